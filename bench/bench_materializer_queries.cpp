@@ -6,6 +6,7 @@
 // a, COUNT(*), SUM(b) FROM t GROUP BY a (a thousand groups); SELECT DISTINCT
 // a FROM t ORDER BY a.
 #include "bench_etree_engine.h"
+#include "bench_listening_statement.h"
 #include "bench_reference.h"
 
 #include "OracleExecution.h"
@@ -66,24 +67,6 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
     return rows;
 }
 
-// A statement with the warning listener every statement of the ODBC layer has.
-class ListeningStatement : public FerrowTest::LoggedStatement
-{
-public:
-    using LoggedStatement::LoggedStatement;
-    Tavro::Support::IWarningListener* GetWarningListener() override { return &m_listener; }
-    // The statement's memory is reserved under its query time-out.
-    Tavro::Support::AttributeData* GetProperty(Tavro::DSI::DSIStmtPropertyKey in_key) override
-    {
-        return (Tavro::DSI::DSI_STMT_QUERY_TIMEOUT == in_key) ? m_queryTimeout.Get() : nullptr;
-    }
-
-private:
-    FerrowTest::QuietWarningListener m_listener;
-    AutoPtr<Tavro::Support::AttributeData> m_queryTimeout{
-        Tavro::Support::AttributeData::MakeNewUIntNativeAttributeData(0)};
-};
-
 // The integer's low 32 bits (COUNT and SUM give BIGINT), 0 for NULL.
 int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
 {
@@ -116,7 +99,7 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query)
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
             new Tavro::Support::SqlConverterFactory());
         {
-            ListeningStatement statement(setup.m_connection);
+            FerrowBench::ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
             FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
             table.m_catalog.clear();

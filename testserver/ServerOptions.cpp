@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 namespace FerrowTestServer {
@@ -49,6 +50,32 @@ bool NamesIntervalsAsAnsi(const ServerProfile& profile)
 }
 
 namespace {
+
+// "key=value": the key up to the first "=", the value (maybe empty) after it.
+std::pair<std::string, std::string> SetRowOf(const std::string& row, const std::string& where)
+{
+    const std::size_t equals = row.find('=');
+    if (equals == std::string::npos)
+    {
+        throw std::invalid_argument(where + " '" + row + "': expected key=value");
+    }
+    return {row.substr(0, equals), row.substr(equals + 1)};
+}
+
+// One row a line, for tests that give the server many of them.
+void ReadSetRows(const std::string& path, std::vector<std::pair<std::string, std::string>>& rows)
+{
+    std::ifstream file(path);
+    if (!file)
+    {
+        throw std::invalid_argument("--set-rows-file '" + path + "': cannot be read");
+    }
+    std::string line;
+    for (std::size_t number = 1; std::getline(file, line); ++number)
+    {
+        rows.push_back(SetRowOf(line, path + ":" + std::to_string(number)));
+    }
+}
 
 int ToInt(const std::string& text, const std::string& what)
 {
@@ -201,15 +228,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else if (argument == "--smallint-in-i32")
             options.fetch.smallIntInI32Val = true;
         else if (argument == "--set-row")
-        {
-            const std::string& row = value();
-            const std::size_t equals = row.find('=');
-            if (equals == std::string::npos)
-            {
-                throw std::invalid_argument("--set-row '" + row + "': expected key=value");
-            }
-            options.setRows.emplace_back(row.substr(0, equals), row.substr(equals + 1));
-        }
+            options.setRows.push_back(SetRowOf(value(), "--set-row"));
+        else if (argument == "--set-rows-file")
+            ReadSetRows(value(), options.setRows);
         else if (argument == "--hdfs-directory")
             options.hdfsDirectory = value();
         else if (argument == "--result-links")
@@ -245,6 +266,7 @@ std::string Usage()
            "  --no-seed              start without the table default.all_types\n"
            "  --set-row KEY=VALUE    one more row of SET and SET -v (may repeat), e.g.\n"
            "                         spark.sql.hive.version=0.13.1\n"
+           "  --set-rows-file PATH   more rows of SET and SET -v, one KEY=VALUE a line\n"
            "  --hdfs-directory DIR   where LOAD DATA INPATH reads HDFS paths (a WebHDFS\n"
            "                         emulator's file store)\n"
            "  --hive-server-1        serve HiveServer1's ThriftHive instead of TCLIService\n"

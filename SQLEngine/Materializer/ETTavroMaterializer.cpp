@@ -18,23 +18,10 @@ ETTavroMaterializer::ETTavroMaterializer(DSIExtExecutorContext* in_executorConte
 
 ETTavroMaterializer::~ETTavroMaterializer() = default;
 
-// The kinds whose building comes with the materialization of their family
-// (joins) refuse the node, naming their operation. Conditions, values and
-// SET clauses are built in ETTavroMaterializerValues.cpp, ordering and
-// aggregation in ETTavroMaterializerOrdering.cpp, the other relations in
+// Conditions, values and SET clauses are built in
+// ETTavroMaterializerValues.cpp, ordering and aggregation in
+// ETTavroMaterializerOrdering.cpp, the other relations (joins among them) in
 // ETTavroMaterializerRelations.cpp.
-#define ET_TAVRO_UNUSED_CONTAINER_RELATIONAL static_cast<void>(in_pushDownContainer);
-#define ET_TAVRO_UNUSED_CONTAINER_SET_CLAUSE
-#define ET_REFUSE_TAVRO_OPERATION(Kind, Class, Visit, Operation)                  \
-    ET_MATERIALIZER_RESULT_##Kind ETTavroMaterializer::Operation ET_MATERIALIZER_PARAMS_##Kind(Class) \
-    {                                                                             \
-        TAVRO_ASSERT(in_node);                                                    \
-        ET_TAVRO_UNUSED_CONTAINER_##Kind                                          \
-        SETHROW(SE_ERR_OPT_FEAT_NOT_IMPL, #Operation);                            \
-    }
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AECrossJoin, VisitCrossJoin, MaterializeCrossJoin)
-ET_REFUSE_TAVRO_OPERATION(RELATIONAL, AEJoin, VisitJoin, MaterializeJoin)
-#undef ET_REFUSE_TAVRO_OPERATION
 
 } // namespace SQLEngine
 } // namespace Tavro

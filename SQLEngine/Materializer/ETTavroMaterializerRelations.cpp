@@ -1,5 +1,5 @@
 // The relational operations of the engine's materializer that do not rest
-// on ordering, aggregation or joins.
+// on ordering or aggregation; joins are built by the join materializer.
 #include "SQLEngine/Materializer/ETTavroMaterializer.h"
 
 #include "DSI/DSIResultSetColumns.h"
@@ -28,6 +28,7 @@
 #include "SQLEngine/ETree/Relational/ETTableConstructor.h"
 #include "SQLEngine/ETree/Value/ETColumnRef.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
+#include "SQLEngine/Materializer/ETJoinMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerSettings.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
@@ -121,6 +122,20 @@ Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeTable(AETable
 {
     TAVRO_ASSERT(in_node);
     return ETTableMaterializer(this).Materialize(in_node, in_pushDownContainer);
+}
+
+Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeCrossJoin(AECrossJoin* in_node,
+                                                                             IPushDownContainer* in_pushDownContainer)
+{
+    TAVRO_ASSERT(in_node);
+    return ETJoinMaterializer(this).MaterializeCrossJoin(in_node, in_pushDownContainer);
+}
+
+Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeJoin(AEJoin* in_node,
+                                                                        IPushDownContainer* in_pushDownContainer)
+{
+    TAVRO_ASSERT(in_node);
+    return ETJoinMaterializer(this).MaterializeJoin(in_node, in_pushDownContainer);
 }
 
 Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeTableConstructor(AETableConstructor* in_node,

@@ -9,6 +9,7 @@
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/DataEngine/DruneQueryTokens.h"
 #include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
+#include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -391,6 +392,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::TryEngine(RejectionLog in_rejectio
     catch (ErrorException& e)
     {
         ThrowIfCantFallback(e);
+        ThrowIfUnknownTemporaryTable(e);
         LogRejection(in_rejectionLog, e.GetMessageText(m_statement.GetMessageSource(), MESSAGE_LOCALE).GetAsUTF8());
         // The first refusal is the engine's reason: the later attempts only
         // repair the text.
@@ -526,6 +528,34 @@ void DruneDataEngine::ThrowIfCantFallback(const ErrorException& in_error)
             throw ErrorException(in_error);
         }
     }
+}
+
+void DruneDataEngine::ThrowIfUnknownTemporaryTable(const ErrorException& in_error) const
+{
+    if (!m_settings.m_enableTempTable || (Support::DIAG_TABLE_OR_VIEW_NOT_FOUND != in_error.GetStateKey()) ||
+        in_error.GetMessageParams().empty())
+    {
+        return;
+    }
+    // The engine names the table as written, maybe schema-qualified.
+    const std::string name = in_error.GetMessageParams().front().GetAsUTF8();
+    const size_t dot = name.rfind('.');
+    const std::string table = (std::string::npos == dot) ? name : name.substr(dot + 1);
+    if (!DruneTemporaryTableManager::IsOdbcTempTableName(table))
+    {
+        return;
+    }
+    std::string schema = m_currentDatabase;
+    if ((std::string::npos != dot) && (0 != dot))
+    {
+        const size_t before = name.rfind('.', dot - 1);
+        const size_t start = (std::string::npos == before) ? 0 : before + 1;
+        schema = name.substr(start, dot - start);
+    }
+    const std::string qualified = std::string(DRUNE_CATALOG) + DRUNE_TABLE_NAME_DELIMITER + schema +
+                                  DRUNE_TABLE_NAME_DELIMITER + table;
+    throw ErrorException(Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, DRUNE_ERROR, tavro_wstring("TempTableNotExistError"),
+                         std::vector<tavro_wstring>{FromUTF8(qualified)});
 }
 
 Support::SharedPtr<SQLEngine::DSIExtScalarFunction> DruneDataEngine::OpenScalarFunction(const tavro_wstring& in_name,

@@ -193,6 +193,13 @@ void DruneResultSetBase::MoveToBeforeFirstRow()
     LogEntrance("MoveToBeforeFirstRow");
 }
 
+void DruneResultSetBase::ForgetRead()
+{
+    StopFetchThread();
+    m_isAtEnd = false;
+    m_isBufferReleased = false;
+}
+
 bool DruneResultSetBase::MoveToNextRow()
 {
     ThrowOnCancel();

@@ -56,17 +56,24 @@ DruneSysEnvTable::DruneSysEnvTable(DruneStatement& in_statement, DruneSettings& 
       m_isReadingDriverRows(false)
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOSysEnvTable");
-    m_driverRowBuffer.Attach(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &m_settings, true));
+    MakeReadContext();
+    m_isRowParsingRequired = m_settings.m_systemTableRequresRowParsing;
+}
+
+void DruneSysEnvTable::MakeReadContext()
+{
     m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
         GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, nullptr, &m_resultSetSchema, nullptr));
     m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
     // No result metadata after execution; the client splits the rows.
     m_queryExecutionContext->m_isSysEnvTableQuery = true;
+    // The driver rows' buffer is prepared for the context that reads them.
+    m_driverRowBuffer.Attach(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &m_settings, true));
     AddDriverRows();
     GetSelectColumns();
     m_client->Execute(*m_ownedQueryExecutionContext);
     m_client->PrepareSysEnvResultBufferForDataRetrieval(*m_driverRowBuffer, *m_queryExecutionContext);
-    m_isRowParsingRequired = m_settings.m_systemTableRequresRowParsing;
+    m_isReadingDriverRows = false;
 }
 
 DruneSysEnvTable::~DruneSysEnvTable()
@@ -137,6 +144,7 @@ void DruneSysEnvTable::AddDriverRows()
 
 bool DruneSysEnvTable::MoveToNextRow()
 {
+    StartReadAgainIfAsked();
     if (!m_isReadingDriverRows)
     {
         // m_currentRow already counts the row being moved to: rows up to the

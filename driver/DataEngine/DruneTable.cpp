@@ -144,10 +144,15 @@ DruneTable::DruneTable(DruneStatement& in_statement, DruneSettings& in_settings,
     if (in_isOpen)
     {
         // The table's own statement: a subclass is not built yet.
-        m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
-            DruneTable::GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, nullptr, &m_resultSetSchema, nullptr));
-        m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
+        DruneTable::MakeReadContext();
     }
+}
+
+void DruneTable::MakeReadContext()
+{
+    m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
+        GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, nullptr, &m_resultSetSchema, nullptr));
+    m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
 }
 
 DruneTable::~DruneTable()
@@ -252,8 +257,32 @@ void DruneTable::GetTableName(tavro_wstring& out_name)
     out_name = m_wideTableName;
 }
 
+void DruneTable::MoveToBeforeFirstRow()
+{
+    LogEntrance("MoveToBeforeFirstRow");
+    m_isReadAgainAsked = HasStartedReading();
+}
+
+void DruneTable::DoCloseCursor()
+{
+    DruneResultSetBase::DoCloseCursor();
+    m_isReadAgainAsked = HasStartedReading();
+}
+
+void DruneTable::StartReadAgainIfAsked()
+{
+    if (m_isReadAgainAsked)
+    {
+        m_isReadAgainAsked = false;
+        // The fetch thread reads the old context until it stops.
+        ForgetRead();
+        MakeReadContext();
+    }
+}
+
 bool DruneTable::MoveToNextRow()
 {
+    StartReadAgainIfAsked();
     if (!m_queryExecutionContext->m_hasExecuted)
     {
         m_client->Execute(*m_queryExecutionContext);

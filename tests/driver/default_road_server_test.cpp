@@ -390,3 +390,36 @@ TEST_F(DefaultRoadServerTest, ALongValueAfterTheServersIdentityRowsIsSortedWhole
               Rows(statement, "SELECT envkey, envvalue FROM SPARK.spark_system.spark_system"
                               " WHERE envkey LIKE 'system:zz.%' ORDER BY envvalue DESC"));
 }
+
+// The inner side of a correlated subquery is read once per outer row: the
+// engine opens the system environment table again, and each reading gets
+// every row (server and driver rows), as SQLite's does.
+TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsReadAgainForEachOuterRow)
+{
+    FerrowTestServer::ServerOptions options;
+    options.setRows = {{"ferrow.t.a", "same"}, {"ferrow.t.b", "same"}, {"ferrow.t.c", "other"},
+                       {"ferrow.t.d", "same"}};
+    RestartServer(options);
+    SQLHSTMT statement = Connect();
+    const std::string table = " FROM SPARK.spark_system.spark_system";
+    const std::vector<std::string> all = Rows(statement, "SELECT envkey, envvalue" + table);
+    const std::vector<std::string> queries = {
+        "SELECT a.envkey, (SELECT COUNT(*)" + table + " b WHERE b.envvalue = a.envvalue)" + table +
+            " a WHERE a.envkey LIKE 'ferrow.t.%'",
+        "SELECT a.envkey" + table + " a WHERE a.envkey LIKE 'ferrow.t.%' AND EXISTS (SELECT 1" + table +
+            " b WHERE b.envvalue = a.envvalue AND b.envkey <> a.envkey)",
+        // The driver rows come last in a reading: the outer rows after the
+        // first see them too.
+        "SELECT a.envkey, (SELECT COUNT(*)" + table + " b WHERE b.envkey LIKE 'sys.env.%' AND a.envkey = " +
+            "a.envkey)" + table + " a WHERE a.envkey LIKE 'ferrow.t.%'",
+    };
+    for (const std::string& query : queries)
+    {
+        std::string sqliteSql = query;
+        for (size_t at = sqliteSql.find(table); std::string::npos != at; at = sqliteSql.find(table))
+        {
+            sqliteSql.replace(at, table.size(), " FROM spark_system");
+        }
+        EXPECT_EQ(Sorted(SqliteRows(all, sqliteSql)), Sorted(Rows(statement, query))) << query;
+    }
+}

@@ -94,6 +94,18 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
 endif()
+# What the product runs inside the driver (the system environment table,
+# #temporary tables, SQLCancel) through pyodbc against the test server and
+# the WebHDFS emulator run as children; again over 200,000 rows in 1 MB.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  foreach(size small large)
+    add_test(NAME drune_acceptance_system_environment_${size}
+             COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/system_environment_pyodbc.py
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                     ${CMAKE_CURRENT_SOURCE_DIR}/webhdfs_server.py ${size})
+    set_tests_properties(drune_acceptance_system_environment_${size} PROPERTIES TIMEOUT 600)
+  endforeach()
+endif()
 # A thousand loads and unloads of the product through unixODBC, each reading
 # a data source through the installer library, under LeakSanitizer preloaded
 # into this plain program: nothing a cycle allocates, in the driver or in the

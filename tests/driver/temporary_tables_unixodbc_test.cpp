@@ -194,3 +194,64 @@ TEST_F(TemporaryTablesUnixODBCTest, TheEngineInsertsTheRowsOfTheSystemEnvironmen
 }
 
 } // namespace
+
+namespace {
+
+// The names SQLTables lists for a table name pattern (null: all tables).
+std::vector<std::string> ListedTables(SQLHSTMT in_statement, const char* in_pattern)
+{
+    std::vector<std::string> names;
+    SQLCHAR* pattern = in_pattern ? Text(in_pattern) : nullptr;
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLTables(in_statement, nullptr, 0, nullptr, 0, pattern, in_pattern ? SQL_NTS : 0,
+                                        nullptr, 0)))
+        << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+    while (SQL_SUCCEEDED(SQLFetch(in_statement)))
+    {
+        char name[256] = {};
+        SQLLEN indicator = 0;
+        SQLGetData(in_statement, 3, SQL_C_CHAR, name, sizeof(name), &indicator);
+        names.push_back(name);
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    return names;
+}
+
+} // namespace
+
+// SQLTables lists #t under its ODBC name while it lives, also for a name
+// pattern no server table matches, and never under its generated name.
+TEST_F(TemporaryTablesUnixODBCTest, SQLTablesListsTheTemporaryTableByItsOdbcName)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#t` (n INT)");
+    EXPECT_EQ(std::vector<std::string>{"#t"}, ListedTables(statement, "#t"));
+    EXPECT_EQ(std::vector<std::string>{"#t"}, ListedTables(statement, "#%"));
+    const std::vector<std::string> all = ListedTables(statement, nullptr);
+    EXPECT_NE(all.end(), std::find(all.begin(), all.end(), "#t")) << ::testing::PrintToString(all);
+    for (const std::string& name : all)
+    {
+        EXPECT_NE(0U, name.find("TMP_")) << ::testing::PrintToString(all);
+    }
+    Run(statement, "DROP TABLE `#t`");
+    EXPECT_EQ(std::vector<std::string>{}, ListedTables(statement, "#t"));
+}
+
+// A #name the connection does not have is refused by the driver, bare or
+// quoted, dropped or read: the server, which never knows such a name, is
+// not asked.
+TEST_F(TemporaryTablesUnixODBCTest, AnUnknownTemporaryTableIsRefusedWithoutTheServer)
+{
+    SQLHSTMT statement = Connect();
+    const size_t before = m_server->Calls().size();
+    for (const char* text : {"DROP TABLE #unknown", "DROP TABLE `#unknown`", "SELECT n FROM #unknown"})
+    {
+        EXPECT_FALSE(SQL_SUCCEEDED(SQLExecDirect(statement, Text(text), SQL_NTS))) << text;
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+        EXPECT_EQ("42S02", diagnostic.m_state) << text;
+        EXPECT_NE(std::string::npos,
+                  diagnostic.m_message.find("The temporary table SPARK.default.#unknown does not exist"))
+            << text << ": " << diagnostic.m_message;
+        SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    EXPECT_EQ(std::vector<std::string>{}, Statements(before));
+}

@@ -181,5 +181,38 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     EXPECT_THROW(ParseCommandLine({"--set-row", "novalue"}), std::invalid_argument);
 }
 
+// Many rows of SET -v from a file, after those of the command line before
+// it; an empty value stays a row, a line without "=" is refused by number.
+TEST(HS2ServerOptions, SetRowsFromAFile)
+{
+    char path[] = "/tmp/ferrow-set-rows-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    const auto write = [&path](const char* text) {
+        FILE* file = std::fopen(path, "w");
+        std::fputs(text, file);
+        std::fclose(file);
+    };
+    write("a.b=1\na.c=\na.d=x=%_\n");
+    const auto line = ParseCommandLine({"--set-row", "first=0", "--set-rows-file", path});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"first", "0"}, {"a.b", "1"}, {"a.c", ""}, {"a.d", "x=%_"}};
+    EXPECT_EQ(line.options.setRows, expected);
+    write("a.b=1\nnovalue\n");
+    try
+    {
+        ParseCommandLine({"--set-rows-file", path});
+        ADD_FAILURE() << "a line without '=' was taken";
+    }
+    catch (const std::invalid_argument& refused)
+    {
+        EXPECT_NE(std::string(refused.what()).find(std::string(path) + ":2 'novalue'"), std::string::npos)
+            << refused.what();
+    }
+    std::remove(path);
+    EXPECT_THROW(ParseCommandLine({"--set-rows-file", path}), std::invalid_argument);
+}
+
 } // namespace
 } // namespace FerrowTestServerTesting

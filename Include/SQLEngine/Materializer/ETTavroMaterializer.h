@@ -20,10 +20,8 @@ class AEValueExpr;
 void DeduplicateSortSpecs(std::vector<SESortSpec>& io_sortSpecs);
 
 // The engine's own materializer, which the executor creates by default and
-// from which a driver derives its own. It builds every condition and value
-// kind, the SET clauses and the relations but joins; joins, whose building
-// has not come yet, are refused with SE_ERR_OPT_FEAT_NOT_IMPL naming their
-// operation.
+// from which a driver derives its own. It builds every condition, value,
+// SET clause and relation kind.
 class ETTavroMaterializer : public ETMaterializer
 {
 public:

@@ -147,6 +147,10 @@ public:
     // the errors of temporary tables, reconnects and a few conversions);
     // returns when the next road may be tried.
     static void ThrowIfCantFallback(const Support::ErrorException& in_error);
+    // A #name the engine finds nowhere is a temporary table this connection
+    // does not have; the server never knows that name, so the text as
+    // written must not go there: "TempTableNotExistError".
+    void ThrowIfUnknownTemporaryTable(const Support::ErrorException& in_error) const;
 
     const std::string& GetCurrentCatalog() const { return m_currentCatalog; }
     const std::string& GetCurrentDatabase() const { return m_currentDatabase; }

@@ -109,8 +109,9 @@ public:
     // then marked complete. A null catalog stays null; an empty one becomes
     // the current catalog on a server with catalogs. Answers the request's
     // success.
-    bool PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schemaPattern,
-                                const Support::tavro_wstring& in_tablePattern, bool in_fetch);
+    virtual bool PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog,
+                                        const Support::tavro_wstring& in_schemaPattern,
+                                        const Support::tavro_wstring& in_tablePattern, bool in_fetch);
     bool PrefetchColumnsMetadata(const Support::tavro_wstring& in_catalog,
                                  const Support::tavro_wstring& in_schemaPattern,
                                  const Support::tavro_wstring& in_tablePattern,

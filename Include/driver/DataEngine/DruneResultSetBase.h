@@ -73,6 +73,10 @@ protected:
     // Forward only, read once: nothing to do.
     void MoveToBeforeFirstRow() override;
 
+    // Stops the fetch thread and forgets where the read stood, before a
+    // subclass reads its rows again through a new context.
+    void ForgetRead();
+
     // The first move starts the fetch thread; false at the end of the rows.
     bool MoveToNextRow() override;
 

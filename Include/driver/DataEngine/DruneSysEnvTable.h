@@ -43,6 +43,9 @@ protected:
     // "SysTblRowLimit" + 1 server rows, without the driver rows.
     bool MoveToNextRow() override;
 
+    // Runs the server command and readies the driver rows after it.
+    void MakeReadContext() override;
+
 private:
     // The server version and the vendor, in the server's row shape.
     void AddDriverRows();

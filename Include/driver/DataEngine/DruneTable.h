@@ -77,6 +77,19 @@ protected:
     // Runs the statement at the first move, then reads on through the base.
     bool MoveToNextRow() override;
 
+    // The engine resets, or closes and opens again, a table it reads more
+    // than once (the inner side of a correlated subquery, of a nested-loop
+    // join): once rows were read, the next move runs the statement again
+    // through a new context.
+    void MoveToBeforeFirstRow() override;
+    void DoCloseCursor() override;
+    // Before a move: the new context of a read asked for again.
+    void StartReadAgainIfAsked();
+
+    // The context of the retrieval statement, not run yet, as the table's
+    // own; a subclass whose statement needs more makes its own.
+    virtual void MakeReadContext();
+
     // Logs the entry of an operation of this class.
     void LogEntrance(const char* in_function) const;
 
@@ -91,6 +104,8 @@ protected:
     _DruneResultSetSchema m_resultSetSchema;
 
 private:
+    bool m_isReadAgainAsked = false;
+
     // The catalog, schema and table joined with "."
     std::string QualifiedName() const;
 

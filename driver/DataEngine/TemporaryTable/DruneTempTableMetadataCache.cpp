@@ -1,6 +1,7 @@
 #include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneSettings.h"
 #include "driver/DataEngine/DruneTablesMetadataCache.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 
@@ -78,6 +79,39 @@ void DruneTempTableMetadataCache::GetTables(const std::string& in_catalog, const
     LogEntrance("GetTables");
     DruneMetadataCache::GetTables(in_catalog, in_schema, out_tables);
     m_manager.AppendTempTablesOdbcNames(in_schema, out_tables);
+}
+
+bool DruneTempTableMetadataCache::PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog,
+                                                         const Support::tavro_wstring& in_schemaPattern,
+                                                         const Support::tavro_wstring& in_tablePattern, bool in_fetch)
+{
+    LogEntrance("PrefetchTablesMetadata");
+    const bool isSuccess =
+        DruneMetadataCache::PrefetchTablesMetadata(in_catalog, in_schemaPattern, in_tablePattern, in_fetch);
+    const std::string& schema = m_settings.m_initialSchema;
+    std::set<DruneTableDescription> temporaryTables;
+    m_manager.AppendTempTablesOdbcNames(schema, temporaryTables);
+    if (!temporaryTables.empty())
+    {
+        m_catalogCache.m_catalogs.insert(DRUNE_CATALOG);
+        GetSchemasMetaCache(DRUNE_CATALOG)->m_schemas.insert(schema);
+    }
+    // The listing names this connection's server tables as the server
+    // does; they are listed under their ODBC names only.
+    for (const std::string& catalog : m_catalogCache.m_catalogs)
+    {
+        const std::set<std::string>& schemas = GetSchemasMetaCache(catalog)->m_schemas;
+        if (schemas.end() == schemas.find(schema))
+        {
+            continue;
+        }
+        std::set<DruneTableDescription>& tables = GetTablesMetaCache(catalog, schema)->m_tables;
+        for (auto table = tables.begin(); table != tables.end();)
+        {
+            table = m_manager.IsGeneratedTableName(table->m_tableName) ? tables.erase(table) : std::next(table);
+        }
+    }
+    return isSuccess;
 }
 
 void DruneTempTableMetadataCache::GetColumnsMetadataFromBackend(const Support::tavro_wstring& in_catalog,

@@ -51,15 +51,20 @@ DruneTemporaryTable::DruneTemporaryTable(DruneStatement& in_statement, DruneSett
       m_manager(in_manager)
 {
     LogTemporaryTableEntrance(*m_log, "FOTemporaryTable");
+    MakeReadContext();
+    if (SQLEngine::TABLE_OPEN_READ_ONLY == in_openType)
+    {
+        m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->LoadDataToTable(*m_client);
+    }
+}
+
+void DruneTemporaryTable::MakeReadContext()
+{
     // Reads the server table under its generated name; nothing is sent
     // before the first move.
     m_ownedQueryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
         GetTableDataRetrievalStatment(), WILL_NOT_CANCEL, false, &m_statement, &m_resultSetSchema, nullptr));
     m_queryExecutionContext = m_ownedQueryExecutionContext.Get();
-    if (SQLEngine::TABLE_OPEN_READ_ONLY == in_openType)
-    {
-        m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->LoadDataToTable(*m_client);
-    }
 }
 
 DruneTemporaryTable::~DruneTemporaryTable()

@@ -10,7 +10,8 @@
 #include "SQLEngine/AETree/AEDeclaredNodeClasses.h"
 #include "SQLEngine/AETree/Statement/AEModifiedRows.h"
 #include "SQLEngine/AETree/Statement/AEStatementNodes.h"
-#include "SQLEngine/AETree/Relational/AECrossJoin.h"
+#include "MemoryCoercionHandler.h"
+#include "SQLEngine/AETree/Relational/AESetOperation.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -439,16 +440,15 @@ TEST_F(ResultFactoryTest, ExecutingNoSetAndResultsWithoutAnExecutionAreRefused)
     NoStatuses statuses;
     EXPECT_TRUE(RaisesInternal("InvalidOperation", "GetResults", RESULT_SET_FACTORY_SOURCE,
                                [&] { factory->GetResults(AutoPtr<ETResultFactory::Execution>(), statuses); }));
-    // The materializer's own refusal (of a kind it does not build yet)
-    // reaches the caller unchanged.
-    AEQuery crossJoin(AutoPtr<AEQueryOperation>(new AECrossJoin(AutoPtr<AERelationalExpr>(new AETable(m_table)),
-                                                                AutoPtr<AERelationalExpr>(new AETable(m_table)))));
-    AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(crossJoin, Context());
+    // The materializer's own refusal (of a kind the engine never evaluates:
+    // EXCEPT is the data source's to run) reaches the caller unchanged.
+    FerrowTest::MemoryCoercionHandler handler;
+    AEQuery except(AutoPtr<AEQueryOperation>(new AEExcept(&handler, AutoPtr<AERelationalExpr>(new AETable(m_table)),
+                                                          AutoPtr<AERelationalExpr>(new AETable(m_table)), false)));
+    AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(except, Context());
     AutoPtr<ETResultFactory::Execution> execution = refusing->Execute(1, false, UnusedExecutionContext());
-    const auto refused = FerrowTest::Raised([&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); });
-    ASSERT_TRUE(refused);
-    EXPECT_EQ("FeatureNotSupported|MaterializeCrossJoin",
-              refused->GetMessageKeyOrText().GetAsUTF8() + "|" + FerrowTest::Parameters(*refused));
+    EXPECT_TRUE(RaisesInternal("InvalidOperation", "MaterializeExcept", "Materializer/ETTavroMaterializer",
+                               [&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); }));
 }
 
 // The execution-tree log file, in a log directory of its own.

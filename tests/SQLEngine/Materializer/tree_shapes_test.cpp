@@ -2,7 +2,7 @@
 // SQL text: which frame a subquery gets and whether it has a memory scope of
 // its own, the rows of an INSERT's VALUES, the set operations the engine
 // leaves to the data source, and the cached scan of result caching.
-#include "materializer_testing.h"
+#include "statement_testing.h"
 
 #include "ScriptedOperationHandlers.h"
 #include "SqliteOracle.h"
@@ -40,85 +40,9 @@ namespace {
 using Tavro::Support::AttributeData;
 using Tavro::Support::tavro_wstring;
 
-class TreeShapesTest : public MaterializerTest
+class TreeShapesTest : public StatementMaterializingTest
 {
 protected:
-    // Subqueries of predicates are built by a fresh materializer the
-    // executor makes: the context needs a real one.
-    TreeShapesTest() : m_executorEngine(Engine()), m_executor(m_executorEngine->Prepare(tavro_wstring(L"SELECT 1")))
-    {
-        m_setup.m_connection.SetProperty(Tavro::DSI::DSI_CONN_DATA_SOURCE_READ_ONLY,
-                                         AttributeData::MakeNewWStringAttributeData(tavro_wstring(L"N")));
-        UseContextOf(*m_engine);
-        dynamic_cast<DSIExtQueryExecutor&>(*m_executor).GetExecutorContext()->SetWarningListener(&m_warnings);
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
-            new Tavro::Support::SqlConverterFactory());
-    }
-    ~TreeShapesTest() override
-    {
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
-    }
-
-    // Materializing goes on in a new context of the engine, which takes the
-    // engine's switches as they are now.
-    void UseContextOf(FerrowTest::MemoryDataEngine& io_engine)
-    {
-        m_context = std::make_unique<DSIExtExecutorContext>(io_engine.GetSharedContext(),
-                                                            dynamic_cast<DSIExtQueryExecutor*>(m_executor.Get()));
-        m_context->SetWarningListener(&m_warnings);
-    }
-
-    AutoPtr<AEStatement> Statement(const std::string& in_sql)
-    {
-        m_trees.push_back(PSParser::Parse(&m_connection, ParserTesting::Utf8(in_sql), true));
-        return AEAetBuilder::Build(m_trees.back()->GetRootNode(), m_engine.get());
-    }
-
-    // The statement's execution tree.
-    SharedPtr<ETStatement> Materialized(AEStatement& io_statement)
-    {
-        m_materializer = std::make_unique<ETTavroMaterializer>(m_context.get());
-        return m_materializer->Materialize(&io_statement);
-    }
-
-    // Every node of the tree in pre-order.
-    static std::vector<ETNode*> Nodes(ETNode* in_root)
-    {
-        std::vector<ETNode*> nodes;
-        std::function<void(ETNode*)> walk = [&](ETNode* in_node) {
-            nodes.push_back(in_node);
-            for (size_t index = 0; index < in_node->GetChildCount(); ++index)
-            {
-                walk(in_node->GetChild(index));
-            }
-        };
-        walk(in_root);
-        return nodes;
-    }
-
-    template <ETNodeType Type>
-    static std::vector<ETNode*> NodesOf(ETNode* in_root)
-    {
-        std::vector<ETNode*> found;
-        for (ETNode* node : Nodes(in_root))
-        {
-            if (Type == node->GetNodeType())
-            {
-                found.push_back(node);
-            }
-        }
-        return found;
-    }
-
-    void SetEngineSwitch(DSIExtDataEnginePropertyKey in_key, const char* in_value)
-    {
-        m_switchedEngines.push_back(Engine());
-        m_switchedEngines.back()->SetProperty(
-            in_key, AttributeData::MakeNewWStringAttributeData(tavro_wstring(in_value)).Detach());
-        m_switchedEngines.back()->CreateContext();
-        UseContextOf(*m_switchedEngines.back());
-    }
-
     // A driver's table of two INTEGER columns, as a pass-down handler
     // answers it.
     SharedPtr<DSIExtResultSet> DriverTable(const wchar_t* in_name)
@@ -130,11 +54,6 @@ protected:
     }
 
     std::deque<FerrowTest::MemoryTableData> m_driverTables;
-    std::unique_ptr<FerrowTest::MemoryDataEngine> m_executorEngine;
-    std::vector<std::unique_ptr<FerrowTest::MemoryDataEngine>> m_switchedEngines;
-    AutoPtr<Tavro::DSI::IQueryExecutor> m_executor;
-    FerrowTest::QuietWarningListener m_warnings;
-    std::unique_ptr<ETTavroMaterializer> m_materializer;
 };
 
 } // namespace

@@ -124,6 +124,11 @@ TEST(LexerTest, TokensTextsAndColumns)
         {"1 /* c */ 2 ## d\n3", {{T_USINT_LIT, "1", 2, 2}, {T_USINT_LIT, "2", 5, 5}, {T_USINT_LIT, "3", 7, 7}}},
         {"@ || | !", {{T_INVALID_CHAR, nullptr, 2, 2}, {T_CONCAT, nullptr, 4, 5}, {T_INVALID_CHAR, nullptr, 7, 7},
                       {T_INVALID_CHAR, nullptr, 9, 9}}},
+        // A temporary table's name: one "#" and a word, never a keyword;
+        // "##" still opens a comment and a lone "#" is no name.
+        {"#t #Select #9a # x ##t\n1",
+         {{T_IDENTIFIER, "#t", 2, 3}, {T_IDENTIFIER, "#Select", 5, 11}, {T_IDENTIFIER, "#9a", 13, 15},
+          {T_INVALID_CHAR, nullptr, 17, 17}, {T_IDENTIFIER, "x", 19, 19}, {T_USINT_LIT, "1", 21, 21}}},
         {"\x8D", {{T_IDENTIFIER, "\x8D", 2, 2}}},
         {"a\x8D \x8D\x8D" "b", {{T_IDENTIFIER, "a\x8D", 2, 3}, {T_IDENTIFIER, "b", 7, 7}}},
         {"SVBEGIN SVEND --(* *)--",

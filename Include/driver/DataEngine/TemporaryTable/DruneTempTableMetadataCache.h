@@ -33,6 +33,13 @@ public:
     void GetTables(const std::string& in_catalog, const std::string& in_schema,
                    std::set<DruneTableDescription>& out_tables) override;
 
+    // The server's listing, and the schema of the live temporary tables
+    // even when the server matched nothing: a name pattern such as "#t"
+    // matches no server table, and the listing filters the ODBC names the
+    // schema's tables include.
+    bool PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schemaPattern,
+                                const Support::tavro_wstring& in_tablePattern, bool in_fetch) override;
+
     // Records a server table of type "TABLE", unless the name is an ODBC
     // temporary table name or a generated one.
     virtual void AddTable(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table);

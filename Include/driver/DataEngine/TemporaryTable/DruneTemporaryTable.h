@@ -38,6 +38,9 @@ public:
 
     const std::string& GetBackendTableName() override;
 
+protected:
+    void MakeReadContext() override;
+
 private:
     // One pending cell: its text as written (escaped only into the file),
     // or NULL.

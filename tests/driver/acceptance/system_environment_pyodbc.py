@@ -1,0 +1,517 @@
+"""system_environment_pyodbc.py SERVER LIBRARY MESSAGES_DIR WEBHDFS_SCRIPT [large]:
+what the product runs inside the driver, through pyodbc, unixODBC and the
+product library, against ferrow-hs2-server and the WebHDFS emulator run here
+as children on 127.0.0.1 at free ports, with the default connection settings
+but the WebHDFS address.
+
+The server's "set -v" answer comes from generated rows (keys with shared
+prefixes, repeated, empty and mixed-case values, '%' and '_' in them). Each
+query of QUERIES runs on SPARK.spark_system.spark_system in the driver's SQL
+engine and beside it in SQLite over the same rows: a multiset, or a sequence
+where its ORDER BY is total. Besides: the rows themselves, #temporary and
+plain tables filled from the table, and SQLCancel during a self cross join.
+
+"large": the query table over 200,000 rows with the driver-wide
+MemoryManagerMemoryLimit at 1 MB, leaving no file in the swap directory."""
+import collections
+import decimal
+import os
+import random
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import pyodbc
+
+SERVER = LIBRARY = MESSAGES = WEBHDFS = WORK = None
+LARGE = False
+DRIVER_NAME = "Ferrow Acceptance"
+TABLE = "SPARK.spark_system.spark_system"
+PREFIX = "acc."
+# The join groups keep their size whatever the row count, so that joins and
+# correlated subqueries stay small beside the rest.
+JOIN_GROUP_ROWS = 24
+SMALL_ROWS, LARGE_ROWS = 1500, 200000
+LONG_VALUE = "long-" + "v" * 290 + "-end"
+# Values many keys share: empty, cased alike, with the LIKE wildcards in them.
+SHARED_VALUES = ["", "true", "True", "TRUE", "false", "100%", "a_b", "50%_off", "%", "_", "x", "0", "1",
+                 "spark", "Spark", "a%b_c"]
+
+
+def generate_rows(count, seed, long_values=False):
+    """count (key, value) rows: keys under prefixes that share their start
+    (acc.a., acc.ab., acc.abc., acc.b., ...), two small join groups."""
+    chooser = random.Random(seed)
+    groups = ["a", "ab", "abc", "b", "b_c", "c1", "c10"]
+    rows = []
+    for group, size in (("j", JOIN_GROUP_ROWS), ("jk", JOIN_GROUP_ROWS)):
+        for number in range(size):
+            rows.append(("%s%s.k%03d" % (PREFIX, group, number), chooser.choice(SHARED_VALUES[:8])))
+    number = 0
+    while len(rows) < count:
+        group = groups[number % len(groups)]
+        pick = chooser.random()
+        if pick < 0.6:
+            value = chooser.choice(SHARED_VALUES)
+        elif pick < 0.9:
+            value = "v%d" % chooser.randrange(count // 10 + 1)
+        else:
+            value = "unique-%d" % number
+        if long_values and number % 97 == 0:
+            value = LONG_VALUE if number % 2 else LONG_VALUE + "2"
+        rows.append(("%s%s.k%06d" % (PREFIX, group, number), value))
+        number += 1
+    return rows
+
+
+# Each query: name, the driver's text (T for the table), SQLite's text when
+# it differs (T for SQLite's table), parameters, whether its order is total.
+Q = collections.namedtuple("Q", "name driver sqlite parameters ordered")
+
+
+def q(name, driver, sqlite=None, parameters=(), ordered=False):
+    return Q(name, driver, sqlite or driver, tuple(parameters), ordered)
+
+
+J = "'acc.j.%'"
+JK = "'acc.jk.%'"
+QUERIES = [
+    q("like_prefix", "SELECT envkey, envvalue FROM T WHERE envkey LIKE 'acc.ab.%'"),
+    q("like_shared_start", "SELECT envkey FROM T WHERE envkey LIKE 'acc.ab%'"),
+    q("like_one_character", "SELECT envkey, envvalue FROM T WHERE envkey LIKE 'acc.c1_.k%'"),
+    q("like_is_case_sensitive", "SELECT envkey, envvalue FROM T WHERE envvalue LIKE 'Tr%'"),
+    q("like_escaped_percent", "SELECT envkey, envvalue FROM T WHERE envvalue LIKE '%!%%' ESCAPE '!'"),
+    q("like_escaped_underscore", "SELECT envkey, envvalue FROM T WHERE envvalue LIKE '%!_%' ESCAPE '!'"),
+    q("not_like", "SELECT envkey, envvalue FROM T WHERE envkey NOT LIKE 'acc.%'"),
+    q("like_parameter", "SELECT envkey, envvalue FROM T WHERE envkey LIKE ?", parameters=["acc.b_c.%"]),
+    q("in_list", "SELECT envkey, envvalue FROM T WHERE envvalue IN ('true', 'false', '')"),
+    q("in_parameters", "SELECT envkey FROM T WHERE envvalue IN (?, ?)", parameters=["a_b", "%"]),
+    q("equal_parameter", "SELECT envvalue FROM T WHERE envkey = ?", parameters=["acc.j.k003"]),
+    q("empty_value", "SELECT envkey FROM T WHERE envvalue = '' AND envkey LIKE 'acc.%'"),
+    q("order_by_key_descending", "SELECT envkey, envvalue FROM T ORDER BY envkey DESC", ordered=True),
+    q("order_by_value_then_key", "SELECT envvalue, envkey FROM T ORDER BY envvalue, envkey", ordered=True),
+    q("distinct_value", "SELECT DISTINCT envvalue FROM T"),
+    q("distinct_ordered", "SELECT DISTINCT envvalue FROM T WHERE envkey LIKE 'acc.%' ORDER BY envvalue DESC",
+      ordered=True),
+    q("group_having", "SELECT envvalue, COUNT(*) FROM T GROUP BY envvalue HAVING COUNT(*) > 3"),
+    q("group_min_max", "SELECT envvalue, MIN(envkey), MAX(envkey), COUNT(*) FROM T WHERE envkey LIKE 'acc.%' "
+                       "GROUP BY envvalue"),
+    q("counts", "SELECT COUNT(*), COUNT(DISTINCT envvalue) FROM T"),
+    q("top", "SELECT TOP 5 envkey FROM T ORDER BY envkey", "SELECT envkey FROM T ORDER BY envkey LIMIT 5",
+      ordered=True),
+    q("limit", "SELECT envkey, envvalue FROM T ORDER BY envvalue DESC, envkey LIMIT 7", ordered=True),
+    q("union", "SELECT envvalue FROM T WHERE envkey LIKE 'acc.a.%' UNION SELECT envvalue FROM T WHERE envkey "
+               "LIKE " + J),
+    q("union_all", "SELECT envvalue FROM T WHERE envkey LIKE " + JK + " UNION ALL SELECT envvalue FROM T WHERE "
+                   "envkey LIKE " + J),
+    q("scalar_subquery", "SELECT envkey FROM T WHERE envvalue = (SELECT MAX(envvalue) FROM T WHERE envkey LIKE "
+                         + J + ")"),
+    q("in_subquery", "SELECT envkey, envvalue FROM T WHERE envkey LIKE " + JK + " AND envvalue IN (SELECT "
+                     "envvalue FROM T WHERE envkey LIKE " + J + ")"),
+    q("exists_correlated", "SELECT a.envkey FROM T a WHERE a.envkey LIKE " + J + " AND EXISTS (SELECT 1 FROM T b "
+                           "WHERE b.envvalue = a.envvalue AND b.envkey <> a.envkey AND b.envkey LIKE " + JK + ")"),
+    q("not_exists_correlated", "SELECT a.envkey FROM T a WHERE a.envkey LIKE " + J + " AND NOT EXISTS (SELECT 1 "
+                               "FROM T b WHERE b.envvalue = a.envvalue AND b.envkey LIKE " + JK + " AND b.envkey < 'acc.jk.k006')"),
+    q("scalar_correlated", "SELECT a.envkey, (SELECT COUNT(*) FROM T b WHERE b.envvalue = a.envvalue AND b.envkey "
+                           "LIKE " + JK + ") FROM T a WHERE a.envkey LIKE " + J),
+    q("self_join_inner_equal", "SELECT a.envkey, b.envkey FROM T a INNER JOIN T b ON a.envvalue = b.envvalue "
+                               "WHERE a.envkey LIKE " + J + " AND b.envkey LIKE " + JK),
+    q("self_join_left_equal", "SELECT a.envkey, b.envkey FROM T a LEFT OUTER JOIN T b ON a.envvalue = b.envvalue "
+                              "AND b.envkey LIKE " + JK + " WHERE a.envkey LIKE " + J),
+    q("self_join_full_equal", "SELECT a.envkey, b.envkey FROM (SELECT envkey, envvalue FROM T WHERE envkey LIKE "
+                              + J + ") a FULL OUTER JOIN (SELECT envkey, envvalue FROM T WHERE envkey LIKE " + JK +
+                              " AND envvalue <> 'true') b ON a.envvalue = b.envvalue"),
+    q("self_join_inner_unequal", "SELECT a.envkey, b.envkey FROM T a INNER JOIN T b ON a.envkey < b.envkey "
+                                 "WHERE a.envkey LIKE " + J + " AND b.envkey LIKE " + J),
+    q("self_join_left_unequal", "SELECT a.envkey, b.envkey FROM T a LEFT OUTER JOIN T b ON b.envkey > a.envkey "
+                                "AND b.envvalue = 'true' AND b.envkey LIKE " + J + " WHERE a.envkey LIKE " + J),
+    q("cross_join_count", "SELECT COUNT(*) FROM T a CROSS JOIN T b WHERE a.envkey LIKE " + J + " AND b.envkey "
+                          "LIKE " + JK),
+    q("case", "SELECT envkey, CASE WHEN envvalue = '' THEN 'empty' WHEN envvalue LIKE '%!%%' ESCAPE '!' THEN "
+              "'percent' WHEN envvalue IN ('true', 'false') THEN 'flag' ELSE 'other' END FROM T WHERE envkey LIKE "
+              "'acc.%'"),
+    q("scalar_functions", "SELECT {fn UCASE(envkey)}, {fn LCASE(envvalue)}, {fn LENGTH(envvalue)}, "
+                          "{fn SUBSTRING(envkey, 5, 3)}, {fn CONCAT(envkey, envvalue)} FROM T WHERE envkey LIKE " + J,
+      "SELECT upper(envkey), lower(envvalue), length(envvalue), substr(envkey, 5, 3), envkey || envvalue FROM T "
+      "WHERE envkey LIKE " + J),
+    q("group_by_function", "SELECT {fn SUBSTRING(envkey, 1, 6)}, COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY "
+                           "{fn SUBSTRING(envkey, 1, 6)}",
+      "SELECT substr(envkey, 1, 6), COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY substr(envkey, 1, 6)"),
+    q("derived_grouping_ordered", "SELECT v, n FROM (SELECT envvalue AS v, COUNT(*) AS n FROM T GROUP BY envvalue) d "
+                                  "WHERE n > 1 ORDER BY n DESC, v", ordered=True),
+]
+
+# Rows that wait for work not yet on this branch: name -> reason. A row
+# listed here is run as an expected failure, so that it shows when it
+# starts to pass.
+WAITING = {}
+# With values longer than 255 characters.
+WAITING_ON_LONG_VALUES = {
+    "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
+
+
+def driver_text(query):
+    return re.sub(r"\bT\b", TABLE, query.driver)
+
+
+def sqlite_text(query):
+    return re.sub(r"\bT\b", "env", query.sqlite)
+
+
+def normalized(row):
+    values = []
+    for value in row:
+        if isinstance(value, decimal.Decimal) and value == value.to_integral_value():
+            value = int(value)
+        values.append(value)
+    return tuple(values)
+
+
+def write_configuration(large):
+    os.mkdir(os.path.join(WORK, "swap"))
+    with open(os.path.join(WORK, "odbcinst.ini"), "w") as odbcinst:
+        odbcinst.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, LIBRARY))
+    with open(os.path.join(WORK, "odbc.ini"), "w"):
+        pass
+    with open(os.path.join(WORK, "tavro.ferrowodbc.ini"), "w") as driver:
+        driver.write("[Driver]\nERRORMESSAGESPATH=%s\nSwapFilePath=%s\n" % (MESSAGES, os.path.join(WORK, "swap")))
+        if large:
+            driver.write("MemoryManagerMemoryLimit=1\n")
+    os.environ.update(ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
+                      TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
+
+
+class Child:
+    """A server as a child, on the free port it prints first."""
+
+    def __init__(self, command):
+        self.errors = tempfile.TemporaryFile(dir=WORK)
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=self.errors, text=True)
+        line = self.process.stdout.readline()
+        if not line.strip():
+            self.process.wait()
+            self.errors.seek(0)
+            raise RuntimeError("%s printed no port: %s" % (command[0], self.errors.read().decode()))
+        self.port = int(line)
+
+    def stop(self):
+        """Its remaining output, once it ended."""
+        self.process.terminate()
+        rest = self.process.stdout.read()
+        self.process.wait()
+        self.process.stdout.close()
+        self.errors.close()
+        return rest
+
+
+class Environment:
+    """A test server serving the rows, the WebHDFS emulator beside it."""
+
+    def __init__(self, name, rows, extra=()):
+        self.rows = rows
+        self.directory = os.path.join(WORK, name)
+        os.mkdir(self.directory)
+        rows_file = os.path.join(self.directory, "set-rows")
+        with open(rows_file, "w") as out:
+            out.writelines("%s=%s\n" % row for row in rows)
+        hdfs = os.path.join(self.directory, "hdfs")
+        os.mkdir(hdfs)
+        with open(os.path.join(hdfs, "state.json"), "w") as state:
+            state.write('{"now": 1000, "files": {}}')
+        self.webhdfs = Child(["/usr/bin/python3", WEBHDFS, hdfs])
+        self.server = Child([SERVER, "--port", "0", "--set-rows-file", rows_file,
+                             "--hdfs-directory", os.path.join(hdfs, "data")] + list(extra))
+
+    def connect(self):
+        return pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;WebHDFSHost=127.0.0.1;WebHDFSPort=%d"
+                              % (DRIVER_NAME, self.server.port, self.webhdfs.port), autocommit=True)
+
+    def stop(self):
+        rest = self.server.stop()
+        self.webhdfs.stop()
+        return rest
+
+
+def reference_of(connection, rows):
+    """SQLite's table of the rows the driver's table must hold: the
+    generated rows, the server's own defaults and the driver's two rows,
+    read and checked here."""
+    read = connection.cursor().execute("SELECT envkey, envvalue FROM %s" % TABLE).fetchall()
+    read = [tuple(row) for row in read]
+    generated = [row for row in read if row[0].startswith(PREFIX)]
+    if collections.Counter(generated) != collections.Counter(rows):
+        missing = collections.Counter(rows) - collections.Counter(generated)
+        extra = collections.Counter(generated) - collections.Counter(rows)
+        raise AssertionError("the generated rows differ: missing %s, extra %s"
+                             % (list(missing)[:5], list(extra)[:5]))
+    driver = dict(row for row in read if row[0].startswith("sys.env."))
+    expected = {"sys.env.server.version": connection.getinfo(pyodbc.SQL_DBMS_VER),
+                "sys.env.distribution.vendor": "UNKNOWN"}
+    if driver != expected:
+        raise AssertionError("the driver's rows: %s, not %s" % (driver, expected))
+    others = [row for row in read if not row[0].startswith(PREFIX) and not row[0].startswith("sys.env.")]
+    if len(others) > 60 or any(not row[0].startswith(("spark.", "hive.")) for row in others):
+        raise AssertionError("unexpected rows besides the generated and the driver's: %s" % others[:10])
+    database = sqlite3.connect(":memory:")
+    database.execute("PRAGMA case_sensitive_like = ON")
+    database.execute("CREATE TABLE env (envkey TEXT COLLATE RTRIM, envvalue TEXT COLLATE RTRIM)")
+    database.executemany("INSERT INTO env VALUES (?, ?)", read)
+    return database, read
+
+
+class QueryTable:
+    """Each query of QUERIES against SQLite; a test method per query."""
+    environment = None
+    database = None
+    connection = None
+
+    def check(self, query):
+        cursor = self.connection.cursor()
+        got = [normalized(row) for row in cursor.execute(driver_text(query), *query.parameters).fetchall()]
+        cursor.close()
+        wanted = [normalized(row) for row in self.database.execute(sqlite_text(query), query.parameters)]
+        self.assertGreater(len(wanted) + len(got), 0, "the query selects nothing: %s" % query.driver)
+        if query.ordered:
+            self.assertEqual(wanted, got, query.driver)
+        else:
+            self.assertEqual(collections.Counter(wanted), collections.Counter(got), query.driver)
+
+
+def query_table_case(name, environment, waiting):
+    """A TestCase class over one environment, a method per query."""
+    methods = {"environment": environment}
+    for number, query in enumerate(QUERIES):
+        def test(self, query=query):
+            self.check(query)
+        if query.name in waiting:
+            test = unittest.expectedFailure(test)
+        methods["test_%02d_%s" % (number, query.name)] = test
+
+    @classmethod
+    def setUpClass(cls):
+        cls.connection = cls.environment.connect()
+        cls.database, _ = reference_of(cls.connection, cls.environment.rows)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.connection.close()
+        cls.database.close()
+
+    methods["setUpClass"] = setUpClass
+    methods["tearDownClass"] = tearDownClass
+    return type(name, (QueryTable, unittest.TestCase), methods)
+
+
+def maybe_waiting(name, reasons):
+    def mark(test):
+        return unittest.expectedFailure(test) if name in reasons else test
+    return mark
+
+
+# Work the rows of the temporary and plain tables wait for: name -> reason.
+TABLES_WAITING = {"insert_select_into_plain": "the engine reports the failed INSERT as failed parameter sets "
+                                              "(1967), without the table's own refusal"}
+
+
+class Tables(unittest.TestCase):
+    """#temporary tables and plain tables, the engine between them and the
+    system environment table."""
+    environment = None
+
+    def setUp(self):
+        self.connection = self.environment.connect()
+        self.cursor = self.connection.cursor()
+
+    def tearDown(self):
+        self.connection.close()
+
+    def rows(self, sql, *parameters):
+        return [normalized(row) for row in self.cursor.execute(sql, *parameters).fetchall()]
+
+    def reference(self, sql):
+        database, _ = reference_of(self.connection, self.environment.rows)
+        try:
+            return [normalized(row) for row in database.execute(sql)]
+        finally:
+            database.close()
+
+    def assertRefused(self, sql, message):
+        with self.assertRaises(pyodbc.Error) as raised:
+            self.cursor.execute(sql)
+        self.assertIn(message, raised.exception.args[1], raised.exception.args)
+        return raised.exception.args[0]
+
+    def test_sqltables_lists_a_temporary_table_while_it_exists(self):
+        self.cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(40))")
+        try:
+            listed = [row.table_name for row in self.cursor.tables().fetchall()]
+            self.assertIn("#t", listed)
+            self.assertEqual([row.table_name for row in self.cursor.tables(table="#t").fetchall()], ["#t"])
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+        self.assertNotIn("#t", [row.table_name for row in self.cursor.tables().fetchall()])
+        self.assertEqual([row.table_name for row in self.cursor.tables(table="#t").fetchall()], [])
+
+    def test_a_second_create_is_refused_and_the_table_stays(self):
+        self.cursor.execute("CREATE TABLE #t (k VARCHAR(40))")
+        try:
+            self.cursor.execute("INSERT INTO #t VALUES ('kept')")
+            state = self.assertRefused("CREATE TABLE #t (k VARCHAR(40))", "The table or view #t already exists")
+            self.assertEqual(state, "42S01")
+            self.assertEqual(self.rows("SELECT k FROM #t"), [("kept",)])
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+
+    def test_dropping_an_unknown_temporary_table_is_refused_by_the_driver(self):
+        state = self.assertRefused("DROP TABLE #unknown", "The temporary table SPARK.default.#unknown does not exist")
+        self.assertEqual(state, "42S02")
+
+    def test_insert_select_into_a_temporary_table_reads_back_as_sqlite(self):
+        self.cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(40))")
+        try:
+            self.cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s OR envvalue = ''"
+                                % (TABLE, J))
+            got = self.rows("SELECT k, v FROM #t")
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+        wanted = self.reference("SELECT envkey, envvalue FROM env WHERE envkey LIKE %s OR envvalue = ''" % J)
+        self.assertEqual(collections.Counter(wanted), collections.Counter(got))
+
+    def test_a_plain_table_is_created_filled_read_and_dropped(self):
+        self.cursor.execute("CREATE TABLE copied (k STRING, v STRING)")
+        try:
+            self.cursor.execute("INSERT INTO copied VALUES ('acc.x', '50%_off'), ('acc.y', '')")
+            self.assertEqual(collections.Counter(self.rows("SELECT k, v FROM copied")),
+                             collections.Counter([("acc.x", "50%_off"), ("acc.y", "")]))
+        finally:
+            self.cursor.execute("DROP TABLE copied")
+        with self.assertRaises(pyodbc.Error):
+            self.cursor.execute("SELECT k FROM copied").fetchall()
+
+    @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
+    def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
+        # The rows of the system environment table live in the driver: the
+        # engine would write them through the server table, which takes no
+        # rows from it.
+        self.cursor.execute("CREATE TABLE copied (k STRING, v STRING)")
+        try:
+            self.assertRefused("INSERT INTO copied SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s"
+                               % (TABLE, JK), "Rows cannot be inserted into the server table")
+            self.assertEqual(self.rows("SELECT COUNT(*) FROM copied"), [(0,)])
+        finally:
+            self.cursor.execute("DROP TABLE copied")
+
+
+class ServerNames(unittest.TestCase):
+    """What the server was asked: the temporary table under its generated
+    name, never "#t"; a plain table under its own."""
+
+    def test_the_server_gets_the_temporary_table_under_its_generated_name(self):
+        environment = Environment("names", generate_rows(100, 7), ["--print-statements"])
+        try:
+            connection = environment.connect()
+            cursor = connection.cursor()
+            cursor.execute("CREATE TABLE #t (n INT)")
+            cursor.execute("DROP TABLE #t")
+            cursor.execute("CREATE TABLE plain_t (n INT)")
+            cursor.execute("DROP TABLE plain_t")
+            connection.close()
+        finally:
+            output = environment.stop()
+        statements = [line[len("Statement: "):] for line in output.splitlines() if line.startswith("Statement: ")]
+        created = [text for text in statements if text.startswith("CREATE TEMPORARY TABLE `default`.`TMP_")]
+        self.assertEqual(len(created), 1, statements)
+        name = created[0].split("`")[3]
+        # TMP_, the connection's GUID, then "default#t" in hexadecimal.
+        self.assertTrue(name.endswith("64656661756c742374"), name)
+        self.assertIn("DROP TABLE IF EXISTS `default`.`%s`" % name, statements)
+        self.assertFalse([text for text in statements if "#t" in text], statements)
+        # A plain table under its own name, written by the engine.
+        self.assertIn("CREATE TABLE `default`.`plain_t` (`n` INT)", statements)
+        self.assertIn("DROP TABLE IF EXISTS `default`.`plain_t`", statements)
+
+
+CANCEL_WAITING = {}
+
+
+class Cancel(unittest.TestCase):
+    environment = None
+
+    @maybe_waiting("cancel_self_cross_join", CANCEL_WAITING)
+    def test_sqlcancel_during_a_self_cross_join_then_the_statement_runs_again(self):
+        connection = self.environment.connect()
+        cursor = connection.cursor()
+        outcome = {}
+
+        def run():
+            try:
+                cursor.execute("SELECT COUNT(*) FROM %s a CROSS JOIN %s b CROSS JOIN %s c" % (TABLE, TABLE, TABLE))
+                outcome["rows"] = cursor.fetchall()
+            except pyodbc.Error as error:
+                outcome["error"] = error
+
+        running = threading.Thread(target=run, daemon=True)
+        running.start()
+        # The join runs far longer than this: the cancel reaches it running.
+        time.sleep(1.0)
+        cursor.cancel()
+        running.join(120)
+        self.assertFalse(running.is_alive(), "the cancelled join still runs")
+        self.assertIn("error", outcome, outcome)
+        self.assertEqual(outcome["error"].args[0], "HY008", outcome["error"].args)
+        count = cursor.execute("SELECT COUNT(*) FROM %s WHERE envkey LIKE %s" % (TABLE, J)).fetchone()[0]
+        self.assertEqual(count, JOIN_GROUP_ROWS)
+        connection.close()
+
+
+def swap_files():
+    return sorted(os.listdir(os.path.join(WORK, "swap")))
+
+
+class NoSwapFileLeft(unittest.TestCase):
+    def test_no_file_is_left_in_the_swap_directory(self):
+        self.assertEqual(swap_files(), [])
+
+
+def main():
+    global SERVER, LIBRARY, MESSAGES, WEBHDFS, WORK, LARGE
+    SERVER, LIBRARY, MESSAGES, WEBHDFS = sys.argv[1:5]
+    LARGE = sys.argv[5:] == ["large"]
+    WORK = tempfile.mkdtemp(prefix="ferrow-acceptance-")
+    environments = []
+    try:
+        write_configuration(LARGE)
+        suite = unittest.TestSuite()
+        load = unittest.defaultTestLoader.loadTestsFromTestCase
+        if LARGE:
+            large = Environment("large", generate_rows(LARGE_ROWS, 200))
+            environments.append(large)
+            suite.addTests(load(query_table_case("LargeQueryTable", large, WAITING)))
+        else:
+            plain = Environment("plain", generate_rows(SMALL_ROWS, 1))
+            environments.append(plain)
+            long_values = Environment("long", generate_rows(SMALL_ROWS, 2, long_values=True))
+            environments.append(long_values)
+            suite.addTests(load(query_table_case("QueryTable", plain, WAITING)))
+            suite.addTests(load(query_table_case("LongValueQueryTable", long_values,
+                                                 dict(WAITING, **WAITING_ON_LONG_VALUES))))
+            suite.addTests(load(type("TablesOnPlain", (Tables,), {"environment": plain})))
+            suite.addTests(load(ServerNames))
+            suite.addTests(load(type("CancelOnPlain", (Cancel,), {"environment": plain})))
+        suite.addTests(load(NoSwapFileLeft))
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        for environment in environments:
+            environment.stop()
+        shutil.rmtree(WORK)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
