@@ -437,14 +437,14 @@ int64_t DruneColumnarRowCount(const cli::TRowSet& in_rows)
         return 0;
     }
     const cli::TColumn& first = in_rows.columns.front();
-    if (first.__isset.binaryVal) return static_cast<int64_t>(first.binaryVal.values.size());
+    if (first.__isset.binaryVal) return static_cast<int64_t>(first.binaryVal.values.CellCount());
     if (first.__isset.boolVal) return static_cast<int64_t>(first.boolVal.values.size());
     if (first.__isset.byteVal) return static_cast<int64_t>(first.byteVal.values.size());
     if (first.__isset.doubleVal) return static_cast<int64_t>(first.doubleVal.values.size());
     if (first.__isset.i16Val) return static_cast<int64_t>(first.i16Val.values.size());
     if (first.__isset.i32Val) return static_cast<int64_t>(first.i32Val.values.size());
     if (first.__isset.i64Val) return static_cast<int64_t>(first.i64Val.values.size());
-    if (first.__isset.stringVal) return static_cast<int64_t>(first.stringVal.values.size());
+    if (first.__isset.stringVal) return static_cast<int64_t>(first.stringVal.values.CellCount());
     TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
                                        tavro_wstring(L"HS2ResultColNotSetError")));
 }

@@ -72,9 +72,31 @@ void DruneRowSetBuffer::NewRowSetFetched()
     m_subPageEndRowIdx = 0;
     m_subPageStartRowIdx = 0;
     // The views pointed into the page before; a plain page carries its text
-    // in its reply.
+    // in its reply, packed or as lists.
     m_textViews.clear();
+    ViewPackedColumns();
     HandleNewRowSetFetched();
+}
+
+void DruneRowSetBuffer::ViewPackedColumns()
+{
+    const std::vector<apache::hive::service::cli::thrift::TColumn>& columns = m_fetchResultsResp.results.columns;
+    for (size_t c = 0; c < columns.size(); ++c)
+    {
+        const apache::hive::service::cli::thrift::TColumn& column = columns[c];
+        const Thrift::RecycledList<std::string>* cells = column.__isset.stringVal   ? &column.stringVal.values
+                                                         : column.__isset.binaryVal ? &column.binaryVal.values
+                                                                                    : nullptr;
+        if (nullptr == cells || !cells->IsPacked())
+        {
+            continue;
+        }
+        m_textViews.resize(columns.size());
+        DruneTextColumnView& view = m_textViews[c];
+        view.m_offsets = reinterpret_cast<const uint8_t*>(cells->PackedOffsets());
+        view.m_bytes = cells->PackedBytes();
+        view.m_length = static_cast<int64_t>(cells->CellCount());
+    }
 }
 
 void DruneRowSetBuffer::SetHS2ResultSetColsMetadata(

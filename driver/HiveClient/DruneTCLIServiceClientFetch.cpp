@@ -125,7 +125,13 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
     {
         io_buffer.SetHS2ResultSetColsMetadata(&context.m_resultSetMetadataResp->schema.columns);
     }
-    FetchNRowsWithConnRetry(io_buffer, context);
+    {
+        // The column retrievers alone read a query's pages (the system
+        // environment's excepted): their text may come packed, one buffer
+        // per column.
+        const Thrift::PackedCells::Scope packed(!context.m_isSysEnvTableQuery);
+        FetchNRowsWithConnRetry(io_buffer, context);
+    }
     const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
     if (!io_buffer.m_hasRows || HasFetchFailure(io_buffer) || !reply.__isset.results)
     {

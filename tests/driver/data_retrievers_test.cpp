@@ -27,6 +27,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
+
 #include <cmath>
 #include <memory>
 #include <set>
@@ -536,6 +539,72 @@ TEST_F(DataRetrievers, PreparersSizeTheScratchListOfConvertedColumnsOnly)
     strings.Fill({std::string("x"), std::string("y")});
     EXPECT_EQ((std::vector<std::string>{"x", "y"}),
               strings.m_buffer.m_fetchResultsResp.results.columns[0].stringVal.values);
+}
+
+// The page's columns written and read back as the fetch code reads a
+// query's page: text and bytes packed.
+namespace {
+
+void DecodePacked(const std::vector<hs2::TColumn>& in_columns, DruneRowSetBuffer& io_buffer)
+{
+    hs2::TFetchResultsResp reply;
+    reply.__isset.results = true;
+    reply.results.__set_columns(in_columns);
+    auto image = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol writer(image);
+    reply.write(&writer);
+    const Tavro::Thrift::PackedCells::Scope packed(true);
+    apache::thrift::protocol::TBinaryProtocol reader(image);
+    io_buffer.m_fetchResultsResp.read(&reader);
+}
+
+} // namespace
+
+// Packed text is read through the column's view, cell by cell and in pieces,
+// NULLs by the column's bitmap.
+TEST_F(DataRetrievers, PackedTextIsReadThroughTheColumnsView)
+{
+    OneColumnPage page(DRUNE_HS2_COLUMNAR, SQL_VARCHAR, false, DRUNE_C_STRING);
+    DecodePacked({MakeColumn(DRUNE_C_STRING, {std::string("first"), std::string(), std::string("third")},
+                             Bytes({0x02}))},
+                 page.m_buffer);
+    ASSERT_TRUE(page.m_buffer.m_fetchResultsResp.results.columns[0].stringVal.values.IsPacked());
+    page.Start(3);
+    ASSERT_EQ(1u, page.m_buffer.m_textViews.size());
+    EXPECT_TRUE(page.m_buffer.m_textViews[0].IsSet());
+    EXPECT_FALSE(page.Retrieve());
+    EXPECT_EQ("first", page.Stored());
+    page.NextRow();
+    page.Retrieve();
+    EXPECT_TRUE(page.m_data->IsNull());
+    page.NextRow();
+    EXPECT_TRUE(page.Retrieve(0, 2));
+    EXPECT_EQ("th", page.Stored());
+    EXPECT_FALSE(page.Retrieve(2, -1));
+    EXPECT_EQ("ird", page.Stored());
+}
+
+// A column that sets its numbers and, malformed, packed text as well is
+// counted by its numbers: too few of them is refused, whatever the text.
+TEST_F(DataRetrievers, PackedTextDoesNotCountForAnotherMember)
+{
+    OneColumnPage page(DRUNE_HS2_COLUMNAR, SQL_INTEGER, false, DRUNE_C_INT32);
+    hs2::TColumn column = MakeColumn(DRUNE_C_INT32, {int64_t(1)});
+    column.__set_stringVal(hs2::TStringColumn());
+    column.stringVal.values = {"a", "b", "c", "d"};
+    DecodePacked({column}, page.m_buffer);
+    page.m_buffer.m_rowCount = 4;
+    page.m_buffer.NewRowSetFetched();
+    try
+    {
+        page.m_buffer.MoveToNextNonEmptySubPage();
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("DruneRowSetColumnTooShort", KeyOf(e));
+        EXPECT_EQ((std::vector<std::string>{"1", "1", "4"}), ParamsOf(e));
+    }
 }
 
 // A page whose column does not hold what its retriever reads is refused

@@ -612,8 +612,12 @@ protected:
         while (m_client->FetchNext(*buffer, io_context) && buffer->m_hasRows)
         {
             m_client->ThrowOnFetchFailure(*buffer);
+            // A query's pages may hold their text packed.
             const auto& strings = buffer->m_fetchResultsResp.results.columns.at(in_column).stringVal.values;
-            values.insert(values.end(), strings.begin(), strings.end());
+            for (size_t i = 0; i < strings.CellCount(); ++i)
+            {
+                values.emplace_back(strings.Cell(i));
+            }
         }
         m_client->ThrowOnFetchFailure(*buffer);
         return values;

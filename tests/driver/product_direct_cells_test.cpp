@@ -268,6 +268,109 @@ TEST_P(ProductDirectCellsTest, AHundredThousandMixedRowsAreTheConvertedOnes)
     Close();
 }
 
+// The text and bytes cells of a hundred thousand rows over many pages, each
+// against what the server holds: NULLs, empty text and bytes, multi-byte
+// UTF-8, bytes with zeros inside and bytes of zeros alone. Bound a rowset of
+// a page at a time, then one row at a time through SQLGetData.
+namespace {
+
+const int MIXED_ROWS = 100000;
+
+std::string MixedTextQuery()
+{
+    return "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < " + std::to_string(MIXED_ROWS) +
+           ") SELECT x, CASE WHEN x % 13 = 0 THEN NULL WHEN x % 5 = 0 THEN '' "
+           "ELSE printf('Gr\xC3\xBC\xC3\x9F" "e %d \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80', x) END, "
+           "CASE WHEN x % 17 = 0 THEN NULL WHEN x % 4 = 0 THEN zeroblob(x % 3) "
+           "ELSE CAST(printf('b%d', x) || char(0) || 'z' AS BLOB) END FROM n";
+}
+
+// What the query's row x holds: its text and bytes, or nullptr for NULL.
+std::unique_ptr<std::string> MixedText(int in_x)
+{
+    if (0 == in_x % 13)
+    {
+        return nullptr;
+    }
+    return std::make_unique<std::string>(0 == in_x % 5 ? std::string()
+                                                       : "Gr\xC3\xBC\xC3\x9F" "e " + std::to_string(in_x) +
+                                                             " \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
+}
+
+std::unique_ptr<std::string> MixedBytes(int in_x)
+{
+    if (0 == in_x % 17)
+    {
+        return nullptr;
+    }
+    if (0 == in_x % 4)
+    {
+        return std::make_unique<std::string>(static_cast<size_t>(in_x % 3), '\0');
+    }
+    return std::make_unique<std::string>("b" + std::to_string(in_x) + std::string(1, '\0') + "z");
+}
+
+void ExpectCell(const std::unique_ptr<std::string>& in_expected, SQLLEN in_length, const char* in_buffer, int in_x)
+{
+    if (nullptr == in_expected)
+    {
+        ASSERT_EQ(SQL_NULL_DATA, in_length) << "row " << in_x;
+        return;
+    }
+    ASSERT_EQ(static_cast<SQLLEN>(in_expected->size()), in_length) << "row " << in_x;
+    ASSERT_EQ(*in_expected, std::string(in_buffer, static_cast<size_t>(in_length))) << "row " << in_x;
+}
+
+} // namespace
+
+TEST_P(ProductDirectCellsTest, AHundredThousandTextAndBytesCellsAreTheServers)
+{
+    const SQLULEN rowset = PAGE_ROWS;
+    std::vector<SQLINTEGER> xs(rowset);
+    std::vector<char> texts(rowset * CELL_BUFFER);
+    std::vector<char> bytes(rowset * CELL_BUFFER);
+    std::vector<SQLLEN> lengths[3] = {std::vector<SQLLEN>(rowset), std::vector<SQLLEN>(rowset),
+                                      std::vector<SQLLEN>(rowset)};
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowset), 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SLONG, xs.data(), 4, lengths[0].data()));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 2, SQL_C_CHAR, texts.data(), CELL_BUFFER, lengths[1].data()));
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 3, SQL_C_BINARY, bytes.data(), CELL_BUFFER, lengths[2].data()));
+    Execute(MixedTextQuery());
+    int rows = 0;
+    for (SQLRETURN result = SQLFetch(m_statement); SQL_NO_DATA != result; result = SQLFetch(m_statement))
+    {
+        ASSERT_EQ(SQL_SUCCESS, result) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        for (SQLULEN r = 0; r < fetched; ++r)
+        {
+            const int x = rows + static_cast<int>(r) + 1;
+            ASSERT_EQ(x, xs[r]);
+            ExpectCell(MixedText(x), lengths[1][r], &texts[r * CELL_BUFFER], x);
+            ExpectCell(MixedBytes(x), lengths[2][r], &bytes[r * CELL_BUFFER], x);
+        }
+        rows += static_cast<int>(fetched);
+    }
+    EXPECT_EQ(MIXED_ROWS, rows);
+    Close();
+    ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0));
+
+    Execute(MixedTextQuery());
+    char cell[CELL_BUFFER] = {};
+    SQLLEN length = 0;
+    for (int x = 1; x <= MIXED_ROWS; ++x)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << "row " << x;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 2, SQL_C_CHAR, cell, sizeof(cell), &length)) << "row " << x;
+        ExpectCell(MixedText(x), length, cell, x);
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_statement, 3, SQL_C_BINARY, cell, sizeof(cell), &length)) << "row " << x;
+        ExpectCell(MixedBytes(x), length, cell, x);
+    }
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
+    Close();
+}
+
 // Text cut to a small bound buffer: the part that fits and a terminator, the
 // whole length, 01004; read through SQLGetData piece by piece, every part in
 // order, then SQL_NO_DATA. A NULL gives SQL_NULL_DATA, or 22002 without an

@@ -62,9 +62,11 @@ hs2::TFetchResultsResp Page(const std::vector<hs2::TColumn>& in_columns)
     return reply;
 }
 
-// The reply's image read into io_reply as the fetch code reads a page.
-void Decode(const std::string& in_image, hs2::TFetchResultsResp& io_reply)
+// The reply's image read into io_reply as the fetch code reads a page; with
+// in_isPacked, as it reads a page only the column readers look at.
+void Decode(const std::string& in_image, hs2::TFetchResultsResp& io_reply, bool in_isPacked = false)
 {
+    const ::Tavro::Thrift::PackedCells::Scope packed(in_isPacked);
     auto buffer = std::make_shared<TMemoryBuffer>(reinterpret_cast<uint8_t*>(const_cast<char*>(in_image.data())),
                                                   static_cast<uint32_t>(in_image.size()), TMemoryBuffer::COPY);
     TBinaryProtocol protocol(buffer);
@@ -185,16 +187,21 @@ TEST(TCLIRecycledList, GrownCellsAreEmptyAndShrunkListsKeepTheirHead)
 
 // A truncated or malformed page is refused as before, and the reply that
 // refused it decodes the next page whole.
-TEST(TCLIRecycledList, BrokenPagesAreRefusedAndTheNextPageReadsWhole)
+class TCLIRecycledListReads : public testing::TestWithParam<bool>
 {
+};
+
+TEST_P(TCLIRecycledListReads, BrokenPagesAreRefusedAndTheNextPageReadsWhole)
+{
+    const bool packed = GetParam();
     const hs2::TFetchResultsResp good = Page({StringColumn({Long("a"), UTF8, ""}, Bytes({0x04}))});
     const std::string image = WriteImage(good);
     hs2::TFetchResultsResp reply;
     for (size_t cut : {image.size() - 1, image.size() / 2, size_t{12}})
     {
         SCOPED_TRACE(cut);
-        EXPECT_THROW(Decode(image.substr(0, cut), reply), apache::thrift::transport::TTransportException);
-        Decode(image, reply);
+        EXPECT_THROW(Decode(image.substr(0, cut), reply, packed), apache::thrift::transport::TTransportException);
+        Decode(image, reply, packed);
         EXPECT_EQ(good, reply);
     }
     // A negative string length in the middle of the values.
@@ -203,7 +210,75 @@ TEST(TCLIRecycledList, BrokenPagesAreRefusedAndTheNextPageReadsWhole)
     const size_t at = negative.find(cell);
     ASSERT_NE(std::string::npos, at);
     negative.replace(at - 4, 4, Bytes({0xFF, 0xFF, 0xFF, 0xF0}));
-    EXPECT_THROW(Decode(negative, reply), TProtocolException);
-    Decode(image, reply);
+    EXPECT_THROW(Decode(negative, reply, packed), TProtocolException);
+    Decode(image, reply, packed);
     EXPECT_EQ(good, reply);
 }
+
+// Packed, a page's text and bytes lists hold their cells in one buffer each,
+// their vectors empty; each cell reads back as written, page after page of
+// every shape, and a reply read without packing holds lists again.
+TEST(TCLIRecycledList, PackedPagesHoldTheirCellsInOneBufferPerColumn)
+{
+    const std::vector<hs2::TFetchResultsResp> pages = {
+        Page({StringColumn({Long("a"), "", Long(UTF8), UTF8}, Bytes({0x02})),
+              BinaryColumn({Long(ZEROS), ZEROS, ""}, Bytes({0x04}))}),
+        Page({StringColumn({"", "", Long("b"), "e"}, Bytes({0x03})), BinaryColumn({}, std::string())}),
+        Page({IntColumn({1, 2}), StringColumn({Long("x"), ""}, Bytes({0x02}))}),
+        Page({}),
+    };
+    hs2::TFetchResultsResp reply;
+    for (size_t p = 0; p < pages.size(); ++p)
+    {
+        SCOPED_TRACE(p);
+        Decode(WriteImage(pages[p]), reply, true);
+        EXPECT_EQ(pages[p], reply);
+        for (size_t c = 0; c < reply.results.columns.size(); ++c)
+        {
+            const hs2::TColumn& written = pages[p].results.columns[c];
+            const hs2::TColumn& column = reply.results.columns[c];
+            const auto check = [](const ::Tavro::Thrift::RecycledList<std::string>& in_written,
+                                  const ::Tavro::Thrift::RecycledList<std::string>& in_read, bool in_isSet) {
+                // A list without cells has nothing to pack.
+                EXPECT_EQ(in_isSet && !in_written.empty(), in_read.IsPacked());
+                EXPECT_TRUE(in_read.empty());
+                ASSERT_EQ(in_written.size(), in_read.CellCount());
+                for (size_t i = 0; i < in_written.size(); ++i)
+                {
+                    EXPECT_EQ(in_written[i], in_read.Cell(i)) << "cell " << i;
+                    EXPECT_EQ(in_read.PackedBytes() + in_read.PackedOffsets()[i], in_read.Cell(i).data());
+                }
+            };
+            check(written.stringVal.values, column.stringVal.values, written.__isset.stringVal);
+            check(written.binaryVal.values, column.binaryVal.values, written.__isset.binaryVal);
+        }
+    }
+    const hs2::TFetchResultsResp& last = pages.front();
+    Decode(WriteImage(last), reply, false);
+    EXPECT_FALSE(reply.results.columns[0].stringVal.values.IsPacked());
+    EXPECT_EQ(static_cast<const Strings&>(last.results.columns[0].stringVal.values),
+              static_cast<const Strings&>(reply.results.columns[0].stringVal.values));
+    // A reply whose packed page is moved carries its cells along.
+    Decode(WriteImage(last), reply, true);
+    const hs2::TFetchResultsResp moved = std::move(reply);
+    EXPECT_EQ(last, moved);
+    EXPECT_TRUE(moved.results.columns[0].stringVal.values.IsPacked());
+}
+
+// Packed and unpacked lists are equal exactly when their cells are.
+TEST(TCLIRecycledList, PackedListsCompareByTheirCells)
+{
+    const hs2::TFetchResultsResp page = Page({StringColumn({Long("a"), "", UTF8}, std::string())});
+    const hs2::TFetchResultsResp other = Page({StringColumn({Long("a"), "", UTF8 + "!"}, std::string())});
+    hs2::TFetchResultsResp packed;
+    Decode(WriteImage(page), packed, true);
+    hs2::TFetchResultsResp packedOther;
+    Decode(WriteImage(other), packedOther, true);
+    EXPECT_EQ(page, packed);
+    EXPECT_EQ(packed, page);
+    EXPECT_FALSE(other == packed);
+    EXPECT_FALSE(packedOther == packed);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListsAndPacked, TCLIRecycledListReads, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& in_info) { return in_info.param ? "Packed" : "Lists"; });

@@ -34,7 +34,10 @@ struct DruneHS2ColumnarResultColPreparer
         }
         apache::hive::service::cli::thrift::TColumn& column = columns[in_column];
         const auto& member = DruneTColumnMember<Source>::Get(column);
-        const int64_t values = io_buffer.ValueCount(in_column, member.values.size());
+        // A view counts the column's text alone: other members (a malformed
+        // page may set more than one) count their own lists.
+        const int64_t values = IsDruneTextCType(Source) ? io_buffer.ValueCount(in_column, member.values.size())
+                                                        : static_cast<int64_t>(member.values.size());
         if (values < io_buffer.m_subPageEndRowIdx)
         {
             ThrowColumnTooShort(in_column, static_cast<uint64_t>(values), io_buffer.m_subPageEndRowIdx);

@@ -20,9 +20,11 @@ namespace Drune {
 
 class DruneSettings;
 
-// A text or bytes column of an Arrow record batch read in place: the batch's
+// A text or bytes column read in place: of an Arrow record batch, the batch's
 // value offsets (one more than the rows, checked when the batch was read) and
-// value bytes, valid while the batch is the current sub-page.
+// value bytes, valid while the batch is the current sub-page; of a plain
+// columnar page read packed, its list's offsets and bytes, valid while the
+// page is the buffer's.
 struct DruneTextColumnView
 {
     const uint8_t* m_offsets = nullptr;
@@ -76,9 +78,9 @@ public:
     // The reply of the last fetch, kept whole.
     apache::hive::service::cli::thrift::TFetchResultsResp m_fetchResultsResp;
 
-    // Per column, its text read in place from the current Arrow batch; an
-    // unset view (and every column of a page that is not Arrow) reads its
-    // values from the reply's TColumn.
+    // Per column, its text read in place from the current Arrow batch or
+    // from the packed list of a plain page; an unset view reads its values
+    // from the reply's TColumn lists.
     std::vector<DruneTextColumnView> m_textViews;
     // The pages are read through the column retrievers alone, so that an
     // Arrow batch's text may stay in the batch; for other readers of the
@@ -152,6 +154,10 @@ protected:
 
     // Logs the entrance of an operation under the class's name.
     void LogEntrance(const char* in_class, const char* in_function) const;
+
+private:
+    // Views of the text columns of a plain page that came packed.
+    void ViewPackedColumns();
 };
 
 } // namespace Drune
