@@ -100,6 +100,12 @@ inline std::vector<JoinCase> JoinCases()
         {"SELECT a FROM t WHERE b > ALL (SELECT s.x FROM s RIGHT OUTER JOIN u ON s.k < u.k WHERE u.k = t.c)",
          "SELECT a FROM t WHERE NOT EXISTS (SELECT 1 FROM s RIGHT OUTER JOIN u ON s.k < u.k WHERE u.k = t.c AND "
          "NOT COALESCE(t.b > s.x, 0))"},
+        // A subquery in the condition reading both sides of the pair.
+        {"SELECT t.a, u.k FROM t INNER JOIN u ON t.c = u.k AND EXISTS (SELECT 1 FROM s WHERE s.x = t.b AND "
+         "s.k < u.v)",
+         ""},
+        {"SELECT t.a, u.k FROM t LEFT OUTER JOIN u ON t.c < u.k AND t.b IN (SELECT s.x FROM s WHERE s.k = u.k - 1)",
+         ""},
         // An operand that reads the row of the query around the join.
         {"SELECT a, c FROM t WHERE EXISTS (SELECT 1 FROM u INNER JOIN (SELECT k, x FROM s WHERE s.x = t.c) z "
          "ON u.k = z.k)",
