@@ -21,8 +21,9 @@ void DeduplicateSortSpecs(std::vector<SESortSpec>& io_sortSpecs);
 
 // The engine's own materializer, which the executor creates by default and
 // from which a driver derives its own. It builds every condition, value and
-// relation kind; SET clauses, whose building has not come yet, are refused
-// with SE_ERR_OPT_FEAT_NOT_IMPL naming their operation.
+// relation kind the engine evaluates (EXCEPT and INTERSECT are the data
+// source's); SET clauses, whose building has not come yet, are refused with
+// SE_ERR_OPT_FEAT_NOT_IMPL naming their operation.
 class ETTavroMaterializer : public ETMaterializer
 {
 public:

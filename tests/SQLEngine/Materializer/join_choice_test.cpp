@@ -468,3 +468,27 @@ TEST_F(JoinChoiceTest, ANestedLoopJoinOverAnInnerSideReadingTheOuterRowGivesTheJ
         rows->Close();
     }
 }
+
+// A block join inside a correlated subquery draws on the subquery's memory
+// scope, one inside the statement's on the statement's own.
+TEST_F(JoinChoiceTest, ABlockJoinIsAConsumerOfTheInnermostMemoryScope)
+{
+    AutoPtr<AEStatement> query = Statement("SELECT t.a FROM t INNER JOIN w ON t.b = w.g "
+                                           "WHERE EXISTS (SELECT 1 FROM u INNER JOIN w ON u.a = w.a WHERE w.g = t.c)");
+    SharedPtr<ETStatement> tree = Materialized(*query);
+    const std::vector<ETNode*> joins = NodesOf<ET_NT_RX_CONDITIONED_JOIN>(tree.Get());
+    ASSERT_EQ(2u, joins.size());
+    MemScopeTreeNode* root = m_materializer->GetMaterializerContext()->GetRootScope();
+    ASSERT_EQ(1u, root->GetConsumers().size());
+    ASSERT_EQ(1u, root->GetSubScopes().size());
+    ASSERT_EQ(1u, root->GetSubScopes()[0]->GetConsumers().size());
+    // The statement's join is the operand of the WHERE's selection.
+    const std::vector<ETNode*> selects = NodesOf<ET_NT_RX_SELECT>(tree.Get());
+    ASSERT_FALSE(selects.empty());
+    ETNode* outer = selects[0]->GetChild(0);
+    ETNode* inner = (joins[0] == outer) ? joins[1] : joins[0];
+    ASSERT_EQ(ET_NT_RX_CONDITIONED_JOIN, outer->GetNodeType());
+    EXPECT_EQ(static_cast<IMemoryConsumer*>(static_cast<ETConditionedJoin*>(outer)), root->GetConsumers()[0]);
+    EXPECT_EQ(static_cast<IMemoryConsumer*>(static_cast<ETConditionedJoin*>(inner)),
+              root->GetSubScopes()[0]->GetConsumers()[0]);
+}
