@@ -36,7 +36,11 @@ ETSeekConditionGenerator::ETSeekConditionGenerator(const IUseableIndexMetadata& 
     m_children.reserve(m_dataSources.size());
     for (size_t i = 0; i < m_dataSources.size(); ++i)
     {
-        m_children.push_back(m_dataSources[i]->GetValueExpr());
+        // A key sought IS NULL has no source and no value to show.
+        if (nullptr != m_dataSources[i])
+        {
+            m_children.push_back(m_dataSources[i]->GetValueExpr());
+        }
     }
 }
 
@@ -84,6 +88,12 @@ ETSeekConditionStatus ETSeekConditionGenerator::GenerateSeekCondition()
     bool isChanged = false;
     for (size_t i = 0; i < m_dataSources.size(); ++i)
     {
+        if (nullptr == m_dataSources[i])
+        {
+            // The key is sought IS NULL: a null segment, the same every time.
+            m_seekCondition.SetSegment(static_cast<uint16_t>(i), DSIExtKeySegment(), false);
+            continue;
+        }
         ETSeekConditionDataSource& source = *m_dataSources[i];
         ETSeekConditionDataConversionStatus status = ET_SEEK_DATA_EXACT;
         isChanged = source.UpdateData(status) || isChanged;

@@ -7,7 +7,22 @@
 #include "SQLEngine/DSIExtResultSet.h"
 #include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/Indexes/AEIndexablePredicate.h"
+#include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtExecutorContext.h"
+#include "SQLEngine/ETSeekConditionGenerator.h"
+#include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Indexes/ETInSCG.h"
+#include "SQLEngine/ETree/Indexes/ETRangeSCG.h"
+#include "SQLEngine/ETree/Value/ETSeekConditionDataSource.h"
+#include "SQLEngine/Indexes/AEEqualityPredicate.h"
+#include "SQLEngine/Indexes/AEIndexUtilities.h"
+#include "SQLEngine/Indexes/AEInIndexablePredicate.h"
+#include "SQLEngine/Indexes/AEPrefixPredicate.h"
 #include "SQLEngine/Indexes/AERangePredicate.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -281,7 +296,141 @@ bool IsKeyEquality(const AEIndexablePredicate& in_predicate)
            (INDEXABLE_PRED_IS_NULL == in_predicate.GetPredicateType());
 }
 
+using DataSources = Support::AutoVector<ETSeekConditionDataSource>;
+
+// The type and data source of one end of a range: open without a bound.
+std::pair<DSIExtRangeEndpointType, Support::AutoPtr<ETSeekConditionDataSource>>
+RangeEndpoint(const RangePredicateEndpoint* in_endpoint, AERelationalExpr* in_relation, uint16_t in_column,
+              ETMaterializer* in_materializer)
+{
+    if (nullptr == in_endpoint)
+    {
+        return {DSIEXT_ENDPOINT_OPEN, Support::AutoPtr<ETSeekConditionDataSource>()};
+    }
+    return {in_endpoint->IsInclusive() ? DSIEXT_ENDPOINT_INCLUSIVE : DSIEXT_ENDPOINT_EXCLUSIVE,
+            ETIndexSeekPlanner::CreateSeekConditionDataSource(in_relation, in_column, in_endpoint->GetValue(),
+                                                              in_materializer)};
+}
+
+// The generator of a plan whose last predicate is not an equality.
+Support::AutoPtr<ETSeekConditionGenerator> LastColumnGenerator(AERelationalExpr* in_relation,
+                                                               const IUseableIndexMetadata& in_index,
+                                                               AEIndexablePredicate& in_last,
+                                                               DataSources& io_equalities,
+                                                               ETMaterializer* in_materializer)
+{
+    const uint16_t column = in_last.GetIndexedColumn().second;
+    switch (in_last.GetPredicateType())
+    {
+    case INDEXABLE_PRED_RANGE:
+    {
+        const AERangePredicate& range = *in_last.GetAsRangePredicate();
+        auto minimum = RangeEndpoint(range.GetMinimum(), in_relation, column, in_materializer);
+        auto maximum = RangeEndpoint(range.GetMaximum(), in_relation, column, in_materializer);
+        return Support::AutoPtr<ETSeekConditionGenerator>(
+            new ETRangeSCG(in_index, io_equalities, minimum.first, std::move(minimum.second), maximum.first,
+                           std::move(maximum.second)));
+    }
+    case INDEXABLE_PRED_IS_NOT_NULL:
+        return Support::AutoPtr<ETSeekConditionGenerator>(new ETSeekConditionGenerator(
+            in_index, io_equalities,
+            Support::AutoPtr<DSIExtColumnCondition>(new DSIExtSimpleColumnCondition(DSIEXT_COND_NOT_NULL))));
+    case INDEXABLE_PRED_IN:
+    {
+        DataSources values;
+        for (AEValueExpr* value : in_last.GetAsInPredicate()->GetComparisonValues())
+        {
+            values.TakeOwnership(
+                ETIndexSeekPlanner::CreateSeekConditionDataSource(in_relation, column, value, in_materializer)
+                    .Detach());
+        }
+        const uint16_t equalityCount = static_cast<uint16_t>(io_equalities.size());
+        return Support::AutoPtr<ETSeekConditionGenerator>(
+            new ETInSCG(in_index, io_equalities, equalityCount, values,
+                        in_materializer->GetExecutorContext()->GetDataEngineContext()->GetCustomBehaviorProvider()));
+    }
+    case INDEXABLE_PRED_PREFIX:
+        return Support::AutoPtr<ETSeekConditionGenerator>(new ETSeekConditionGenerator(
+            in_index, io_equalities,
+            Support::AutoPtr<DSIExtColumnCondition>(
+                new DSIExtColumnPrefixCondition(in_last.GetAsPrefixPredicate()->GetPrefix()))));
+    default:
+        TAVRO_ABORT_INVALID_ENUM(in_last.GetPredicateType());
+        return Support::AutoPtr<ETSeekConditionGenerator>();
+    }
+}
+
 } // namespace
+
+Support::AutoPtr<ETSeekConditionGenerator>
+ETIndexSeekPlanner::CreateSeekConditionGenerator(AERelationalExpr* in_indexedRelationalExpr,
+                                                 const IUseableIndexMetadata& in_index,
+                                                 const std::vector<AEIndexablePredicate*>& in_plan,
+                                                 ETMaterializer* in_materializer)
+{
+    TAVRO_ASSERT(in_indexedRelationalExpr);
+    TAVRO_ASSERT(in_materializer);
+    if (in_plan.empty())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    DataSources equalities;
+    for (auto it = in_plan.begin(); it != in_plan.end(); ++it)
+    {
+        AEIndexablePredicate* predicate = *it;
+        TAVRO_ASSERT(predicate);
+        TAVRO_ASSERT(predicate->GetIndexedColumn().first == in_indexedRelationalExpr);
+        if (INDEXABLE_PRED_EQUALITY == predicate->GetPredicateType())
+        {
+            equalities.TakeOwnership(CreateSeekConditionDataSource(in_indexedRelationalExpr,
+                                                                   predicate->GetIndexedColumn().second,
+                                                                   predicate->GetAsEqualityPredicate()->GetComparisonValue(),
+                                                                   in_materializer)
+                                         .Detach());
+        }
+        else if (INDEXABLE_PRED_IS_NULL == predicate->GetPredicateType())
+        {
+            equalities.TakeOwnership(nullptr);
+        }
+        else
+        {
+            TAVRO_ASSERT((it + 1) == in_plan.end());
+            return LastColumnGenerator(in_indexedRelationalExpr, in_index, *predicate, equalities, in_materializer);
+        }
+    }
+    return Support::AutoPtr<ETSeekConditionGenerator>(
+        new ETSeekConditionGenerator(in_index, equalities, Support::AutoPtr<DSIExtColumnCondition>()));
+}
+
+Support::AutoPtr<ETSeekConditionDataSource>
+ETIndexSeekPlanner::CreateSeekConditionDataSource(AERelationalExpr* in_indexedRelationalExpr, uint16_t in_indexedColumn,
+                                                  AEValueExpr* in_comparisonValue, ETMaterializer* in_materializer)
+{
+    TAVRO_ASSERT(in_indexedRelationalExpr);
+    TAVRO_ASSERT(in_materializer);
+    TAVRO_ASSERT(in_comparisonValue);
+    TAVRO_ASSERT(SE_INVALID_COLUMN_NUMBER != in_indexedColumn);
+    TAVRO_ASSERT(!AETreeSearcher::IsRelationReferencedInSubTree(in_indexedRelationalExpr, in_comparisonValue));
+    Support::SharedPtr<ETValueExpr> value = in_materializer->MaterializeValueExpr(in_comparisonValue);
+    Support::SqlTypeMetadata* keyType = in_indexedRelationalExpr->GetColumn(in_indexedColumn)->GetMetadata();
+    Support::SqlTypeMetadata* valueType = in_comparisonValue->GetMetadata();
+    DSIExtExecutorContext& context = *in_materializer->GetExecutorContext();
+    // Read as the data engine context reads the switch for the connection.
+    const bool emptyStringIsNull = context.GetDataEngineContext()->IsEmptyStringNull();
+    Support::AutoPtr<ETSeekConditionDataSource> source;
+    if (ETMaterializerUtils::IsMetadataEqual(*keyType, *valueType, false))
+    {
+        source.Attach(new ETConversionlessSeekConditionDataSource(value, valueType, emptyStringIsNull));
+    }
+    else
+    {
+        TAVRO_ASSERT(AEIndexUtilities::IsSupportedConversionForIndexing(*valueType, *keyType));
+        source.Attach(new ETConvertingSeekConditionDataSource(value, in_comparisonValue, keyType,
+                                                              context.GetWarningListener(), emptyStringIsNull));
+    }
+    source->RegisterDependencies(in_comparisonValue, in_indexedRelationalExpr);
+    return source;
+}
 
 bool ETIndexSeekPlanner::GetPredicateUsagePlanForIndex(AETable* in_table, const IUseableIndexMetadata& in_index,
                                                        const Support::AutoVector<AEIndexablePredicate>& in_predicates,
@@ -320,10 +469,18 @@ bool ETIndexSeekPlanner::GetPredicateUsagePlanForIndex(AETable* in_table, const 
 
 uint16_t ETIndexSeekPlanner::FindIndexOfColumn(DSI::IColumn& in_column, DSIExtResultSet& in_table)
 {
-    Support::tavro_wstring name;
-    in_column.GetName(name);
     DSI::IColumns* columns = in_table.GetSelectColumns();
     const uint16_t count = columns->GetColumnCount();
+    // A driver's index usually names the table's own column objects.
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        if (columns->GetColumn(column) == &in_column)
+        {
+            return column;
+        }
+    }
+    Support::tavro_wstring name;
+    in_column.GetName(name);
     Support::tavro_wstring candidate;
     for (uint16_t column = 0; column < count; ++column)
     {

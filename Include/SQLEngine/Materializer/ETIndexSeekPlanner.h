@@ -18,8 +18,13 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEIndexablePredicate;
+class AERelationalExpr;
 class AETable;
+class AEValueExpr;
 class DSIExtResultSet;
+class ETMaterializer;
+class ETSeekConditionDataSource;
+class ETSeekConditionGenerator;
 class IUseableIndexMetadata;
 
 // How the filters offered to an indexed table are turned into seeks on its
@@ -41,6 +46,21 @@ public:
                                               const Support::AutoVector<AEIndexablePredicate>& in_predicates,
                                               const std::set<AEIndexablePredicate*>& in_excluded,
                                               std::vector<AEIndexablePredicate*>& out_usagePlan);
+
+    // The generator an index node evaluates before each seek, from a plan
+    // of GetPredicateUsagePlanForIndex: a data source per equality (none
+    // for IS NULL), then the range, IN list, IS NOT NULL or prefix the plan
+    // ends with. An empty plan raises the invalid-argument error.
+    static Support::AutoPtr<ETSeekConditionGenerator>
+    CreateSeekConditionGenerator(AERelationalExpr* in_indexedRelationalExpr, const IUseableIndexMetadata& in_index,
+                                 const std::vector<AEIndexablePredicate*>& in_plan, ETMaterializer* in_materializer);
+
+    // One key value of a seek on the relation's column: the materialized
+    // value, converted to the key type when the types differ, refreshed
+    // when a relation or parameter it reads moves or changes.
+    static Support::AutoPtr<ETSeekConditionDataSource>
+    CreateSeekConditionDataSource(AERelationalExpr* in_indexedRelationalExpr, uint16_t in_indexedColumn,
+                                  AEValueExpr* in_comparisonValue, ETMaterializer* in_materializer);
 
     // The number of the table's column of the key column's name; the
     // invalid-argument error when the table has none.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MemoryDataEngine.h"
+#include "MemoryTableIndex.h"
 
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExtIndex.h"
@@ -370,20 +371,8 @@ private:
     std::unique_ptr<Tavro::SQLEngine::DSIExtSeekCondition> m_condition;
 };
 
-// Orders 8-byte row positions.
-class RowPositionComparator : public Tavro::SQLEngine::IBookmarkComparator
-{
-public:
-    int32_t Compare(const unsigned char* in_left, uint32_t, const unsigned char* in_right, uint32_t) const override
-    {
-        uint64_t left = 0;
-        uint64_t right = 0;
-        std::memcpy(&left, in_left, sizeof(left));
-        std::memcpy(&right, in_right, sizeof(right));
-        return left < right ? -1 : (left > right ? 1 : 0);
-    }
-    uint16_t GetBookmarkSize() const override { return sizeof(uint64_t); }
-};
+// Orders 8-byte row positions, declaring no order of its own.
+using RowPositionComparator = FerrowTest::RowPositionComparator;
 
 inline const Tavro::SQLEngine::IBookmarkComparator* FakeIndex::GetBookmarkComparator() const
 {

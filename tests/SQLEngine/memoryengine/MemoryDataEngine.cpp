@@ -1,4 +1,5 @@
 #include "MemoryDataEngine.h"
+#include "MemoryTableIndex.h"
 
 #include "metadata_source_testing.h"
 
@@ -90,16 +91,21 @@ namespace {
 class MemoryIndex : public Tavro::SQLEngine::IIndexMetadata
 {
 public:
-    MemoryIndex(const MemoryIndexData& in_data, Tavro::DSI::IColumns& in_columns) : m_data(in_data), m_name(in_data.m_name)
+    MemoryIndex(const MemoryIndexData& in_data, const MemoryTableData& in_table, Tavro::DSI::IColumns& in_columns)
+        : m_data(in_data), m_name(in_data.m_name)
     {
         for (const auto& column : in_data.m_columns)
         {
             m_columns.TakeOwnership(new Tavro::SQLEngine::DSIExtIndexColumn(in_columns.GetColumn(column.first),
                                                                             column.second));
         }
+        if (in_data.m_isUseable)
+        {
+            m_useable = std::make_unique<MemoryUseableIndex>(in_data, in_table, in_columns);
+        }
     }
 
-    const Tavro::SQLEngine::IUseableIndexMetadata* GetUseableIndexMetadata() const override { return nullptr; }
+    const Tavro::SQLEngine::IUseableIndexMetadata* GetUseableIndexMetadata() const override { return m_useable.get(); }
     const std::vector<Tavro::SQLEngine::DSIExtIndexColumn*>& GetIndexColumns() const override
     {
         return m_columns.GetVector();
@@ -113,6 +119,7 @@ private:
     const MemoryIndexData& m_data;
     tavro_wstring m_name;
     Tavro::Support::AutoVector<Tavro::SQLEngine::DSIExtIndexColumn> m_columns;
+    std::unique_ptr<MemoryUseableIndex> m_useable;
 };
 
 // The tables of the catalog in their order.
@@ -289,7 +296,7 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
     }
     for (const MemoryIndexData& index : in_data.m_indexes)
     {
-        AddIndex(AutoPtr<Tavro::SQLEngine::IIndexMetadata>(new MemoryIndex(index, *m_columns)));
+        AddIndex(AutoPtr<Tavro::SQLEngine::IIndexMetadata>(new MemoryIndex(index, in_data, *m_columns)));
     }
     for (const uint16_t column : in_data.m_neededColumns)
     {
@@ -342,24 +349,23 @@ std::string WrittenText(Tavro::Support::SqlData& in_value)
 
 } // namespace
 
-bool MemoryTable::RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data,
-                                int64_t in_offset, int64_t in_maxSize) const
+bool RetrieveTypedCell(const MemoryTypedColumn& in_column, uint64_t in_row, Tavro::Support::SqlData* io_data,
+                       int64_t in_offset, int64_t in_maxSize)
 {
-    if (in_column.m_isNull[m_position])
+    if (in_column.m_isNull[in_row])
     {
         io_data->SetNull(true);
         return false;
     }
     if (!in_column.IsCharacter())
     {
-        std::memcpy(io_data->GetBuffer(), in_column.m_bytes.data() + m_position * in_column.m_width,
-                    in_column.m_width);
+        std::memcpy(io_data->GetBuffer(), in_column.m_bytes.data() + in_row * in_column.m_width, in_column.m_width);
         return false;
     }
-    const uint64_t start = (0 == m_position) ? 0 : in_column.m_ends[m_position - 1];
+    const uint64_t start = (0 == in_row) ? 0 : in_column.m_ends[in_row - 1];
     return Tavro::DSI::DSITypeUtilities::OutputVarBinaryData(in_column.m_bytes.data() + start,
-                                                              in_column.m_ends[m_position] - start, io_data,
-                                                              in_offset, in_maxSize);
+                                                              in_column.m_ends[in_row] - start, io_data, in_offset,
+                                                              in_maxSize);
 }
 
 MemoryTable::~MemoryTable() = default;
@@ -401,7 +407,8 @@ bool MemoryTable::RetrieveData(uint16_t in_column, Tavro::Support::SqlData* io_d
     }
     if (m_data.m_typedRows)
     {
-        return RetrieveTyped(m_data.m_typedRows->m_columns.at(in_column), io_data, in_offset, in_maxSize);
+        return RetrieveTypedCell(m_data.m_typedRows->m_columns.at(in_column), m_position, io_data, in_offset,
+                                 in_maxSize);
     }
     const tavro_wstring& cell = m_data.m_rows.at(m_position).at(in_column);
     if (cell.IsNull())
@@ -611,6 +618,17 @@ void MemoryTable::CreateIndex(const tavro_wstring& in_name,
                                    (in_isUnique ? " unique" : ""));
 }
 
+AutoPtr<Tavro::SQLEngine::DSIExtIndex> MemoryTable::OpenIndex(const Tavro::SQLEngine::IUseableIndexMetadata* in_index,
+                                                               bool in_forUpdate, bool in_isCovering)
+{
+    const auto* useable = dynamic_cast<const MemoryUseableIndex*>(in_index);
+    if (nullptr == useable)
+    {
+        return DSIExtSimpleResultSet::OpenIndex(in_index, in_forUpdate, in_isCovering);
+    }
+    return AutoPtr<Tavro::SQLEngine::DSIExtIndex>(new MemoryTableIndex(*this, *useable));
+}
+
 void MemoryTable::DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index)
 {
     if (!m_ddlLog)
@@ -688,6 +706,11 @@ MemoryDataEngine::MemoryDataEngine(Tavro::DSI::IStatement* in_statement, std::sh
                                    bool in_setDefaults)
     : DSIExtSqlDataEngine(in_statement, in_setDefaults), m_catalog(std::move(in_catalog))
 {
+    for (const auto& entry : m_catalog->m_engineSwitches)
+    {
+        SetProperty(entry.first,
+                    Tavro::Support::AttributeData::MakeNewWStringAttributeData(tavro_wstring(entry.second)).Detach());
+    }
 }
 
 AutoPtr<DSIMetadataSource> MemoryDataEngine::MakeNewMetadataTable(DSIMetadataTableID in_tableId,

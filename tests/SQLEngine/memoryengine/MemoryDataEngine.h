@@ -8,7 +8,9 @@
 #include "MemoryFunctions.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
+#include "SQLEngine/DSIExtColumnCondition.h"
 #include "SQLEngine/DSIExtIndexColumn.h"
+#include "SQLEngine/DSIExtDataEnginePropertyKey.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "DSI/DSIColumnTypes.h"
 #include "DSI/ITableTemplate.h"
@@ -45,7 +47,14 @@ struct MemoryColumnType
     int16_t m_scale = -1;
 };
 
-// One index over columns of the table, by column position.
+struct MemoryIndexState;
+
+// One index over columns of the table, by column position. A usable index
+// (typed rows; only INTEGER key columns are sought) is one the engine may
+// seek: its entries
+// are the rows sorted by the keys (NULL first), then by row position; each
+// holds the key columns and m_includedColumns, and its table bookmark is the
+// row's position.
 struct MemoryIndexData
 {
     std::wstring m_name;
@@ -53,6 +62,47 @@ struct MemoryIndexData
     bool m_isUnique = false;
     bool m_isPrimaryKey = false;
     int16_t m_type = 3;
+
+    bool m_isUseable = false;
+    std::vector<uint16_t> m_includedColumns = {};
+    // False: the entries hold none of the columns (read for their table
+    // bookmarks only).
+    bool m_entriesHoldColumns = true;
+    // Bits of DSIExtColumnConditionType every key position takes.
+    int32_t m_conditions = Tavro::SQLEngine::DSIEXT_COND_NOT_NULL | Tavro::SQLEngine::DSIEXT_COND_RANGE |
+                           Tavro::SQLEngine::DSIEXT_COND_IN_SET;
+    bool m_canSeekNull = true;
+    bool m_canSeekOnKeyPrefix = true;
+    bool m_canProduceTableBookmarks = true;
+    // Whether the index says a seek's entries come in bookmark order (true
+    // only of seeks on every key by equality), and whether the engine may
+    // sort the bookmarks.
+    bool m_isInBookmarkOrder = false;
+    bool m_canSortBookmarks = true;
+    uint32_t m_updateSupport = 0;
+    uint32_t m_upsertSupport = 0;
+    uint32_t m_deleteSupport = 0;
+    bool m_mustCacheBookmarksForUpdate = false;
+    // The counters of every opening of the index (copies of the data share
+    // them) and its sorted entries, made on the first opening.
+    std::shared_ptr<MemoryIndexState> m_state = MakeState();
+
+    static std::shared_ptr<MemoryIndexState> MakeState();
+    // A usable index on the key columns in ascending order, its entries
+    // holding the included columns besides.
+    static MemoryIndexData Useable(const std::wstring& in_name, const std::vector<uint16_t>& in_keys,
+                                   const std::vector<uint16_t>& in_included = {});
+};
+
+// What the openings of one usable index were asked.
+struct MemoryIndexCounters
+{
+    size_t m_openCount = 0;
+    size_t m_seekCount = 0;
+    // Rewinds to the start of the current seek.
+    size_t m_rewindCount = 0;
+    size_t m_stepCount = 0;
+    size_t m_retrieveCount = 0;
 };
 
 // One column of typed cells in row order. Fixed-width values (INTEGER,
@@ -73,6 +123,11 @@ struct MemoryTypedColumn
     // Appends one cell; in_bytes is ignored for NULL.
     void Append(const void* in_bytes, size_t in_length, bool in_isNull);
 };
+
+// The cell of the row as a table's RetrieveData delivers it; whether more
+// of it remains.
+bool RetrieveTypedCell(const MemoryTypedColumn& in_column, uint64_t in_row, Tavro::Support::SqlData* io_data,
+                       int64_t in_offset, int64_t in_maxSize);
 
 // Rows held as typed cells, column by column: tables of many rows (the
 // random rows of the relational tests, the benchmarks) without a text per
@@ -207,6 +262,9 @@ struct MemoryCatalog
     // no longer finds.
     std::list<MemoryTableData> m_createdTables;
     std::set<std::wstring> m_droppedTables;
+    // Engine switches set on every data engine made over the catalog, after
+    // the defaults (DSIEXT_ENGINE_USE_INDEXES "Y", say).
+    std::map<Tavro::SQLEngine::DSIExtDataEnginePropertyKey, std::wstring> m_engineSwitches;
     // The column definitions the engine's column factory was given, one line
     // per call in order: "c.s.t.col TYPE(p1,p2) N" (no parentheses without
     // parameters; N the nullability, 0, 1 or 2). The engine's own factory
@@ -258,6 +316,10 @@ public:
                      std::vector<Tavro::SQLEngine::DSIExtIndexColumn>& io_columns,
                      const Tavro::Support::tavro_wstring& in_options, bool in_isUnique) override;
     void DropIndex(const Tavro::SQLEngine::IIndexMetadata* in_index) override;
+    // A usable index of the table (MemoryIndexData::m_isUseable); any other
+    // is refused as the base refuses it.
+    Tavro::Support::AutoPtr<Tavro::SQLEngine::DSIExtIndex> OpenIndex(const Tavro::SQLEngine::IUseableIndexMetadata* in_index,
+                                                                     bool in_forUpdate, bool in_isCovering) override;
 
     using DSIExtSimpleResultSet::OnFinishDMLBatch;
     using DSIExtSimpleResultSet::OnStartDMLBatch;
@@ -293,8 +355,6 @@ private:
     // Rows from in_first on of one typed column, to the processor.
     void DeliverSegment(const MemoryTypedColumn& in_column, uint64_t in_first, uint64_t in_count,
                         Tavro::DSI::IBulkProcessor& io_processor);
-    bool RetrieveTyped(const MemoryTypedColumn& in_column, Tavro::Support::SqlData* io_data, int64_t in_offset,
-                       int64_t in_maxSize) const;
 
     const MemoryTableData& m_data;
     MemoryCatalog* m_ddlLog;
