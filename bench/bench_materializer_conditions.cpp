@@ -7,6 +7,7 @@
 // beside parsing and building the statement that holds it (target: less
 // time).
 #include "bench_etree_engine.h"
+#include "bench_materializer_engine.h"
 #include "bench_reference.h"
 
 #include "AllocationCounting.h"
@@ -87,29 +88,14 @@ std::shared_ptr<FerrowTest::MemoryCatalog> Catalog()
 
 // The statements over g built from text, the materializer's executor
 // context, and a scan of g's rows.
-class ConditionBench
+class ConditionBench : public FerrowBench::MaterializerBenchEngine
 {
 public:
-    ConditionBench()
-        : m_catalog(Catalog()), m_context(m_catalog),
-          m_executorContext(m_context.GetEngine().GetSharedContext(),
-                            reinterpret_cast<DSIExtQueryExecutor*>(&m_context.GetEngine()))
-    {
-        Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::SetInstance(
-            new Tavro::Support::SqlConverterFactory());
-        m_executorContext.SetWarningListener(&m_warnings);
-    }
-    ~ConditionBench() { Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance(); }
+    ConditionBench() : MaterializerBenchEngine(Catalog()) {}
 
     static Tavro::Support::tavro_wstring Text(const std::string& in_condition)
     {
         return ParserTesting::Utf8("SELECT a FROM g WHERE " + in_condition);
-    }
-
-    AutoPtr<AEStatement> Build(const Tavro::Support::tavro_wstring& in_sql)
-    {
-        AutoPtr<PSRootParseNode> tree = PSParser::Parse(&m_connection, in_sql, true);
-        return AEAetBuilder::Build(tree->GetRootNode(), &m_context.GetEngine());
     }
 
     // The selection's condition, its table bound to the scan.
@@ -133,16 +119,6 @@ public:
                                                                    m_catalog->m_tables.back())),
             false));
     }
-
-    DSIExtExecutorContext& GetExecutorContext() { return m_executorContext; }
-
-private:
-    FerrowTest::TypedDataSingletons m_types;
-    std::shared_ptr<FerrowTest::MemoryCatalog> m_catalog;
-    FerrowTest::MemoryEngineContext m_context;
-    ParserTesting::LimitConnection m_connection;
-    FerrowTest::QuietWarningListener m_warnings;
-    DSIExtExecutorContext m_executorContext;
 };
 
 void BM_MaterializedConditionOverRows(benchmark::State& state)

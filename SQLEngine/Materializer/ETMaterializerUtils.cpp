@@ -518,12 +518,15 @@ void ETMaterializerUtils::UpdateColumnReferences(AENode*& in_root, AENode* in_sk
 {
     TAVRO_ASSERT(in_root);
     TAVRO_ASSERT(in_replaced);
+    // Straight into the vector: a join is re-bound once per join above it,
+    // and a set of its relations on the way would cost as much again.
     std::vector<ETRelationalExpr*> replaced;
-    for (AERelationalExpr* relation : AETreeSearcher::GetAllRelationsInSubtree(in_replaced))
+    for (AETreeWalker walker(in_replaced); walker.HasMore();)
     {
-        if (nullptr != relation->GetMaterializedExpr())
+        AENode* node = walker.GetNext();
+        if (node->IsRelationalExpr() && (nullptr != node->GetAsRelationalExpr()->GetMaterializedExpr()))
         {
-            replaced.push_back(relation->GetMaterializedExpr());
+            replaced.push_back(node->GetAsRelationalExpr()->GetMaterializedExpr());
         }
     }
     std::sort(replaced.begin(), replaced.end());

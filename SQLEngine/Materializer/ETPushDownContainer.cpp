@@ -2,14 +2,15 @@
 
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <utility>
+
 namespace Tavro {
 namespace SQLEngine {
 
 ETPushDownContainer::ETPushDownContainer(IPushDownContainer* in_parent) : m_parent(in_parent), m_sort(nullptr) {}
 
-ETPushDownContainer::ETPushDownContainer(IPushDownContainer* in_parent,
-                                         const std::set<AERelationalExpr*>& in_localRelations)
-    : m_parent(in_parent), m_sort(nullptr), m_localRelations(in_localRelations)
+ETPushDownContainer::ETPushDownContainer(IPushDownContainer* in_parent, std::set<AERelationalExpr*> in_localRelations)
+    : m_parent(in_parent), m_sort(nullptr), m_localRelations(std::move(in_localRelations))
 {
 }
 

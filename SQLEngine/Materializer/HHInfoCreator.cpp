@@ -51,6 +51,13 @@ AETreeSearcher::RelationSet HHInfoCreator::LocateTableExpressions(AERelationalEx
     for (AETreeWalker walker(in_operand); walker.HasMore();)
     {
         AENode* node = walker.GetNext();
+        // A key's columns name relations of the operand's FROM lists, never
+        // one inside a subquery of a condition or a value.
+        if (!node->IsRelationalExpr())
+        {
+            walker.SkipCurSubTree();
+            continue;
+        }
         switch (node->GetNodeType())
         {
         case AE_NT_RX_CROSSJOIN:

@@ -14,7 +14,7 @@ class ETPushDownContainer : public IPushDownContainer
 {
 public:
     explicit ETPushDownContainer(IPushDownContainer* in_parent);
-    ETPushDownContainer(IPushDownContainer* in_parent, const std::set<AERelationalExpr*>& in_localRelations);
+    ETPushDownContainer(IPushDownContainer* in_parent, std::set<AERelationalExpr*> in_localRelations);
 
     // A null filter raises the invalid-argument error.
     void AddFilter(IPushDownFilter* in_filter);

@@ -21,7 +21,8 @@ void DeduplicateSortSpecs(std::vector<SESortSpec>& io_sortSpecs);
 
 // The engine's own materializer, which the executor creates by default and
 // from which a driver derives its own. It builds every condition, value,
-// SET clause and relation kind.
+// SET clause and relation kind the engine evaluates (EXCEPT and INTERSECT
+// are the data source's).
 class ETTavroMaterializer : public ETMaterializer
 {
 public:

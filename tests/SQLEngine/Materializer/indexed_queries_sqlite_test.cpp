@@ -209,3 +209,40 @@ TEST_F(IndexedQueriesTest, ACoveringIndexIsScannedAloneOnlyWithIndexSelectionOn)
 }
 
 } // namespace
+
+namespace {
+
+// A join whose inner side seeks its index on the outer row's key is a
+// nested-loop join that seeks once for each outer row with a key; the rows
+// are those of the joins without indexes and SQLite's. A full outer join
+// offers nothing to its operands and seeks nothing.
+TEST_F(IndexedQueriesTest, AJoinSeekingTheInnerSideByTheOuterRowSeeksOncePerOuterRow)
+{
+    const OracleRows keyed = m_sqlite.Query("SELECT COUNT(c) FROM t", {});
+    struct Case
+    {
+        std::string m_sql;
+        bool m_seeksPerRow;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT t.a, u.v FROM t INNER JOIN u ON t.c = u.k", true},
+        {"SELECT t.a, u.k FROM t INNER JOIN u ON u.k = t.c AND t.b < u.v", true},
+        {"SELECT t.a, u.v FROM t LEFT OUTER JOIN u ON t.c = u.k AND u.v > 0", true},
+        {"SELECT t.a, u.v FROM u RIGHT OUTER JOIN t ON t.c = u.k", true},
+        {"SELECT t.a, u.v FROM t FULL OUTER JOIN u ON t.c = u.k", false},
+    };
+    for (const Case& c : cases)
+    {
+        UseIndexes(false);
+        const OracleRows scanned = EngineRows(c.m_sql);
+        EXPECT_EQ(0u, SeekCount()) << c.m_sql;
+        UseIndexes(true);
+        EXPECT_EQ("", DifferenceFromSqlite(c.m_sql)) << c.m_sql;
+        EXPECT_EQ(c.m_seeksPerRow ? keyed.at(0).at(0) : "0", std::to_string(Counters("u", 0).m_seekCount)) << c.m_sql;
+        ResetCounters();
+        EXPECT_EQ("", DescribeDifference(EngineRows(c.m_sql), scanned)) << c.m_sql;
+        ResetCounters();
+    }
+}
+
+} // namespace

@@ -17,8 +17,7 @@ const char* const SOURCE = "ETree/Relational/JoinAlgorithms/PartitionFile.cpp";
 } // namespace
 
 PartitionFile::PartitionFile()
-    : m_file(DSI::FileFactory::Create(Support::tavro_wstring(), Support::OPENMODE_READWRITE_NEW, nullptr)),
-      m_fileSize(0),
+    : m_fileSize(0),
       m_extendedSize(0),
       m_nextSerialNum(0),
       m_blockSize(DEFAULT_BLOCK_SIZE),
@@ -26,7 +25,18 @@ PartitionFile::PartitionFile()
       m_bufferSize(DEFAULT_BLOCK_SIZE),
       m_buffer(new unsigned char[DEFAULT_BLOCK_SIZE]())
 {
-    m_file->SetErrorMode(Support::IFile::ERRORMODE_EXCEPTIONS);
+}
+
+// The file is made when the first page is written: a join whose partitions
+// all stay in memory never makes one.
+Support::IFile& PartitionFile::File()
+{
+    if (m_file.IsNull())
+    {
+        m_file = DSI::FileFactory::Create(Support::tavro_wstring(), Support::OPENMODE_READWRITE_NEW, nullptr);
+        m_file->SetErrorMode(Support::IFile::ERRORMODE_EXCEPTIONS);
+    }
+    return *m_file;
 }
 
 PartitionFile::~PartitionFile() = default;
@@ -56,7 +66,7 @@ uint64_t PartitionFile::AllocatePage()
         // The file grows by many pages at a time: extending writes, and a
         // page at a time would write every page twice.
         m_extendedSize = std::max(m_fileSize, m_extendedSize + EXTEND_PAGES * m_blockSize);
-        m_file->Extend(Support::tavro_number_cast_throw<int64_t>(m_extendedSize, __func__, __FILE__, __LINE__));
+        File().Extend(Support::tavro_number_cast_throw<int64_t>(m_extendedSize, __func__, __FILE__, __LINE__));
     }
     return page;
 }
@@ -80,19 +90,19 @@ void PartitionFile::WriteBlock(uint64_t in_serialNum, MemBlock* in_block)
         entry->second.end = next;
     }
 
-    m_file->Seek(static_cast<int64_t>(page), Support::IFile::DIRECTION_FROM_START);
+    File().Seek(static_cast<int64_t>(page), Support::IFile::DIRECTION_FROM_START);
     const uint32_t size = in_block->GetSize();
     TAVRO_ASSERT(size <= m_blockSize - LENGTH_SIZE - POINTER_SIZE);
     in_block->Save(m_buffer.get() + LENGTH_SIZE);
     std::memcpy(m_buffer.get(), &size, LENGTH_SIZE);
     std::memcpy(m_buffer.get() + LENGTH_SIZE + size, &next, POINTER_SIZE);
-    m_file->Write(m_buffer.get(), m_bufferSize);
+    File().Write(m_buffer.get(), m_bufferSize);
 }
 
 void PartitionFile::DeserializeData(uint64_t in_offset, MemBlock* io_block, uint64_t& out_next, bool in_free)
 {
-    m_file->Seek(static_cast<int64_t>(in_offset), Support::IFile::DIRECTION_FROM_START);
-    m_file->ReadFully(m_buffer.get(), m_blockSize);
+    File().Seek(static_cast<int64_t>(in_offset), Support::IFile::DIRECTION_FROM_START);
+    File().ReadFully(m_buffer.get(), m_blockSize);
     uint32_t lengthIndicator = 0;
     std::memcpy(&lengthIndicator, m_buffer.get(), LENGTH_SIZE);
     // Only a damaged spill file breaks these.

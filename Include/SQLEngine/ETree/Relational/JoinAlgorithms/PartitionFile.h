@@ -85,6 +85,7 @@ private:
     static constexpr uint64_t EXTEND_PAGES = 64;
 
     uint64_t AllocatePage();
+    Support::IFile& File();
     // Reads the page at in_offset into the block; its successor goes to
     // out_next.
     void DeserializeData(uint64_t in_offset, MemBlock* io_block, uint64_t& out_next, bool in_free);
@@ -93,6 +94,7 @@ private:
     // entry.
     void Remove(std::map<uint64_t, PartitionIndicator>::iterator in_entry);
 
+    // Null until the first page is written.
     Support::AutoPtr<Support::IFile> m_file;
     std::map<uint64_t, PartitionIndicator> m_partitionLookupMap;
     uint64_t m_fileSize;
