@@ -60,11 +60,3 @@ TEST_F(OrderingQueriesTest, APreparedQueryExecutedThreeTimesGivesTheSameRows)
 }
 
 } // namespace
-namespace {
-TEST_F(OrderingQueriesTest, ZzProbeUnionLong)
-{
-    const std::string a(300, 'x');
-    EXPECT_EQ("", DifferenceFromSqlite("SELECT '" + a + "1' UNION SELECT '" + a + "2'", {}, "", false));
-    EXPECT_EQ("", DifferenceFromSqlite("SELECT DISTINCT x FROM (SELECT '" + a + "1' AS x UNION ALL SELECT '" + a + "2') s", {}, "", false));
-}
-}
