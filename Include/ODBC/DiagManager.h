@@ -137,6 +137,10 @@ public:
     void Clear();
 
     bool HasError() const { return CurrentArea().m_hasError.load(std::memory_order_acquire); }
+    /// A record whose SQLSTATE is an error's, posted as an error or as a
+    /// warning: the engine reports why a parameter set failed as a warning
+    /// that carries the error's state.
+    bool HasRecordOfErrorState();
     bool HasWarning() const { return CurrentArea().m_hasWarning.load(std::memory_order_acquire); }
 
     /// An error or a warning was posted since the last clear. Every call asks

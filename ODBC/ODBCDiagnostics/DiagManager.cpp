@@ -286,6 +286,25 @@ void DiagManager::PostDiagnostic(int64_t in_rowNumber,
     area.m_isSorted = false;
 }
 
+bool DiagManager::HasRecordOfErrorState()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    if (CurrentArea().m_hasError.load(std::memory_order_relaxed))
+    {
+        return true;
+    }
+    // Classes 00 to 02 are success, warnings and no data.
+    for (const DiagRecord* record : CurrentArea().m_records)
+    {
+        const Support::SQLState& state = record->GetSqlState();
+        if (!(('0' == state[0]) && ('0' <= state[1]) && (state[1] <= '2')))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void DiagManager::PostText(DiagState in_diagState,
                            int32_t in_nativeErrorCode,
                            const tavro_wstring& in_text,

@@ -64,9 +64,10 @@ int16_t FailExecution(Statement& in_statement, const char* in_message)
     }
     // A data store may mark its sets failed, or leave them unmarked, without
     // posting why; an error the application cannot read about would be
-    // reported without a record.
+    // reported without a record. A reason posted as a warning with the
+    // error's state is the record: a record of our own would be read first.
     DiagManager& diagnostics = in_statement.GetDiagManager();
-    if (!diagnostics.HasError())
+    if (!diagnostics.HasRecordOfErrorState())
     {
         diagnostics.PostError(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
                               Support::tavro_wstring(L"ParamSetsNotExecuted"), -1, -1);

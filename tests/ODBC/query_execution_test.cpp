@@ -184,22 +184,48 @@ TEST_F(QueryExecutionTest, TheCompletionDecidesCodeResultsAndProcessedCount)
     }
 }
 
-// A failure the data store explained keeps its record alone.
+// A failure the data store explained keeps its record alone, whether the
+// reason came as an error or as a warning carrying the error's state (as the
+// engine reports a failed set); a mere warning gets the error beside it.
 TEST_F(QueryExecutionTest, AFailedSetWithTheDataStoresOwnRecordGetsNoSecondOne)
 {
-    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
-    SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
-    m_executor->m_executeHook = [](TestExecuteCall& in_call) {
-        in_call.m_listener->PostError(Tavro::Support::DIAG_GENERAL_ERROR, Tavro::Support::ODBC_ERROR,
-                                      Tavro::Support::tavro_wstring(L"GenErr"), 1, -1);
-        in_call.m_statuses->SetStatus(1, FAIL);
+    struct Case
+    {
+        const char* name;
+        bool asWarning;
+        Tavro::Support::DiagState state;
+        int32_t records;
     };
-    QueryExecutor& executor = manager.GetQueryExecutor();
-    executor.ResetAndCheckExecuteErrors();
-    ASSERT_EQ(SQL_ERROR, executor.Execute());
-    int32_t records = 0;
-    m_statement.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &records, 0, nullptr);
-    EXPECT_EQ(1, records);
+    const Case cases[] = {
+        {"an error", false, Tavro::Support::DIAG_GENERAL_ERROR, 1},
+        {"a warning of an error's state", true, Tavro::Support::DIAG_GENERAL_ERROR, 1},
+        {"a warning", true, Tavro::Support::DIAG_GENERAL_WARNING, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
+        SQLQueryManager& manager = Prepare(QueryExecutor::MODE_EXECUTE_DIRECT);
+        m_executor->m_executeHook = [&c](TestExecuteCall& in_call) {
+            const Tavro::Support::tavro_wstring key(L"GenErr");
+            if (c.asWarning)
+            {
+                in_call.m_listener->PostWarning(c.state, Tavro::Support::ODBC_ERROR, key, 1, -1);
+            }
+            else
+            {
+                in_call.m_listener->PostError(c.state, Tavro::Support::ODBC_ERROR, key, 1, -1);
+            }
+            in_call.m_statuses->SetStatus(1, FAIL);
+        };
+        QueryExecutor& executor = manager.GetQueryExecutor();
+        executor.ResetAndCheckExecuteErrors();
+        m_statement.GetDiagManager().Clear();
+        ASSERT_EQ(SQL_ERROR, executor.Execute());
+        int32_t records = 0;
+        m_statement.GetDiagManager().SQLGetDiagFieldW(0, SQL_DIAG_NUMBER, &records, 0, nullptr);
+        EXPECT_EQ(c.records, records);
+    }
 }
 
 // A judgement of the data store defers the processed count until every

@@ -315,8 +315,7 @@ def maybe_waiting(name, reasons):
 
 
 # Work the rows of the temporary and plain tables wait for: name -> reason.
-TABLES_WAITING = {"insert_select_into_plain": "the engine reports the failed INSERT as failed parameter sets "
-                                              "(1967), without the table's own refusal"}
+TABLES_WAITING = {}
 
 
 class Tables(unittest.TestCase):
