@@ -2,8 +2,10 @@
 // into its replies: a failed FetchResults reply in the middle of a long
 // result is healed or reported, never taken for a page (every row is checked:
 // each once, in order); a server that fails every FetchResults ends the fetch
-// with an error after the bounded retries; a failed GetOperationStatus
-// reaches the application with the server's text and SQLSTATE.
+// with an error after the bounded retries; misplaced pages among failed
+// replies are found again, and leave the connection clean for the next
+// statement; a failed GetOperationStatus reaches the application with the
+// server's text and SQLSTATE.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -76,15 +78,16 @@ protected:
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
     }
 
-    // Pages of PAGE_ROWS; without direct results every page is a
-    // FetchResults call, and the statement's status is polled.
-    void Connect(const std::string& in_keys = std::string())
+    // Pages of PAGE_ROWS unless told; without direct results every page is
+    // a FetchResults call, and the statement's status is polled.
+    void Connect(const std::string& in_keys = std::string(), int in_pageRows = PAGE_ROWS,
+                 bool in_directResults = false)
     {
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
         const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) +
-                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;EnableDirectResults=0;"
-                                 "RowsFetchedPerBlock=" +
-                                 std::to_string(PAGE_ROWS) + ";" + in_keys;
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;EnableDirectResults=" +
+                                 (in_directResults ? "1" : "0") + ";RowsFetchedPerBlock=" +
+                                 std::to_string(in_pageRows) + ";" + in_keys;
         const SQLRETURN connected =
             SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         ASSERT_EQ(SQL_SUCCESS, connected) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
@@ -92,7 +95,7 @@ protected:
     }
 
     // A new server and a new connection to it.
-    void StartOver()
+    void StartOver(int in_pageRows = PAGE_ROWS, bool in_directResults = false)
     {
         if (SQL_NULL_HDBC != m_connection)
         {
@@ -104,7 +107,7 @@ protected:
         }
         m_server.reset(new HS2Server());
         m_port = m_server->Start();
-        Connect();
+        Connect(std::string(), in_pageRows, in_directResults);
     }
 
     // Counted from the server's start: the FetchResults call that will be
@@ -169,7 +172,117 @@ const FaultCase ON_EVERY_CALL[] = {
     {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
 };
 
+// The fault of the n-th FetchResults call of a storm (counted from 1), or
+// none.
+using Storm = const char* (*)(int in_call);
+
+const char NEXT_PAGE[] = "kind=next-page";
+const char EXCEPTION[] = "kind=exception,message=page lost in transit";
+const char WRONG_CALL[] = "kind=wrong-call";
+
+const char* NextPageOnTwo(int in_call)
+{
+    return 3 == in_call || 8 == in_call ? NEXT_PAGE : nullptr;
+}
+
+// Back to back: the second and third come while the first is being mended.
+const char* NextPageOnThreeInARow(int in_call)
+{
+    return 4 <= in_call && in_call <= 6 ? NEXT_PAGE : nullptr;
+}
+
+const char* NextPageOnEveryFifthWithFailedReplies(int in_call)
+{
+    if (0 == in_call % 5)
+    {
+        return NEXT_PAGE;
+    }
+    if (0 == in_call % 7)
+    {
+        return EXCEPTION;
+    }
+    return 0 == in_call % 11 ? WRONG_CALL : nullptr;
+}
+
+struct StormCase
+{
+    const char* name;
+    Storm storm;
+    int pageRows;
+    bool directResults;
+    bool healed; // every row arrives; otherwise a clean error
+};
+
+const StormCase STORMS[] = {
+    {"next-page on two, pages of 1000", NextPageOnTwo, 1000, false, true},
+    {"next-page on two, pages of 997, direct results", NextPageOnTwo, 997, true, true},
+    {"next-page on three in a row, pages of 1000", NextPageOnThreeInARow, 1000, false, true},
+    {"next-page on three in a row, pages of 100", NextPageOnThreeInARow, 100, false, true},
+    {"every fifth next-page, failed replies, pages of 1000", NextPageOnEveryFifthWithFailedReplies, 1000, false,
+     true},
+    {"every fifth next-page, failed replies, pages of 997, direct results", NextPageOnEveryFifthWithFailedReplies,
+     997, true, true},
+    {"every fifth next-page, failed replies, pages of 100", NextPageOnEveryFifthWithFailedReplies, 100, false, true},
+};
+
 } // namespace
+
+// Misplaced pages mixed with failed replies, on a server that tells each
+// page's true offset: every row arrives once and in order, or the fetch ends
+// in an error with no gap in what came; and the storm leaves nothing behind
+// for the next statement.
+TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeaveACleanConnection)
+{
+    for (const StormCase& c : STORMS)
+    {
+        SCOPED_TRACE(c.name);
+        StartOver(c.pageRows, c.directResults);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        // Enough calls for every page fetched three times over.
+        const int calls = 3 * static_cast<int>(ROWS / c.pageRows + 1);
+        const size_t before = m_server->CallCount("FetchResults");
+        for (int call = 1; call <= calls; ++call)
+        {
+            if (const char* rule = c.storm(call))
+            {
+                m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" +
+                                                  std::to_string(before + static_cast<size_t>(call)) + "," + rule));
+            }
+        }
+        Delivery delivery;
+        {
+            HangGuard guard;
+            delivery = FetchAll();
+        }
+        EXPECT_TRUE(delivery.inOrder);
+        if (c.healed)
+        {
+            EXPECT_EQ(SQL_NO_DATA, delivery.end) << delivery.error.m_message;
+            EXPECT_EQ(ROWS, delivery.rows);
+        }
+        else
+        {
+            EXPECT_EQ(SQL_ERROR, delivery.end);
+            EXPECT_FALSE(delivery.error.m_message.empty());
+        }
+        EXPECT_LE(m_server->CallCount("FetchResults") - before, static_cast<size_t>(calls));
+
+        // Its first page misplaced too (where it is fetched at all): the
+        // page after it is empty and must not pass for the end.
+        m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(1) + "," + NEXT_PAGE));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 1"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SBIGINT, &value, 0, &indicator));
+        EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(1, value);
+        EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
+    }
+}
 
 TEST_F(ProductFetchFaultsTest, AFailedReplyMidResultLosesNoRowAndRepeatsNone)
 {
