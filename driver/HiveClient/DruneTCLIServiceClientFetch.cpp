@@ -241,8 +241,7 @@ bool DruneTCLIServiceClient::IsEmptyPageAhead(const DruneRowSetBuffer& in_buffer
     // the fetch-speed hook empties the buffer of the pages it read.
     const cli::TFetchResultsResp& reply = in_buffer.m_fetchResultsResp;
     return 0 == in_buffer.m_rowCount && !m_settings->m_fetchPerformanceBaselineTest && !HasFetchFailure(in_buffer) &&
-           reply.__isset.results &&
-           !in_context.m_isUrlBasedResultSet && !in_buffer.m_isResultFileRowSet &&
+           reply.__isset.results && !in_context.m_isUrlBasedResultSet && !in_buffer.m_isResultFileRowSet &&
            m_settings->IsServerReportsCorrectStartRowOffset() &&
            reply.results.startRowOffset > in_context.m_driverRowOffset;
 }
