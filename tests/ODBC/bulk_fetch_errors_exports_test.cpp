@@ -5,7 +5,6 @@
 // the row-by-row fetch, and the next rowset is fetched as usual.
 #include "bulk_fetch_testing.h"
 
-#include "ODBC/Statement.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 #include "TestDSIDriver.h"
 
@@ -85,34 +84,16 @@ const FailingColumn COLUMNS[] = {
      DayToSecondCells(), "22015"},
 };
 
-struct Case
-{
-    FerrowTest::BulkBinding m_binding;
-    FailingColumn m_column;
-};
-
-std::ostream& operator<<(std::ostream& io_stream, const Case& in_case)
-{
-    return io_stream << in_case.m_binding.m_name << in_case.m_column.m_name;
-}
-
-class BulkFetchErrorsExportsTest : public FerrowTest::ExportsTest, public ::testing::WithParamInterface<Case>
+// Fetches the column's two rowsets and the call after them, in bulk or row
+// by row.
+class BulkFetchErrorsExportsTest : public FerrowTest::BulkFetchExportsFixture
 {
 protected:
-    void TearDown() override
-    {
-        TestDriverScript::s_prepare = nullptr;
-        TestDriverScript::s_bulkFactory = TestDriverScript::TEST_BULK_CONVERTERS;
-        ExportsTest::TearDown();
-    }
-
-    const FailingColumn& Column() const { return GetParam().m_column; }
-
-    TestResultScript Rows(bool in_bulk) const
+    static TestResultScript Rows(const FailingColumn& in_column, bool in_bulk)
     {
         TestResultScript script;
-        script.m_columns = {{Column().m_sqlType}};
-        for (const TestCell& cell : Column().m_cells)
+        script.m_columns = {{in_column.m_sqlType}};
+        for (const TestCell& cell : in_column.m_cells)
         {
             script.m_rows.push_back({cell});
         }
@@ -121,79 +102,42 @@ protected:
         return script;
     }
 
-    // Each record with the row and column its fields name.
-    std::vector<std::string> RecordsWithRows()
-    {
-        std::vector<std::string> records = RecordsOf<Tavro::ODBC::Statement>(m_statement);
-        for (size_t record = 0; record < records.size(); ++record)
-        {
-            const SQLSMALLINT number = static_cast<SQLSMALLINT>(record + 1);
-            SQLLEN row = 0;
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, number, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr);
-            SQLINTEGER column = 0;
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, number, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr);
-            records[record] =
-                "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + records[record];
-        }
-        return records;
-    }
-
     // The length entry of a row that failed is left undefined: the bulk
     // path leaves the buffer's capacity, one value alone leaves it as it
     // was. Blanked, so that every other byte is compared.
-    void BlankFailedLengths(FerrowTest::BulkRowset& io_rowset) const
+    void BlankFailedLengths(const FailingColumn& in_column, FerrowTest::BulkRowset& io_rowset) const
     {
-        const bool rowWise = GetParam().m_binding.m_rowWise;
-        const SQLLEN size = Column().m_size;
+        const SQLLEN size = in_column.m_size;
         for (size_t row = 0; row < io_rowset.m_statuses.size(); ++row)
         {
             if (SQL_ROW_ERROR != io_rowset.m_statuses[row])
             {
                 continue;
             }
-            const SQLLEN at = rowWise ? static_cast<SQLLEN>(row) * (size + static_cast<SQLLEN>(sizeof(SQLLEN))) + size
-                                      : size * SQLLEN{ROWSET} + static_cast<SQLLEN>(row * sizeof(SQLLEN));
+            const SQLLEN at = RowWise() ? static_cast<SQLLEN>(row) * (size + static_cast<SQLLEN>(sizeof(SQLLEN))) + size
+                                        : size * SQLLEN{ROWSET} + static_cast<SQLLEN>(row * sizeof(SQLLEN));
             std::fill_n(io_rowset.m_bytes.begin() + at, sizeof(SQLLEN), 0xCC);
         }
     }
 
-    // Both rowsets of the column, in bulk or row by row, and the call after
-    // them.
-    std::vector<FerrowTest::BulkRowset> FetchAll(bool in_bulk)
+    std::vector<FerrowTest::BulkRowset> FetchAll(const FailingColumn& in_column, bool in_bulk)
     {
-        TestDriverScript::s_bulkFactory = GetParam().m_binding.m_factory;
-        const TestResultScript script = Rows(in_bulk);
-        TestDriverScript::s_prepare = [script](const FerrowTest::TestPrepareCall& in_call) {
-            auto* executor = new FerrowTest::TestQueryExecutor({}, &in_call.m_connection);
-            executor->m_results =
-                std::vector<FerrowTest::TestResultEntry>{FerrowTest::TestResultEntry::ResultSet(script)};
-            executor->m_resultKind = 1;
-            return Tavro::Support::AutoPtr<Tavro::DSI::IQueryExecutor>(executor);
-        };
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        Execute(Rows(in_column, in_bulk), "SELECT c FROM t");
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
-        std::vector<unsigned char> text = Wide("SELECT c FROM t");
-        EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
-
-        const bool rowWise = GetParam().m_binding.m_rowWise;
-        const SQLLEN rowSize = Column().m_size + static_cast<SQLLEN>(sizeof(SQLLEN));
+        const SQLLEN rowSize = in_column.m_size + static_cast<SQLLEN>(sizeof(SQLLEN));
         std::vector<FerrowTest::BulkRowset> rowsets;
         for (int call = 0; call < 3; ++call)
         {
             FerrowTest::BulkRowset rowset(ROWSET);
             rowset.m_bytes.assign(static_cast<size_t>(rowSize) * ROWSET, 0xCC);
-            SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ROWSET), 0);
-            SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_STATUS_PTR, rowset.m_statuses.data(), 0);
-            SQLSetStmtAttr(m_statement, SQL_ATTR_ROWS_FETCHED_PTR, &rowset.m_fetched, 0);
-            SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_BIND_TYPE,
-                           reinterpret_cast<SQLPOINTER>(rowWise ? rowSize : SQL_BIND_BY_COLUMN), 0);
+            SetRowsetAttributes(rowset, ROWSET, rowSize);
             unsigned char* value = rowset.m_bytes.data();
-            unsigned char* length = value + (rowWise ? Column().m_size : Column().m_size * SQLLEN{ROWSET});
-            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, Column().m_cType, value, Column().m_size,
+            unsigned char* length = value + (RowWise() ? in_column.m_size : in_column.m_size * SQLLEN{ROWSET});
+            EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, in_column.m_cType, value, in_column.m_size,
                                               reinterpret_cast<SQLLEN*>(length)));
             rowset.m_result = SQLFetchScroll(m_statement, SQL_FETCH_NEXT, 0);
             rowset.m_records = RecordsWithRows();
-            BlankFailedLengths(rowset);
+            BlankFailedLengths(in_column, rowset);
             rowsets.push_back(rowset);
         }
         return rowsets;
@@ -202,57 +146,47 @@ protected:
 
 TEST_P(BulkFetchErrorsExportsTest, AFailingValueInBulkFailsItsRowAloneAsRowByRow)
 {
-    const std::vector<FerrowTest::BulkRowset> bulk = FetchAll(true);
-    const std::vector<FerrowTest::BulkRowset> single = FetchAll(false);
-    ASSERT_EQ(3u, single.size());
-    ASSERT_EQ(3u, bulk.size());
-    for (size_t call = 0; call < single.size(); ++call)
+    for (const FailingColumn& column : COLUMNS)
     {
-        SCOPED_TRACE("call " + std::to_string(call + 1));
-        EXPECT_EQ(single[call].m_result, bulk[call].m_result);
-        EXPECT_EQ(single[call].m_fetched, bulk[call].m_fetched);
-        if (SQL_NO_DATA == single[call].m_result)
+        SCOPED_TRACE(column.m_name);
+        const std::vector<FerrowTest::BulkRowset> bulk = FetchAll(column, true);
+        const std::vector<FerrowTest::BulkRowset> single = FetchAll(column, false);
+        ASSERT_EQ(3u, single.size());
+        ASSERT_EQ(3u, bulk.size());
+        for (size_t call = 0; call < single.size(); ++call)
         {
-            continue; // the statuses of an empty rowset are not read
+            SCOPED_TRACE("call " + std::to_string(call + 1));
+            EXPECT_EQ(single[call].m_result, bulk[call].m_result);
+            EXPECT_EQ(single[call].m_fetched, bulk[call].m_fetched);
+            if (SQL_NO_DATA == single[call].m_result)
+            {
+                continue; // the statuses of an empty rowset are not read
+            }
+            EXPECT_EQ(single[call].m_statuses, bulk[call].m_statuses);
+            EXPECT_EQ(single[call].m_records, bulk[call].m_records);
+            EXPECT_EQ(single[call].m_bytes, bulk[call].m_bytes);
         }
-        EXPECT_EQ(single[call].m_statuses, bulk[call].m_statuses);
-        EXPECT_EQ(single[call].m_records, bulk[call].m_records);
-        EXPECT_EQ(single[call].m_bytes, bulk[call].m_bytes);
+        // The first rowset: the third row fails with its record, the others
+        // convert.
+        const FerrowTest::BulkRowset& first = bulk[0];
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, first.m_result);
+        EXPECT_EQ((std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS,
+                                             SQL_ROW_SUCCESS}),
+                  first.m_statuses);
+        ASSERT_EQ(1u, first.m_records.size());
+        EXPECT_EQ(0u, first.m_records[0].find(std::string("row 3, column 1: ") + column.m_failure))
+            << first.m_records[0];
+        // The second converts whole, and the third finds the end.
+        EXPECT_EQ(SQL_SUCCESS, bulk[1].m_result);
+        EXPECT_EQ(ROWSET, bulk[1].m_fetched);
+        EXPECT_EQ(SQL_NO_DATA, bulk[2].m_result);
     }
-    // The first rowset: the third row fails with its record, the others
-    // convert.
-    const FerrowTest::BulkRowset& first = bulk[0];
-    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, first.m_result);
-    EXPECT_EQ(
-        (std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS, SQL_ROW_SUCCESS}),
-        first.m_statuses);
-    ASSERT_FALSE(first.m_records.empty());
-    const std::string last = first.m_records.back();
-    EXPECT_EQ(0u, last.find(std::string("row 3, column 1: ") + Column().m_failure)) << last;
-    // The second converts whole, and the third finds the end.
-    EXPECT_EQ(SQL_SUCCESS, bulk[1].m_result);
-    EXPECT_EQ(ROWSET, bulk[1].m_fetched);
-    EXPECT_EQ(SQL_NO_DATA, bulk[2].m_result);
 }
 
-std::vector<Case> Cases()
-{
-    std::vector<Case> cases;
-    for (const FerrowTest::BulkBinding& binding :
-         {FerrowTest::BulkBinding{"ColumnWise", false, TestDriverScript::DSI_BULK_FACTORY},
-          FerrowTest::BulkBinding{"RowWise", true, TestDriverScript::DSI_BULK_FACTORY}})
-    {
-        for (const FailingColumn& column : COLUMNS)
-        {
-            cases.push_back({binding, column});
-        }
-    }
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Columns, BulkFetchErrorsExportsTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& in_info) {
-                             return std::string(in_info.param.m_binding.m_name) + in_info.param.m_column.m_name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bindings, BulkFetchErrorsExportsTest,
+    ::testing::Values(FerrowTest::BulkBinding{"ColumnWise", false, TestDriverScript::DSI_BULK_FACTORY},
+                      FerrowTest::BulkBinding{"RowWise", true, TestDriverScript::DSI_BULK_FACTORY}),
+    [](const ::testing::TestParamInfo<FerrowTest::BulkBinding>& in_info) { return in_info.param.m_name; });
 
 } // namespace

@@ -98,16 +98,21 @@ public:
                      IBulkConversionListener& in_listener) final
     {
         const uint32_t kind = in_segment.m_kind;
-        if (AbstractColumnSegment::PAIR == kind)
+        if (AbstractColumnSegment::PAIR == kind || AbstractColumnSegment::STRIDED == kind)
         {
-            ConvertSegment<true>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
-                                 in_listener);
-            return in_segment.m_rowCount;
-        }
-        if (AbstractColumnSegment::STRIDED == kind)
-        {
-            ConvertSegment<false>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths,
-                                  in_lengthStride, in_listener);
+            const bool isPair = AbstractColumnSegment::PAIR == kind;
+            ConvertFailingRowsAlone(in_segment.m_rowCount, in_listener, [&](uint64_t in_from, uint64_t in_first) {
+                if (isPair)
+                {
+                    ConvertRows<true>(in_segment, in_from, in_first, io_values, in_bufferLength, in_valueStride,
+                                      io_lengths, in_lengthStride, in_listener);
+                }
+                else
+                {
+                    ConvertRows<false>(in_segment, in_from, in_first, io_values, in_bufferLength, in_valueStride,
+                                       io_lengths, in_lengthStride, in_listener);
+                }
+            });
             return in_segment.m_rowCount;
         }
         if (AbstractColumnSegment::FIRST_CUSTOM_KIND <= kind)
@@ -142,29 +147,22 @@ private:
         return reinterpret_cast<T*>(reinterpret_cast<Byte*>(in_pointer) + in_stride);
     }
 
-    /// Every row of the segment. A conversion that raises fails its row
-    /// alone, as it does converting one value: the listener takes the
-    /// failure as that row's error and the rows after it convert.
-    template <bool in_isPair>
-    void ConvertSegment(const AbstractColumnSegment& in_segment,
-                        void* io_values,
-                        int64_t in_bufferLength,
-                        int64_t in_valueStride,
-                        int64_t* io_lengths,
-                        int64_t in_lengthStride,
-                        IBulkConversionListener& in_listener)
+    /// Every row of a segment of in_rows, through in_convertFrom(from, first
+    /// counter value). A conversion that raises fails its row alone, as it
+    /// does converting one value: the listener takes the failure as that
+    /// row's error and the rows after it convert.
+    template <class Rows>
+    static void ConvertFailingRowsAlone(uint64_t in_rows, IBulkConversionListener& in_listener, Rows in_convertFrom)
     {
         uint64_t& counter = in_listener.GetRowNumberSource();
         const uint64_t first = counter;
-        const uint64_t rows = in_segment.m_rowCount;
         uint64_t from = 0;
-        while (from < rows)
+        while (from < in_rows)
         {
             try
             {
-                ConvertRows<in_isPair>(in_segment, from, first, io_values, in_bufferLength, in_valueStride,
-                                       io_lengths, in_lengthStride, in_listener);
-                from = rows;
+                in_convertFrom(from, first);
+                from = in_rows;
             }
             catch (...)
             {
@@ -174,7 +172,7 @@ private:
                 from = (failed < from) ? from + 1 : failed + 1;
             }
         }
-        counter = first + rows;
+        counter = first + in_rows;
     }
 
     /// The row loop of one layout from row in_from on, so that no row tests
