@@ -103,10 +103,12 @@ TEST_F(ProductKeysUnixODBCTest, TestKeysOfADataSourceWorkWithTheSwitchOn)
     EXPECT_EQ(std::string::npos, logs.find("Test settings ignored")) << logs;
 }
 
-// An empty value refused at connect, narrow and wide; the handle is freed
+// Empty values refused at connect, narrow and wide; the handle is freed
 // right after the failed connect (no SQLDisconnect), the way an application
-// gives up. Schema= is taken as the default schema and connects.
-TEST_F(ProductKeysUnixODBCTest, AConnectRefusedForAnEmptyValueFreesWithoutCallingTheServer)
+// gives up. Schema= is taken as the default schema and connects; a schema
+// the server does not know fails after the session opened, which the
+// failed connect closes itself.
+TEST_F(ProductKeysUnixODBCTest, AFailedConnectFreesWithoutCallingTheServerAndKeepsItsRecord)
 {
     FerrowTestServer::HS2Server server;
     const std::string port = std::to_string(server.Start());
@@ -127,6 +129,7 @@ TEST_F(ProductKeysUnixODBCTest, AConnectRefusedForAnEmptyValueFreesWithoutCallin
         {"WebHDFSPort=", "HY000", "Invalid port number given in WebHDFSPort"},
         {"ResultFileUrlExpiryHttpCodeRanges=", "HY000", "Invalid list of HTTP status code ranges"},
         {"Schema=", "", ""},
+        {"Schema=no_such_schema", "42000", "no_such_schema"},
     };
     for (const Case& c : cases)
     {
