@@ -140,12 +140,7 @@ TEST_F(ProductKeysUnixODBCTest, AFailedConnectFreesWithoutCallingTheServerAndKee
                                      ";AuthMech=0;ThriftTransport=0";
             SQLHDBC connection = SQL_NULL_HDBC;
             ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
-            std::u16string wideText = Utf16(text);
-            const SQLRETURN connected =
-                wide ? SQLDriverConnectW(connection, nullptr, WideText(wideText), SQL_NTS, nullptr, 0, nullptr,
-                                         SQL_DRIVER_NOPROMPT)
-                     : SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT);
+            const SQLRETURN connected = DriverConnectNoPrompt(connection, text, wide);
             const Diagnostic first = DiagnosticOf(SQL_HANDLE_DBC, connection);
             if (std::string(c.state).empty())
             {
