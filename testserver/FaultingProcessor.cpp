@@ -174,34 +174,24 @@ std::string MangledReply(const std::string& reply, const std::string& name, std:
 
 } // namespace
 
-// The call is served into memory, and what the fault makes of its reply
-// written in its place; false when the connection is to close after it.
-bool FaultingProcessor::ServeMangled(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
-                                     const std::string& name, std::int32_t sequenceId, void* context, FaultKind kind)
+std::optional<bool> ServeAroundCall(const std::optional<FaultRule>& in_fault, ServiceState& io_state,
+                                    apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                                    const std::string& name, std::int32_t sequenceId, const ServeInto& in_serve)
 {
-    auto served = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
-    apache::thrift::protocol::TBinaryProtocol sink(served);
-    hive::TCLIServiceProcessor::dispatchCall(in, &sink, name, sequenceId, context);
-    const std::string bytes = MangledReply(served->getBufferAsString(), name, sequenceId, kind, m_state.Options().resultLinks);
-    out->getTransport()->write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                               static_cast<std::uint32_t>(bytes.size()));
-    out->getTransport()->writeEnd();
-    out->getTransport()->flush();
-    return kind != FaultKind::TruncatedReply && kind != FaultKind::GarbageReply && kind != FaultKind::HugeLength;
-}
-
-bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
-                                     const std::string& name, std::int32_t sequenceId, void* context)
-{
-    std::optional<FaultRule> fault = m_state.NextFault(name);
-    if (fault && fault->kind == FaultKind::Delay)
+    if (!in_fault)
     {
-        m_state.Pause(fault->delayMilliseconds);
+        return std::nullopt;
     }
-    if (fault && (fault->kind == FaultKind::ApplicationException || fault->kind == FaultKind::DropConnection))
+    const FaultKind kind = in_fault->kind;
+    if (kind == FaultKind::Delay)
     {
-        m_state.Record({name, sequenceId, "", "", true});
-        if (fault->kind == FaultKind::DropConnection)
+        io_state.Pause(in_fault->delayMilliseconds);
+        return std::nullopt;
+    }
+    if (kind == FaultKind::ApplicationException || kind == FaultKind::DropConnection)
+    {
+        io_state.Record({name, sequenceId, "", "", true});
+        if (kind == FaultKind::DropConnection)
         {
             return false; // the connection ends without a reply
         }
@@ -209,17 +199,51 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, ap
         in->readMessageEnd();
         in->getTransport()->readEnd();
         const TApplicationException exception(
-            static_cast<TApplicationException::TApplicationExceptionType>(fault->applicationExceptionType),
-            fault->message);
+            static_cast<TApplicationException::TApplicationExceptionType>(in_fault->applicationExceptionType),
+            in_fault->message);
         WriteMessage(out, name, apache::thrift::protocol::T_EXCEPTION, sequenceId, exception);
         return true;
     }
-    if (fault && IsWireFault(fault->kind))
+    if (kind == FaultKind::DropAfterServing)
     {
-        // The handler records the call as faulted and serves it as usual.
-        const FaultKind kind = fault->kind;
-        m_handler->Prepare(sequenceId, std::move(fault));
-        return ServeMangled(in, out, name, sequenceId, context, kind);
+        // The call takes effect, its reply is lost with the connection.
+        auto discarded = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+        apache::thrift::protocol::TBinaryProtocol sink(discarded);
+        in_serve(&sink);
+        return false;
+    }
+    if (IsWireFault(kind))
+    {
+        // The call is served into memory, and what the fault makes of its
+        // reply written in its place; the connection closes after the
+        // replies a client cannot read to their end.
+        auto served = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
+        apache::thrift::protocol::TBinaryProtocol sink(served);
+        in_serve(&sink);
+        const std::string bytes =
+            MangledReply(served->getBufferAsString(), name, sequenceId, kind, io_state.Options().resultLinks);
+        out->getTransport()->write(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                   static_cast<std::uint32_t>(bytes.size()));
+        out->getTransport()->writeEnd();
+        out->getTransport()->flush();
+        return kind != FaultKind::TruncatedReply && kind != FaultKind::GarbageReply && kind != FaultKind::HugeLength;
+    }
+    return std::nullopt;
+}
+
+bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                                     const std::string& name, std::int32_t sequenceId, void* context)
+{
+    std::optional<FaultRule> fault = m_state.NextFault(name);
+    // The handler records a call it serves under a rule as faulted.
+    const std::optional<bool> taken =
+        ServeAroundCall(fault, m_state, in, out, name, sequenceId, [&](apache::thrift::protocol::TProtocol* sink) {
+            m_handler->Prepare(sequenceId, fault);
+            hive::TCLIServiceProcessor::dispatchCall(in, sink, name, sequenceId, context);
+        });
+    if (taken)
+    {
+        return *taken;
     }
     if (fault && fault->kind == FaultKind::NextPage && name == "FetchResults")
     {
@@ -227,16 +251,7 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, ap
         ServeNextPage(in, out, sequenceId);
         return true;
     }
-    const bool dropAfterServing = fault && fault->kind == FaultKind::DropAfterServing;
     m_handler->Prepare(sequenceId, std::move(fault));
-    if (dropAfterServing)
-    {
-        // The call takes effect, its reply is lost with the connection.
-        auto discarded = std::make_shared<apache::thrift::transport::TMemoryBuffer>();
-        apache::thrift::protocol::TBinaryProtocol sink(discarded);
-        hive::TCLIServiceProcessor::dispatchCall(in, &sink, name, sequenceId, context);
-        return false;
-    }
     if (name == "OpenSession")
     {
         ServeOpenSession(in, out, sequenceId);

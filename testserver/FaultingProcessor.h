@@ -4,11 +4,26 @@
 
 #include "ServiceHandler.h"
 
+#include <functional>
+#include <optional>
+
 namespace FerrowTestServer {
 
-// The generated processor with the fault rules: a delay before the call, an
-// exception reply or a dropped connection in its place, or its reply mangled
-// on the wire; the rules that answer with a status go to the handler.
+// Serves the call itself, its reply written into the protocol given.
+using ServeInto = std::function<void(apache::thrift::protocol::TProtocol*)>;
+
+// The rules that act around a call, alike on both faces of the server: a
+// delay before it; an exception reply or a dropped connection in its place;
+// its reply lost with the connection or mangled on the wire (in_serve runs
+// the call into memory for those). The dispatch's result when the rule took
+// the call; nothing when the call is still to be served as usual.
+std::optional<bool> ServeAroundCall(const std::optional<FaultRule>& in_fault, ServiceState& io_state,
+                                    apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+                                    const std::string& name, std::int32_t sequenceId, const ServeInto& in_serve);
+
+// The generated processor with the fault rules: those around a call, and the
+// page after the one asked for; the rules that answer with a status go to
+// the handler.
 class FaultingProcessor : public hive::TCLIServiceProcessor
 {
 public:
@@ -22,8 +37,6 @@ protected:
                       const std::string& name, std::int32_t sequenceId, void* context) override;
 
 private:
-    bool ServeMangled(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
-                      const std::string& name, std::int32_t sequenceId, void* context, FaultKind kind);
     void ServeOpenSession(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
                           std::int32_t sequenceId);
     void ServeNextPage(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,

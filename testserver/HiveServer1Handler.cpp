@@ -1,6 +1,7 @@
 #include "HiveServer1Handler.h"
 
 #include "CatalogResults.h"
+#include "FaultingProcessor.h"
 #include "SparkTypes.h"
 #include "StatementCommands.h"
 
@@ -192,8 +193,10 @@ void HiveServer1Handler::get_schema(std::vector<hs1::FieldSchema>& fields, const
 
 namespace {
 
-// Takes each call's fault rule: a dropped connection ends without a reply,
-// an error rule is raised by the handler as the call's HiveServerException.
+// Takes each call's fault rule: those around a call as on the HiveServer2
+// face (a delay, an exception reply, a connection dropped before or after
+// serving, a mangled reply); an error rule is raised by the handler as the
+// call's HiveServerException.
 class HiveServer1Processor : public hs1::ThriftHiveProcessor
 {
 public:
@@ -207,10 +210,14 @@ protected:
                       const std::string& name, std::int32_t sequenceId, void* context) override
     {
         std::optional<FaultRule> fault = m_state.NextFault(name);
-        if (fault && fault->kind == FaultKind::DropConnection)
+        const std::optional<bool> taken =
+            ServeAroundCall(fault, m_state, in, out, name, sequenceId, [&](apache::thrift::protocol::TProtocol* sink) {
+                m_handler->Prepare(fault);
+                ThriftHiveProcessor::dispatchCall(in, sink, name, sequenceId, context);
+            });
+        if (taken)
         {
-            m_state.Record({name, sequenceId, "", "", true});
-            return false;
+            return *taken;
         }
         m_handler->Prepare(std::move(fault));
         return ThriftHiveProcessor::dispatchCall(in, out, name, sequenceId, context);

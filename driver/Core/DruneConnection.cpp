@@ -300,8 +300,16 @@ DruneConnection::DruneConnection(DSI::IEnvironment* in_environment, Support::ICr
 
 DruneConnection::~DruneConnection()
 {
-    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOConnection");
-    Disconnect();
+    try
+    {
+        m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOConnection");
+        Disconnect();
+    }
+    catch (...)
+    {
+        // Nothing may leave a destructor. The members still held go in the
+        // order Disconnect keeps; a session left open ends on the server.
+    }
 }
 
 void DruneConnection::SetConnectionPropertyValues()
@@ -440,12 +448,11 @@ void DruneConnection::Disconnect()
 
 void DruneConnection::CloseServerSession()
 {
-    if (m_clientFactory.IsNull())
-    {
-        return;
-    }
-    DruneSessionManager* sessions = m_clientFactory->GetSessionManager();
-    if (!sessions->IsSessionOpen())
+    // Only a session manager that was built can hold a session: a connect
+    // refused before it was built (its settings refused) leaves nothing to
+    // close, and building one now would refuse them again.
+    DruneSessionManager* sessions = m_clientFactory.IsNull() ? nullptr : m_clientFactory->FindSessionManager();
+    if (nullptr == sessions || !sessions->IsSessionOpen())
     {
         return;
     }
@@ -454,7 +461,7 @@ void DruneConnection::CloseServerSession()
     // connection is opened for it: the ones dropped were dropped because the
     // server stopped answering or went away. Errors are logged by the
     // session manager.
-    DruneHiveCxnPool* pool = m_clientFactory->GetBackendCxnPool();
+    DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
     DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
     if (nullptr == opening)

@@ -101,6 +101,18 @@ DruneSessionManager* DruneHiveClientFactory::GetSessionManager()
     return m_sessionManager.Get();
 }
 
+DruneHiveCxnPool* DruneHiveClientFactory::FindBackendCxnPool()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_backendCxnPool.Get();
+}
+
+DruneSessionManager* DruneHiveClientFactory::FindSessionManager()
+{
+    CriticalSectionLock lock(m_lock);
+    return m_sessionManager.Get();
+}
+
 void DruneHiveClientFactory::ResetBackendConnections()
 {
     DruneHiveCxnPool& pool = *GetBackendCxnPool();

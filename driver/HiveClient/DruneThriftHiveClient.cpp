@@ -242,9 +242,13 @@ void DruneThriftHiveClient::FetchWithConnRetry(DruneRowSetBuffer& io_buffer, Dru
                                                tavro_wstring("DruneConnFailedWithError"),
                                                std::vector<tavro_wstring>{tavro_wstring(e.what())}));
         }
+        // Run again for its rows alone: the columns stay, since the
+        // statement's descriptors point at them and the application may be
+        // describing them while this thread fetches; the same statement
+        // describes the same result.
         io_context.m_hasExecuted = false;
         io_context.m_hasFetchedRows = false;
-        Execute(io_context);
+        ExecuteWithConnRetry(dynamic_cast<DruneHS1AutoQueryExecutionContext&>(io_context));
         FetchBatch(io_buffer);
     }
 }

@@ -115,6 +115,20 @@ inline std::string StateOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
     return DiagnosticOf(in_type, in_handle).m_state;
 }
 
+/// SQLDriverConnect without prompting, or SQLDriverConnectW with the text
+/// as UTF-16.
+inline SQLRETURN DriverConnectNoPrompt(SQLHDBC in_connection, const std::string& in_text, bool in_wide)
+{
+    if (!in_wide)
+    {
+        return SQLDriverConnect(in_connection, nullptr, Text(in_text), SQL_NTS, nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT);
+    }
+    std::u16string wide = Utf16(in_text);
+    return SQLDriverConnectW(in_connection, nullptr, WideText(wide), SQL_NTS, nullptr, 0, nullptr,
+                             SQL_DRIVER_NOPROMPT);
+}
+
 /// A column of the current row as UTF-8 text through SQLGetData; "<null>"
 /// for NULL.
 inline std::string ColumnText(SQLHSTMT in_statement, SQLUSMALLINT in_column)

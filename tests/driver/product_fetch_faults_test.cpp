@@ -5,7 +5,8 @@
 // with an error after the bounded retries; misplaced pages among failed
 // replies are found again, and leave the connection clean for the next
 // statement; a failed GetOperationStatus reaches the application with the
-// server's text and SQLSTATE.
+// server's text and SQLSTATE. A HiveServer1 result run again after its first
+// fetchN was lost keeps the columns the application describes while it reads.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -13,11 +14,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
+#include <vector>
 
 using namespace FerrowTest;
 using FerrowTestServer::HS2Server;
 using FerrowTestServer::ParseFaultRule;
+using FerrowTestServer::ProfileNamed;
+using FerrowTestServer::ServerOptions;
 
 namespace {
 
@@ -78,24 +83,25 @@ protected:
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
     }
 
-    // Pages of PAGE_ROWS unless told; without direct results every page is
-    // a FetchResults call, and the statement's status is polled.
-    void Connect(const std::string& in_keys = std::string(), int in_pageRows = PAGE_ROWS,
-                 bool in_directResults = false)
+    // Pages of PAGE_ROWS; without direct results every page is a
+    // FetchResults call, and the statement's status is polled.
+    void Connect(const std::string& in_keys = std::string())
     {
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) +
-                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;EnableDirectResults=" +
-                                 (in_directResults ? "1" : "0") + ";RowsFetchedPerBlock=" +
-                                 std::to_string(in_pageRows) + ";" + in_keys;
+        // The first occurrence of a key wins: in_keys come first.
+        const std::string text = "DRIVER={Ferrow Product};" + in_keys + ";Host=127.0.0.1;Port=" +
+                                 std::to_string(m_port) +
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1;EnableDirectResults=0;"
+                                 "RowsFetchedPerBlock=" +
+                                 std::to_string(PAGE_ROWS);
         const SQLRETURN connected =
             SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         ASSERT_EQ(SQL_SUCCESS, connected) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
-    // A new server and a new connection to it.
-    void StartOver(int in_pageRows = PAGE_ROWS, bool in_directResults = false)
+    // A new server and a new connection to it, with in_keys.
+    void StartOver(const std::string& in_keys = std::string())
     {
         if (SQL_NULL_HDBC != m_connection)
         {
@@ -107,7 +113,7 @@ protected:
         }
         m_server.reset(new HS2Server());
         m_port = m_server->Start();
-        Connect(std::string(), in_pageRows, in_directResults);
+        Connect(in_keys);
     }
 
     // Counted from the server's start: the FetchResults call that will be
@@ -115,6 +121,17 @@ protected:
     std::string FetchResultsCall(int in_page) const
     {
         return std::to_string(m_server->CallCount("FetchResults") + static_cast<size_t>(in_page));
+    }
+
+    // The HiveServer1 executions of the statement so far.
+    size_t Executions(const std::string& in_statement) const
+    {
+        size_t count = 0;
+        for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+        {
+            count += "execute" == call.call && in_statement == call.statement ? 1 : 0;
+        }
+        return count;
     }
 
     // Every row, bound as a number and checked as it comes; the loop is
@@ -225,6 +242,113 @@ const StormCase STORMS[] = {
     {"every fifth next-page, failed replies, pages of 100", NextPageOnEveryFifthWithFailedReplies, 100, false, true},
 };
 
+// What SQLDescribeCol and SQLColAttribute tell of one column.
+struct ColumnDescription
+{
+    std::string name;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    std::string typeName;
+    std::string label;
+    SQLLEN conciseType = 0;
+    SQLLEN octetLength = 0;
+
+    bool operator==(const ColumnDescription& in_other) const
+    {
+        return name == in_other.name && type == in_other.type && size == in_other.size &&
+               digits == in_other.digits && nullable == in_other.nullable && typeName == in_other.typeName &&
+               label == in_other.label && conciseType == in_other.conciseType &&
+               octetLength == in_other.octetLength;
+    }
+};
+
+std::ostream& operator<<(std::ostream& io_stream, const ColumnDescription& in_column)
+{
+    return io_stream << in_column.name << " " << in_column.type << "(" << in_column.size << ","
+                     << in_column.digits << ") nullable " << in_column.nullable << " " << in_column.typeName
+                     << " label " << in_column.label << " concise " << in_column.conciseType << " octets "
+                     << in_column.octetLength;
+}
+
+std::string TextAttribute(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLUSMALLINT in_field)
+{
+    SQLCHAR text[256] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLColAttribute(in_statement, in_column, in_field, text, sizeof(text), &length, nullptr));
+    return std::string(reinterpret_cast<char*>(text));
+}
+
+SQLLEN NumericAttribute(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLUSMALLINT in_field)
+{
+    SQLLEN value = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLColAttribute(in_statement, in_column, in_field, nullptr, 0, nullptr, &value));
+    return value;
+}
+
+// Every column of the statement's result, as the application reads it.
+std::vector<ColumnDescription> DescribeAll(SQLHSTMT in_statement)
+{
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(in_statement, &count));
+    std::vector<ColumnDescription> columns;
+    for (SQLUSMALLINT column = 1; column <= count; ++column)
+    {
+        ColumnDescription one;
+        SQLCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(in_statement, column, name, sizeof(name), &length, &one.type,
+                                              &one.size, &one.digits, &one.nullable));
+        one.name = reinterpret_cast<char*>(name);
+        one.typeName = TextAttribute(in_statement, column, SQL_DESC_TYPE_NAME);
+        one.label = TextAttribute(in_statement, column, SQL_DESC_LABEL);
+        one.conciseType = NumericAttribute(in_statement, column, SQL_DESC_CONCISE_TYPE);
+        one.octetLength = NumericAttribute(in_statement, column, SQL_DESC_OCTET_LENGTH);
+        columns.push_back(one);
+    }
+    return columns;
+}
+
+// A statement read to its end or its error, described after each row.
+struct DescribedRead
+{
+    std::vector<ColumnDescription> atExecute;
+    std::vector<std::vector<ColumnDescription>> afterEachRow;
+    std::vector<std::string> rows; // the cells as text, "|" between them
+    SQLRETURN end = SQL_SUCCESS;
+    Diagnostic error;
+};
+
+DescribedRead ReadDescribingEachRow(SQLHSTMT in_statement, const std::string& in_query)
+{
+    DescribedRead read;
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(in_statement, Text(in_query), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+    read.atExecute = DescribeAll(in_statement);
+    for (int guard = 0; guard < 100; ++guard)
+    {
+        read.end = SQLFetch(in_statement);
+        if (SQL_SUCCESS != read.end && SQL_SUCCESS_WITH_INFO != read.end)
+        {
+            break;
+        }
+        read.afterEachRow.push_back(DescribeAll(in_statement));
+        std::string row;
+        for (SQLUSMALLINT column = 1; column <= read.atExecute.size(); ++column)
+        {
+            row += (column > 1 ? "|" : "") + ColumnText(in_statement, column);
+        }
+        read.rows.push_back(row);
+    }
+    if (SQL_NO_DATA != read.end)
+    {
+        read.error = DiagnosticOf(SQL_HANDLE_STMT, in_statement);
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(in_statement, SQL_CLOSE));
+    return read;
+}
+
 } // namespace
 
 // Misplaced pages mixed with failed replies, on a server that tells each
@@ -236,7 +360,8 @@ TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeave
     for (const StormCase& c : STORMS)
     {
         SCOPED_TRACE(c.name);
-        StartOver(c.pageRows, c.directResults);
+        StartOver("RowsFetchedPerBlock=" + std::to_string(c.pageRows) +
+                  (c.directResults ? ";EnableDirectResults=1" : ""));
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
             << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
         // Enough calls for every page fetched three times over.
@@ -281,6 +406,69 @@ TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeave
         EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
+    }
+}
+
+// One fetchN a row over the seed table's row of every type and its row of
+// NULLs. A connection lost at the first fetchN runs the statement again on
+// a new one: the columns the application describes while it reads stay
+// those of the execution, alive and unchanged, and the rows are those of a
+// read without the fault.
+TEST_F(ProductFetchFaultsTest, AHiveServer1StatementRunAgainAtItsFirstFetchKeepsItsDescribedColumns)
+{
+    ServerOptions options;
+    options.hiveServer1 = true;
+    // A Spark server over Hive 0.13.1, as the HiveServer1 end-to-end run poses.
+    options.profile = ProfileNamed("hive");
+    options.setRows = {{"spark.sql.hive.version", "0.13.1"}};
+    m_server.reset(new HS2Server(options));
+    m_port = m_server->Start();
+    Connect("SparkServerType=1;RowsFetchedPerBlock=1");
+    const std::string query = "SELECT * FROM all_types";
+    const DescribedRead reference = ReadDescribingEachRow(m_statement, query);
+    ASSERT_EQ(SQL_NO_DATA, reference.end) << reference.error.m_message;
+    ASSERT_EQ(2u, reference.rows.size());
+    ASSERT_LE(10u, reference.atExecute.size());
+
+    const struct
+    {
+        const char* name;
+        int fetch;            // the fetchN of the statement that fails
+        const char* rule;     // without its call and occurrence
+        bool runAgain;        // healed by running the statement again
+        size_t rows;          // rows read before the end or the error
+        const char* message;  // in the error's text when not healed
+    } cases[] = {
+        {"connection dropped at the first fetchN", 1, "kind=drop", true, 2, ""},
+        {"connection dropped after serving the first fetchN", 1, "kind=drop-after", true, 2, ""},
+        {"exception reply to the first fetchN", 1, "kind=exception,message=batch lost", false, 0, "batch lost"},
+        // A row already handed on cannot be read again.
+        {"connection dropped at the second fetchN", 2, "kind=drop", false, 1, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t executes = Executions(query);
+        m_server->AddFault(ParseFaultRule("call=fetchN,occurrence=" +
+                                          std::to_string(m_server->CallCount("fetchN") + c.fetch) + "," + c.rule));
+        const DescribedRead read = ReadDescribingEachRow(m_statement, query);
+        EXPECT_EQ(reference.atExecute, read.atExecute);
+        for (const std::vector<ColumnDescription>& described : read.afterEachRow)
+        {
+            EXPECT_EQ(reference.atExecute, described);
+        }
+        ASSERT_EQ(c.rows, read.rows.size());
+        EXPECT_EQ(std::vector<std::string>(reference.rows.begin(), reference.rows.begin() + c.rows), read.rows);
+        EXPECT_EQ(c.runAgain ? 2u : 1u, Executions(query) - executes);
+        if (c.runAgain)
+        {
+            EXPECT_EQ(SQL_NO_DATA, read.end) << read.error.m_message;
+        }
+        else
+        {
+            EXPECT_EQ(SQL_ERROR, read.end);
+            EXPECT_NE(std::string::npos, read.error.m_message.find(c.message)) << read.error.m_message;
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 // Connection keys reaching the product through the real unixODBC driver
 // manager, by DSN and by "DRIVER=...", with the driver configuration's test
 // switch on: the connect-time test warning, the straggler bounds and the
-// announcements of test settings in the connection log. Every connect ends
-// in a refusal, since the client that reaches a server is not built yet.
+// announcements of test settings in the connection log. Those connects end
+// in a refusal at a closed port. Keys whose empty value is refused, against
+// the test server in this process: the failed connect frees without a call
+// to the server, and its error keeps its record.
 #include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +101,63 @@ TEST_F(ProductKeysUnixODBCTest, TestKeysOfADataSourceWorkWithTheSwitchOn)
               logs.find("The configuration EnableStragglerDownloadEmulation is passed in. It should be use for testing"))
         << logs;
     EXPECT_EQ(std::string::npos, logs.find("Test settings ignored")) << logs;
+}
+
+// Empty values refused at connect, narrow and wide; the handle is freed
+// right after the failed connect (no SQLDisconnect), the way an application
+// gives up. Schema= is taken as the default schema and connects; a schema
+// the server does not know fails after the session opened, which the
+// failed connect closes itself.
+TEST_F(ProductKeysUnixODBCTest, AFailedConnectFreesWithoutCallingTheServerAndKeepsItsRecord)
+{
+    FerrowTestServer::HS2Server server;
+    const std::string port = std::to_string(server.Start());
+    const std::string catalogText = "An empty catalog name cannot become the current catalog.";
+    struct Case
+    {
+        const char* keys; // first, so that they win over the defaults after them
+        const char* state; // of the first record; empty for a connect that succeeds
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Catalog=", "HY000", catalogText},
+        {"Catalog= ", "HY000", catalogText},
+        {"Catalog=;Schema=", "HY000", catalogText},
+        {"Catalog=;SparkServerType=1", "HY000", catalogText},
+        {"Host=", "08001", "could not be resolved"},
+        {"Port=", "HY000", "Invalid port number given in Port"},
+        {"WebHDFSPort=", "HY000", "Invalid port number given in WebHDFSPort"},
+        {"ResultFileUrlExpiryHttpCodeRanges=", "HY000", "Invalid list of HTTP status code ranges"},
+        {"Schema=", "", ""},
+        {"Schema=no_such_schema", "42000", "no_such_schema"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool wide : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.keys) + (wide ? " (wide)" : " (narrow)"));
+            const std::string text = std::string("DRIVER={Ferrow Product};") + c.keys + ";Host=127.0.0.1;Port=" + port +
+                                     ";AuthMech=0;ThriftTransport=0";
+            SQLHDBC connection = SQL_NULL_HDBC;
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+            const SQLRETURN connected = DriverConnectNoPrompt(connection, text, wide);
+            const Diagnostic first = DiagnosticOf(SQL_HANDLE_DBC, connection);
+            if (std::string(c.state).empty())
+            {
+                EXPECT_EQ(SQL_SUCCESS, connected) << first.m_message;
+                EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+            }
+            else
+            {
+                EXPECT_EQ(SQL_ERROR, connected);
+                EXPECT_EQ(c.state, first.m_state) << first.m_message;
+                EXPECT_NE(std::string::npos, first.m_message.find(c.text)) << first.m_message;
+            }
+            const size_t calls = server.Calls().size();
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+            EXPECT_EQ(calls, server.Calls().size());
+        }
+    }
 }
 
 TEST_F(ProductKeysUnixODBCTest, StragglerBoundsFailTheConnectWithTheirValue)

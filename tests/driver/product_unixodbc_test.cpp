@@ -160,11 +160,7 @@ TEST_F(ProductUnixODBCTest, ALongConnectionStringConnectsInBothFormsAndTheDriver
         SCOPED_TRACE(wide ? "wide" : "8-bit");
         SQLHDBC connection = SQL_NULL_HDBC;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
-        std::u16string wideText = Utf16(text);
-        const SQLRETURN connected =
-            wide ? SQLDriverConnectW(connection, nullptr, WideText(wideText), SQL_NTS, nullptr, 0, nullptr,
-                                     SQL_DRIVER_NOPROMPT)
-                 : SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN connected = DriverConnectNoPrompt(connection, text, wide);
         EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
         char name[256] = {};
         SQLSMALLINT length = 0;

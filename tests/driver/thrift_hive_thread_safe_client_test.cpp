@@ -7,6 +7,7 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <thrift/TApplicationException.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
 #include <thrift/transport/TSocket.h>
@@ -156,6 +157,101 @@ TEST_F(ThriftHiveThreadSafeClientTest, RefusalsCarryTheirCodesAndTheConnectionSe
     std::vector<std::string> rows;
     m_client->fetchN(rows, 10);
     EXPECT_EQ((std::vector<std::string>{"1"}), rows);
+}
+
+// The rules that act around a call take the ThriftHive calls as they take
+// TCLIService's: each case on a server and connection of its own.
+TEST_F(ThriftHiveThreadSafeClientTest, FaultRulesAroundACallApplyToThriftHiveCalls)
+{
+    enum class Outcome
+    {
+        Served,        // answered as without the rule
+        Exception,     // an exception reply with the rule's message, the connection serving on
+        ConnectionLost // no reply: the connection ends
+    };
+    const struct
+    {
+        const char* rule;
+        Outcome outcome;
+        bool served; // the call took effect on the server (its handler ran)
+    } kinds[] = {
+        {"kind=delay,delay=1", Outcome::Served, true},
+        {"kind=exception,message=refused on purpose", Outcome::Exception, false},
+        {"kind=drop", Outcome::ConnectionLost, false},
+        {"kind=drop-after", Outcome::ConnectionLost, true},
+        {"kind=truncate", Outcome::ConnectionLost, true},
+    };
+    const char* const calls[] = {"execute", "getSchema", "fetchN"};
+    for (const char* call : calls)
+    {
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE(std::string(call) + " " + kind.rule);
+            TearDown();
+            SetUp();
+            // The call under the rule is the first of its name but for
+            // execute, whose first runs the statement the others read.
+            m_client->execute("SELECT 7 AS n");
+            const bool isExecute = std::string("execute") == call;
+            m_server->AddFault(FerrowTestServer::ParseFaultRule(std::string("call=") + call + ",occurrence=" +
+                                                                (isExecute ? "2," : "1,") + kind.rule));
+            std::vector<std::string> rows;
+            hs1::Schema schema;
+            auto run = [&] {
+                if (isExecute)
+                {
+                    m_client->execute("SELECT 8 AS m");
+                }
+                else if (std::string("getSchema") == call)
+                {
+                    m_client->getSchema(schema);
+                }
+                else
+                {
+                    m_client->fetchN(rows, 5);
+                }
+            };
+            switch (kind.outcome)
+            {
+            case Outcome::Served: EXPECT_NO_THROW(run()); break;
+            case Outcome::Exception:
+                try
+                {
+                    run();
+                    ADD_FAILURE() << "no exception reply";
+                }
+                catch (const apache::thrift::TApplicationException& e)
+                {
+                    EXPECT_EQ(std::string("refused on purpose"), e.what());
+                }
+                break;
+            case Outcome::ConnectionLost:
+                EXPECT_THROW(run(), apache::thrift::transport::TTransportException);
+                break;
+            }
+            const std::vector<FerrowTestServer::CallRecord> records = m_server->Calls();
+            ASSERT_FALSE(records.empty());
+            EXPECT_EQ(call, records.back().call);
+            EXPECT_TRUE(records.back().faulted);
+            // The handler records a statement it runs with its text.
+            EXPECT_EQ(isExecute && kind.served ? "SELECT 8 AS m" : "", records.back().statement);
+            if (Outcome::ConnectionLost != kind.outcome)
+            {
+                // The connection serves on, from where the served calls left
+                // the statement's rows.
+                const bool isFetch = std::string("fetchN") == call;
+                std::vector<std::string> expected{isExecute && kind.served ? "8" : "7"};
+                if (isFetch && kind.served)
+                {
+                    EXPECT_EQ(expected, rows);
+                    expected.clear();
+                }
+                rows.clear();
+                m_client->fetchN(rows, 5);
+                EXPECT_EQ(expected, rows);
+            }
+        }
+    }
 }
 
 TEST_F(ThriftHiveThreadSafeClientTest, ATransportFailureWritesTheLeaveLineAndFreesTheLock)

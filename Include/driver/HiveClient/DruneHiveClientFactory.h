@@ -46,9 +46,15 @@ public:
     // in_statementListener is null for connection-level calls.
     virtual Support::AutoPtr<IDruneHiveClient> CreateClient(Support::IWarningListener* in_statementListener);
 
-    // Never null.
+    // Never null: built on first use (the session manager refuses settings
+    // the session cannot start with).
     DruneHiveCxnPool* GetBackendCxnPool();
     DruneSessionManager* GetSessionManager();
+
+    // Null when not built yet; they build nothing, so that closing a
+    // connection whose connect failed neither throws nor calls the server.
+    DruneHiveCxnPool* FindBackendCxnPool();
+    DruneSessionManager* FindSessionManager();
 
     // Ends the session held on an idle HiveServer2 connection (server type
     // 2 only), then closes every idle connection.
