@@ -227,19 +227,17 @@ struct StormCase
     Storm storm;
     int pageRows;
     bool directResults;
-    bool healed; // every row arrives; otherwise a clean error
 };
 
 const StormCase STORMS[] = {
-    {"next-page on two, pages of 1000", NextPageOnTwo, 1000, false, true},
-    {"next-page on two, pages of 997, direct results", NextPageOnTwo, 997, true, true},
-    {"next-page on three in a row, pages of 1000", NextPageOnThreeInARow, 1000, false, true},
-    {"next-page on three in a row, pages of 100", NextPageOnThreeInARow, 100, false, true},
-    {"every fifth next-page, failed replies, pages of 1000", NextPageOnEveryFifthWithFailedReplies, 1000, false,
-     true},
+    {"next-page on two, pages of 1000", NextPageOnTwo, 1000, false},
+    {"next-page on two, pages of 997, direct results", NextPageOnTwo, 997, true},
+    {"next-page on three in a row, pages of 1000", NextPageOnThreeInARow, 1000, false},
+    {"next-page on three in a row, pages of 100", NextPageOnThreeInARow, 100, false},
+    {"every fifth next-page, failed replies, pages of 1000", NextPageOnEveryFifthWithFailedReplies, 1000, false},
     {"every fifth next-page, failed replies, pages of 997, direct results", NextPageOnEveryFifthWithFailedReplies,
-     997, true, true},
-    {"every fifth next-page, failed replies, pages of 100", NextPageOnEveryFifthWithFailedReplies, 100, false, true},
+     997, true},
+    {"every fifth next-page, failed replies, pages of 100", NextPageOnEveryFifthWithFailedReplies, 100, false},
 };
 
 // What SQLDescribeCol and SQLColAttribute tell of one column.
@@ -352,9 +350,8 @@ DescribedRead ReadDescribingEachRow(SQLHSTMT in_statement, const std::string& in
 } // namespace
 
 // Misplaced pages mixed with failed replies, on a server that tells each
-// page's true offset: every row arrives once and in order, or the fetch ends
-// in an error with no gap in what came; and the storm leaves nothing behind
-// for the next statement.
+// page's true offset: every row arrives once and in order, and the storm
+// leaves nothing behind for the next statement.
 TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeaveACleanConnection)
 {
     for (const StormCase& c : STORMS)
@@ -380,17 +377,11 @@ TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeave
             HangGuard guard;
             delivery = FetchAll();
         }
+        // Each storm is healed: the failed replies stay within the retry
+        // limit of a resume.
         EXPECT_TRUE(delivery.inOrder);
-        if (c.healed)
-        {
-            EXPECT_EQ(SQL_NO_DATA, delivery.end) << delivery.error.m_message;
-            EXPECT_EQ(ROWS, delivery.rows);
-        }
-        else
-        {
-            EXPECT_EQ(SQL_ERROR, delivery.end);
-            EXPECT_FALSE(delivery.error.m_message.empty());
-        }
+        EXPECT_EQ(SQL_NO_DATA, delivery.end) << delivery.error.m_message;
+        EXPECT_EQ(ROWS, delivery.rows);
         EXPECT_LE(m_server->CallCount("FetchResults") - before, static_cast<size_t>(calls));
 
         // Its first page misplaced too (where it is fetched at all): the
