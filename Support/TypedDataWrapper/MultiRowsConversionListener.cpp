@@ -1,5 +1,8 @@
 #include "Support/TypedDataWrapper/MultiRowsConversionListener.h"
 
+#include "Support/Exceptions/ComponentId.h"
+#include "Support/Exceptions/ErrorException.h"
+#include "Support/IWarningListener.h"
 #include "Support/NumberCast.h"
 #include "Support/TypedDataWrapper/ConversionResult.h"
 
@@ -31,6 +34,16 @@ void MultiRowsConversionListener::Post(const ConversionResult& in_result)
     const bool isError = in_result.Check(m_warningListener, m_columnNumber,
                                          tavro_number_cast_throw<int64_t>(row, __func__, __FILE__, __LINE__), false);
     Record(isError ? m_errorRows : m_warningRows, row);
+}
+
+void MultiRowsConversionListener::PostFailure()
+{
+    const uint64_t row = m_rowNumberSource;
+    ErrorException error = ErrorException::GetCurrentExceptionAsErrorException(ODBC_ERROR);
+    error.SetColumnNumber(m_columnNumber, false);
+    error.SetRowNumber(tavro_number_cast_throw<int64_t>(row, __func__, __FILE__, __LINE__), false);
+    m_warningListener.PostError(error);
+    Record(m_errorRows, row);
 }
 
 void MultiRowsConversionListener::RegisterRowNumberSource(uint64_t& in_counter)

@@ -133,6 +133,17 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
         FetchNRowsWithConnRetry(io_buffer, context);
     }
     const cli::TFetchResultsResp& reply = io_buffer.m_fetchResultsResp;
+    if (IsEmptyPageAhead(io_buffer, context))
+    {
+        // A page past the driver's next row says nothing of the end: the
+        // server answered a page further on than the one asked for.
+        m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext",
+                        "Driver expects cursor index to be %lld, however server returned an empty row set at "
+                        "startRowOffset %lld.",
+                        static_cast<long long>(context.m_driverRowOffset),
+                        static_cast<long long>(reply.results.startRowOffset));
+        MendMisplacedPage(io_buffer, context);
+    }
     if (!io_buffer.m_hasRows || HasFetchFailure(io_buffer) || !reply.__isset.results)
     {
         return io_buffer.m_hasRows;
@@ -166,9 +177,16 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
                         "with m_rowSetBufferStartRowIdx as %lld.",
                         static_cast<long long>(expected), static_cast<long long>(reply.results.startRowOffset),
                         static_cast<long long>(io_buffer.m_rowSetBufferStartRowIdx));
-        m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
         // Result files carry their own rows under the offset of their batch.
-        if (trusted && !context.m_isUrlBasedResultSet && !io_buffer.m_isResultFileRowSet)
+        const bool mendable = trusted && !context.m_isUrlBasedResultSet && !io_buffer.m_isResultFileRowSet;
+        // A page further on than asked for is the page's fault, as from a
+        // server whose cursor moved on; offsets behind the driver's, or a
+        // page that cannot be fetched again, leave the offsets in doubt.
+        if (!mendable || reply.results.startRowOffset < expected)
+        {
+            m_settings->SetServerReportsIncorrectStartRowOffset(*m_log);
+        }
+        if (mendable)
         {
             MendMisplacedPage(io_buffer, context);
             if (HasFetchFailure(io_buffer))
@@ -214,6 +232,18 @@ void DruneTCLIServiceClient::MendMisplacedPage(DruneRowSetBuffer& io_buffer,
     {
         RecordFetchFailure(io_buffer);
     }
+}
+
+bool DruneTCLIServiceClient::IsEmptyPageAhead(const DruneRowSetBuffer& in_buffer,
+                                              const DruneHS2AutoQueryExecutionContext& in_context) const
+{
+    // A buffer that fetched nothing keeps its last page's count, never 0;
+    // the fetch-speed hook empties the buffer of the pages it read.
+    const cli::TFetchResultsResp& reply = in_buffer.m_fetchResultsResp;
+    return 0 == in_buffer.m_rowCount && !m_settings->m_fetchPerformanceBaselineTest && !HasFetchFailure(in_buffer) &&
+           reply.__isset.results && !in_context.m_isUrlBasedResultSet && !in_buffer.m_isResultFileRowSet &&
+           m_settings->IsServerReportsCorrectStartRowOffset() &&
+           reply.results.startRowOffset > in_context.m_driverRowOffset;
 }
 
 cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
@@ -735,6 +765,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
                                     cli::TFetchOrientation::FETCH_NEXT == request.orientation && expectedKnown
                                         ? expectedStart
                                         : -1);
+            // Each step asks the server: what an earlier reply said of more
+            // rows was said of another page.
+            io_context.m_hasMoreRows = true;
             FetchNRowsInternal(io_buffer, request, false, &io_context, nullptr, false);
         }
         catch (sasl::SaslExceedRecBufSizeException&)
@@ -790,13 +823,34 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             status = cli::TStatus();
             continue;
         }
-        if (0 == io_buffer.m_rowCount)
+        const int64_t replyStart = io_buffer.m_fetchResultsResp.results.startRowOffset;
+        const bool isFirst = cli::TFetchOrientation::FETCH_FIRST == request.orientation;
+        if (IsStepAnsweredFurtherOn(request, expectedKnown, expectedStart, replyStart))
+        {
+            // The server's cursor had moved on: its trusted offset places the
+            // page, which may still hold the driver's next row. Counted as a
+            // failed attempt, so that a server answering so forever ends.
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ContinueFetchAfterReconnectOrAPIRetry",
+                            "Value %lld expected for StartRowOffset for fetch operation but server returned %lld",
+                            static_cast<long long>(expectedStart), static_cast<long long>(replyStart));
+            ++reconnects;
+            lastFailedReply.clear();
+            expectedKnown = false;
+            if (0 == io_buffer.m_rowCount)
+            {
+                // Past the end: back to a page the server places itself.
+                if (SetFetchFirstOrFetchPrior(request, io_buffer, false))
+                {
+                    return false;
+                }
+                continue;
+            }
+        }
+        else if (0 == io_buffer.m_rowCount)
         {
             return true;
         }
-        const int64_t replyStart = io_buffer.m_fetchResultsResp.results.startRowOffset;
         // The page's start: 0 after FETCH_FIRST, else the one expected.
-        const bool isFirst = cli::TFetchOrientation::FETCH_FIRST == request.orientation;
         bool startKnown = isFirst || expectedKnown;
         int64_t start = isFirst ? 0 : expectedStart;
         if (!startKnown)
@@ -868,6 +922,13 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             expectedKnown = false;
         }
     }
+}
+
+bool DruneTCLIServiceClient::IsStepAnsweredFurtherOn(const cli::TFetchResultsReq& in_request, bool in_expectedKnown,
+                                                     int64_t in_expectedStart, int64_t in_replyStart) const
+{
+    return cli::TFetchOrientation::FETCH_NEXT == in_request.orientation && in_expectedKnown &&
+           in_replyStart > in_expectedStart && m_settings->IsServerReportsCorrectStartRowOffset();
 }
 
 void DruneTCLIServiceClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)

@@ -141,24 +141,6 @@ TestResultScript Rows(bool in_bulk)
 class BulkFetchCharacterExportsTest : public FerrowTest::BulkFetchExportsFixture
 {
 protected:
-    // Each record with the row its SQL_DIAG_ROW_NUMBER names.
-    std::vector<std::string> RecordsWithRows()
-    {
-        std::vector<std::string> records = RecordsOf<Tavro::ODBC::Statement>(m_statement);
-        for (size_t record = 0; record < records.size(); ++record)
-        {
-            SQLLEN row = 0;
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_ROW_NUMBER,
-                            &row, 0, nullptr);
-            SQLINTEGER column = 0;
-            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_COLUMN_NUMBER,
-                            &column, 0, nullptr);
-            records[record] =
-                "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + records[record];
-        }
-        return records;
-    }
-
     void BindAll(unsigned char* io_base)
     {
         const bool rowWise = RowWise();

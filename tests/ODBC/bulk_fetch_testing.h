@@ -6,6 +6,7 @@
 #include "export_testing.h"
 
 #include "DSI/IQueryExecutor.h"
+#include "ODBC/Statement.h"
 #include "TestDSIDriver.h"
 #include "TestQueryExecutor.h"
 
@@ -87,6 +88,24 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
         std::vector<unsigned char> text = Wide(in_query);
         EXPECT_EQ(SQL_SUCCESS, SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS));
+    }
+
+    /// Each record with the row and column its fields name.
+    std::vector<std::string> RecordsWithRows()
+    {
+        std::vector<std::string> records = RecordsOf<Tavro::ODBC::Statement>(m_statement);
+        for (size_t record = 0; record < records.size(); ++record)
+        {
+            SQLLEN row = 0;
+            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_ROW_NUMBER,
+                            &row, 0, nullptr);
+            SQLINTEGER column = 0;
+            SQLGetDiagField(SQL_HANDLE_STMT, m_statement, static_cast<SQLSMALLINT>(record + 1), SQL_DIAG_COLUMN_NUMBER,
+                            &column, 0, nullptr);
+            records[record] =
+                "row " + std::to_string(row) + ", column " + std::to_string(column) + ": " + records[record];
+        }
+        return records;
     }
 
     /// The rowset attributes over io_rowset, rows bound row-wise in rows of

@@ -15,6 +15,7 @@ ferrow_test(odbc_bulk_fetch_exports_tests
   ${CMAKE_CURRENT_LIST_DIR}/driver_testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_exports_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_character_exports_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bulk_fetch_errors_exports_test.cpp
   LIBS ODBC dsi_test_driver)
 target_include_directories(odbc_bulk_fetch_exports_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
 target_compile_definitions(odbc_bulk_fetch_exports_tests PRIVATE

@@ -476,6 +476,13 @@ const ResumeCase RESUME_CASES[] = {
          {false, false, true}},
         {"a drop before the page was served", none, keep, {"call=FetchResults,occurrence=2,kind=drop"}, "",
          {true, true, true}},
+        // The server's cursor moved on: the pages are found again, and the
+        // offsets, true all along, stay trusted.
+        {"a page further on, twice", none, keep,
+         {"call=FetchResults,occurrence=2,kind=next-page", "call=FetchResults,occurrence=5,kind=next-page"}, "",
+         {true, true, true}},
+        {"an empty page past the end for the last", none, keep, {"call=FetchResults,occurrence=5,kind=next-page"},
+         "", {true, true, true}},
 };
 
 // Each case over columnar pages and over pages of LZ4 Arrow batches of 3

@@ -2,10 +2,11 @@
 // into its replies: a failed FetchResults reply in the middle of a long
 // result is healed or reported, never taken for a page (every row is checked:
 // each once, in order); a server that fails every FetchResults ends the fetch
-// with an error after the bounded retries; a failed GetOperationStatus
-// reaches the application with the server's text and SQLSTATE. A HiveServer1
-// result run again after its first fetchN was lost keeps the columns the
-// application describes while it reads.
+// with an error after the bounded retries; misplaced pages among failed
+// replies are found again, and leave the connection clean for the next
+// statement; a failed GetOperationStatus reaches the application with the
+// server's text and SQLSTATE. A HiveServer1 result run again after its first
+// fetchN was lost keeps the columns the application describes while it reads.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -99,8 +100,8 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
-    // A new server and a new connection to it.
-    void StartOver()
+    // A new server and a new connection to it, with in_keys.
+    void StartOver(const std::string& in_keys = std::string())
     {
         if (SQL_NULL_HDBC != m_connection)
         {
@@ -112,7 +113,7 @@ protected:
         }
         m_server.reset(new HS2Server());
         m_port = m_server->Start();
-        Connect();
+        Connect(in_keys);
     }
 
     // Counted from the server's start: the FetchResults call that will be
@@ -186,6 +187,57 @@ const FaultCase ON_EVERY_CALL[] = {
     {"exception", "kind=exception,message=page lost in transit", false, "page lost in transit"},
     {"reply to another call", "kind=wrong-call", false, "Wrong method name"},
     {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
+};
+
+// The fault of the n-th FetchResults call of a storm (counted from 1), or
+// none.
+using Storm = const char* (*)(int in_call);
+
+const char NEXT_PAGE[] = "kind=next-page";
+const char EXCEPTION[] = "kind=exception,message=page lost in transit";
+const char WRONG_CALL[] = "kind=wrong-call";
+
+const char* NextPageOnTwo(int in_call)
+{
+    return 3 == in_call || 8 == in_call ? NEXT_PAGE : nullptr;
+}
+
+// Back to back: the second and third come while the first is being mended.
+const char* NextPageOnThreeInARow(int in_call)
+{
+    return 4 <= in_call && in_call <= 6 ? NEXT_PAGE : nullptr;
+}
+
+const char* NextPageOnEveryFifthWithFailedReplies(int in_call)
+{
+    if (0 == in_call % 5)
+    {
+        return NEXT_PAGE;
+    }
+    if (0 == in_call % 7)
+    {
+        return EXCEPTION;
+    }
+    return 0 == in_call % 11 ? WRONG_CALL : nullptr;
+}
+
+struct StormCase
+{
+    const char* name;
+    Storm storm;
+    int pageRows;
+    bool directResults;
+};
+
+const StormCase STORMS[] = {
+    {"next-page on two, pages of 1000", NextPageOnTwo, 1000, false},
+    {"next-page on two, pages of 997, direct results", NextPageOnTwo, 997, true},
+    {"next-page on three in a row, pages of 1000", NextPageOnThreeInARow, 1000, false},
+    {"next-page on three in a row, pages of 100", NextPageOnThreeInARow, 100, false},
+    {"every fifth next-page, failed replies, pages of 1000", NextPageOnEveryFifthWithFailedReplies, 1000, false},
+    {"every fifth next-page, failed replies, pages of 997, direct results", NextPageOnEveryFifthWithFailedReplies,
+     997, true},
+    {"every fifth next-page, failed replies, pages of 100", NextPageOnEveryFifthWithFailedReplies, 100, false},
 };
 
 // What SQLDescribeCol and SQLColAttribute tell of one column.
@@ -296,6 +348,57 @@ DescribedRead ReadDescribingEachRow(SQLHSTMT in_statement, const std::string& in
 }
 
 } // namespace
+
+// Misplaced pages mixed with failed replies, on a server that tells each
+// page's true offset: every row arrives once and in order, and the storm
+// leaves nothing behind for the next statement.
+TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeaveACleanConnection)
+{
+    for (const StormCase& c : STORMS)
+    {
+        SCOPED_TRACE(c.name);
+        StartOver("RowsFetchedPerBlock=" + std::to_string(c.pageRows) +
+                  (c.directResults ? ";EnableDirectResults=1" : ""));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        // Enough calls for every page fetched three times over.
+        const int calls = 3 * static_cast<int>(ROWS / c.pageRows + 1);
+        const size_t before = m_server->CallCount("FetchResults");
+        for (int call = 1; call <= calls; ++call)
+        {
+            if (const char* rule = c.storm(call))
+            {
+                m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" +
+                                                  std::to_string(before + static_cast<size_t>(call)) + "," + rule));
+            }
+        }
+        Delivery delivery;
+        {
+            HangGuard guard;
+            delivery = FetchAll();
+        }
+        // Each storm is healed: the failed replies stay within the retry
+        // limit of a resume.
+        EXPECT_TRUE(delivery.inOrder);
+        EXPECT_EQ(SQL_NO_DATA, delivery.end) << delivery.error.m_message;
+        EXPECT_EQ(ROWS, delivery.rows);
+        EXPECT_LE(m_server->CallCount("FetchResults") - before, static_cast<size_t>(calls));
+
+        // Its first page misplaced too (where it is fetched at all): the
+        // page after it is empty and must not pass for the end.
+        m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(1) + "," + NEXT_PAGE));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 1"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLBIGINT value = 0;
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, SQL_C_SBIGINT, &value, 0, &indicator));
+        EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(1, value);
+        EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
+    }
+}
 
 // One fetchN a row over the seed table's row of every type and its row of
 // NULLs. A connection lost at the first fetchN runs the statement again on

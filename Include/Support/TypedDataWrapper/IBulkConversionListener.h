@@ -22,6 +22,11 @@ public:
 
     /// Forgets the rows recorded so far.
     virtual void Reset() = 0;
+
+    /// Called inside a catch handler when the conversion of the current row
+    /// raised. A listener that keeps rows' outcomes takes the failure as the
+    /// row's error; by default it passes on.
+    virtual void PostFailure() { throw; }
 };
 
 } // namespace Support

@@ -34,6 +34,10 @@ public:
     /// report passes through and records nothing.
     void Post(const ConversionResult& in_result) override;
 
+    /// Reports the failure in flight as the current row's error, as a row
+    /// converted alone reports it, and records the row as an error row.
+    void PostFailure() override;
+
     /// The counter given to the constructor.
     uint64_t& GetRowNumberSource() const override { return m_rowNumberSource; }
 

@@ -1,9 +1,10 @@
 // The one bulk converter: the per-row loop over a column segment around one
 // pair's conversion functor. The functor does every conversion; the loop
 // knows the two segment layouts, marks NULL rows, keeps the listener's row
-// counter on the row being converted and brings the length the functor
-// leaves to ODBC's conventions. Each pair's loop is compiled with its own
-// functor, which it calls directly, never through a virtual table.
+// counter on the row being converted, brings the length the functor
+// leaves to ODBC's conventions and lets a row whose conversion raises fail
+// alone. Each pair's loop is compiled with its own functor, which it calls
+// directly, never through a virtual table.
 #pragma once
 
 #include "Support/Exceptions/InternalErrors.h"
@@ -48,6 +49,34 @@ constexpr int64_t FromRaw(int64_t in_length)
 
 } // namespace BulkLengths
 
+/// Holds the last outcome one value's conversion posts and passes it on
+/// once the value is converted: a warning then an error reports the error
+/// alone. Outcomes are the shared ones, which outlive every listener; one
+/// the conversion raised after is dropped with the value.
+class LastOutcomeOfValue final : public IConversionListener
+{
+public:
+    explicit LastOutcomeOfValue(IConversionListener& in_listener) : m_listener(in_listener) {}
+    LastOutcomeOfValue(const LastOutcomeOfValue&) = delete;
+    LastOutcomeOfValue& operator=(const LastOutcomeOfValue&) = delete;
+
+    void Post(const ConversionResult& in_result) override { m_last = &in_result; }
+
+    void PassOn()
+    {
+        if (nullptr != m_last)
+        {
+            const ConversionResult& last = *m_last;
+            m_last = nullptr;
+            m_listener.Post(last);
+        }
+    }
+
+private:
+    IConversionListener& m_listener;
+    const ConversionResult* m_last = nullptr;
+};
+
 /// in_customKinds false: custom segment kinds are refused. A converter that
 /// knows custom kinds derives from the true form and overrides ConvertCustom,
 /// writing its lengths in the raw convention.
@@ -69,16 +98,21 @@ public:
                      IBulkConversionListener& in_listener) final
     {
         const uint32_t kind = in_segment.m_kind;
-        if (AbstractColumnSegment::PAIR == kind)
+        if (AbstractColumnSegment::PAIR == kind || AbstractColumnSegment::STRIDED == kind)
         {
-            ConvertRows<true>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
-                              in_listener);
-            return in_segment.m_rowCount;
-        }
-        if (AbstractColumnSegment::STRIDED == kind)
-        {
-            ConvertRows<false>(in_segment, io_values, in_bufferLength, in_valueStride, io_lengths, in_lengthStride,
-                               in_listener);
+            const bool isPair = AbstractColumnSegment::PAIR == kind;
+            ConvertFailingRowsAlone(in_segment.m_rowCount, in_listener, [&](uint64_t in_from, uint64_t in_first) {
+                if (isPair)
+                {
+                    ConvertRows<true>(in_segment, in_from, in_first, io_values, in_bufferLength, in_valueStride,
+                                      io_lengths, in_lengthStride, in_listener);
+                }
+                else
+                {
+                    ConvertRows<false>(in_segment, in_from, in_first, io_values, in_bufferLength, in_valueStride,
+                                       io_lengths, in_lengthStride, in_listener);
+                }
+            });
             return in_segment.m_rowCount;
         }
         if (AbstractColumnSegment::FIRST_CUSTOM_KIND <= kind)
@@ -113,12 +147,43 @@ private:
         return reinterpret_cast<T*>(reinterpret_cast<Byte*>(in_pointer) + in_stride);
     }
 
-    /// The row loop of one layout, so that no row tests the layout. The
-    /// counter is set before each call, for the outcomes the functor posts,
-    /// and kept in a local between: the length entries it writes could
-    /// alias it.
+    /// Every row of a segment of in_rows, through in_convertFrom(from, first
+    /// counter value). A conversion that raises fails its row alone, as it
+    /// does converting one value: the listener takes the failure as that
+    /// row's error and the rows after it convert.
+    template <class Rows>
+    static void ConvertFailingRowsAlone(uint64_t in_rows, IBulkConversionListener& in_listener, Rows in_convertFrom)
+    {
+        uint64_t& counter = in_listener.GetRowNumberSource();
+        const uint64_t first = counter;
+        uint64_t from = 0;
+        while (from < in_rows)
+        {
+            try
+            {
+                in_convertFrom(from, first);
+                from = in_rows;
+            }
+            catch (...)
+            {
+                // The counter names the row whose conversion raised.
+                const uint64_t failed = counter - first;
+                in_listener.PostFailure();
+                from = (failed < from) ? from + 1 : failed + 1;
+            }
+        }
+        counter = first + in_rows;
+    }
+
+    /// The row loop of one layout from row in_from on, so that no row tests
+    /// the layout. The counter is set before each call, for the outcomes the
+    /// functor posts, and kept in a local between: the length entries it
+    /// writes could alias it. Of the outcomes one value posts the listener
+    /// takes the last, as converting that value alone reports it.
     template <bool in_isPair>
     void ConvertRows(const AbstractColumnSegment& in_segment,
+                     uint64_t in_from,
+                     uint64_t in_first,
                      void* io_values,
                      int64_t in_bufferLength,
                      int64_t in_valueStride,
@@ -126,25 +191,28 @@ private:
                      int64_t in_lengthStride,
                      IBulkConversionListener& in_listener)
     {
-        const AbstractColumnSegment::ValuePair* pair = in_segment.m_pairs;
-        const void* value = in_segment.m_strided.m_values;
-        const int64_t* valueLength = in_segment.m_strided.m_lengths;
+        const int64_t from = static_cast<int64_t>(in_from);
+        const AbstractColumnSegment::ValuePair* pair = in_isPair ? in_segment.m_pairs + from : nullptr;
         const int64_t segmentValueStride = in_isPair ? 0 : in_segment.m_strided.m_valueStride;
         const int64_t segmentLengthStride = in_isPair ? 0 : in_segment.m_strided.m_lengthStride;
+        const void* value = Advance(in_segment.m_strided.m_values, from * segmentValueStride);
+        const int64_t* valueLength = Advance(in_segment.m_strided.m_lengths, from * segmentLengthStride);
         // Without the application's buffer the functor still converts, into
         // scratch, so that lengths and outcomes are those of a real buffer;
         // a longer buffer than the scratch gets the null target, which every
         // routine answers with the length alone.
         alignas(16) unsigned char scratch[SCRATCH_SIZE];
         unsigned char* const scratchTarget = (in_bufferLength <= SCRATCH_SIZE) ? scratch : nullptr;
-        unsigned char* target = io_values ? static_cast<unsigned char*>(io_values) : scratchTarget;
         const int64_t targetStride = io_values ? in_valueStride : 0;
+        unsigned char* target =
+            io_values ? static_cast<unsigned char*>(io_values) + from * targetStride : scratchTarget;
 
         uint64_t& counter = in_listener.GetRowNumberSource();
-        const uint64_t first = counter;
+        const uint64_t first = in_first;
         const uint64_t rows = in_segment.m_rowCount;
-        int64_t* length = io_lengths;
-        for (uint64_t row = 0; row < rows; ++row)
+        int64_t* length = Advance(io_lengths, from * in_lengthStride);
+        LastOutcomeOfValue outcome(in_listener);
+        for (uint64_t row = in_from; row < rows; ++row)
         {
             const void* const source = in_isPair ? pair->m_value : value;
             const int64_t sourceLength = in_isPair ? pair->m_length : *valueLength;
@@ -158,8 +226,9 @@ private:
                 // An exception leaves the row's entry at the capacity.
                 *length = in_bufferLength;
                 int64_t converted = in_bufferLength;
-                InvokeConversionFunctor(m_functor, source, sourceLength, target, converted, in_listener);
+                InvokeConversionFunctor(m_functor, source, sourceLength, target, converted, outcome);
                 *length = converted < 0 ? BulkLengths::NO_TOTAL : converted;
+                outcome.PassOn();
             }
             target += targetStride;
             if constexpr (in_isPair)
@@ -173,7 +242,6 @@ private:
             }
             length = Advance(length, in_lengthStride);
         }
-        counter = first + rows;
     }
 
     static void MapRawLengths(int64_t* io_lengths, int64_t in_lengthStride, uint64_t in_rows)

@@ -364,6 +364,14 @@ private:
     // whose offsets were trusted: fetched again from a known position, or
     // an error in the buffer when that cannot be done.
     void MendMisplacedPage(DruneRowSetBuffer& io_buffer, DruneHS2AutoQueryExecutionContext& io_context);
+    // An empty page that the server's trusted offsets place past the
+    // driver's next row: not the end, but a page further on.
+    bool IsEmptyPageAhead(const DruneRowSetBuffer& in_buffer,
+                          const DruneHS2AutoQueryExecutionContext& in_context) const;
+    // A FETCH_NEXT step of a resume answered, by the server's trusted
+    // offset, with a page further on than the one it expected.
+    bool IsStepAnsweredFurtherOn(const apache::hive::service::cli::thrift::TFetchResultsReq& in_request,
+                                 bool in_expectedKnown, int64_t in_expectedStart, int64_t in_replyStart) const;
     // The statement again, when its first fetch found the connection or the
     // session gone.
     void ReexecuteForFetch(DruneHS2AutoQueryExecutionContext& io_context);
