@@ -6,7 +6,8 @@
 // operand is later than the first, truncated toward zero (so swapping the
 // operands changes only the sign); TIMESTAMPADD of a DATE is a TIMESTAMP that
 // keeps the added time; a marker inside COALESCE or NULLIF is counted,
-// described and bound once. Each expected answer is computed here from the
+// described and bound once; when the engine and the server both refuse, the
+// engine's reason is the first record. Each expected answer is computed here from the
 // definitions with std::chrono, not taken from either road.
 #include "unixodbc_testing.h"
 
@@ -465,6 +466,23 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideCoalesceOrNullIfIsCountedAndBoundOnc
     {
         EXPECT_EQ(markerCase.m_rows, RunWithMarkers(markerCase)) << markerCase.m_query;
     }
+}
+
+// The engine refuses the escape, and the server the text as written: the
+// engine's reason is the first record, the server's the second.
+TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
+    }
+    ASSERT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT {fn NOSUCHFN(1)}"), SQL_NTS));
+    const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+    const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
+    EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << first.m_message;
+    EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << first.m_message;
+    EXPECT_NE(std::string::npos, second.m_message.find("unrecognized token")) << second.m_message;
+    EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,
