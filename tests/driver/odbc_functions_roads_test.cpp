@@ -476,13 +476,30 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
     {
         GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
     }
-    ASSERT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT {fn NOSUCHFN(1)}"), SQL_NTS));
-    const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
-    const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
-    EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << first.m_message;
-    EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << first.m_message;
-    EXPECT_NE(std::string::npos, second.m_message.find("unrecognized token")) << second.m_message;
-    EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
+    const std::vector<std::pair<std::string, std::string>> statements = {
+        {"SELECT {fn NOSUCHFN(1)}", "unrecognized token"},
+        {"SELECT NOSUCHFN(1)", "no such function: NOSUCHFN"},
+    };
+    for (const auto& statement : statements)
+    {
+        for (const bool prepared : {false, true})
+        {
+            const SQLRETURN refused =
+                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.first), SQL_NTS))
+                                ? SQLExecute(m_statement)
+                                : SQL_ERROR)
+                         : SQLExecDirect(m_statement, Text(statement.first), SQL_NTS);
+            ASSERT_EQ(SQL_ERROR, refused) << statement.first;
+            const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+            const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
+            EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find(statement.second))
+                << prepared << " " << second.m_message;
+            EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,
