@@ -527,6 +527,32 @@ void UnixTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int64(context, FloorDiv(at.micros, MICROS_PER_SECOND));
 }
 
+// unix_micros(timestamp): the microseconds since 1970-01-01 00:00:00; a date
+// counts from its midnight.
+void UnixMicros(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, point->micros);
+}
+
+// to_timestamp(value): a date or timestamp as a timestamp, a date at its
+// midnight.
+void ToTimestamp(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, TimestampText(point->micros));
+}
+
 void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
 {
     if (AnyNull(count, values))
@@ -774,6 +800,8 @@ void RegisterSparkTimeFunctions(sqlite3* db)
         {"unix_timestamp", 0, UnixTimestamp, false},
         {"unix_timestamp", 1, UnixTimestamp, true},
         {"from_unixtime", 1, FromUnixtime, true},
+        {"unix_micros", 1, UnixMicros, true},
+        {"to_timestamp", 1, ToTimestamp, true},
         {"curdate", 0, CurrentDate, false},
         {"spark_extract", 2, Extract, true},
     };

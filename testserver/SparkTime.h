@@ -56,8 +56,9 @@ int CompareTimeTexts(std::string_view left, std::string_view right);
 // The name of that collation.
 extern const char* const kTimeCollation;
 
-// make_interval, unix_timestamp, from_unixtime, curdate, EXTRACT's and the
-// interval literals' functions, datetime-plus-interval, and the collation.
+// make_interval, unix_timestamp, unix_micros, to_timestamp, from_unixtime,
+// curdate, EXTRACT's and the interval literals' functions,
+// datetime-plus-interval, and the collation.
 void RegisterSparkTimeFunctions(sqlite3* db);
 
 } // namespace FerrowTestServer

@@ -61,6 +61,8 @@ public:
 
     // Called by the tree builder for every dynamic parameter, in order.
     void AddParameter(AEParameter* in_parameter);
+    // Whether a marker of this number is listed already.
+    bool IsParameterRegistered(uint16_t in_index) const;
     // Forgets the parameters of an earlier statement: they belong to its
     // tree, which may be gone (a refused attempt's, or a former Prepare's).
     void ClearParameters();

@@ -223,6 +223,11 @@ void DSIExtDataEngineContext::AddParameter(AEParameter* in_parameter)
     }
 }
 
+bool DSIExtDataEngineContext::IsParameterRegistered(uint16_t in_index) const
+{
+    return std::binary_search(m_parameterIndexes.begin(), m_parameterIndexes.end(), in_index);
+}
+
 void DSIExtDataEngineContext::ClearParameters()
 {
     m_parameters.clear();

@@ -67,10 +67,12 @@ void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExcept
     in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
                     "The server refused the text as written: %s The SQL engine had refused it: %s",
                     in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str());
+    // The engine's reason comes first: it says what is wrong with the
+    // statement as the application wrote it, which most clients show alone.
+    // The server's refusal, rethrown by the caller, follows it.
     if (nullptr != in_listener)
     {
-        in_listener->PostError(in_failure);
-        throw Support::ErrorException(*in_context.m_engineRefusal);
+        in_listener->PostError(*in_context.m_engineRefusal);
     }
 }
 

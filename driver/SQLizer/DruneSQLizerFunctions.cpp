@@ -447,12 +447,33 @@ bool DruneSQLizer::IsSecondIntervalSupported() const
            ((1 == settings.m_sparkMajorVersion) && (4 < settings.m_sparkMinorVersion));
 }
 
+bool DruneSQLizer::IsMicrosecondCountSupported() const
+{
+    const DruneSettings& settings = *GetSettings();
+    return (3 < settings.m_sparkMajorVersion) ||
+           ((3 == settings.m_sparkMajorVersion) && (1 <= settings.m_sparkMinorVersion));
+}
+
+std::string DruneSQLizer::TimestampOperandText(AEScalarFn* in_node, size_t in_index)
+{
+    std::string text = ArgumentText(in_node, in_index);
+    AEValueExpr* operand = in_node->GetArguments()->GetChild(in_index)->GetAsValueExpr();
+    Support::SqlTypeMetadata* type = (nullptr == operand) ? nullptr : operand->GetMetadata();
+    // A DATE plus an interval stays a DATE on the server; to_timestamp is
+    // there from 2.2.
+    if ((nullptr != type) && (SQL_TYPE_TIMESTAMP != type->GetSqlType()) && GetSettings()->m_isSpark22OrLater)
+    {
+        text = "to_timestamp(" + text + ")";
+    }
+    return text;
+}
+
 void DruneSQLizer::HandleTimestampAdd(AEScalarFn* in_node, std::string& io_out)
 {
     std::string interval = ArgumentText(in_node, 0);
     Support::StrToUpper(interval);
     const std::string count = ArgumentText(in_node, 1);
-    const std::string timestamp = ArgumentText(in_node, 2);
+    const std::string timestamp = TimestampOperandText(in_node, 2);
     const DruneSettings& settings = *GetSettings();
     // Server 3.0.0 itself lacks the seconds argument of make_interval.
     const bool isSecondBased = (SECOND == interval) || (FRAC_SECOND == interval);
@@ -540,6 +561,11 @@ void DruneSQLizer::HandleTimestampDiff(AEScalarFn* in_node, std::string& io_out)
     Support::StrToUpper(interval);
     const std::string start = ArgumentText(in_node, 1);
     const std::string end = ArgumentText(in_node, 2);
+    if (IsMicrosecondCountSupported())
+    {
+        GenerateWholeIntervalsDiff(interval, start, end, io_out);
+        return;
+    }
     const bool isMonthBased = (YEAR == interval) || (QUARTER == interval) || (MONTH == interval);
     if (GetSettings()->m_isSpark2OrLater && isMonthBased)
     {
@@ -562,6 +588,57 @@ void DruneSQLizer::GenerateMonthsBetween(const std::string& in_interval, const s
         io_out += " / 3";
     }
     io_out += ") AS INT)";
+}
+
+// The whole intervals by which end is later than start, truncated toward
+// zero, so that swapping the operands only changes the sign. A fixed-length
+// interval (a nanosecond up to a week) divides the exact microseconds between
+// the two. A month-based one counts the months between their months, less
+// one toward zero when the later one's day and time of day fall before the
+// earlier one's; quarters and years are whole thirds and twelfths of that.
+void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, const std::string& in_start,
+                                              const std::string& in_end, std::string& io_out)
+{
+    static const std::map<std::string, const char*> MICROSECONDS = {
+        {SECOND, "1000000"}, {MINUTE, "60000000"}, {HOUR, "3600000000"}, {DAY, "86400000000"},
+        {WEEK, "604800000000"},
+    };
+    static const std::map<std::string, const char*> MONTHS = {{MONTH, "1"}, {QUARTER, "3"}, {YEAR, "12"}};
+    const std::string micros = "(unix_micros(" + in_end + ") - unix_micros(" + in_start + "))";
+    if (FRAC_SECOND == in_interval)
+    {
+        io_out += "(" + micros + " * 1000)";
+        return;
+    }
+    const auto fixed = MICROSECONDS.find(in_interval);
+    if (MICROSECONDS.end() != fixed)
+    {
+        // The quotient of an exact multiple: the server's "/" divides as
+        // DOUBLE, which ROUND brings back to the whole number.
+        const std::string unit = fixed->second;
+        io_out += "CAST(ROUND((" + micros + " - " + micros + " % " + unit + ") / " + unit + ") AS BIGINT)";
+        return;
+    }
+    const auto monthly = MONTHS.find(in_interval);
+    if (MONTHS.end() == monthly)
+    {
+        RaiseUnsupportedInterval(in_interval);
+    }
+    const std::string months = "((YEAR(" + in_end + ") - YEAR(" + in_start + ")) * 12 + (MONTH(" + in_end +
+                               ") - MONTH(" + in_start + ")))";
+    // The microseconds from the start of its month to the value.
+    const auto inMonth = [](const std::string& in_value) {
+        return "(DAYOFMONTH(" + in_value + ") * 86400000000 + pmod(unix_micros(" + in_value + "), 86400000000))";
+    };
+    const std::string whole = "(" + months + " - CASE WHEN " + months + " > 0 AND " + inMonth(in_start) + " > " +
+                              inMonth(in_end) + " THEN 1 WHEN " + months + " < 0 AND " + inMonth(in_start) + " < " +
+                              inMonth(in_end) + " THEN -1 ELSE 0 END)";
+    if (MONTH == in_interval)
+    {
+        io_out += whole;
+        return;
+    }
+    io_out += "CAST(" + whole + " / " + monthly->second + " AS BIGINT)";
 }
 
 void DruneSQLizer::GenerateLegacyTimestampDiff(const std::string& in_interval, const std::string& in_start,

@@ -31,3 +31,16 @@ if(FERROW_UNIXODBC_LIBRARY)
   add_dependencies(drune_dialect_server_tests ferrowodbc64)
   target_link_libraries(drune_dialect_server_tests PRIVATE ferrow_testserver)
 endif()
+
+# ODBC's functions and markers on the engine's own executor and on the
+# translated road against the test server in this process, the expected
+# answers computed from ODBC's definitions.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_odbc_functions_roads_tests ${CMAKE_CURRENT_LIST_DIR}/odbc_functions_roads_test.cpp)
+  target_include_directories(drune_odbc_functions_roads_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_odbc_functions_roads_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>"
+    FERROW_ENGINE_DRIVER_LIBRARY="$<TARGET_FILE:ferrowsqlenginetest>")
+  add_dependencies(drune_odbc_functions_roads_tests ferrowodbc64 ferrowsqlenginetest)
+  target_link_libraries(drune_odbc_functions_roads_tests PRIVATE ferrow_testserver)
+endif()

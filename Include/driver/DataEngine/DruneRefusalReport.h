@@ -18,8 +18,9 @@ class DruneQueryExecutionContext;
 
 // Call while in_failure, the failure of a server call of the context, is
 // handled; it is thrown on by the caller. Logs both refusals and posts the
-// one that comes first to the listener (none when null); where the engine's
-// reason comes last, it is thrown here instead of in_failure.
+// one that comes first to the listener (none when null): the generated
+// text's refusal before the failure of the text as written, the engine's
+// reason before the server's refusal of the text as written.
 void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
                     Support::IWarningListener* in_listener, Support::ILogger& in_log);
 

@@ -198,8 +198,16 @@ private:
                                const std::string& in_end, std::string& io_out);
     void GenerateLegacyTimestampDiff(const std::string& in_interval, const std::string& in_start,
                                      const std::string& in_end, std::string& io_out);
+    void GenerateWholeIntervalsDiff(const std::string& in_interval, const std::string& in_start,
+                                    const std::string& in_end, std::string& io_out);
     // The server version is 1.5 or later, as second-based intervals need.
     bool IsSecondIntervalSupported() const;
+    // The server version is 3.1 or later, which counts microseconds
+    // (unix_micros).
+    bool IsMicrosecondCountSupported() const;
+    // The TIMESTAMPADD operand at the position as a timestamp: a DATE (or
+    // text) taken at midnight, so that the sum keeps its time of day.
+    std::string TimestampOperandText(SQLEngine::AEScalarFn* in_node, size_t in_index);
     // The text of the argument at the position; a missing one is refused.
     std::string ArgumentText(SQLEngine::AEScalarFn* in_node, size_t in_index);
 

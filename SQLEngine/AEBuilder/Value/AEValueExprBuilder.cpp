@@ -362,7 +362,14 @@ void AEValueExprBuilder::BuildParameter(PSParameterParseNode* in_node)
     DSIExtDataEngineContext* context = GetContext();
     AEParameter* parameter = new AEParameter(in_node->GetIndex(), in_node->IsDefaultValue(), context);
     m_nodePtr = Value(parameter);
-    context->AddParameter(parameter);
+    // A rewrite that repeats an operand builds its markers again (each
+    // argument of COALESCE, the first of NULLIF): a marker written once is
+    // listed once, and its other occurrences read what the listed one is
+    // given. Static defaults share one number and are each listed.
+    if (parameter->IsStaticDefault() || !context->IsParameterRegistered(parameter->GetIndex()))
+    {
+        context->AddParameter(parameter);
+    }
 }
 
 void AEValueExprBuilder::BuildColumn(PSNonTerminalParseNode* in_node)

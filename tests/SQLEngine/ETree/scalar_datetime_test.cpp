@@ -396,7 +396,10 @@ TEST(ScalarDateTimeTest, TimestampDiffCountsWholeUnits)
         {"SQL_TSI_DAY", Stamp(2000, 1, 2, 11, 59), Stamp(2000, 1, 1, 12), 0},
         {"SQL_TSI_DAY", Stamp(2000, 1, 1, 12), Stamp(2000, 1, 2, 12), 1},
         {"SQL_TSI_WEEK", Stamp(2000, 1, 1), Stamp(2000, 1, 15), 2},
-        {"SQL_TSI_SECOND", Stamp(2000, 1, 1, 10, 0, 0, 900000000), Stamp(2000, 1, 1, 10, 0, 1, 100000000), 1},
+        // A fifth of a second crosses a second's boundary but is no whole second.
+        {"SQL_TSI_SECOND", Stamp(2000, 1, 1, 10, 0, 0, 900000000), Stamp(2000, 1, 1, 10, 0, 1, 100000000), 0},
+        {"SQL_TSI_SECOND", Stamp(2000, 1, 1, 10, 0, 1, 100000000), Stamp(2000, 1, 1, 10, 0, 0, 900000000), 0},
+        {"SQL_TSI_HOUR", Stamp(2000, 1, 1, 10, 0, 0, 500000000), Stamp(2000, 1, 1, 11, 0, 0, 400000000), 0},
         {"SQL_TSI_FRAC_SECOND", Stamp(2000, 1, 1, 10, 0, 0, 900000000), Stamp(2000, 1, 1, 10, 0, 1, 100000000),
          200000000},
         {"SQL_TSI_HOUR", Stamp(2000, 1, 2, 1), Stamp(2000, 1, 1, 23, 30), -1},

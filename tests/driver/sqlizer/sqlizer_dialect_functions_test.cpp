@@ -178,20 +178,42 @@ TEST_F(FunctionsTest, GoldenTexts)
          "MONTH(C_647473.`d`)) / 3))) AS BIGINT)"},
         {"1.6", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_DAY, d, ts)} FROM dts",
          "(DATEDIFF(CAST(C_647473.`ts` AS STRING), CAST(C_647473.`d` AS STRING)))"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_DAY, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_DAY, d, ts)} FROM dts",
          "(DATEDIFF(CAST(C_647473.`ts` AS STRING), CAST(C_647473.`d` AS STRING)))"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_WEEK, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_WEEK, d, ts)} FROM dts",
          "CAST(FLOOR((DATEDIFF(CAST(C_647473.`ts` AS STRING), CAST(C_647473.`d` AS STRING)) / 7)) AS BIGINT)"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_HOUR, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_HOUR, d, ts)} FROM dts",
          "CAST(FLOOR(((UNIX_TIMESTAMP(C_647473.`ts`) - UNIX_TIMESTAMP(C_647473.`d`)) / 3600)) AS BIGINT)"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(sql_tsi_minute, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(sql_tsi_minute, d, ts)} FROM dts",
          "CAST(FLOOR(((UNIX_TIMESTAMP(C_647473.`ts`) - UNIX_TIMESTAMP(C_647473.`d`)) / 60)) AS BIGINT)"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_SECOND, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_SECOND, d, ts)} FROM dts",
          "((UNIX_TIMESTAMP(C_647473.`ts`) - UNIX_TIMESTAMP(C_647473.`d`)))"},
         {"1.4", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_HOUR, d, ts)} FROM dts",
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_HOUR'\n"},
-        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, d, ts)} FROM dts",
+        {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, d, ts)} FROM dts",
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_FRAC_SECOND'\n"},
+        // From 3.1: whole intervals of the exact microseconds between the two,
+        // or whole months by the months' days and times.
+        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, d, ts)} FROM dts",
+         "((unix_micros(C_647473.`ts`) - unix_micros(C_647473.`d`)) * 1000)"},
+        {"3.1", "SELECT {fn TIMESTAMPDIFF(sql_tsi_hour, d, ts)} FROM dts",
+         "CAST(ROUND(((unix_micros(C_647473.`ts`) - unix_micros(C_647473.`d`)) - (unix_micros(C_647473.`ts`) - "
+         "unix_micros(C_647473.`d`)) % 3600000000) / 3600000000) AS BIGINT)"},
+        {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_MONTH, d, ts)} FROM dts",
+         "(((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) - CASE "
+         "WHEN ((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) > 0 "
+         "AND (DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) > "
+         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN 1 WHEN "
+         "((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) < 0 AND "
+         "(DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) < "
+         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN -1 ELSE 0 "
+         "END)"},
+        // TIMESTAMPADD of a DATE: the date at midnight, so the sum keeps its time.
+        {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, -5, d)} FROM dts",
+         "to_timestamp(C_647473.`d`) + make_interval(0, 0, 0, 0, (- 5))"},
+        {"2.4", "SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, -1, d)} FROM dts",
+         "CAST(concat(date_add(to_timestamp(C_647473.`d`), (- 1)), substring(to_timestamp(C_647473.`d`), 11)) AS "
+         "TIMESTAMP)"},
     };
     for (const FunctionRow& row : rows)
     {

@@ -179,11 +179,6 @@ int CompareTuples(const Tuple& in_start, const Tuple& in_end)
     return (in_start < in_end) ? -1 : ((in_end < in_start) ? 1 : 0);
 }
 
-auto TimeOfDay(const TDWTimestamp& in_value)
-{
-    return std::make_tuple(in_value.Hour, in_value.Minute, in_value.Second, in_value.Fraction);
-}
-
 auto FromMonth(const TDWTimestamp& in_value)
 {
     return std::make_tuple(in_value.Month, in_value.Day, in_value.Hour, in_value.Minute, in_value.Second,
@@ -233,6 +228,14 @@ void calculateDiffInMonths(const TDWTimestamp& in_start, const TDWTimestamp& in_
     out_months = CompleteUnits(months, CompareTuples(FromDay(in_start), FromDay(in_end)));
 }
 
+// The whole fixed-length units by which end is later than start, from the
+// exact nanoseconds between them and truncated toward zero: swapping the
+// operands changes only the sign.
+long long WholeUnits(Count in_nanoseconds, Count in_unit)
+{
+    return static_cast<long long>(in_nanoseconds / in_unit);
+}
+
 long long Difference(Unit in_unit, const TDWTimestamp& in_start, const TDWTimestamp& in_end)
 {
     // The years of typed timestamps keep every count but nanoseconds within
@@ -241,40 +244,28 @@ long long Difference(Unit in_unit, const TDWTimestamp& in_start, const TDWTimest
     const long long seconds = days * 86400 + (static_cast<long long>(in_end.Hour) - in_start.Hour) * 3600 +
                               (static_cast<long long>(in_end.Minute) - in_start.Minute) * 60 +
                               (static_cast<long long>(in_end.Second) - in_start.Second);
+    const Count nanoseconds = static_cast<Count>(seconds) * 1000000000 +
+                              (static_cast<Count>(in_end.Fraction) - static_cast<Count>(in_start.Fraction));
+    constexpr Count SECOND = 1000000000;
     switch (in_unit)
     {
-    case Unit::DAY:
     case Unit::WEEK:
-    {
-        const int comparison = CompareTuples(TimeOfDay(in_start), TimeOfDay(in_end));
-        long long whole = days;
-        if ((whole > 0) && (comparison > 0))
-        {
-            --whole;
-        }
-        else if ((whole < 0) && (comparison < 0))
-        {
-            ++whole;
-        }
-        return (Unit::DAY == in_unit) ? whole : (whole / 7);
-    }
+        return WholeUnits(nanoseconds, SECOND * 86400 * 7);
+    case Unit::DAY:
+        return WholeUnits(nanoseconds, SECOND * 86400);
     case Unit::HOUR:
-        return seconds / 3600;
+        return WholeUnits(nanoseconds, SECOND * 3600);
     case Unit::MINUTE:
-        return seconds / 60;
+        return WholeUnits(nanoseconds, SECOND * 60);
     case Unit::SECOND:
-        return seconds;
+        return WholeUnits(nanoseconds, SECOND);
     case Unit::FRAC_SECOND:
-    {
-        long long nanoseconds = 0;
-        if (__builtin_mul_overflow(seconds, 1000000000LL, &nanoseconds) ||
-            __builtin_add_overflow(nanoseconds, static_cast<long long>(in_end.Fraction) - in_start.Fraction,
-                                   &nanoseconds))
+        if ((nanoseconds > std::numeric_limits<long long>::max()) ||
+            (nanoseconds < std::numeric_limits<long long>::min()))
         {
             SETHROW(SE_ERR_SCALAR_FN_RANGE_ERROR, SE_TIMESTAMPDIFF_STR.Get());
         }
-        return nanoseconds;
-    }
+        return static_cast<long long>(nanoseconds);
     case Unit::YEAR:
         return CompleteUnits(YearDifference(in_start, in_end), CompareTuples(FromMonth(in_start), FromMonth(in_end)));
     case Unit::MONTH:

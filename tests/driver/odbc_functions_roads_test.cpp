@@ -1,0 +1,509 @@
+// ODBC's functions and markers on the two roads that compute them, through
+// unixODBC: the SQL engine's own executor (the engine's test driver library)
+// and the product's translated road against the test server in this process
+// (with the fallback to the text as written, and without it). Both must give
+// ODBC's answers: TIMESTAMPDIFF counts the whole intervals by which the second
+// operand is later than the first, truncated toward zero (so swapping the
+// operands changes only the sign); TIMESTAMPADD of a DATE is a TIMESTAMP that
+// keeps the added time; a marker inside COALESCE or NULLIF is counted,
+// described and bound once; when the engine and the server both refuse, the
+// engine's reason is the first record. Each expected answer is computed here from the
+// definitions with std::chrono, not taken from either road.
+#include "unixodbc_testing.h"
+
+#include <TestServer/HS2Server.h>
+
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace FerrowTest;
+using FerrowTestServer::HS2Server;
+
+namespace {
+
+using Micros = std::chrono::microseconds;
+using Days = std::chrono::duration<int64_t, std::ratio<86400>>;
+using Weeks = std::chrono::duration<int64_t, std::ratio<7 * 86400>>;
+
+// A calendar timestamp of the proleptic Gregorian calendar, to the
+// microsecond (the servers' precision).
+struct Stamp
+{
+    int m_year, m_month, m_day, m_hour, m_minute, m_second, m_micro;
+};
+
+int64_t DaysFromCivil(int in_year, int in_month, int in_day)
+{
+    const int year = in_year - ((in_month <= 2) ? 1 : 0);
+    const int era = ((year >= 0) ? year : year - 399) / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (in_month + ((in_month > 2) ? -3 : 9)) + 2) / 5 + in_day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return static_cast<int64_t>(era) * 146097 + dayOfEra - 719468;
+}
+
+Stamp CivilFromMicros(Micros in_value)
+{
+    const Days days = std::chrono::floor<Days>(in_value);
+    const Micros time = in_value - days;
+    int64_t z = days.count() + 719468;
+    const int64_t era = ((z >= 0) ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shifted = (5 * dayOfYear + 2) / 153;
+    const int day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    const int month = static_cast<int>((shifted < 10) ? shifted + 3 : shifted - 9);
+    const int year = static_cast<int>(yearOfEra + era * 400 + ((month <= 2) ? 1 : 0));
+    const int64_t micros = time.count();
+    return {year,
+            month,
+            day,
+            static_cast<int>(micros / 3600000000),
+            static_cast<int>(micros / 60000000 % 60),
+            static_cast<int>(micros / 1000000 % 60),
+            static_cast<int>(micros % 1000000)};
+}
+
+Micros SinceEpoch(const Stamp& in_stamp)
+{
+    return Days(DaysFromCivil(in_stamp.m_year, in_stamp.m_month, in_stamp.m_day)) +
+           std::chrono::hours(in_stamp.m_hour) + std::chrono::minutes(in_stamp.m_minute) +
+           std::chrono::seconds(in_stamp.m_second) + Micros(in_stamp.m_micro);
+}
+
+int DaysInMonth(int in_year, int in_month)
+{
+    const int next = (12 == in_month) ? 1 : in_month + 1;
+    return static_cast<int>(DaysFromCivil((12 == in_month) ? in_year + 1 : in_year, next, 1) -
+                            DaysFromCivil(in_year, in_month, 1));
+}
+
+// The stamp n months later, a day past the month's end becoming its last day.
+Stamp AddMonths(Stamp in_stamp, int64_t in_months)
+{
+    const int64_t total = static_cast<int64_t>(in_stamp.m_year) * 12 + (in_stamp.m_month - 1) + in_months;
+    in_stamp.m_year = static_cast<int>((total >= 0) ? total / 12 : (total - 11) / 12);
+    in_stamp.m_month = static_cast<int>(total - static_cast<int64_t>(in_stamp.m_year) * 12) + 1;
+    in_stamp.m_day = std::min(in_stamp.m_day, DaysInMonth(in_stamp.m_year, in_stamp.m_month));
+    return in_stamp;
+}
+
+auto Fields(const Stamp& in_stamp)
+{
+    return std::make_tuple(in_stamp.m_year, in_stamp.m_month, in_stamp.m_day, in_stamp.m_hour, in_stamp.m_minute,
+                           in_stamp.m_second, in_stamp.m_micro);
+}
+
+// The whole months by which to is later than from (from not later): the
+// most months after which from's day and time of day come again no later
+// than to; a day the month lacks does not come in it.
+int64_t WholeMonthsForward(const Stamp& in_from, const Stamp& in_to)
+{
+    int64_t months = 0;
+    for (;;)
+    {
+        const int64_t total = static_cast<int64_t>(in_from.m_year) * 12 + (in_from.m_month - 1) + months + 1;
+        const int year = static_cast<int>(total / 12);
+        const int month = static_cast<int>(total % 12) + 1;
+        const auto reached = std::make_tuple(year, month, in_from.m_day, in_from.m_hour, in_from.m_minute,
+                                             in_from.m_second, in_from.m_micro);
+        if (reached > Fields(in_to))
+        {
+            return months;
+        }
+        ++months;
+    }
+}
+
+enum class Interval
+{
+    FRAC_SECOND,
+    SECOND,
+    MINUTE,
+    HOUR,
+    DAY,
+    WEEK,
+    MONTH,
+    QUARTER,
+    YEAR
+};
+
+const std::vector<std::pair<Interval, const char*>> INTERVALS = {
+    {Interval::FRAC_SECOND, "SQL_TSI_FRAC_SECOND"}, {Interval::SECOND, "SQL_TSI_SECOND"},
+    {Interval::MINUTE, "SQL_TSI_MINUTE"},           {Interval::HOUR, "SQL_TSI_HOUR"},
+    {Interval::DAY, "SQL_TSI_DAY"},                 {Interval::WEEK, "SQL_TSI_WEEK"},
+    {Interval::MONTH, "SQL_TSI_MONTH"},             {Interval::QUARTER, "SQL_TSI_QUARTER"},
+    {Interval::YEAR, "SQL_TSI_YEAR"},
+};
+
+// ODBC's TIMESTAMPDIFF: "the integer number of intervals by which timestamp2
+// is greater than timestamp1", negative when it is earlier. duration_cast
+// truncates toward zero.
+int64_t ExpectedDiff(Interval in_interval, const Stamp& in_first, const Stamp& in_second)
+{
+    const Micros elapsed = SinceEpoch(in_second) - SinceEpoch(in_first);
+    switch (in_interval)
+    {
+    case Interval::FRAC_SECOND:
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+    case Interval::SECOND:
+        return std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    case Interval::MINUTE:
+        return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
+    case Interval::HOUR:
+        return std::chrono::duration_cast<std::chrono::hours>(elapsed).count();
+    case Interval::DAY:
+        return std::chrono::duration_cast<Days>(elapsed).count();
+    case Interval::WEEK:
+        return std::chrono::duration_cast<Weeks>(elapsed).count();
+    case Interval::MONTH:
+    case Interval::QUARTER:
+    case Interval::YEAR:
+        break;
+    }
+    const bool forward = Fields(in_first) <= Fields(in_second);
+    const int64_t months =
+        forward ? WholeMonthsForward(in_first, in_second) : -WholeMonthsForward(in_second, in_first);
+    const int64_t length = (Interval::MONTH == in_interval) ? 1 : ((Interval::QUARTER == in_interval) ? 3 : 12);
+    return months / length;
+}
+
+// ODBC's TIMESTAMPADD of a count of intervals.
+Stamp ExpectedAdd(Interval in_interval, int64_t in_count, const Stamp& in_start)
+{
+    const Micros start = SinceEpoch(in_start);
+    switch (in_interval)
+    {
+    case Interval::FRAC_SECOND:
+        return CivilFromMicros(start + std::chrono::duration_cast<Micros>(std::chrono::nanoseconds(in_count)));
+    case Interval::SECOND:
+        return CivilFromMicros(start + std::chrono::seconds(in_count));
+    case Interval::MINUTE:
+        return CivilFromMicros(start + std::chrono::minutes(in_count));
+    case Interval::HOUR:
+        return CivilFromMicros(start + std::chrono::hours(in_count));
+    case Interval::DAY:
+        return CivilFromMicros(start + Days(in_count));
+    case Interval::WEEK:
+        return CivilFromMicros(start + Weeks(in_count));
+    case Interval::MONTH:
+        return AddMonths(in_start, in_count);
+    case Interval::QUARTER:
+        return AddMonths(in_start, 3 * in_count);
+    case Interval::YEAR:
+        return AddMonths(in_start, 12 * in_count);
+    }
+    return in_start;
+}
+
+std::string LiteralText(const Stamp& in_stamp)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "{ts '%04d-%02d-%02d %02d:%02d:%02d.%06d'}", in_stamp.m_year,
+                  in_stamp.m_month, in_stamp.m_day, in_stamp.m_hour, in_stamp.m_minute, in_stamp.m_second,
+                  in_stamp.m_micro);
+    return text;
+}
+
+std::string StampText(const Stamp& in_stamp)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d.%06d", in_stamp.m_year, in_stamp.m_month,
+                  in_stamp.m_day, in_stamp.m_hour, in_stamp.m_minute, in_stamp.m_second, in_stamp.m_micro);
+    return text;
+}
+
+enum class Road
+{
+    ENGINE,
+    TRANSLATED,
+    TRANSLATED_WITHOUT_FALLBACK
+};
+
+std::string RoadName(const ::testing::TestParamInfo<Road>& in_info)
+{
+    switch (in_info.param)
+    {
+    case Road::ENGINE:
+        return "Engine";
+    case Road::TRANSLATED:
+        return "Translated";
+    case Road::TRANSLATED_WITHOUT_FALLBACK:
+        return "TranslatedWithoutFallback";
+    }
+    return "Unknown";
+}
+
+using Value = std::optional<std::string>;
+
+struct MarkerCase
+{
+    std::string m_query;
+    std::vector<Value> m_values; // one per marker written, nullopt binds NULL
+    std::vector<std::string> m_rows;
+};
+
+class OdbcFunctionsRoadsTest : public UnixODBCTest, public ::testing::WithParamInterface<Road>
+{
+protected:
+    OdbcFunctionsRoadsTest() : m_server(new HS2Server()), m_port(m_server->Start()) { std::signal(SIGPIPE, SIG_IGN); }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Test", FERROW_ENGINE_DRIVER_LIBRARY, "tavro.ini", "TAVROINI"},
+                {"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    std::string DataSources() const override
+    {
+        const std::string server =
+            "Driver=Ferrow Product\nHost=127.0.0.1\nPort=" + std::to_string(m_port) + "\nAuthMech=0\nThriftTransport=0\n";
+        return "[ServerDSN]\n" + server + "\n[StrictDSN]\n" + server + "DisableTranslatedToOriginalQueryFallback=1\n";
+    }
+
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        if (Road::ENGINE == GetParam())
+        {
+            ConnectToSample();
+            return;
+        }
+        const std::string dsn = (Road::TRANSLATED == GetParam()) ? "DSN=ServerDSN" : "DSN=StrictDSN";
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(m_connection, nullptr, Text(dsn), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    std::string Error()
+    {
+        const Diagnostic error = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        return "<error " + error.m_state + " " + error.m_message + ">";
+    }
+
+    // Prepares the case, checks the count and the description of each marker
+    // written (and that none follows), binds the values and runs it.
+    std::vector<std::string> RunWithMarkers(const MarkerCase& in_case)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(in_case.m_query), SQL_NTS)) << Error();
+        SQLSMALLINT count = -1;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumParams(m_statement, &count)) << Error();
+        EXPECT_EQ(static_cast<SQLSMALLINT>(in_case.m_values.size()), count);
+        const SQLUSMALLINT written = static_cast<SQLUSMALLINT>(in_case.m_values.size());
+        for (SQLUSMALLINT number = 1; number <= written + 1; ++number)
+        {
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            const SQLRETURN described = SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable);
+            EXPECT_EQ(number <= written, SQL_SUCCEEDED(described)) << "marker " << number << ": " << Error();
+        }
+        std::vector<std::string> buffers;
+        std::vector<SQLLEN> indicators(in_case.m_values.size());
+        buffers.reserve(in_case.m_values.size());
+        for (size_t index = 0; index < in_case.m_values.size(); ++index)
+        {
+            const Value& value = in_case.m_values[index];
+            buffers.push_back(value.value_or(std::string()));
+            indicators[index] = value ? SQL_NTS : SQL_NULL_DATA;
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(index + 1),
+                                                    SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                                    &buffers.back()[0], 0, &indicators[index]))
+                << Error();
+        }
+        std::vector<std::string> rows = SQL_SUCCEEDED(SQLExecute(m_statement)) ? ResultRows(m_statement)
+                                                                               : std::vector<std::string>{Error()};
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        return rows;
+    }
+
+    // The one row of a query as text, or its error.
+    std::string RowOf(const std::string& in_query)
+    {
+        if (!SQL_SUCCEEDED(SQLExecDirect(m_statement, Text(in_query), SQL_NTS)))
+        {
+            return Error();
+        }
+        const std::vector<std::string> rows = ResultRows(m_statement);
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return (1 == rows.size()) ? rows[0] : "<" + std::to_string(rows.size()) + " rows>";
+    }
+
+    // The one TIMESTAMP cell of a query, read as a timestamp.
+    std::string TimestampOf(const std::string& in_query)
+    {
+        if (!SQL_SUCCEEDED(SQLPrepare(m_statement, Text(in_query), SQL_NTS)))
+        {
+            return Error();
+        }
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        SQLCHAR name[64] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(m_statement, 1, name, sizeof(name), &length, &type, &size, &digits, &nullable));
+        // On the translated road the server types the column: the test
+        // server types every computed column STRING (its engine keeps no
+        // type for an expression), so only the value is checked there.
+        if (Road::ENGINE == GetParam())
+        {
+            EXPECT_EQ(SQL_TYPE_TIMESTAMP, type) << in_query;
+        }
+        if (!SQL_SUCCEEDED(SQLExecute(m_statement)))
+        {
+            return Error();
+        }
+        SQL_TIMESTAMP_STRUCT value = {};
+        SQLLEN indicator = 0;
+        std::string text = "<no row>";
+        if (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            text = SQL_SUCCEEDED(SQLGetData(m_statement, 1, SQL_C_TYPE_TIMESTAMP, &value, sizeof(value), &indicator))
+                       ? StampText({value.year, value.month, value.day, value.hour, value.minute, value.second,
+                                    static_cast<int>(value.fraction / 1000)})
+                       : Error();
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return text;
+    }
+
+    std::unique_ptr<HS2Server> m_server;
+    int m_port;
+};
+
+TEST_P(OdbcFunctionsRoadsTest, TimestampDiffCountsWholeIntervalsBothWays)
+{
+    // Pairs straddling the boundaries of each interval, both signs of the
+    // epoch, a month's end and a leap day.
+    const std::vector<std::pair<Stamp, Stamp>> pairs = {
+        {{2024, 3, 1, 8, 30, 0, 0}, {2024, 3, 1, 10, 0, 0, 0}},
+        {{2024, 3, 1, 0, 0, 0, 0}, {2024, 3, 20, 0, 0, 0, 0}},
+        {{2024, 3, 1, 23, 59, 59, 900000}, {2024, 3, 2, 0, 0, 0, 100000}},
+        {{2024, 1, 31, 12, 0, 0, 0}, {2024, 2, 29, 11, 0, 0, 0}},
+        {{2024, 1, 31, 12, 0, 0, 0}, {2024, 3, 31, 12, 0, 0, 0}},
+        {{2023, 11, 15, 10, 0, 0, 0}, {2025, 2, 15, 9, 59, 59, 999999}},
+        {{2024, 2, 29, 0, 0, 0, 0}, {2025, 2, 28, 23, 0, 0, 0}},
+        {{1969, 12, 31, 23, 0, 0, 500000}, {1970, 1, 1, 1, 0, 0, 250000}},
+        {{2024, 5, 5, 5, 5, 5, 5}, {2024, 5, 5, 5, 5, 5, 5}},
+    };
+    for (const auto& interval : INTERVALS)
+    {
+        for (const auto& pair : pairs)
+        {
+            const std::string forward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                        LiteralText(pair.first) + ", " + LiteralText(pair.second) + ")}";
+            const std::string backward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                         LiteralText(pair.second) + ", " + LiteralText(pair.first) + ")}";
+            const std::string expected = std::to_string(ExpectedDiff(interval.first, pair.first, pair.second)) +
+                                         "|" + std::to_string(ExpectedDiff(interval.first, pair.second, pair.first));
+            EXPECT_EQ(expected, RowOf("SELECT " + forward + ", " + backward)) << forward;
+        }
+    }
+}
+
+TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateIsATimestampKeepingTheAddedTime)
+{
+    const Stamp date{2024, 3, 1, 0, 0, 0, 0};
+    const Stamp stamp{2024, 3, 31, 10, 15, 30, 250000};
+    for (const auto& interval : INTERVALS)
+    {
+        // The servers keep microseconds: a count of nanoseconds in whole
+        // microseconds.
+        const int64_t count = (Interval::FRAC_SECOND == interval.first) ? -5000 : -5;
+        const std::string head = "SELECT {fn TIMESTAMPADD(" + std::string(interval.second) + ", " +
+                                 std::to_string(count) + ", ";
+        EXPECT_EQ(StampText(ExpectedAdd(interval.first, count, date)), TimestampOf(head + "{d '2024-03-01'})}"))
+            << interval.second;
+        EXPECT_EQ(StampText(ExpectedAdd(interval.first, count, stamp)), TimestampOf(head + LiteralText(stamp) + ")}"))
+            << interval.second;
+        EXPECT_EQ(StampText(ExpectedAdd(interval.first, 1, stamp)),
+                  TimestampOf("SELECT {fn TIMESTAMPADD(" + std::string(interval.second) + ", 1, " +
+                              LiteralText(stamp) + ")}"))
+            << interval.second;
+    }
+}
+
+TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideCoalesceOrNullIfIsCountedAndBoundOnce)
+{
+    const std::string names = "(SELECT 'Ada' AS name UNION ALL SELECT 'Grace' AS name) people";
+    const std::vector<MarkerCase> cases = {
+        {"SELECT COALESCE(?, 'dflt')", {"given"}, {"given"}},
+        {"SELECT COALESCE(?, 'dflt')", {std::nullopt}, {"dflt"}},
+        {"SELECT COALESCE(?, ?, 'x')", {std::nullopt, "second"}, {"second"}},
+        {"SELECT NULLIF(?, 'a')", {"a"}, {"<null>"}},
+        {"SELECT NULLIF(?, 'a')", {"b"}, {"b"}},
+        {"SELECT NULLIF('b', ?)", {"b"}, {"<null>"}},
+        {"SELECT COALESCE(NULLIF(?, 'skip'), 'none'), NULLIF(COALESCE(?, 'x'), 'x')", {"skip", "y"}, {"none|y"}},
+        {"SELECT CASE WHEN ? BETWEEN 'a' AND 'c' THEN 'in' ELSE 'out' END", {"b"}, {"in"}},
+        // The optional filter of report tools: a NULL compares the column to
+        // itself.
+        {"SELECT name FROM " + names + " WHERE name = COALESCE(?, name)", {"Ada"}, {"Ada"}},
+        {"SELECT name FROM " + names + " WHERE name = COALESCE(?, name)", {std::nullopt}, {"Ada", "Grace"}},
+        {"SELECT name FROM " + names + " WHERE 'Grace' = NULLIF(?, 'none') AND name BETWEEN ? AND 'H'",
+         {"Grace", "B"}, {"Grace"}},
+        {"SELECT COALESCE(?, name), name FROM " + names + " WHERE name = COALESCE(?, 'Ada')",
+         {std::nullopt, std::nullopt}, {"Ada|Ada"}},
+    };
+    for (const MarkerCase& markerCase : cases)
+    {
+        EXPECT_EQ(markerCase.m_rows, RunWithMarkers(markerCase)) << markerCase.m_query;
+    }
+}
+
+// The engine refuses the escape, and the server the text as written: the
+// engine's reason is the first record, the server's the second.
+TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
+    }
+    const std::vector<std::pair<std::string, std::string>> statements = {
+        {"SELECT {fn NOSUCHFN(1)}", "unrecognized token"},
+        {"SELECT NOSUCHFN(1)", "no such function: NOSUCHFN"},
+    };
+    for (const auto& statement : statements)
+    {
+        for (const bool prepared : {false, true})
+        {
+            const SQLRETURN refused =
+                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.first), SQL_NTS))
+                                ? SQLExecute(m_statement)
+                                : SQL_ERROR)
+                         : SQLExecDirect(m_statement, Text(statement.first), SQL_NTS);
+            ASSERT_EQ(SQL_ERROR, refused) << statement.first;
+            const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+            const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
+            EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find(statement.second))
+                << prepared << " " << second.m_message;
+            EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,
+                         ::testing::Values(Road::ENGINE, Road::TRANSLATED, Road::TRANSLATED_WITHOUT_FALLBACK),
+                         RoadName);
+
+} // namespace
