@@ -94,6 +94,14 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
 endif()
+# REAL and DOUBLE parameters through pyodbc, row by row and as an array,
+# read back bit for bit, and TRUNCATE of exact decimals.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_acceptance_float_values
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/float_values_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_acceptance_float_values PROPERTIES TIMEOUT 300)
+endif()
 # What the product runs inside the driver (the system environment table,
 # #temporary tables, SQLCancel) through pyodbc against the test server and
 # the WebHDFS emulator run as children; again over 200,000 rows in 1 MB.
