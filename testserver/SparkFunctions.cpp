@@ -853,7 +853,9 @@ double CutTowards(double value, std::int64_t places, bool upwards)
         return value;
     }
     char text[40];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific);
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::scientific);
+    *written.ptr = '\0';
     const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
     const bool negative = shortest[0] == '-';
     const std::size_t exponentAt = shortest.find('e');

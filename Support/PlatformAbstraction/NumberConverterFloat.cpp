@@ -307,8 +307,9 @@ bool LosesDigitsInFixedForm(double in_value, uint16_t in_precision)
     }
     char text[FLOAT_TEXT_BUFFER];
     const std::to_chars_result written =
-        std::to_chars(text, text + sizeof(text), in_value, std::chars_format::scientific, in_precision - 1);
+        std::to_chars(text, text + sizeof(text) - 1, in_value, std::chars_format::scientific, in_precision - 1);
     TAVRO_ASSERT(std::errc() == written.ec);
+    *written.ptr = '\0';
     const char* const mark = std::find(text, written.ptr, 'e');
     const int exponent = std::atoi(mark + 1);
     const char* last = mark - 1;
