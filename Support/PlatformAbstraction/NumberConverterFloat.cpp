@@ -389,6 +389,14 @@ size_t RoundTripText(T in_value, char* out_buffer)
     return static_cast<size_t>(end - out_buffer);
 }
 
+// The text a buffer writer writes, as a string.
+template <class T>
+std::string TextAsString(size_t (*in_write)(T, char*), T in_value)
+{
+    char buffer[FLOAT_TEXT_BUFFER];
+    return std::string(buffer, in_write(in_value, buffer));
+}
+
 } // namespace
 
 bool NumberConverter::IsNan(const double& in_value)
@@ -417,14 +425,12 @@ size_t NumberConverter::ConvertToCharArray(double in_value, char* out_buffer)
 
 std::string NumberConverter::ConvertDouble32ToString(float in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, DoubleToCharArrayHelper(in_value, buffer));
+    return TextAsString(DoubleToCharArrayHelper<float>, in_value);
 }
 
 std::string NumberConverter::ConvertDouble64ToString(double in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, DoubleToCharArrayHelper(in_value, buffer));
+    return TextAsString(DoubleToCharArrayHelper<double>, in_value);
 }
 
 size_t NumberConverter::ConvertToRoundTripCharArray(float in_value, char* out_buffer)
@@ -439,14 +445,12 @@ size_t NumberConverter::ConvertToRoundTripCharArray(double in_value, char* out_b
 
 std::string NumberConverter::ConvertDouble32ToRoundTripText(float in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, RoundTripText(in_value, buffer));
+    return TextAsString(RoundTripText<float>, in_value);
 }
 
 std::string NumberConverter::ConvertDouble64ToRoundTripText(double in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, RoundTripText(in_value, buffer));
+    return TextAsString(RoundTripText<double>, in_value);
 }
 
 template <>
