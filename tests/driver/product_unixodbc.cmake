@@ -93,10 +93,8 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/product_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
-endif()
-# REAL and DOUBLE parameters through pyodbc, row by row and as an array,
-# read back bit for bit, and TRUNCATE of exact decimals.
-if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  # REAL and DOUBLE parameters, row by row and as an array, read back bit
+  # for bit, and TRUNCATE of exact decimals.
   add_test(NAME drune_acceptance_float_values
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/float_values_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)

@@ -57,19 +57,12 @@ def as_real(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-def random_doubles(chooser, count):
+def random_values(chooser, count, form, size):
+    """count finite non-zero values of random bit patterns, read as the
+    struct form ("<d" or "<f") of size bytes."""
     values = []
     while len(values) < count:
-        value = struct.unpack("<d", chooser.getrandbits(64).to_bytes(8, "little"))[0]
-        if math.isfinite(value) and value != 0:
-            values.append(value)
-    return values
-
-
-def random_reals(chooser, count):
-    values = []
-    while len(values) < count:
-        value = struct.unpack("<f", chooser.getrandbits(32).to_bytes(4, "little"))[0]
+        value = struct.unpack(form, chooser.getrandbits(8 * size).to_bytes(size, "little"))[0]
         if math.isfinite(value) and value != 0:
             values.append(value)
     return values
@@ -81,11 +74,11 @@ def rows_to_insert():
     that a text that dropped a digit would name two rows."""
     chooser = random.Random(SEED)
     doubles = list(DOUBLE_EXTREMES)
-    for value in random_doubles(chooser, COUNT - len(DOUBLE_EXTREMES) - PROBES):
+    for value in random_values(chooser, COUNT - len(DOUBLE_EXTREMES) - PROBES, "<d", 8):
         doubles.append(value)
         if len(doubles) < len(DOUBLE_EXTREMES) + 2 * PROBES:
             doubles.append(math.nextafter(value, math.inf))
-    reals = [as_real(v) for v in REAL_EXTREMES] + random_reals(chooser, COUNT - len(REAL_EXTREMES))
+    reals = [as_real(v) for v in REAL_EXTREMES] + random_values(chooser, COUNT - len(REAL_EXTREMES), "<f", 4)
     assert len(doubles) == COUNT and len(set(double_bits(v) for v in doubles)) == COUNT
     return [(i, doubles[i], reals[i]) for i in range(COUNT)]
 
