@@ -12,7 +12,9 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -840,6 +842,91 @@ void Round(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, RoundDouble(sqlite3_value_double(values[0]), places));
 }
 
+// x cut at the place towards plus or minus infinity on its decimal digits,
+// as the server cuts a DECIMAL, and a double on its shortest text: 0.29 at
+// two places stays 0.29, where binary arithmetic (0.29 * 100) gives
+// 28.999999999999996 and so 0.28.
+double CutTowards(double value, std::int64_t places, bool upwards)
+{
+    if (!std::isfinite(value) || value == 0 || places > 400 || places < -400)
+    {
+        return value;
+    }
+    char text[40];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text) - 1, value, std::chars_format::scientific);
+    *written.ptr = '\0';
+    const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
+    const bool negative = shortest[0] == '-';
+    const std::size_t exponentAt = shortest.find('e');
+    const std::int64_t exponent = std::atoi(text + exponentAt + 1);
+    std::string digits;
+    for (std::size_t at = negative ? 1 : 0; at < exponentAt; ++at)
+    {
+        if (shortest[at] != '.')
+        {
+            digits += shortest[at];
+        }
+    }
+    const std::int64_t kept = exponent + places + 1;
+    if (kept >= static_cast<std::int64_t>(digits.size()))
+    {
+        return value;
+    }
+    // The shortest digits end in a non-zero one: what is cut off is never 0.
+    std::string cut = digits.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(kept, 0)));
+    if (upwards != negative)
+    {
+        std::size_t at = cut.size();
+        while (at > 0 && cut[at - 1] == '9')
+        {
+            cut[--at] = '0';
+        }
+        if (at == 0)
+        {
+            cut.insert(cut.begin(), '1');
+        }
+        else
+        {
+            ++cut[at - 1];
+        }
+    }
+    if (cut.empty())
+    {
+        return 0.0;
+    }
+    const std::string result = (negative ? "-" : "") + cut + "e" + std::to_string(-places);
+    return std::strtod(result.c_str(), nullptr);
+}
+
+// FLOOR(x, places) and CEIL(x, places); places may be negative. An integer
+// cut at or after its point stays one.
+void CutToPlaces(sqlite3_context* context, int count, sqlite3_value** values, bool upwards)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t places = sqlite3_value_int64(values[1]);
+    if (sqlite3_value_numeric_type(values[0]) == SQLITE_INTEGER && places >= 0)
+    {
+        return sqlite3_result_int64(context, sqlite3_value_int64(values[0]));
+    }
+    sqlite3_result_double(context, CutTowards(sqlite3_value_double(values[0]), places, upwards));
+}
+
+// spark_double(text): the double a number literal's text names, correctly
+// rounded as the server reads it (SQLite's own reading of a literal can be
+// one unit off at the smallest magnitudes).
+void ExactDouble(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_double(context, std::strtod(TextOf(values[0]).c_str(), nullptr));
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -857,6 +944,9 @@ const Registration FUNCTIONS[] = {
     {"cot", 1, Cot},
     {"round", 1, Round},
     {"round", 2, Round},
+    {"FLOOR", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, false); }},
+    {"CEIL", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, true); }},
+    {"spark_double", 1, ExactDouble},
     {"CONCAT", -1, Concat},
     {"PMOD", 2, Pmod},
     {"LOCATE", 2, Locate},

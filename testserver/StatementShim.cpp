@@ -351,6 +351,84 @@ std::pair<std::string, std::size_t> QualifierAt(const std::string& sql, std::siz
 }
 } // namespace
 
+// The end of a number literal with an exponent ("7.6E-308") that begins at
+// `at`, npos for any other text. SQLite reads such a literal to a double
+// that may be one unit off at the smallest magnitudes; the server's reading
+// is exact. A zero stays as it is: SQLite keeps the sign of "-0E0" only when
+// it reads the literal itself.
+std::size_t ExponentLiteralEnd(const std::string& sql, std::size_t at)
+{
+    const auto digitsFrom = [&sql](std::size_t from) {
+        while (from < sql.size() && std::isdigit(static_cast<unsigned char>(sql[from])))
+        {
+            ++from;
+        }
+        return from;
+    };
+    std::size_t end = digitsFrom(at);
+    if (end == at)
+    {
+        return std::string::npos;
+    }
+    if (end < sql.size() && sql[end] == '.')
+    {
+        end = digitsFrom(end + 1);
+    }
+    if (end >= sql.size() || (sql[end] != 'e' && sql[end] != 'E') ||
+        sql.find_first_of("123456789", at) >= end)
+    {
+        return std::string::npos;
+    }
+    ++end;
+    if (end < sql.size() && (sql[end] == '+' || sql[end] == '-'))
+    {
+        ++end;
+    }
+    const std::size_t exponentEnd = digitsFrom(end);
+    if (exponentEnd == end || (exponentEnd < sql.size() && IsWordChar(sql[exponentEnd])))
+    {
+        return std::string::npos;
+    }
+    return exponentEnd;
+}
+
+// CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS
+// DOUBLE) (or FLOAT, REAL): SQLite casts such a text to 0. The infinities
+// become a literal SQLite reads as one; NaN, which SQLite turns into NULL
+// as a number, stays the text, which a DOUBLE column keeps and the row set
+// reads back as NaN (and which equals itself, as the server's NaN does).
+// The form and where it ends, or nothing when the cast is another.
+std::optional<std::pair<std::string, std::size_t>> SpecialDoubleCast(const std::string& sql, std::size_t at)
+{
+    static const std::pair<const char*, const char*> kSpecials[] = {
+        {"'NaN'", "'NaN'"}, {"'Infinity'", "9e999"}, {"'-Infinity'", "-9e999"}};
+    std::size_t next = SkipBlanks(sql, at + 4);
+    if (next >= sql.size() || sql[next] != '(')
+    {
+        return std::nullopt;
+    }
+    next = SkipBlanks(sql, next + 1);
+    for (const auto& special : kSpecials)
+    {
+        const std::string_view text(special.first);
+        if (sql.compare(next, text.size(), text) != 0)
+        {
+            continue;
+        }
+        const std::size_t asAt = SkipBlanks(sql, next + text.size());
+        const std::size_t typeAt = SkipBlanks(sql, asAt + 2);
+        const std::string_view type = WordAt(sql, typeAt);
+        const std::size_t closeAt = SkipBlanks(sql, typeAt + type.size());
+        if (IsKeyword(WordAt(sql, asAt), "AS") &&
+            (IsKeyword(type, "DOUBLE") || IsKeyword(type, "FLOAT") || IsKeyword(type, "REAL")) &&
+            closeAt < sql.size() && sql[closeAt] == ')')
+        {
+            return std::make_pair(std::string(special.second), closeAt + 1);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string ToSqliteStatement(const std::string& sql)
 {
     std::string out;
@@ -396,6 +474,14 @@ std::string ToSqliteStatement(const std::string& sql)
             ++i;
             continue;
         }
+        // A number with an exponent: read exactly (see spark_double).
+        if (const std::size_t literalEnd = ExponentLiteralEnd(sql, i); literalEnd != std::string::npos)
+        {
+            out += "spark_double('" + sql.substr(i, literalEnd - i) + "')";
+            i = literalEnd;
+            previous = Preceding::Nothing;
+            continue;
+        }
         const std::string_view word = WordAt(sql, i);
         const std::size_t end = i + word.size();
         const std::size_t next = SkipBlanks(sql, end);
@@ -406,6 +492,16 @@ std::string ToSqliteStatement(const std::string& sql)
             i = next;
             previous = Preceding::Nothing;
             continue;
+        }
+        if (IsKeyword(word, "CAST"))
+        {
+            if (const auto special = SpecialDoubleCast(sql, i))
+            {
+                out += special->first;
+                i = special->second;
+                previous = Preceding::Nothing;
+                continue;
+            }
         }
         // EXTRACT(field FROM x): a call with the field's name as text.
         if (IsKeyword(word, "EXTRACT") && following == '(')

@@ -137,6 +137,15 @@ public:
     static std::string ConvertDouble32ToString(float in_value);
     static std::string ConvertDouble64ToString(double in_value);
 
+    // The shortest text that reads back as exactly in_value (at most 9
+    // significant digits for a float, 17 for a double), always with an
+    // exponent and the exponent as short as it goes: "1.5E0", "-5.4419E-13",
+    // "1.7976931348623157E308", "-0E0". This is the form for SQL and data
+    // file text, which a server must read as the same binary value. Throws
+    // for NaN and the infinities, which have no such text.
+    static std::string ConvertDouble32ToRoundTripText(float in_value);
+    static std::string ConvertDouble64ToRoundTripText(double in_value);
+
     // Room the buffer forms below need, the NUL included.
     static constexpr size_t FLOATING_POINT_TEXT_BUFFER = 32;
 
@@ -145,6 +154,12 @@ public:
     // returns the length. Allocates nothing.
     static size_t ConvertToCharArray(float in_value, char* out_buffer);
     static size_t ConvertToCharArray(double in_value, char* out_buffer);
+
+    // The text of ConvertDouble32ToRoundTripText / ConvertDouble64ToRoundTripText
+    // into a caller's buffer of FLOATING_POINT_TEXT_BUFFER bytes,
+    // NUL-terminated; returns the length. Allocates nothing.
+    static size_t ConvertToRoundTripCharArray(float in_value, char* out_buffer);
+    static size_t ConvertToRoundTripCharArray(double in_value, char* out_buffer);
 
     // ---- To tavro_wstring ------------------------------------------------
 

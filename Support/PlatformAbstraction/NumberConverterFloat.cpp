@@ -4,6 +4,7 @@
 // modp_dtoa3, locale-free as well.
 #include "Support/NumberConverter.h"
 
+#include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/ProductException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NumberCast.h"
@@ -14,7 +15,9 @@
 #include "Tools/tools.h"
 #include "Tools/trace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -282,6 +285,47 @@ size_t NormaliseFloatText(char* io_text, size_t in_length)
     return length;
 }
 
+// What "%.*g" writes in the "C" locale.
+int GeneralForm(char* out_buffer, uint16_t in_precision, double in_value)
+{
+    const std::to_chars_result written = std::to_chars(out_buffer, out_buffer + FLOAT_TEXT_BUFFER - 1, in_value,
+                                                       std::chars_format::general, in_precision);
+    TAVRO_ASSERT(std::errc() == written.ec);
+    *written.ptr = '\0';
+    return static_cast<int>(written.ptr - out_buffer);
+}
+
+// Below 1 the fixed form keeps in_precision digits after the point, and the
+// zeros that lead the fraction take the place of significant digits: a value
+// that needs more of its digits than are left there is written in the "%g"
+// form instead, so that no magnitude keeps fewer than in_precision of them.
+bool LosesDigitsInFixedForm(double in_value, uint16_t in_precision)
+{
+    if (!(std::fabs(in_value) < 1.0) || (0.0 == in_value))
+    {
+        return false;
+    }
+    char text[FLOAT_TEXT_BUFFER];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text) - 1, in_value, std::chars_format::scientific, in_precision - 1);
+    TAVRO_ASSERT(std::errc() == written.ec);
+    *written.ptr = '\0';
+    const char* const mark = std::find(text, written.ptr, 'e');
+    const int exponent = std::atoi(mark + 1);
+    const char* last = mark - 1;
+    while ('0' == *last)
+    {
+        --last;
+    }
+    int significant = 0;
+    for (const char* at = text; at <= last; ++at)
+    {
+        significant += (('0' <= *at) && (*at <= '9')) ? 1 : 0;
+    }
+    // 10^exponent has -exponent - 1 zeros after the point before its digit.
+    return significant > in_precision + exponent + 1;
+}
+
 template <class T>
 size_t DoubleToCharArrayHelper(T in_value, char* out_buffer)
 {
@@ -302,9 +346,55 @@ size_t DoubleToCharArrayHelper(T in_value, char* out_buffer)
         return sizeof(s_negativeInfinity) - 1;
     }
     const uint16_t precision = std::is_same<T, float>::value ? 7 : 15;
-    const int numCharacters = modp_dtoa3(out_buffer, precision, static_cast<double>(in_value));
+    const int numCharacters = LosesDigitsInFixedForm(static_cast<double>(in_value), precision)
+                                  ? GeneralForm(out_buffer, precision, static_cast<double>(in_value))
+                                  : modp_dtoa3(out_buffer, precision, static_cast<double>(in_value));
     TAVRO_ASSERT(numCharacters <= 25);
     return NormaliseFloatText(out_buffer, static_cast<size_t>(numCharacters));
+}
+
+// The shortest text that reads back as in_value, always in exponent form with
+// the exponent as short as it goes ("1.5E0", "-5E-324"): a server reads a
+// literal without an exponent as an exact decimal, which compares and
+// computes differently.
+template <class T>
+size_t RoundTripText(T in_value, char* out_buffer)
+{
+    if (!std::isfinite(in_value))
+    {
+        TAVROTHROW_INVALID_ARG_PARAM(L"in_value");
+    }
+    const std::to_chars_result written =
+        std::to_chars(out_buffer, out_buffer + FLOAT_TEXT_BUFFER - 1, in_value, std::chars_format::scientific);
+    TAVRO_ASSERT(std::errc() == written.ec);
+    char* const mark = std::find(out_buffer, written.ptr, 'e');
+    char* end = mark;
+    *end++ = 'E';
+    const char* digits = mark + 1;
+    if ('-' == *digits)
+    {
+        *end++ = '-';
+    }
+    if (('-' == *digits) || ('+' == *digits))
+    {
+        ++digits;
+    }
+    while (('0' == *digits) && (digits + 1 < written.ptr))
+    {
+        ++digits;
+    }
+    // Moves left or stays: the exponent only loses characters.
+    end = std::copy(digits, static_cast<const char*>(written.ptr), end);
+    *end = '\0';
+    return static_cast<size_t>(end - out_buffer);
+}
+
+// The text a buffer writer writes, as a string.
+template <class T>
+std::string TextAsString(size_t (*in_write)(T, char*), T in_value)
+{
+    char buffer[FLOAT_TEXT_BUFFER];
+    return std::string(buffer, in_write(in_value, buffer));
 }
 
 } // namespace
@@ -335,14 +425,32 @@ size_t NumberConverter::ConvertToCharArray(double in_value, char* out_buffer)
 
 std::string NumberConverter::ConvertDouble32ToString(float in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, DoubleToCharArrayHelper(in_value, buffer));
+    return TextAsString(DoubleToCharArrayHelper<float>, in_value);
 }
 
 std::string NumberConverter::ConvertDouble64ToString(double in_value)
 {
-    char buffer[FLOAT_TEXT_BUFFER];
-    return std::string(buffer, DoubleToCharArrayHelper(in_value, buffer));
+    return TextAsString(DoubleToCharArrayHelper<double>, in_value);
+}
+
+size_t NumberConverter::ConvertToRoundTripCharArray(float in_value, char* out_buffer)
+{
+    return RoundTripText(in_value, out_buffer);
+}
+
+size_t NumberConverter::ConvertToRoundTripCharArray(double in_value, char* out_buffer)
+{
+    return RoundTripText(in_value, out_buffer);
+}
+
+std::string NumberConverter::ConvertDouble32ToRoundTripText(float in_value)
+{
+    return TextAsString(RoundTripText<float>, in_value);
+}
+
+std::string NumberConverter::ConvertDouble64ToRoundTripText(double in_value)
+{
+    return TextAsString(RoundTripText<double>, in_value);
 }
 
 template <>

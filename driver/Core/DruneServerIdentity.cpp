@@ -467,7 +467,11 @@ uint32_t DruneConnection::GetFNNUMValueByServerVersion()
     {
         return allButCotModTruncate;
     }
-    return allButCotModTruncate | (IsNativeFunctionMaskComplete() ? SQL_FN_NUM_MOD : 0);
+    const uint32_t nativeComplete = IsNativeFunctionMaskComplete() ? SQL_FN_NUM_MOD : 0;
+    // TRUNCATE is written through the server's FLOOR and CEIL at a place,
+    // which keep a DECIMAL exact; they take the place from 3.3 on.
+    const uint32_t truncate = IsServerVersionAtLeast(3, 3) ? SQL_FN_NUM_TRUNCATE : 0;
+    return allButCotModTruncate | nativeComplete | truncate;
 }
 
 uint32_t DruneConnection::GetFNSTRValueByServerVersion()

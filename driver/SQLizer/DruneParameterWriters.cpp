@@ -1,5 +1,7 @@
 #include "DruneParameterWriters.h"
 
+#include "Support/NumberConverter.h"
+
 #include <sqlext.h>
 
 #include <charconv>
@@ -32,6 +34,35 @@ char* WriteBit(const void* in_data, uint32_t in_length, char* out_text)
                                                                       : WriteWord("FALSE", 5, out_text);
 }
 
+// The forms in which the server reads NaN and the infinities as a DOUBLE.
+const char NAN_LITERAL[] = "CAST('NaN' AS DOUBLE)";
+const char POSITIVE_INFINITY_LITERAL[] = "CAST('Infinity' AS DOUBLE)";
+const char NEGATIVE_INFINITY_LITERAL[] = "CAST('-Infinity' AS DOUBLE)";
+static_assert(sizeof(NEGATIVE_INFINITY_LITERAL) <= PLAIN_PARAMETER_TEXT_MAX, "no room for the typed forms");
+static_assert(Support::NumberConverter::FLOATING_POINT_TEXT_BUFFER <= PLAIN_PARAMETER_TEXT_MAX,
+              "no room for a number's text");
+
+// The shortest text that reads back as the same binary value, with an
+// exponent so that the server reads a DOUBLE rather than an exact decimal.
+template <typename T>
+char* WriteFloatingPoint(const void* in_data, uint32_t in_length, char* out_text)
+{
+    const T value = ParameterValueOf<T>(in_data, in_length);
+    if (value != value)
+    {
+        return WriteWord(NAN_LITERAL, sizeof(NAN_LITERAL) - 1, out_text);
+    }
+    if (value == std::numeric_limits<T>::infinity())
+    {
+        return WriteWord(POSITIVE_INFINITY_LITERAL, sizeof(POSITIVE_INFINITY_LITERAL) - 1, out_text);
+    }
+    if (value == -std::numeric_limits<T>::infinity())
+    {
+        return WriteWord(NEGATIVE_INFINITY_LITERAL, sizeof(NEGATIVE_INFINITY_LITERAL) - 1, out_text);
+    }
+    return out_text + Support::NumberConverter::ConvertToRoundTripCharArray(value, out_text);
+}
+
 struct PlainWriter
 {
     int16_t m_sqlType;
@@ -50,6 +81,10 @@ const PlainWriter PLAIN_WRITERS[] = {
     {SQL_BIGINT, true, WriteInteger<unsigned long long>},
     {SQL_BIT, false, WriteBit},
     {SQL_BIT, true, WriteBit},
+    {SQL_REAL, false, WriteFloatingPoint<float>},
+    {SQL_REAL, true, WriteFloatingPoint<float>},
+    {SQL_DOUBLE, false, WriteFloatingPoint<double>},
+    {SQL_DOUBLE, true, WriteFloatingPoint<double>},
 };
 
 } // namespace

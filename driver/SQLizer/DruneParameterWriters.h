@@ -1,6 +1,6 @@
 // The bytes of a parameter's buffer read as a value, and the writers of the
 // parameter values whose text follows from their bytes alone (the integers,
-// signed or unsigned, and BIT). The inlined single value and the rows of
+// signed or unsigned, BIT, REAL and DOUBLE). The inlined single value and the rows of
 // INSERT ... VALUES write through the same writers.
 #pragma once
 
@@ -27,9 +27,9 @@ T ParameterValueOf(const void* in_data, uint32_t in_length)
     return value;
 }
 
-// The most characters a plain writer writes: the digits and sign of a
-// 64-bit integer.
-constexpr size_t PLAIN_PARAMETER_TEXT_MAX = 20;
+// The most characters a plain writer writes: the server's typed form of
+// negative infinity, longer than any number's text.
+constexpr size_t PLAIN_PARAMETER_TEXT_MAX = 32;
 
 // Writes the text of the value in the buffer at out_text, which has room for
 // PLAIN_PARAMETER_TEXT_MAX characters, and returns the end of what it wrote.

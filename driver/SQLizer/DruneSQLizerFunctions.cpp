@@ -98,8 +98,10 @@ const FunctionForm FUNCTION_FORMS[] = {
     {SE_FN_LENGTH, "length(rtrim($1))"},
     {SE_FN_MOD, "(($1) % ($2))"},
     {SE_FN_INSERT, "overlay($1 placing $4 from $2 for $3)"},
-    {SE_FN_TRUNCATE, "(CASE WHEN ($1) < 0 THEN CEIL(($1) * POWER(10, $2)) ELSE FLOOR(($1) * POWER(10, $2)) END"
-                     " / POWER(10, $2))"},
+    // The server's own cut at a place keeps a DECIMAL exact; scaling by
+    // POWER(10, n) would run in binary floating point (0.29 at two places
+    // would give 0.28).
+    {SE_FN_TRUNCATE, "(CASE WHEN ($1) < 0 THEN CEIL($1, $2) ELSE FLOOR($1, $2) END)"},
     {SE_FN_DAYNAME, "date_format($1, 'EEEE')"},
     {SE_FN_MONTHNAME, "date_format($1, 'MMMM')"},
     {SE_FN_CURTIME, CURRENT_TIME_FORM},

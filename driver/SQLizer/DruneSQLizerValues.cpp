@@ -23,7 +23,6 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
-#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -545,12 +544,6 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
     case SQL_NUMERIC:
     case SQL_DECIMAL:
         io_out = static_cast<const Support::TDWExactNumericType*>(data)->ToString(true);
-        return;
-    case SQL_REAL:
-        io_out = Support::NumberConverter::ConvertDouble32ToString(ParameterValueOf<float>(data, length));
-        return;
-    case SQL_DOUBLE:
-        io_out = Support::NumberConverter::ConvertDouble64ToString(ParameterValueOf<double>(data, length));
         return;
     case SQL_DATE:
     case SQL_TYPE_DATE:

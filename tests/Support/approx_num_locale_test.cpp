@@ -22,7 +22,7 @@ protected:
 TEST_F(ApproxNumTextUnderCommaLocale, TextKeepsThePoint)
 {
     EXPECT_EQ("1234.5", Narrow(1234.5, 32, true).text);
-    EXPECT_EQ("0.0001235", Narrow(0.000123456789f, 32, true).text);
+    EXPECT_EQ("0.0001234568", Narrow(0.000123456789f, 32, true).text);
     EXPECT_EQ("1.5e+300", Narrow(1.5e300, 32, true).text);
     EXPECT_EQ("-3.402823e+038", Narrow(-FLT_MAX, 32, false).text);
     EXPECT_EQ("-3.40e+038", Narrow(-FLT_MAX, 10, false).text);

@@ -44,7 +44,8 @@ TEST_F(ApproxNumTextTest, DigitsAndExponentsOfDoublesAndFloats)
         {1e-20, false, "1e-020"},
         {3e9, true, "3e+009"},
         {1e-8, true, "1e-008"},
-        {0.000123456789, true, "0.0001235"},
+        // Below 1 a float keeps its seven significant digits.
+        {0.000123456789, true, "0.0001234568"},
         {12345678.9, true, "12345679"},
         {FLT_MAX, true, "3.402823e+038"},
         {-FLT_MAX, true, "-3.402823e+038"},

@@ -358,3 +358,106 @@ TEST(FloatParseDeath, NullTextEndsTheProcess)
 }
 
 } // namespace
+
+TEST(FloatFormat, SmallMagnitudesKeepTheirSignificantDigits)
+{
+    // Below 1 the fixed form stays while it keeps every digit the value needs
+    // (up to 15 or 7); past that the exponent form keeps them.
+    const struct
+    {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {-5.4419012345678e-13, "-5.4419012345678e-013"},
+        {0.001234567890123456, "0.00123456789012346"},
+        {1.234567e-10, "1.234567e-010"},
+        {1.5e-8, "0.000000015"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.333333333333333"},
+        {0.9999999999999999, "1"},
+        {-0.25, "-0.25"},
+    };
+    for (const auto& c : doubles)
+    {
+        EXPECT_EQ(NC::ConvertDouble64ToString(c.value), c.text);
+    }
+    EXPECT_EQ(NC::ConvertDouble32ToString(1.2345678e-5f), "1.234568e-005");
+    EXPECT_EQ(NC::ConvertDouble32ToString(0.015f), "0.015");
+}
+
+TEST(FloatFormat, RoundTripTextIsShortestWithAnExponent)
+{
+    const double dmax = std::numeric_limits<double>::max();
+    const struct
+    {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {1.5, "1.5E0"},
+        {0, "0E0"},
+        {-0.0, "-0E0"},
+        {100, "1E2"},
+        {0.1, "1E-1"},
+        {0.1 + 0.2, "3.0000000000000004E-1"},
+        {-5.441901234567891e-13, "-5.441901234567891E-13"},
+        {dmax, "1.7976931348623157E308"},
+        {-dmax, "-1.7976931348623157E308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014E-308"},
+        {std::numeric_limits<double>::denorm_min(), "5E-324"},
+        {-std::numeric_limits<double>::denorm_min(), "-5E-324"},
+        {123456789012345678.0, "1.2345678901234568E17"},
+    };
+    for (const auto& c : doubles)
+    {
+        EXPECT_EQ(NC::ConvertDouble64ToRoundTripText(c.value), c.text);
+    }
+    const struct
+    {
+        float value;
+        const char* text;
+    } floats[] = {
+        {3.14159265f, "3.1415927E0"},
+        {std::numeric_limits<float>::max(), "3.4028235E38"},
+        {std::numeric_limits<float>::denorm_min(), "1E-45"},
+        {-0.0f, "-0E0"},
+        {16777217.0f, "1.6777216E7"},
+    };
+    for (const auto& c : floats)
+    {
+        EXPECT_EQ(NC::ConvertDouble32ToRoundTripText(c.value), c.text);
+    }
+    for (const double special : {inf, -inf, std::nan("")})
+    {
+        EXPECT_ANY_THROW(NC::ConvertDouble64ToRoundTripText(special)) << special;
+    }
+}
+
+TEST(FloatFormat, RoundTripTextReadsBackBitForBit)
+{
+    // Random bit patterns cover every exponent, subnormals and both signs.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+        {
+            continue;
+        }
+        const std::string text = NC::ConvertDouble64ToRoundTripText(value);
+        const double back = ToDouble(text);
+        ASSERT_EQ(0, std::memcmp(&back, &value, sizeof value)) << text;
+        ASSERT_NE(std::string::npos, text.find('E')) << text;
+        const uint32_t floatBits = static_cast<uint32_t>(bits >> 32);
+        float single;
+        std::memcpy(&single, &floatBits, sizeof single);
+        if (!std::isfinite(single))
+        {
+            continue;
+        }
+        // A REAL's text is read as a DOUBLE and then narrowed.
+        const float narrowed = static_cast<float>(ToDouble(NC::ConvertDouble32ToRoundTripText(single)));
+        ASSERT_EQ(0, std::memcmp(&narrowed, &single, sizeof single)) << NC::ConvertDouble32ToRoundTripText(single);
+    }
+}

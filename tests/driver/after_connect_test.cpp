@@ -214,6 +214,9 @@ TEST_F(AfterConnectTest, TheServerVersionDecidesTheCapabilities)
         {"3.0.1", HIVE_V8, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, true},
         {"3.0.1", SPARK_V1, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, true},
         {"3.0.1", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, true},
+        // From 3.3 the server cuts at a place, and TRUNCATE is advertised.
+        {"3.3.0", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0xFFFF7F, 0x1FF, true},
+        {"3.2.4", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, true},
     };
     for (const CapabilityCase& c : cases)
     {

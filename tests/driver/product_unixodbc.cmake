@@ -99,6 +99,12 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/refusal_order_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_refusal_order_pyodbc PROPERTIES TIMEOUT 120)
+  # REAL and DOUBLE parameters, row by row and as an array, read back bit
+  # for bit, and TRUNCATE of exact decimals.
+  add_test(NAME drune_acceptance_float_values
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/float_values_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_acceptance_float_values PROPERTIES TIMEOUT 300)
 endif()
 # What the product runs inside the driver (the system environment table,
 # #temporary tables, SQLCancel) through pyodbc against the test server and

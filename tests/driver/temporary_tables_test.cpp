@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -992,6 +993,53 @@ TEST_F(EmulatedTemporaryTablesTest, CellsOfBitsDefaultsAndSeveralWrites)
         {"true", "<null>"}, {"abcd", ""}, {"<null>", "false"}};
     EXPECT_EQ(expected, ReadRows(*cache));
     EXPECT_EQ("true\t\\N\t\nabcd\t\t\n\\N\tfalse\t", s_webHdfs->Contents("/tmp/tavro/" + BackendName() + "_0"));
+}
+
+// A DOUBLE or REAL cell is the shortest text the server's reader takes back
+// as the same value, and NaN and the infinities are the words it reads.
+TEST_F(EmulatedTemporaryTablesTest, FloatingPointCellsReadBackAsTheSameValue)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    auto* metadataFactory = Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance();
+    auto* dataFactory = Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
+    AutoPtr<Support::SqlTypeMetadata> doubleType = metadataFactory->CreateNewSqlTypeMetadata(SQL_DOUBLE);
+    AutoPtr<Support::SqlData> doubleCell = dataFactory->CreateNewSqlData(doubleType.Get());
+    AutoPtr<Support::SqlTypeMetadata> realType = metadataFactory->CreateNewSqlTypeMetadata(SQL_REAL);
+    AutoPtr<Support::SqlData> realCell = dataFactory->CreateNewSqlData(realType.Get());
+    const auto set = [](Support::SqlData& io_cell, auto in_value) {
+        io_cell.SetNull(false);
+        std::memcpy(io_cell.GetBuffer(), &in_value, sizeof(in_value));
+        return &io_cell;
+    };
+    const std::vector<std::pair<double, float>> rows = {
+        {-5.441901234567891e-13, 0.1f},
+        {std::numeric_limits<double>::max(), -std::numeric_limits<float>::max()},
+        {std::numeric_limits<double>::denorm_min(), std::numeric_limits<float>::denorm_min()},
+        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::infinity()},
+        {-std::numeric_limits<double>::infinity(), -0.0f},
+    };
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), *cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        for (const auto& row : rows)
+        {
+            table.AppendRow();
+            table.WriteData(0, set(*doubleCell, row.first), 0, false);
+            table.WriteData(1, set(*realCell, row.second), 0, false);
+            table.OnFinishRowUpdate();
+        }
+    }
+    const std::vector<std::vector<std::string>> expected = {{"-5.441901234567891E-13", "1E-1"},
+                                                            {"1.7976931348623157E308", "-3.4028235E38"},
+                                                            {"5E-324", "1E-45"},
+                                                            {"NaN", "Infinity"},
+                                                            {"-Infinity", "-0E0"}};
+    // Read first: the read loads the data file.
+    EXPECT_EQ(expected, ReadRows(*cache));
+    EXPECT_EQ("-5.441901234567891E-13\t1E-1\t\n1.7976931348623157E308\t-3.4028235E38\t\n5E-324\t1E-45\t\n"
+              "NaN\tInfinity\t\n-Infinity\t-0E0\t",
+              s_webHdfs->Contents("/tmp/tavro/" + BackendName() + "_0"));
 }
 
 } // namespace

@@ -253,6 +253,43 @@ TEST_F(SparkFunctionsTest, DateIntervalAndNumericFunctionsGiveTheServersValues)
     }
 }
 
+// FLOOR and CEIL at a place cut the value's decimal digits, so that an exact
+// decimal stays exact (0.29 * 100 in binary is 28.999999999999996); a double
+// literal's text is read correctly rounded.
+TEST_F(SparkFunctionsTest, CutsAtAPlaceAndReadsLiteralsAsTheServerDoes)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"FLOOR(0.29, 2)", "0.29"},
+        {"CEIL(0.29, 2)", "0.29"},
+        {"FLOOR(1.005, 2)", "1"},
+        {"CEIL(1.005, 2)", "1.01"},
+        {"CEIL(-2.675, 2)", "-2.67"},
+        {"FLOOR(-2.675, 2)", "-2.68"},
+        {"FLOOR(2.675, 0)", "2"},
+        {"CEIL(0.001, 1)", "0.1"},
+        {"FLOOR(0.001, 1)", "0"},
+        {"CEIL(9.999, 2)", "10"},
+        {"FLOOR(1234.5, -2)", "1200"},
+        {"CEIL(1234.5, -2)", "1300"},
+        {"FLOOR(-7, 2)", "-7"},
+        {"FLOOR(NULL, 2)", "NULL"},
+        {"spark_double('1.5E0')", "1.5"},
+        {"spark_double(NULL)", "NULL"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.second, Value(row.first)) << row.first;
+    }
+    // Digits at the smallest magnitudes, where one unit is easily lost.
+    for (const double value : {-7.606924098909046e-308, 3.522767622151186e-308, 7.541493421073167e-306, 5e-324})
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.17g", value);
+        const auto cell = m_connection.Run(std::string("SELECT spark_double('") + text + "')").rows.at(0).at(0);
+        EXPECT_EQ(value, cell.real) << text;
+    }
+}
+
 // RAND with a seed repeats its sequence over a statement's rows.
 TEST_F(SparkFunctionsTest, ASeededRandRepeatsItsSequence)
 {

@@ -93,6 +93,27 @@ TEST(StatementShim, EscapedTextsAreStoredAsWritten)
     sqlite3_close(db);
 }
 
+// Number literals with an exponent are read exactly through spark_double
+// (but zeros, whose sign only SQLite's own reading keeps); the server's typed
+// NaN and infinities become what SQLite holds for them.
+TEST(StatementShim, RewritesExponentLiteralsAndSpecialDoubleCasts)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT 1.5E0, -7.6E-308, 2e+10", "SELECT spark_double('1.5E0'), -spark_double('7.6E-308'), spark_double('2e+10')"},
+        {"SELECT x - -5E-324 FROM t WHERE y IN (3.25E2, 4)",
+         "SELECT x - -spark_double('5E-324') FROM t WHERE y IN (spark_double('3.25E2'), 4)"},
+        {"SELECT -0E0, 0.000E5, 1.5, 15, 1E", "SELECT -0E0, 0.000E5, 1.5, 15, 1E"},
+        {"SELECT c1E5, `2E5`, '3E5', 4E5x", "SELECT c1E5, `2E5`, '3E5', 4E5x"},
+        {"VALUES (CAST('NaN' AS DOUBLE), CAST( 'Infinity' AS FLOAT ), CAST('-Infinity' AS REAL))",
+         "VALUES ('NaN', 9e999, -9e999)"},
+        {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT CAST('NaN' AS TEXT), CAST('nan' AS DOUBLE)"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+}
+
 // The target of CREATE TABLE ... AS SELECT is made in the current schema;
 // every other text stays as written.
 TEST(StatementShim, ANewTableOfASelectIsNamedInTheCurrentSchema)

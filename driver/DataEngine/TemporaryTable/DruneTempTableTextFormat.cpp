@@ -1,7 +1,10 @@
 #include "driver/DataEngine/TemporaryTable/DruneTempTableTextFormat.h"
 
+#include "Support/NumberConverter.h"
+
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace Tavro {
 namespace Drune {
@@ -42,7 +45,39 @@ inline char EscapeOf(char in_byte)
     }
 }
 
+template <typename T>
+void AppendFloatingPoint(std::string& io_out, T in_value)
+{
+    if (in_value != in_value)
+    {
+        io_out += "NaN";
+    }
+    else if (in_value == std::numeric_limits<T>::infinity())
+    {
+        io_out += "Infinity";
+    }
+    else if (in_value == -std::numeric_limits<T>::infinity())
+    {
+        io_out += "-Infinity";
+    }
+    else
+    {
+        char text[Support::NumberConverter::FLOATING_POINT_TEXT_BUFFER];
+        io_out.append(text, Support::NumberConverter::ConvertToRoundTripCharArray(in_value, text));
+    }
+}
+
 } // namespace
+
+void AppendDataFileFloatingPoint(std::string& io_out, double in_value)
+{
+    AppendFloatingPoint(io_out, in_value);
+}
+
+void AppendDataFileFloatingPoint(std::string& io_out, float in_value)
+{
+    AppendFloatingPoint(io_out, in_value);
+}
 
 // Whether the bytes hold one the format escapes: eight at a time, the last
 // word overlapping the one before it.

@@ -17,6 +17,8 @@
 
 #include <sqlext.h>
 
+#include <cstring>
+
 namespace Tavro {
 namespace Drune {
 
@@ -37,6 +39,15 @@ Support::SqlDataTypeUtilities& TypeUtilities()
 {
     static Support::SqlDataTypeUtilities utilities;
     return utilities;
+}
+
+// The value of a fixed-length cell, read without assuming alignment.
+template <typename T>
+T ValueOf(Support::SqlData& in_value)
+{
+    T value{};
+    std::memcpy(&value, in_value.GetBuffer(), sizeof(value));
+    return value;
 }
 
 } // namespace
@@ -93,10 +104,20 @@ bool DruneTemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_val
     // A value written in several calls is concatenated; one after a NULL
     // replaces it.
     cell.isNull = false;
-    if (SQL_BIT == in_value->GetMetadata()->GetSqlType())
+    switch (in_value->GetMetadata()->GetSqlType())
     {
+    case SQL_BIT:
         cell.text += (0 != *static_cast<const unsigned char*>(in_value->GetBuffer())) ? "true" : "false";
         return false;
+    case SQL_REAL:
+        AppendDataFileFloatingPoint(cell.text, ValueOf<float>(*in_value));
+        return false;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        AppendDataFileFloatingPoint(cell.text, ValueOf<double>(*in_value));
+        return false;
+    default:
+        break;
     }
     Support::TypeConverter::ConvertToUTF8String(TypeUtilities(), in_value, m_conversionBuffer);
     cell.text += m_conversionBuffer;

@@ -111,7 +111,7 @@ TEST_F(BulkApproxDateTimeExactTest, ApproximateTextsAsTheyAreWritten)
         EXPECT_EQ(c.m_text, Text(c.m_sqlType, BulkSourceValue::Of(c.m_value))) << c.m_value;
     }
     const TextCase singles[] = {
-        {SQL_REAL, 1.0 / 3, "0.3333333"},     {SQL_REAL, 0.000123456, "0.0001235"}, {SQL_REAL, 3e9, "3e+009"},
+        {SQL_REAL, 1.0 / 3, "0.3333333"},     {SQL_REAL, 0.000123456, "0.000123456"}, {SQL_REAL, 3e9, "3e+009"},
         {SQL_REAL, FLT_MAX, "3.402823e+038"}, {SQL_REAL, 1e-8, "1e-008"},
     };
     for (const TextCase& c : singles)

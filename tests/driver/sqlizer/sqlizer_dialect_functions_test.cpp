@@ -90,8 +90,7 @@ TEST_F(FunctionsTest, GoldenTexts)
         {"3.1", "SELECT {fn MOD(a - 1, a + 1)} FROM w3", "(((C_7733.`a` - 1)) % ((C_7733.`a` + 1)))"},
         {"3.1", "SELECT {fn LENGTH(s)} FROM w3", "length(rtrim(C_7733.`s`))"},
         {"3.1", "SELECT {fn TRUNCATE(a, 2)} FROM w3",
-         "(CASE WHEN (C_7733.`a`) < 0 THEN CEIL((C_7733.`a`) * POWER(10, 2)) ELSE FLOOR((C_7733.`a`) * POWER(10, 2)) "
-         "END / POWER(10, 2))"},
+         "(CASE WHEN (C_7733.`a`) < 0 THEN CEIL(C_7733.`a`, 2) ELSE FLOOR(C_7733.`a`, 2) END)"},
         // Functions the server has under another name or shape.
         {"3.1", "SELECT {fn INSERT(s, 2, 3, 'xy')} FROM w3", "overlay(C_7733.`s` placing 'xy' from 2 for 3)"},
         {"3.1", "SELECT {fn DAYNAME(ts)} FROM dts", "date_format(C_647473.`ts`, 'EEEE')"},

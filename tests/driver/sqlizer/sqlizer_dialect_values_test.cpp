@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace DialectTesting;
 using Tavro::Support::EncodingType;
 
@@ -38,7 +40,26 @@ TEST_F(DialectTest, ParameterValuesAreWrittenAsLiterals)
         {SQL_SMALLINT, Bytes<int16_t>(-300), false, Tavro::Support::ENC_UTF_8, "-300"},
         {SQL_INTEGER, Bytes<uint32_t>(4294967295u), true, Tavro::Support::ENC_UTF_8, "4294967295"},
         {SQL_BIGINT, Bytes<int64_t>(-9000000000LL), false, Tavro::Support::ENC_UTF_8, "-9000000000"},
-        {SQL_DOUBLE, Bytes<double>(1.5), false, Tavro::Support::ENC_UTF_8, "1.5"},
+        {SQL_DOUBLE, Bytes<double>(1.5), false, Tavro::Support::ENC_UTF_8, "1.5E0"},
+        // Every digit a double needs, and an exponent so that no tiny value
+        // becomes a short exact decimal.
+        {SQL_DOUBLE, Bytes<double>(-5.441901234567891e-13), false, Tavro::Support::ENC_UTF_8,
+         "-5.441901234567891E-13"},
+        {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::max()), false, Tavro::Support::ENC_UTF_8,
+         "1.7976931348623157E308"},
+        {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::denorm_min()), false, Tavro::Support::ENC_UTF_8,
+         "5E-324"},
+        {SQL_DOUBLE, Bytes<double>(-0.0), false, Tavro::Support::ENC_UTF_8, "-0E0"},
+        {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::quiet_NaN()), false, Tavro::Support::ENC_UTF_8,
+         "CAST('NaN' AS DOUBLE)"},
+        {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::infinity()), false, Tavro::Support::ENC_UTF_8,
+         "CAST('Infinity' AS DOUBLE)"},
+        {SQL_DOUBLE, Bytes<double>(-std::numeric_limits<double>::infinity()), false, Tavro::Support::ENC_UTF_8,
+         "CAST('-Infinity' AS DOUBLE)"},
+        {SQL_REAL, Bytes<float>(0.1f), false, Tavro::Support::ENC_UTF_8, "1E-1"},
+        {SQL_REAL, Bytes<float>(-3.4028235e38f), false, Tavro::Support::ENC_UTF_8, "-3.4028235E38"},
+        {SQL_REAL, Bytes<float>(-std::numeric_limits<float>::infinity()), false, Tavro::Support::ENC_UTF_8,
+         "CAST('-Infinity' AS DOUBLE)"},
         {SQL_BIT, Bytes<unsigned char>(2), false, Tavro::Support::ENC_UTF_8, "TRUE"},
         {SQL_BIT, Bytes<unsigned char>(0), false, Tavro::Support::ENC_UTF_8, "FALSE"},
         // Bytes that are no valid text in any encoding stay exactly as they are.

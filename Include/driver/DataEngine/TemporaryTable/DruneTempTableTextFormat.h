@@ -15,6 +15,12 @@ namespace Drune {
 // The NULL marker of a data file.
 inline constexpr char DATA_FILE_NULL_TEXT[] = "\\N";
 
+// Appends the text of a REAL or DOUBLE cell that the server's text reader
+// takes back as the same binary value: the shortest round-trip text, or
+// "NaN", "Infinity" and "-Infinity".
+void AppendDataFileFloatingPoint(std::string& io_out, double in_value);
+void AppendDataFileFloatingPoint(std::string& io_out, float in_value);
+
 // Whether the bytes hold one the format escapes.
 bool HoldsEscapedByte(const char* in_data, size_t in_length);
 // Appends the bytes escaped, for bytes that hold one to escape.
