@@ -147,6 +147,51 @@ QUERIES = [
                                   "WHERE n > 1 ORDER BY n DESC, v", ordered=True),
 ]
 
+# Values of characters of two, three and four bytes in UTF-8 and with a
+# combining mark (a character of its own), alone and mixed with ASCII.
+UNICODE_PIECES = ["\u00e9", "\u00df", "\u65e5\u672c\u8a9e", "\U0001F600", "e\u0301", "a", "x_", "%"]
+U = "'acc.u.%'"
+
+
+def generate_unicode_rows(count, seed):
+    """count rows under acc.u. whose values join one to four pieces."""
+    chooser = random.Random(seed)
+    rows = [("acc.u.k%04d" % number, piece) for number, piece in enumerate(UNICODE_PIECES)]
+    while len(rows) < count:
+        value = "".join(chooser.choice(UNICODE_PIECES) for _ in range(chooser.randrange(1, 5)))
+        rows.append(("acc.u.k%04d" % len(rows), value))
+    return rows
+
+
+# The character functions and LIKE's "_" count characters of the text, as
+# SQLite does; OCTET_LENGTH and BIT_LENGTH count its UTF-8 bytes.
+UNICODE_QUERIES = [
+    q("length", "SELECT envkey, {fn LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, length(envvalue) FROM T WHERE envkey LIKE " + U),
+    q("substring", "SELECT envkey, {fn SUBSTRING(envvalue, 2, 2)}, {fn SUBSTRING(envvalue, 3)} FROM T "
+                   "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 2, 2), substr(envvalue, 3) FROM T WHERE envkey LIKE " + U),
+    q("left_right", "SELECT envkey, {fn LEFT(envvalue, 2)}, {fn RIGHT(envvalue, 2)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 2), substr(envvalue, -2) FROM T WHERE envkey LIKE " + U),
+    q("locate", "SELECT envkey, {fn LOCATE('\u00df', envvalue)}, {fn LOCATE('a', envvalue, 2)} FROM T "
+                "WHERE envkey LIKE " + U,
+      "SELECT envkey, instr(envvalue, '\u00df'), CASE WHEN instr(substr(envvalue, 2), 'a') = 0 THEN 0 "
+      "ELSE instr(substr(envvalue, 2), 'a') + 1 END FROM T WHERE envkey LIKE " + U),
+    q("insert", "SELECT envkey, {fn INSERT(envvalue, 2, 1, '-')} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 1) || '-' || substr(envvalue, 3) FROM T WHERE envkey LIKE " + U),
+    q("trims", "SELECT envkey, {fn LTRIM({fn CONCAT('  ', envvalue)})}, {fn RTRIM({fn CONCAT(envvalue, '  ')})} "
+               "FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, envvalue, envvalue FROM T WHERE envkey LIKE " + U),
+    q("like_one_character", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '_'"),
+    q("like_two_characters", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '__'"),
+    q("like_underscore_around", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND (envvalue LIKE '_\u672c_%' "
+                                "OR envvalue LIKE '%_\u00e9' OR envvalue LIKE '\U0001F600_%')"),
+    q("sql92_lengths", "SELECT envkey, {fn CHAR_LENGTH(envvalue)}, {fn CHARACTER_LENGTH(envvalue)}, "
+                       "{fn OCTET_LENGTH(envvalue)}, {fn BIT_LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, length(envvalue), length(envvalue), length(CAST(envvalue AS BLOB)), "
+      "8 * length(CAST(envvalue AS BLOB)) FROM T WHERE envkey LIKE " + U),
+]
+
 # Rows that wait for work not yet on this branch: name -> reason. A row
 # listed here is run as an expected failure, so that it shows when it
 # starts to pass.
@@ -156,8 +201,8 @@ WAITING_ON_LONG_VALUES = {
     "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
 
 
-def driver_text(query):
-    return re.sub(r"\bT\b", TABLE, query.driver)
+def driver_text(query, table=TABLE):
+    return re.sub(r"\bT\b", table, query.driver)
 
 
 def sqlite_text(query):
@@ -270,10 +315,11 @@ class QueryTable:
     environment = None
     database = None
     connection = None
+    table = TABLE
 
     def check(self, query):
         cursor = self.connection.cursor()
-        got = [normalized(row) for row in cursor.execute(driver_text(query), *query.parameters).fetchall()]
+        got = [normalized(row) for row in cursor.execute(driver_text(query, self.table), *query.parameters).fetchall()]
         cursor.close()
         wanted = [normalized(row) for row in self.database.execute(sqlite_text(query), query.parameters)]
         self.assertGreater(len(wanted) + len(got), 0, "the query selects nothing: %s" % query.driver)
@@ -283,10 +329,12 @@ class QueryTable:
             self.assertEqual(collections.Counter(wanted), collections.Counter(got), query.driver)
 
 
-def query_table_case(name, environment, waiting):
-    """A TestCase class over one environment, a method per query."""
+def query_table_case(name, environment, waiting, queries=QUERIES, temporary=False):
+    """A TestCase class over one environment, a method per query; with
+    temporary, on a #temporary table of the same columns filled from the
+    generated rows, read by the driver's engine."""
     methods = {"environment": environment}
-    for number, query in enumerate(QUERIES):
+    for number, query in enumerate(queries):
         def test(self, query=query):
             self.check(query)
         if query.name in waiting:
@@ -297,9 +345,20 @@ def query_table_case(name, environment, waiting):
     def setUpClass(cls):
         cls.connection = cls.environment.connect()
         cls.database, _ = reference_of(cls.connection, cls.environment.rows)
+        if temporary:
+            # Joined with the system environment table, which lives in the
+            # driver, so that the engine reads #t rather than the server.
+            cls.table = ("(SELECT u.envkey AS envkey, u.envvalue AS envvalue FROM #t u INNER JOIN %s s "
+                         "ON u.envkey = s.envkey) w" % TABLE)
+            cursor = cls.connection.cursor()
+            cursor.execute("CREATE TABLE #t (envkey VARCHAR(100), envvalue VARCHAR(100))")
+            cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s WHERE envkey LIKE 'acc.%%'" % TABLE)
+            cls.database.execute("DELETE FROM env WHERE envkey NOT LIKE 'acc.%'")
 
     @classmethod
     def tearDownClass(cls):
+        if temporary:
+            cls.connection.cursor().execute("DROP TABLE #t")
         cls.connection.close()
         cls.database.close()
 
@@ -500,6 +559,10 @@ def main():
             suite.addTests(load(query_table_case("QueryTable", plain, WAITING)))
             suite.addTests(load(query_table_case("LongValueQueryTable", long_values,
                                                  dict(WAITING, **WAITING_ON_LONG_VALUES))))
+            unicode = Environment("unicode", generate_rows(100, 3) + generate_unicode_rows(300, 4))
+            environments.append(unicode)
+            suite.addTests(load(query_table_case("UnicodeQueryTable", unicode, {}, UNICODE_QUERIES)))
+            suite.addTests(load(query_table_case("UnicodeTemporaryTable", unicode, {}, UNICODE_QUERIES, True)))
             suite.addTests(load(type("TablesOnPlain", (Tables,), {"environment": plain})))
             suite.addTests(load(ServerNames))
             suite.addTests(load(type("CancelOnPlain", (Cancel,), {"environment": plain})))
