@@ -143,6 +143,9 @@ QUERIES = [
     q("group_by_function", "SELECT {fn SUBSTRING(envkey, 1, 6)}, COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY "
                            "{fn SUBSTRING(envkey, 1, 6)}",
       "SELECT substr(envkey, 1, 6), COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY substr(envkey, 1, 6)"),
+    q("simple_case_when_null", "SELECT envkey, CASE NULL WHEN NULL THEN 'picked' ELSE 'not' END, CASE "
+                               "NULLIF(envvalue, 'true') WHEN NULL THEN 'null' WHEN 'false' THEN 'false' ELSE "
+                               "'other' END FROM T WHERE envkey LIKE " + J),
     q("derived_grouping_ordered", "SELECT v, n FROM (SELECT envvalue AS v, COUNT(*) AS n FROM T GROUP BY envvalue) d "
                                   "WHERE n > 1 ORDER BY n DESC, v", ordered=True),
 ]
