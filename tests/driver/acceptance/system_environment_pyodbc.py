@@ -195,6 +195,26 @@ UNICODE_QUERIES = [
       "8 * length(CAST(envvalue AS BLOB)) FROM T WHERE envkey LIKE " + U),
 ]
 
+# Pairs of long values that differ only in their last character, after
+# 255, 256, 257 and 1,000 characters the two share.
+def generate_long_pair_rows():
+    rows = []
+    for shared in (255, 256, 257, 1000):
+        for last in "xy":
+            rows.append(("acc.long.k%04d%s" % (shared, last), "p" * shared + last))
+    return rows
+
+
+L = "'acc.long.%'"
+LONG_PAIR_QUERIES = [
+    q("union", "SELECT envvalue FROM T WHERE envkey LIKE " + L + " UNION SELECT envvalue FROM T WHERE envkey "
+               "LIKE " + L),
+    q("distinct_union_all", "SELECT DISTINCT v FROM (SELECT envvalue AS v FROM T WHERE envkey LIKE " + L + " UNION "
+                            "ALL SELECT envvalue AS v FROM T WHERE envkey LIKE " + L + ") d"),
+    q("distinct", "SELECT DISTINCT envvalue FROM T WHERE envkey LIKE " + L),
+    q("group_by", "SELECT envvalue, COUNT(*) FROM T WHERE envkey LIKE " + L + " GROUP BY envvalue"),
+]
+
 # Rows that wait for work not yet on this branch: name -> reason. A row
 # listed here is run as an expected failure, so that it shows when it
 # starts to pass.
@@ -202,6 +222,11 @@ WAITING = {}
 # With values longer than 255 characters.
 WAITING_ON_LONG_VALUES = {
     "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
+# The sort under UNION and DISTINCT keeps 256 bytes of a long value in its
+# rows and compares those.
+LONG_PAIR_WAITING = {
+    "union": "UNION tells long values apart by their first 256 bytes",
+    "distinct_union_all": "DISTINCT over UNION ALL tells long values apart by their first 256 bytes"}
 
 
 def driver_text(query, table=TABLE):
@@ -557,11 +582,14 @@ def main():
         else:
             plain = Environment("plain", generate_rows(SMALL_ROWS, 1))
             environments.append(plain)
-            long_values = Environment("long", generate_rows(SMALL_ROWS, 2, long_values=True))
+            long_values = Environment("long", generate_rows(SMALL_ROWS, 2, long_values=True)
+                                      + generate_long_pair_rows())
             environments.append(long_values)
             suite.addTests(load(query_table_case("QueryTable", plain, WAITING)))
             suite.addTests(load(query_table_case("LongValueQueryTable", long_values,
                                                  dict(WAITING, **WAITING_ON_LONG_VALUES))))
+            suite.addTests(load(query_table_case("LongPairQueryTable", long_values, LONG_PAIR_WAITING,
+                                                 LONG_PAIR_QUERIES)))
             unicode = Environment("unicode", generate_rows(100, 3) + generate_unicode_rows(300, 4))
             environments.append(unicode)
             suite.addTests(load(query_table_case("UnicodeQueryTable", unicode, {}, UNICODE_QUERIES)))
