@@ -189,6 +189,9 @@ UNICODE_QUERIES = [
     q("like_two_characters", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '__'"),
     q("like_underscore_around", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND (envvalue LIKE '_\u672c_%' "
                                 "OR envvalue LIKE '%_\u00e9' OR envvalue LIKE '\U0001F600_%')"),
+    q("cast_shorter", "SELECT envkey, CAST(envvalue AS VARCHAR(2)), CAST(envvalue AS VARCHAR(40)) FROM T "
+                      "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 2), envvalue FROM T WHERE envkey LIKE " + U),
     q("sql92_lengths", "SELECT envkey, {fn CHAR_LENGTH(envvalue)}, {fn CHARACTER_LENGTH(envvalue)}, "
                        "{fn OCTET_LENGTH(envvalue)}, {fn BIT_LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
       "SELECT envkey, length(envvalue), length(envvalue), length(CAST(envvalue AS BLOB)), "
@@ -479,6 +482,36 @@ class Tables(unittest.TestCase):
             self.cursor.execute("DROP TABLE copied")
         with self.assertRaises(pyodbc.Error):
             self.cursor.execute("SELECT k FROM copied").fetchall()
+
+    def test_insert_select_into_a_temporary_table_keeps_the_store_rule(self):
+        # Each row: the values stored into CHAR(4) and VARCHAR(4), and what
+        # is read back (CHAR's padding left to the server: compared without
+        # it), or None where the statement is refused with 22001.
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        cases = [
+            ("'abcd', 'wxyz'", ("abcd", "wxyz")),
+            ("'ab', 'wx'", ("ab", "wx")),
+            ("'ab      ', 'wxyz   '", ("ab", "wxyz")),
+            ("'\u00e9\u00e9\u00e9\u00e9', '\u65e5\u672c\u8a9e\U0001F600'",
+             ("\u00e9\u00e9\u00e9\u00e9", "\u65e5\u672c\u8a9e\U0001F600")),
+            ("'abcde', 'w'", None),
+            ("'a', 'wxyz  v'", None),
+            ("'a', '\u65e5\u672c\u8a9e\U0001F600\u00e9'", None),
+        ]
+        for values, stored in cases:
+            self.cursor.execute("CREATE TABLE #t (c CHAR(4), v VARCHAR(4))")
+            try:
+                if stored is None:
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        self.cursor.execute("INSERT INTO #t SELECT " + values + one_row)
+                    self.assertEqual(raised.exception.args[0], "22001", (values, raised.exception.args))
+                    self.assertEqual(self.rows("SELECT c, v FROM #t"), [], values)
+                else:
+                    self.cursor.execute("INSERT INTO #t SELECT " + values + one_row)
+                    read = [(c.rstrip(" "), v) for c, v in self.rows("SELECT c, v FROM #t")]
+                    self.assertEqual(read, [stored], values)
+            finally:
+                self.cursor.execute("DROP TABLE #t")
 
     @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
     def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
