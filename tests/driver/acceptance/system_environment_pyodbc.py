@@ -513,6 +513,24 @@ class Tables(unittest.TestCase):
             finally:
                 self.cursor.execute("DROP TABLE #t")
 
+    def test_intersect_and_except_are_refused_naming_the_operation(self):
+        # Over the system environment table and over #t beside it: tables
+        # the engine reads, and it evaluates neither operation.
+        self.cursor.execute("CREATE TABLE #t (k VARCHAR(40))")
+        try:
+            for operation in ("INTERSECT", "EXCEPT"):
+                for right in (TABLE, "#t"):
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        self.cursor.execute("SELECT envkey FROM %s %s SELECT %s FROM %s"
+                                            % (TABLE, operation, "envkey" if right == TABLE else "k", right))
+                    state, message = raised.exception.args
+                    self.assertEqual(state, "HYC00", raised.exception.args)
+                    self.assertIn("does not evaluate %s" % operation, message)
+                    self.assertNotIn(".cpp", message)
+                    self.assertNotIn("line", message)
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+
     @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
     def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
         # The rows of the system environment table live in the driver: the
