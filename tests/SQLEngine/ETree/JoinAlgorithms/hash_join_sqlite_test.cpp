@@ -45,7 +45,10 @@ const std::vector<std::pair<AEJoinType, const char*>> KINDS = {{AE_INNER_JOIN, "
 class HashJoinSqliteTest : public GeneratedTablesTest
 {
 protected:
-    HashJoinSqliteTest() : GeneratedTablesTest(31, 1200, 32, 800), m_engine(Engine())
+    HashJoinSqliteTest() : HashJoinSqliteTest(1200, 800) {}
+
+    HashJoinSqliteTest(uint64_t in_leftRows, uint64_t in_rightRows)
+        : GeneratedTablesTest(31, in_leftRows, 32, in_rightRows), m_engine(Engine())
     {
         m_engine->CreateContext();
         // The hashers draw their seeds from rand().
@@ -139,6 +142,39 @@ TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
             join->Reset();
             EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
             EXPECT_TRUE(m_algorithm->IsKeepingPartitions());
+        }
+        join->Close();
+    }
+}
+
+// One input empty: every pair of partitions is one-sided. After a pass of
+// such pairs the join gives back what it holds beyond the next pass's need,
+// which must leave a one-sided pair its block and one more.
+class OneEmptySideHashJoinTest : public HashJoinSqliteTest
+{
+protected:
+    OneEmptySideHashJoinTest() : HashJoinSqliteTest(1200, 0) {}
+};
+
+TEST_F(OneEmptySideHashJoinTest, ResetAfterAPassOfOneSidedPairsRunsTheJoinAgain)
+{
+    const std::vector<int16_t> types = JoinedTypes();
+    // The left input is the full one: the joins that keep its rows.
+    for (const auto& kind : {KINDS[1], KINDS[3]})
+    {
+        SCOPED_TRACE(kind.second);
+        const OracleRows sqlite =
+            m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second + " JOIN r ON l.a = r.a");
+        ASSERT_FALSE(sqlite.empty());
+        AutoPtr<ETConditionedJoin> join = Join(kind.first, Left(), Right(), {0});
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        join->Open(ETRelationalExpr::Context());
+        EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite));
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            join->Reset();
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
         }
         join->Close();
     }
