@@ -12,7 +12,10 @@ where its ORDER BY is total. Besides: the rows themselves, #temporary and
 plain tables filled from the table, and SQLCancel during a self cross join.
 
 "large": the query table over 200,000 rows with the driver-wide
-MemoryManagerMemoryLimit at 1 MB, leaving no file in the swap directory."""
+MemoryManagerMemoryLimit set to 1 MB, below the lowest limit the driver
+works in (8 MB), to which it is raised; there also CAST, a #temporary table
+filled and joined, and the catalog functions; leaving no file in the swap
+directory."""
 import collections
 import decimal
 import os
@@ -607,6 +610,33 @@ class Cancel(unittest.TestCase):
         connection.close()
 
 
+class LowMemoryStatements(unittest.TestCase):
+    """What failed under a memory limit below the lowest: the statements the
+    engine runs and the catalog functions."""
+    environment = None
+
+    def test_casts_temporary_tables_joins_and_catalog_functions_run(self):
+        connection = self.environment.connect()
+        cursor = connection.cursor()
+        try:
+            cast = cursor.execute("SELECT CAST(envkey AS VARCHAR(6)) FROM %s WHERE envkey LIKE %s"
+                                  % (TABLE, J)).fetchall()
+            self.assertEqual(sorted(set(row[0] for row in cast)), ["acc.j."])
+            cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(300))")
+            try:
+                cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s" % (TABLE, J))
+                joined = cursor.execute("SELECT COUNT(*) FROM #t u INNER JOIN %s s ON u.k = s.envkey" % TABLE)
+                self.assertEqual(joined.fetchall()[0][0], JOIN_GROUP_ROWS)
+            finally:
+                cursor.execute("DROP TABLE #t")
+            # The test server's own table, in the catalog results.
+            self.assertIn("all_types", [row.table_name for row in cursor.tables().fetchall()])
+            self.assertTrue(cursor.columns(table="all_types").fetchall())
+            self.assertIn("INT", [row.type_name for row in cursor.getTypeInfo().fetchall()])
+        finally:
+            connection.close()
+
+
 def swap_files():
     return sorted(os.listdir(os.path.join(WORK, "swap")))
 
@@ -630,6 +660,7 @@ def main():
             large = Environment("large", generate_rows(LARGE_ROWS, 200))
             environments.append(large)
             suite.addTests(load(query_table_case("LargeQueryTable", large, WAITING)))
+            suite.addTests(load(type("LowMemoryOnLarge", (LowMemoryStatements,), {"environment": large})))
         else:
             plain = Environment("plain", generate_rows(SMALL_ROWS, 1))
             environments.append(plain)
