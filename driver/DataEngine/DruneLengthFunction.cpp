@@ -6,11 +6,10 @@
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/ColumnCharacterLimit.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
 #include <sqlext.h>
-
-#include <algorithm>
 
 namespace Tavro {
 namespace Drune {
@@ -51,17 +50,18 @@ const LengthFunctionForm* FormNamed(const Support::tavro_wstring& in_name)
     return nullptr;
 }
 
-// The length of UTF-8 text in the unit: a character is every byte but the
-// continuation bytes (10xxxxxx).
+// The length of UTF-8 text in the unit.
 int64_t LengthIn(LengthUnit in_unit, const std::string& in_utf8)
 {
     const int64_t bytes = static_cast<int64_t>(in_utf8.size());
     switch (in_unit)
     {
         case LengthUnit::CHARACTER:
-            return static_cast<int64_t>(std::count_if(in_utf8.begin(), in_utf8.end(), [](char in_byte) {
-                return 0x80 != (static_cast<unsigned char>(in_byte) & 0xC0);
-            }));
+        {
+            Support::CharacterCounter counter(Support::ENC_UTF_8);
+            counter.Add(in_utf8.data(), in_utf8.size());
+            return static_cast<int64_t>(counter.GetCount());
+        }
         case LengthUnit::OCTET:
             return bytes;
         case LengthUnit::BIT:
