@@ -295,12 +295,37 @@ bool DSIBinaryLikeHelper::Search(LikeMatchState& io_state, uint32_t in_start, co
 
 bool DSIBinaryLikeHelper::SkipN(LikeMatchState& io_state, uint32_t in_count) const
 {
+    if (Support::ENC_UTF_8 == GetEncoding())
+    {
+        return SkipCharacters(io_state, in_count);
+    }
     const uint64_t end = uint64_t(io_state.m_offset) + uint64_t(in_count) * m_codeUnitSize;
     if (end > io_state.m_length)
     {
         return false;
     }
     io_state.m_offset = static_cast<uint32_t>(end);
+    return true;
+}
+
+// "_" stands for one character: in UTF-8 a lead byte and the continuation
+// bytes (10xxxxxx) after it.
+bool DSIBinaryLikeHelper::SkipCharacters(LikeMatchState& io_state, uint32_t in_count) const
+{
+    uint32_t offset = io_state.m_offset;
+    for (uint32_t skipped = 0; skipped < in_count; ++skipped)
+    {
+        if (offset >= io_state.m_length)
+        {
+            return false;
+        }
+        ++offset;
+        while ((offset < io_state.m_length) && (0x80 == (io_state.m_value[offset] & 0xC0)))
+        {
+            ++offset;
+        }
+    }
+    io_state.m_offset = offset;
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     bool StartsWith(LikeMatchState& io_state, const LikeNode& in_node) const;
     // The first occurrence at or after in_start; the offset moves past it.
     bool Search(LikeMatchState& io_state, uint32_t in_start, const LikeNode& in_node, uint32_t& out_found) const;
-    // The offset moves over the code units, when the value has them.
+    // The offset moves over the characters, when the value has them: code
+    // units, except in UTF-8, whose characters take one to four bytes.
     bool SkipN(LikeMatchState& io_state, uint32_t in_count) const;
     // The node as the last one: it must also leave nothing but blanks.
     bool EndsWith(const LikeMatchState& in_state, const LikeNode& in_node) const;
@@ -57,6 +58,7 @@ protected:
     const std::string& GetUnderscore() const { return m_underscore; }
 
 private:
+    bool SkipCharacters(LikeMatchState& io_state, uint32_t in_count) const;
     bool LiteralAt(const LikeMatchState& in_state, uint32_t in_offset, const LikeNode& in_node) const;
     // Whether only whole blank code units follow the offset.
     bool RestIsBlank(const LikeMatchState& in_state, uint32_t in_offset) const;

@@ -171,4 +171,5 @@
     X(SE_ERR_REC_INSERT_SELECT_NOT_SUPPORTED, DIAG_OPTL_FEAT_NOT_IMPLD, "RECInsertSelectNotSupported")                \
     X(SE_ERR_REC_INVALID_COLUMNS, DIAG_OPTL_FEAT_NOT_IMPLD, "RECInvalidColumns")                                      \
     X(SE_ERR_UPSERT_VALUE_EXPR_REFERENCES_TABLE, DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,                                 \
-      "UPSERTValueExpressionReferencesTable")
+      "UPSERTValueExpressionReferencesTable")                                                                         \
+    X(SE_ERR_SET_OPERATION_NOT_SUPPORTED, DIAG_OPTL_FEAT_NOT_IMPLD, "SetOperationNotSupported")

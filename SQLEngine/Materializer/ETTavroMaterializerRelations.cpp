@@ -47,8 +47,6 @@ namespace SQLEngine {
 
 namespace {
 
-const char* const SOURCE_PATH = "Materializer/ETTavroMaterializer";
-
 Support::AutoPtr<ETTableConstructor> NewTableConstructor(const AEQueryOperation& in_node)
 {
     return Support::AutoPtr<ETTableConstructor>(
@@ -108,13 +106,13 @@ Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeDummyTable(AE
 Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeExcept(AEExcept* in_node, IPushDownContainer*)
 {
     TAVRO_ASSERT(in_node);
-    SETHROW_INVALID_OPR_IN("MaterializeExcept", SOURCE_PATH);
+    SETHROW(SE_ERR_SET_OPERATION_NOT_SUPPORTED, Support::tavro_wstring("EXCEPT"));
 }
 
 Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeIntersect(AEIntersect* in_node, IPushDownContainer*)
 {
     TAVRO_ASSERT(in_node);
-    SETHROW_INVALID_OPR_IN("MaterializeIntersect", SOURCE_PATH);
+    SETHROW(SE_ERR_SET_OPERATION_NOT_SUPPORTED, Support::tavro_wstring("INTERSECT"));
 }
 
 Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeTable(AETable* in_node,

@@ -55,6 +55,7 @@
 #include "SQLEngine/ETree/Boolean/ETOr.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
 #include "SQLEngine/ETree/ETConvertFactory.h"
+#include "SQLEngine/ETree/Value/ETConvert.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "SQLEngine/ETree/Statement/ETSetClause.h"
@@ -275,7 +276,14 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeScalarFn(AEScala
         {
             return operand;
         }
-        return ETConvertFactory::MakeNewConvertNode(own, std::move(operand), GetExecutorContext()->GetWarningListener());
+        Support::SharedPtr<ETValueExpr> convert =
+            ETConvertFactory::MakeNewConvertNode(own, std::move(operand), GetExecutorContext()->GetWarningListener());
+        // A cast to a character type of a given length cuts what is longer.
+        if (in_node->HasConvertTypeParameter() && expected[0]->IsAnyCharacterType())
+        {
+            static_cast<ETConvert*>(convert.Get())->SetLengthLimit(expected[0]->GetLengthOrIntervalPrecision());
+        }
+        return convert;
     }
     Support::AutoPtr<ETValueList> arguments;
     if (in_node->HasArguments())

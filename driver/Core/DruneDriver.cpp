@@ -39,6 +39,12 @@ namespace {
 
 const char CLASS_NAME[] = "FODriver";
 
+// The least driver-wide memory limit, in MiB, under which the driver's own
+// engine creates a temporary table, reads the catalog results, casts and
+// joins (spilling beyond it); a lower "MemoryManagerMemoryLimit" is raised
+// to it.
+const uint64_t LOWEST_MEMORY_LIMIT_MB = 8;
+
 void LogEntrance(Support::ILogger& in_log, const char* in_function)
 {
     in_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
@@ -128,6 +134,23 @@ void DruneDriver::SetDriverPropertyValues(const tavro_wstring& in_driverName)
     SetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(Support::ENC_UTF_8));
     SetProperty(DSI::DSI_DRIVER_DATABASE_WCHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(Support::ENC_UTF_8));
     SetProperty(DSI::DSI_DRIVER_USE_LOCAL_CREDENTIALS, AttributeData::MakeNewUInt32AttributeData(1));
+    RaiseMemoryLimitToTheLowest();
+}
+
+void DruneDriver::RaiseMemoryLimitToTheLowest()
+{
+    const uint64_t limit = GetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT)->GetUIntNativeValue();
+    if (limit >= LOWEST_MEMORY_LIMIT_MB)
+    {
+        return;
+    }
+    m_driverLog->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetDriverPropertyValues",
+                            "MemoryManagerMemoryLimit=%llu is below the lowest limit the driver works in; %llu MB "
+                            "is used.",
+                            static_cast<unsigned long long>(limit),
+                            static_cast<unsigned long long>(LOWEST_MEMORY_LIMIT_MB));
+    SetProperty(DSI::DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
+                AttributeData::MakeNewUIntNativeAttributeData(LOWEST_MEMORY_LIMIT_MB));
 }
 
 void DruneDriver::RegisterMessageFiles(const tavro_wstring& in_vendorName)

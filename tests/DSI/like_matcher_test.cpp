@@ -115,12 +115,16 @@ TEST(LikeMatcher, CasesHoldInEveryEncoding)
     }
 }
 
-// "_" stands for one code unit: é is two UTF-8 bytes, U+1F600 two UTF-16
-// units and one UTF-32 unit.
-TEST(LikeMatcher, UnderscoreIsOneCodeUnit)
+// "_" stands for one character in UTF-8 (é is two bytes, 日 three, U+1F600
+// four; a combining mark is a character of its own) and for one code unit in
+// the wide encodings: U+1F600 is two UTF-16 units and one UTF-32 unit.
+TEST(LikeMatcher, UnderscoreIsOneCharacterOrWideCodeUnit)
 {
     const std::string eAcute = "\xC3\xA9";
+    const std::string sharpS = "\xC3\x9F";
+    const std::string nihongo = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
     const std::string smiley = "\xF0\x9F\x98\x80";
+    const std::string combinedE = "e\xCC\x81";
     struct UnitCase
     {
         EncodingType m_encoding;
@@ -128,12 +132,24 @@ TEST(LikeMatcher, UnderscoreIsOneCodeUnit)
         const char* m_pattern;
         bool m_matches;
     } cases[] = {
-        {Tavro::Support::ENC_UTF_8, "x" + eAcute, "x__", true},
-        {Tavro::Support::ENC_UTF_8, "x" + eAcute, "x_", false},
+        {Tavro::Support::ENC_UTF_8, "x" + eAcute, "x_", true},
+        {Tavro::Support::ENC_UTF_8, "x" + eAcute, "x__", false},
+        {Tavro::Support::ENC_UTF_8, eAcute, "_", true},
+        {Tavro::Support::ENC_UTF_8, sharpS + "x", "_x", true},
+        {Tavro::Support::ENC_UTF_8, nihongo, "___", true},
+        {Tavro::Support::ENC_UTF_8, nihongo, "__", false},
+        {Tavro::Support::ENC_UTF_8, nihongo, "_\xE6\x9C\xAC_", true},
+        {Tavro::Support::ENC_UTF_8, nihongo, "%_\xE8\xAA\x9E", true},
+        {Tavro::Support::ENC_UTF_8, smiley, "_", true},
+        {Tavro::Support::ENC_UTF_8, smiley + "  ", "_", true},
+        {Tavro::Support::ENC_UTF_8, "a" + smiley + "b", "a_b", true},
+        {Tavro::Support::ENC_UTF_8, combinedE, "__", true},
+        {Tavro::Support::ENC_UTF_8, combinedE, "_", false},
         {Tavro::Support::ENC_UTF_16LE, "x" + eAcute, "x_", true},
         {Tavro::Support::ENC_UTF_16LE, "x" + smiley, "x__", true},
         {Tavro::Support::ENC_UTF_16LE, "x" + smiley, "x_", false},
         {Tavro::Support::ENC_UTF_32LE, "x" + smiley, "x_", true},
+        {Tavro::Support::ENC_LATIN1, "x" + eAcute, "x_", true},
     };
     for (const UnitCase& c : cases)
     {

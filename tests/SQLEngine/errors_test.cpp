@@ -48,8 +48,8 @@ TEST(EngineErrorsTest, EveryRecordDescribesItsOwnKindWithAStateAndAKey)
         EXPECT_EQ(-1, error.GetColNumber());
         EXPECT_EQ(1, ++keys[record.m_msgKey]) << record.m_msgKey << " names two kinds";
     }
-    EXPECT_EQ(159u, keys.size());
-    EXPECT_EQ(158, SE_ERR_MAX);
+    EXPECT_EQ(160u, keys.size());
+    EXPECT_EQ(159, SE_ERR_MAX);
 }
 
 TEST(EngineErrorsTest, TellingRowsReportTheirStates)
@@ -80,14 +80,15 @@ TEST(EngineErrorsTest, TellingRowsReportTheirStates)
         EXPECT_EQ(row.key, SESqlError(row.type).GetMsgKey().GetAsUTF8());
     }
     // Only the first kind reports 07002, only 143 HY105, and the fourteen
-    // kinds from 144 on HYC00.
+    // kinds from 144 on and the refused set operations HYC00.
     for (int type = SE_ERR_MIN; type <= SE_ERR_MAX; ++type)
     {
         const std::string state = StateOf(static_cast<SESqlErrorType>(type));
         EXPECT_EQ(SE_ERR_INVALID_NUM_PARAMS == type, "07002" == state) << type;
         EXPECT_EQ(SE_ERR_INVALID_OUTPUT_PARAM == type, "HY105" == state) << type;
-        EXPECT_EQ((type >= SE_ERR_CATALOG_NOT_SUPPORTED) && (type <= SE_ERR_REC_INVALID_COLUMNS), "HYC00" == state)
-            << type;
+        const bool isUnsupported = ((type >= SE_ERR_CATALOG_NOT_SUPPORTED) && (type <= SE_ERR_REC_INVALID_COLUMNS)) ||
+                                   (SE_ERR_SET_OPERATION_NOT_SUPPORTED == type);
+        EXPECT_EQ(isUnsupported, "HYC00" == state) << type;
     }
 }
 

@@ -54,6 +54,9 @@ public:
 
 private:
     void SetDriverPropertyValues(const Support::tavro_wstring& in_driverName);
+    // A driver-wide memory limit below what the driver needs is raised to
+    // that, with a log line.
+    void RaiseMemoryLimitToTheLowest();
     void RegisterMessageFiles(const Support::tavro_wstring& in_vendorName);
 
     // The manager in io_manager, made through the factory when empty; the

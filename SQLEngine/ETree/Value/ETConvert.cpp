@@ -2,6 +2,7 @@
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "Support/EncodingInfo.h"
 #include "Support/ICU/IWStreamConverterFactory.h"
 #include "Support/NumberCast.h"
 #include "Support/Platform.h"
@@ -13,6 +14,7 @@
 #include "Support/tavro_memcpy.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace Tavro {
@@ -60,6 +62,33 @@ Support::EncodingType EncodingOf(const SqlData& in_value)
 bool IsCharacterOrBinary(const SqlData& in_value)
 {
     return in_value.GetMetadata()->IsCharacterOrBinaryType();
+}
+
+// The bytes of the first in_limit characters of the text: UTF-8 characters
+// are counted by their lead bytes, other encodings by code units.
+uint64_t LimitedByteLength(SqlData& in_text, uint64_t in_limit)
+{
+    const uint64_t length = in_text.GetLength();
+    const Support::EncodingType encoding = EncodingOf(in_text);
+    if (Support::ENC_UTF_8 != encoding)
+    {
+        const uint64_t unit = Support::EncodingInfo::GetNumBytesInCodeUnit(encoding);
+        return (in_limit >= length / unit) ? length : in_limit * unit;
+    }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(in_text.GetBuffer());
+    uint64_t characters = 0;
+    for (uint64_t offset = 0; offset < length; ++offset)
+    {
+        if (0x80 != (bytes[offset] & 0xC0))
+        {
+            if (characters == in_limit)
+            {
+                return offset;
+            }
+            ++characters;
+        }
+    }
+    return length;
 }
 
 } // namespace
@@ -141,8 +170,17 @@ bool ETConvert::CheckConvertBetweenCharBinary(const SqlData* in_sourceSqlData, c
            (source->IsAnyCharacterType() && target->IsBinaryType());
 }
 
+void ETConvert::SetLengthLimit(uint64_t in_length)
+{
+    m_lengthLimit = in_length;
+}
+
 bool ETConvert::RetrieveData(ETDataRequest& io_request)
 {
+    if (m_lengthLimit && io_request.GetSqlData()->GetMetadata()->IsAnyCharacterType())
+    {
+        return RetrieveLimited(io_request);
+    }
     if (m_hasDirectLiteralChild && m_cache.HasBeenEvaluated())
     {
         return m_cache.Retrieve(io_request);
@@ -189,6 +227,58 @@ bool ETConvert::RetrievePlain(ETDataRequest& io_request)
     }
     m_streamOffset += target->GetLength();
     return hasMore;
+}
+
+void ETConvert::ApplyLengthLimit(SqlData& io_target) const
+{
+    const uint64_t kept = LimitedByteLength(io_target, *m_lengthLimit);
+    if (kept == io_target.GetLength())
+    {
+        return;
+    }
+    // A CAST's cut posts no warning: the value is read while the row is
+    // fetched, where 01004 tells the application that its own buffer was too
+    // small, and applications then drop the last character they hold.
+    io_target.SetLength(static_cast<uint32_t>(kept));
+}
+
+bool ETConvert::RetrieveLimited(ETDataRequest& io_request)
+{
+    // The limit is counted from the start of the value: each piece converts
+    // the whole value again, and only the first posts the conversion's
+    // warnings.
+    SqlData* source = m_operandRequest.GetSqlData();
+    SqlData* target = io_request.GetSqlData();
+    source->SetNull(false);
+    source->SetLength(0);
+    m_operandRequest.SetOffset(0);
+    m_operand->RetrieveData(m_operandRequest);
+    AutoPtr<ConversionResult> result = ConverterFor(*source, *target).Convert(*source, *target);
+    if (target->IsNull())
+    {
+        return false;
+    }
+    ApplyLengthLimit(*target);
+    const uint64_t offset = static_cast<uint64_t>(std::max<int64_t>(io_request.GetOffset(), 0));
+    if (0 == offset)
+    {
+        CheckResult(m_warningListener, std::move(result));
+    }
+    const uint64_t whole = target->GetLength();
+    const uint64_t start = std::min(offset, whole);
+    uint64_t count = whole - start;
+    if (ETDataRequest::RETRIEVE_ALL_DATA != io_request.GetMaxSize())
+    {
+        count = std::min<uint64_t>(count, static_cast<uint64_t>(std::max<int64_t>(io_request.GetMaxSize(), 0)));
+    }
+    if (0 != start)
+    {
+        uint8_t* const bytes = static_cast<uint8_t*>(target->GetBuffer());
+        std::memmove(bytes, bytes + start, count);
+    }
+    target->SetLength(static_cast<uint32_t>(count));
+    target->SetConvertedLength(count);
+    return (start + count) < whole;
 }
 
 bool ETConvert::RetrievePiece(ETDataRequest& io_request)

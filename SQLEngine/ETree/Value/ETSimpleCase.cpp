@@ -3,7 +3,8 @@
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
-#include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
+#include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
+#include "SQLEngine/ETree/Boolean/ETNot.h"
 #include "SQLEngine/ETree/ETConvertFactory.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/Value/ETCachedValueExpr.h"
@@ -77,9 +78,9 @@ void ETSimpleCase::InitializeConditions(ETMaterializer* in_materializer, Support
         const Support::SharedPtr<ETValueExpr>& whenValue = m_clauses[i]->GetWhenOperand();
         if (ET_NT_VX_NULL == whenValue->GetNodeType())
         {
-            // WHEN NULL selects when the operand IS NULL; an empty string is
-            // not NULL here.
-            m_conditions.TakeOwnership(new ETNullPredicate(in_whenTypes[i], m_operand, false));
+            // The clause compares with =, and operand = NULL is never true,
+            // whatever the operand: a WHEN NULL clause is never taken.
+            m_conditions.TakeOwnership(new ETNot(Support::AutoPtr<ETBooleanExpr>(new ETBooleanTrue())));
             continue;
         }
         Support::SharedPtr<ETValueExpr> left = m_operand;

@@ -26,6 +26,8 @@
 #include "etree_testing.h"
 #include "logging_testing.h"
 
+#include "ExceptionTesting.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -447,8 +449,8 @@ TEST_F(ResultFactoryTest, ExecutingNoSetAndResultsWithoutAnExecutionAreRefused)
                                                           AutoPtr<AERelationalExpr>(new AETable(m_table)), false)));
     AutoPtr<ETResultFactory> refusing = ETResultFactory::Create(except, Context());
     AutoPtr<ETResultFactory::Execution> execution = refusing->Execute(1, false, UnusedExecutionContext());
-    EXPECT_TRUE(RaisesInternal("InvalidOperation", "MaterializeExcept", "Materializer/ETTavroMaterializer",
-                               [&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); }));
+    EXPECT_EQ("SetOperationNotSupported",
+              FerrowTest::RaisedKey([&] { execution->ExecuteCurrentParameterSet(1, {}, {}, nullptr); }));
 }
 
 // The execution-tree log file, in a log directory of its own.

@@ -232,13 +232,10 @@ TEST(ScalarStringTest, InsertDeletesLengthUnitsAtStartAndInserts)
         Same<std::string>({Text("abc"), Int(4), Int(0), Text("")}, "abc"),
         Same<std::string>({Text("abc"), Int(INT_MIN), Int(INT_MAX), Text("X")}, "X", "no overflow at the limits"),
         Same<std::string>({Text(""), Int(1), Int(1), Text("X")}, "X"),
-        {{Text("\xC3\xA9"
-               "a"),
-          Int(2), Int(1), Text("X")},
-         std::string("\xC3"
-                     "Xa"),
-         std::string("\xC3\xA9X"),
-         "narrow counts bytes and splits 'é'"},
+        Same<std::string>({Text("\xC3\xA9"
+                                "a"),
+                           Int(2), Int(1), Text("X")},
+                          "\xC3\xA9X", "UTF-8 counts characters and keeps 'é' whole"),
     });
     ExpectNullForEachNullArgument<ETInsertFn, std::string>({Text("abc"), Int(1), Int(1), Text("X")});
 }
@@ -312,16 +309,13 @@ TEST(ScalarStringTest, LeftAndRightTakeCountUnits)
         Same<std::string>({Text("abc"), Int(-1)}, ""),
         Same<std::string>({Text("abc"), Int(INT_MIN)}, ""),
         Same<std::string>({Text(""), Int(3)}, ""),
-        {{Text("\xC3\xA9"), Int(1)},
-         std::string("\xC3"),
-         std::string("\xC3\xA9"),
-         "narrow counts bytes and splits 'é'"},
+        Same<std::string>({Text("\xC3\xA9"), Int(1)}, "\xC3\xA9", "UTF-8 counts characters and keeps 'é' whole"),
     });
     ExpectRows<ETRightFn, std::string>({
         Same<std::string>({Text("abc"), Int(2)}, "bc"),
         Same<std::string>({Text("abc"), Int(9)}, "abc"),
         Same<std::string>({Text("abc"), Int(-1)}, ""),
-        {{Text("a\xC3\xA9"), Int(1)}, std::string("\xA9"), std::string("\xC3\xA9"), "narrow counts bytes"},
+        Same<std::string>({Text("a\xC3\xA9"), Int(1)}, "\xC3\xA9", "UTF-8 counts characters"),
     });
     ExpectNullForEachNullArgument<ETLeftFn, std::string>({Text("abc"), Int(1)});
     ExpectNullForEachNullArgument<ETRightFn, std::string>({Text("abc"), Int(1)});
@@ -335,8 +329,8 @@ TEST(ScalarStringTest, LengthCountsUnitsWithoutTrailingBlanks)
         Same<int>({Text("   ")}, 0),
         Same<int>({Text("  a")}, 3, "leading blanks count"),
         {{Text("ab\t")}, 3, 2, "narrow keeps a trailing tab, wide drops it"},
-        {{Text("\xC3\xA9")}, 2, 1, "narrow counts bytes"},
-        {{Text("\xF0\x9F\x98\x80")}, 4, 2, "wide counts UTF-16 code units"},
+        Same<int>({Text("\xC3\xA9")}, 1, "UTF-8 counts characters"),
+        Same<int>({Text("\xF0\x9F\x98\x80")}, 1, "a surrogate pair is one character"),
     });
     ExpectNullForEachNullArgument<ETLengthFn, int>({Text("a")});
 }
@@ -352,9 +346,9 @@ TEST(ScalarStringTest, LocateAnswersTheFirstPositionOrZero)
         Same<int>({Text(""), Text("")}, 0),
         {{Text("b"), Text("\xC3\xA9"
                           "b")},
-         3,
          2,
-         "narrow positions are bytes"},
+         2,
+         "UTF-8 positions are characters"},
     });
     ExpectRows<ETLocate3Fn, int>({
         Same<int>({Text("b"), Text("abcb"), Int(3)}, 4),
@@ -572,13 +566,10 @@ TEST(ScalarStringTest, SubstringTakesLengthUnitsFromStart)
         Same<std::string>({Text("abc"), Int(5)}, ""),
         Same<std::string>({Text("abc"), Int(4)}, ""),
         Same<std::string>({Text("abc"), Int(INT_MIN)}, "abc"),
-        {{Text("\xC3\xA9"
-               "a"),
-          Int(2)},
-         std::string("\xA9"
-                     "a"),
-         std::string("a"),
-         "narrow counts bytes"},
+        Same<std::string>({Text("\xC3\xA9"
+                                "a"),
+                           Int(2)},
+                          "a", "UTF-8 counts characters"),
     });
     ExpectRows<ETSubstring3Fn, std::string>({
         Same<std::string>({Text("abcdef"), Int(2), Int(3)}, "bcd"),
@@ -587,10 +578,102 @@ TEST(ScalarStringTest, SubstringTakesLengthUnitsFromStart)
         Same<std::string>({Text("abc"), Int(2), Int(-1)}, ""),
         Same<std::string>({Text("abc"), Int(2), Int(INT_MAX)}, "bc"),
         Same<std::string>({Text("abc"), Int(INT_MAX), Int(INT_MAX)}, ""),
-        {{Text("\xC3\xA9"), Int(1), Int(1)}, std::string("\xC3"), std::string("\xC3\xA9"), "narrow splits 'é'"},
+        Same<std::string>({Text("\xC3\xA9"), Int(1), Int(1)}, "\xC3\xA9", "UTF-8 keeps 'é' whole"),
     });
     ExpectNullForEachNullArgument<ETSubstring2Fn, std::string>({Text("abc"), Int(1)});
     ExpectNullForEachNullArgument<ETSubstring3Fn, std::string>({Text("abc"), Int(1), Int(1)});
+}
+
+namespace {
+
+// Text holding characters of two, three and four bytes in UTF-8 (the last a
+// surrogate pair in UTF-16) and a combining mark (a character of its own),
+// with a trailing blank: 8 characters, 16 bytes.
+const std::string E_ACUTE = "\xC3\xA9";
+const std::string SHARP_S = "\xC3\x9F";
+const std::string NIHONGO = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+const std::string SMILEY = "\xF0\x9F\x98\x80";
+const std::string COMBINED_E = "e\xCC\x81";
+const std::string MIXED = "a" + E_ACUTE + "\xE6\x97\xA5" + SMILEY + COMBINED_E + SHARP_S + " ";
+
+// Rows that hold alike in both forms.
+template <template <class> class Fn, class R>
+void ExpectCharacterRows(const std::vector<std::pair<std::vector<Arg>, R>>& in_rows)
+{
+    std::vector<FormRow<R>> rows;
+    for (const auto& row : in_rows)
+    {
+        rows.push_back(Same<R>(row.first, row.second));
+    }
+    ExpectRows<Fn, R>(rows);
+}
+
+} // namespace
+
+// Positions and lengths are characters, as Python's str counts them, in
+// narrow UTF-8 text and in wide UTF-16 text alike.
+TEST(ScalarStringTest, TextIsCountedInCharactersInBothForms)
+{
+    ExpectCharacterRows<ETLengthFn, int>({
+        {{Text(E_ACUTE)}, 1},
+        {{Text(SHARP_S)}, 1},
+        {{Text(NIHONGO)}, 3},
+        {{Text(SMILEY)}, 1},
+        {{Text(COMBINED_E)}, 2},
+        {{Text(MIXED)}, 7},
+    });
+    ExpectCharacterRows<ETSubstring3Fn, std::string>({
+        {{Text(MIXED), Int(2), Int(3)}, E_ACUTE + "\xE6\x97\xA5" + SMILEY},
+        {{Text(NIHONGO), Int(2), Int(1)}, "\xE6\x9C\xAC"},
+        {{Text(COMBINED_E), Int(2), Int(1)}, "\xCC\x81"},
+        {{Text(SMILEY), Int(1), Int(2)}, SMILEY},
+    });
+    ExpectCharacterRows<ETSubstring2Fn, std::string>({
+        {{Text(MIXED), Int(5)}, COMBINED_E + SHARP_S + " "},
+        {{Text(MIXED), Int(9)}, ""},
+    });
+    ExpectCharacterRows<ETLeftFn, std::string>({
+        {{Text(MIXED), Int(3)}, "a" + E_ACUTE + "\xE6\x97\xA5"},
+        {{Text(COMBINED_E), Int(1)}, "e"},
+    });
+    ExpectCharacterRows<ETRightFn, std::string>({
+        {{Text(MIXED), Int(3)}, "\xCC\x81" + SHARP_S + " "},
+        {{Text(NIHONGO), Int(2)}, "\xE6\x9C\xAC\xE8\xAA\x9E"},
+    });
+    ExpectCharacterRows<ETLocate2Fn, int>({
+        {{Text(SHARP_S), Text(MIXED)}, 7},
+        {{Text(SMILEY), Text(MIXED)}, 4},
+        {{Text("\xE8\xAA\x9E"), Text(NIHONGO)}, 3},
+    });
+    ExpectCharacterRows<ETLocate3Fn, int>({
+        {{Text(E_ACUTE), Text(E_ACUTE + "a" + E_ACUTE), Int(2)}, 3},
+        {{Text("e"), Text(MIXED), Int(4)}, 5},
+    });
+    ExpectCharacterRows<ETInsertFn, std::string>({
+        {{Text(NIHONGO), Int(2), Int(1), Text(SHARP_S)}, "\xE6\x97\xA5" + SHARP_S + "\xE8\xAA\x9E"},
+        {{Text(MIXED), Int(4), Int(1), Text("x")}, "a" + E_ACUTE + "\xE6\x97\xA5" "x" + COMBINED_E + SHARP_S + " "},
+        {{Text(SMILEY), Int(2), Int(0), Text(E_ACUTE)}, SMILEY + E_ACUTE},
+    });
+    ExpectCharacterRows<ETReplaceFn, std::string>({
+        {{Text(NIHONGO), Text("\xE6\x9C\xAC"), Text(E_ACUTE)}, "\xE6\x97\xA5" + E_ACUTE + "\xE8\xAA\x9E"},
+    });
+    ExpectCharacterRows<ETLTrimFn, std::string>({{{Text("  " + NIHONGO)}, NIHONGO}});
+    ExpectCharacterRows<ETRTrimFn, std::string>({{{Text(SMILEY + "  ")}, SMILEY}});
+}
+
+// A single-byte encoding keeps counting bytes, which are its characters.
+TEST(ScalarStringTest, NarrowLatin1TextIsCountedInBytes)
+{
+    AutoPtr<SqlTypeMetadata> latin1 = TextType(SQL_VARCHAR, ENC_LATIN1);
+    CallArguments arguments({Text("x"), Int(2), Int(1)}, TextForm::NARROW);
+    arguments.m_types[0] = TextType(SQL_VARCHAR, ENC_LATIN1);
+    arguments.m_view[0] = arguments.m_types[0].Get();
+    arguments.m_list.Attach(new ETValueList());
+    arguments.m_list->AppendNode(Shared(new ProbeValue({TestCell::Text("\xE9\xE9\xE9")})));
+    arguments.m_list->AppendNode(Shared(new ProbeValue({TestCell::Int32(2)})));
+    arguments.m_list->AppendNode(Shared(new ProbeValue({TestCell::Int32(1)})));
+    AutoPtr<ETSubstring3Fn<std::string>> node = MakeFn<ETSubstring3Fn<std::string>>(arguments);
+    EXPECT_EQ(std::string("\xE9"), ReadText(*node, *latin1));
 }
 
 TEST(ScalarStringTest, WideResultsAreEncodedInTheResultEncoding)

@@ -92,14 +92,18 @@ protected:
 
 } // namespace
 
-TEST_F(SimpleCaseTest, WhenNullTestsIsNullAndAnEmptyStringIsNotNull)
+// CASE x WHEN NULL compares x = NULL, never true: a NULL operand, an empty
+// string or any value goes on to the next clause or the ELSE.
+TEST_F(SimpleCaseTest, WhenNullIsNeverTaken)
 {
-    ProbeValue* operand = new ProbeValue({TestCell::Null(), TestCell::Text(""), TestCell::Text("x")});
-    SharedPtr<ETSimpleCase> node = Case(operand, SQL_VARCHAR, {{new ETNull(), SQL_VARCHAR}});
+    ProbeValue* operand = new ProbeValue({TestCell::Null(), TestCell::Text(""), TestCell::Text("x"), TestCell::Null()});
+    SharedPtr<ETSimpleCase> node =
+        Case(operand, SQL_VARCHAR, {{new ETNull(), SQL_VARCHAR}, {new ProbeValue({TestCell::Text("x")}), SQL_VARCHAR}});
     node->Open();
     EXPECT_TRUE(node->IsOpen());
-    EXPECT_EQ(1, Read(*node));
+    EXPECT_EQ(0, Read(*node)) << "NULL = NULL is not true";
     EXPECT_EQ(0, Read(*node));
+    EXPECT_EQ(2, Read(*node)) << "the clause after WHEN NULL is still compared";
     EXPECT_EQ(0, Read(*node));
     EXPECT_EQ(ET_NT_VX_VALUE_LIST, static_cast<ETNode*>(node->GetChild(0))->GetNodeType());
     EXPECT_EQ("ETSimpleCase", node->GetLogString().GetAsUTF8());

@@ -129,12 +129,11 @@ TEST_F(TreeShapesTest, TheRowsOfAnInsertAreOneTableConstructorInTheOrderWritten)
 
 TEST_F(TreeShapesTest, SetOperationsTheDataSourceDidNotTakeAreRefused)
 {
-    for (const auto& operation : {std::make_pair("EXCEPT", "MaterializeExcept"),
-                                  std::make_pair("INTERSECT", "MaterializeIntersect")})
+    // A refusal a user can read: the operation named, no place in the code.
+    for (const std::string operation : {"EXCEPT", "INTERSECT"})
     {
-        AutoPtr<AEStatement> query = Statement(std::string("SELECT a FROM t ") + operation.first + " SELECT a FROM u");
-        EXPECT_EQ(std::string("InvalidOperation|") + operation.second + "|Materializer/ETTavroMaterializer",
-                  RaisedWithParameters([&] { Materialized(*query); }));
+        AutoPtr<AEStatement> query = Statement("SELECT a FROM t " + operation + " SELECT a FROM u");
+        EXPECT_EQ("SetOperationNotSupported|" + operation, RaisedWithParameters([&] { Materialized(*query); }));
     }
 }
 

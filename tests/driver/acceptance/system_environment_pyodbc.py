@@ -12,7 +12,10 @@ where its ORDER BY is total. Besides: the rows themselves, #temporary and
 plain tables filled from the table, and SQLCancel during a self cross join.
 
 "large": the query table over 200,000 rows with the driver-wide
-MemoryManagerMemoryLimit at 1 MB, leaving no file in the swap directory."""
+MemoryManagerMemoryLimit set to 1 MB, below the lowest limit the driver
+works in (8 MB), to which it is raised; there also CAST, a #temporary table
+filled and joined, and the catalog functions; leaving no file in the swap
+directory."""
 import collections
 import decimal
 import os
@@ -143,8 +146,79 @@ QUERIES = [
     q("group_by_function", "SELECT {fn SUBSTRING(envkey, 1, 6)}, COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY "
                            "{fn SUBSTRING(envkey, 1, 6)}",
       "SELECT substr(envkey, 1, 6), COUNT(*) FROM T WHERE envkey LIKE 'acc.%' GROUP BY substr(envkey, 1, 6)"),
+    q("simple_case_when_null", "SELECT envkey, CASE NULL WHEN NULL THEN 'picked' ELSE 'not' END, CASE "
+                               "NULLIF(envvalue, 'true') WHEN NULL THEN 'null' WHEN 'false' THEN 'false' ELSE "
+                               "'other' END FROM T WHERE envkey LIKE " + J),
     q("derived_grouping_ordered", "SELECT v, n FROM (SELECT envvalue AS v, COUNT(*) AS n FROM T GROUP BY envvalue) d "
                                   "WHERE n > 1 ORDER BY n DESC, v", ordered=True),
+]
+
+# Values of characters of two, three and four bytes in UTF-8 and with a
+# combining mark (a character of its own), alone and mixed with ASCII.
+UNICODE_PIECES = ["\u00e9", "\u00df", "\u65e5\u672c\u8a9e", "\U0001F600", "e\u0301", "a", "x_", "%"]
+U = "'acc.u.%'"
+
+
+def generate_unicode_rows(count, seed):
+    """count rows under acc.u. whose values join one to four pieces."""
+    chooser = random.Random(seed)
+    rows = [("acc.u.k%04d" % number, piece) for number, piece in enumerate(UNICODE_PIECES)]
+    while len(rows) < count:
+        value = "".join(chooser.choice(UNICODE_PIECES) for _ in range(chooser.randrange(1, 5)))
+        rows.append(("acc.u.k%04d" % len(rows), value))
+    return rows
+
+
+# The character functions and LIKE's "_" count characters of the text, as
+# SQLite does; OCTET_LENGTH and BIT_LENGTH count its UTF-8 bytes.
+UNICODE_QUERIES = [
+    q("length", "SELECT envkey, {fn LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, length(envvalue) FROM T WHERE envkey LIKE " + U),
+    q("substring", "SELECT envkey, {fn SUBSTRING(envvalue, 2, 2)}, {fn SUBSTRING(envvalue, 3)} FROM T "
+                   "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 2, 2), substr(envvalue, 3) FROM T WHERE envkey LIKE " + U),
+    q("left_right", "SELECT envkey, {fn LEFT(envvalue, 2)}, {fn RIGHT(envvalue, 2)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 2), substr(envvalue, -2) FROM T WHERE envkey LIKE " + U),
+    q("locate", "SELECT envkey, {fn LOCATE('\u00df', envvalue)}, {fn LOCATE('a', envvalue, 2)} FROM T "
+                "WHERE envkey LIKE " + U,
+      "SELECT envkey, instr(envvalue, '\u00df'), CASE WHEN instr(substr(envvalue, 2), 'a') = 0 THEN 0 "
+      "ELSE instr(substr(envvalue, 2), 'a') + 1 END FROM T WHERE envkey LIKE " + U),
+    q("insert", "SELECT envkey, {fn INSERT(envvalue, 2, 1, '-')} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 1) || '-' || substr(envvalue, 3) FROM T WHERE envkey LIKE " + U),
+    q("trims", "SELECT envkey, {fn LTRIM({fn CONCAT('  ', envvalue)})}, {fn RTRIM({fn CONCAT(envvalue, '  ')})} "
+               "FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, envvalue, envvalue FROM T WHERE envkey LIKE " + U),
+    q("like_one_character", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '_'"),
+    q("like_two_characters", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '__'"),
+    q("like_underscore_around", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND (envvalue LIKE '_\u672c_%' "
+                                "OR envvalue LIKE '%_\u00e9' OR envvalue LIKE '\U0001F600_%')"),
+    q("cast_shorter", "SELECT envkey, CAST(envvalue AS VARCHAR(2)), CAST(envvalue AS VARCHAR(40)) FROM T "
+                      "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 2), envvalue FROM T WHERE envkey LIKE " + U),
+    q("sql92_lengths", "SELECT envkey, {fn CHAR_LENGTH(envvalue)}, {fn CHARACTER_LENGTH(envvalue)}, "
+                       "{fn OCTET_LENGTH(envvalue)}, {fn BIT_LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
+      "SELECT envkey, length(envvalue), length(envvalue), length(CAST(envvalue AS BLOB)), "
+      "8 * length(CAST(envvalue AS BLOB)) FROM T WHERE envkey LIKE " + U),
+]
+
+# Pairs of long values that differ only in their last character, after
+# 255, 256, 257 and 1,000 characters the two share.
+def generate_long_pair_rows():
+    rows = []
+    for shared in (255, 256, 257, 1000):
+        for last in "xy":
+            rows.append(("acc.long.k%04d%s" % (shared, last), "p" * shared + last))
+    return rows
+
+
+L = "'acc.long.%'"
+LONG_PAIR_QUERIES = [
+    q("union", "SELECT envvalue FROM T WHERE envkey LIKE " + L + " UNION SELECT envvalue FROM T WHERE envkey "
+               "LIKE " + L),
+    q("distinct_union_all", "SELECT DISTINCT v FROM (SELECT envvalue AS v FROM T WHERE envkey LIKE " + L + " UNION "
+                            "ALL SELECT envvalue AS v FROM T WHERE envkey LIKE " + L + ") d"),
+    q("distinct", "SELECT DISTINCT envvalue FROM T WHERE envkey LIKE " + L),
+    q("group_by", "SELECT envvalue, COUNT(*) FROM T WHERE envkey LIKE " + L + " GROUP BY envvalue"),
 ]
 
 # Rows that wait for work not yet on this branch: name -> reason. A row
@@ -154,10 +228,15 @@ WAITING = {}
 # With values longer than 255 characters.
 WAITING_ON_LONG_VALUES = {
     "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
+# The sort under UNION and DISTINCT keeps 256 bytes of a long value in its
+# rows and compares those.
+LONG_PAIR_WAITING = {
+    "union": "UNION tells long values apart by their first 256 bytes",
+    "distinct_union_all": "DISTINCT over UNION ALL tells long values apart by their first 256 bytes"}
 
 
-def driver_text(query):
-    return re.sub(r"\bT\b", TABLE, query.driver)
+def driver_text(query, table=TABLE):
+    return re.sub(r"\bT\b", table, query.driver)
 
 
 def sqlite_text(query):
@@ -270,10 +349,11 @@ class QueryTable:
     environment = None
     database = None
     connection = None
+    table = TABLE
 
     def check(self, query):
         cursor = self.connection.cursor()
-        got = [normalized(row) for row in cursor.execute(driver_text(query), *query.parameters).fetchall()]
+        got = [normalized(row) for row in cursor.execute(driver_text(query, self.table), *query.parameters).fetchall()]
         cursor.close()
         wanted = [normalized(row) for row in self.database.execute(sqlite_text(query), query.parameters)]
         self.assertGreater(len(wanted) + len(got), 0, "the query selects nothing: %s" % query.driver)
@@ -283,10 +363,12 @@ class QueryTable:
             self.assertEqual(collections.Counter(wanted), collections.Counter(got), query.driver)
 
 
-def query_table_case(name, environment, waiting):
-    """A TestCase class over one environment, a method per query."""
+def query_table_case(name, environment, waiting, queries=QUERIES, temporary=False):
+    """A TestCase class over one environment, a method per query; with
+    temporary, on a #temporary table of the same columns filled from the
+    generated rows, read by the driver's engine."""
     methods = {"environment": environment}
-    for number, query in enumerate(QUERIES):
+    for number, query in enumerate(queries):
         def test(self, query=query):
             self.check(query)
         if query.name in waiting:
@@ -297,9 +379,20 @@ def query_table_case(name, environment, waiting):
     def setUpClass(cls):
         cls.connection = cls.environment.connect()
         cls.database, _ = reference_of(cls.connection, cls.environment.rows)
+        if temporary:
+            # Joined with the system environment table, which lives in the
+            # driver, so that the engine reads #t rather than the server.
+            cls.table = ("(SELECT u.envkey AS envkey, u.envvalue AS envvalue FROM #t u INNER JOIN %s s "
+                         "ON u.envkey = s.envkey) w" % TABLE)
+            cursor = cls.connection.cursor()
+            cursor.execute("CREATE TABLE #t (envkey VARCHAR(100), envvalue VARCHAR(100))")
+            cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s WHERE envkey LIKE 'acc.%%'" % TABLE)
+            cls.database.execute("DELETE FROM env WHERE envkey NOT LIKE 'acc.%'")
 
     @classmethod
     def tearDownClass(cls):
+        if temporary:
+            cls.connection.cursor().execute("DROP TABLE #t")
         cls.connection.close()
         cls.database.close()
 
@@ -393,6 +486,54 @@ class Tables(unittest.TestCase):
         with self.assertRaises(pyodbc.Error):
             self.cursor.execute("SELECT k FROM copied").fetchall()
 
+    def test_insert_select_into_a_temporary_table_keeps_the_store_rule(self):
+        # Each row: the values stored into CHAR(4) and VARCHAR(4), and what
+        # is read back (CHAR's padding left to the server: compared without
+        # it), or None where the statement is refused with 22001.
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        cases = [
+            ("'abcd', 'wxyz'", ("abcd", "wxyz")),
+            ("'ab', 'wx'", ("ab", "wx")),
+            ("'ab      ', 'wxyz   '", ("ab", "wxyz")),
+            ("'\u00e9\u00e9\u00e9\u00e9', '\u65e5\u672c\u8a9e\U0001F600'",
+             ("\u00e9\u00e9\u00e9\u00e9", "\u65e5\u672c\u8a9e\U0001F600")),
+            ("'abcde', 'w'", None),
+            ("'a', 'wxyz  v'", None),
+            ("'a', '\u65e5\u672c\u8a9e\U0001F600\u00e9'", None),
+        ]
+        for values, stored in cases:
+            self.cursor.execute("CREATE TABLE #t (c CHAR(4), v VARCHAR(4))")
+            try:
+                if stored is None:
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        self.cursor.execute("INSERT INTO #t SELECT " + values + one_row)
+                    self.assertEqual(raised.exception.args[0], "22001", (values, raised.exception.args))
+                    self.assertEqual(self.rows("SELECT c, v FROM #t"), [], values)
+                else:
+                    self.cursor.execute("INSERT INTO #t SELECT " + values + one_row)
+                    read = [(c.rstrip(" "), v) for c, v in self.rows("SELECT c, v FROM #t")]
+                    self.assertEqual(read, [stored], values)
+            finally:
+                self.cursor.execute("DROP TABLE #t")
+
+    def test_intersect_and_except_are_refused_naming_the_operation(self):
+        # Over the system environment table and over #t beside it: tables
+        # the engine reads, and it evaluates neither operation.
+        self.cursor.execute("CREATE TABLE #t (k VARCHAR(40))")
+        try:
+            for operation in ("INTERSECT", "EXCEPT"):
+                for right in (TABLE, "#t"):
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        self.cursor.execute("SELECT envkey FROM %s %s SELECT %s FROM %s"
+                                            % (TABLE, operation, "envkey" if right == TABLE else "k", right))
+                    state, message = raised.exception.args
+                    self.assertEqual(state, "HYC00", raised.exception.args)
+                    self.assertIn("does not evaluate %s" % operation, message)
+                    self.assertNotIn(".cpp", message)
+                    self.assertNotIn("line", message)
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+
     @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
     def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
         # The rows of the system environment table live in the driver: the
@@ -469,6 +610,33 @@ class Cancel(unittest.TestCase):
         connection.close()
 
 
+class LowMemoryStatements(unittest.TestCase):
+    """What failed under a memory limit below the lowest: the statements the
+    engine runs and the catalog functions."""
+    environment = None
+
+    def test_casts_temporary_tables_joins_and_catalog_functions_run(self):
+        connection = self.environment.connect()
+        cursor = connection.cursor()
+        try:
+            cast = cursor.execute("SELECT CAST(envkey AS VARCHAR(6)) FROM %s WHERE envkey LIKE %s"
+                                  % (TABLE, J)).fetchall()
+            self.assertEqual(sorted(set(row[0] for row in cast)), ["acc.j."])
+            cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(300))")
+            try:
+                cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s WHERE envkey LIKE %s" % (TABLE, J))
+                joined = cursor.execute("SELECT COUNT(*) FROM #t u INNER JOIN %s s ON u.k = s.envkey" % TABLE)
+                self.assertEqual(joined.fetchall()[0][0], JOIN_GROUP_ROWS)
+            finally:
+                cursor.execute("DROP TABLE #t")
+            # The test server's own table, in the catalog results.
+            self.assertIn("all_types", [row.table_name for row in cursor.tables().fetchall()])
+            self.assertTrue(cursor.columns(table="all_types").fetchall())
+            self.assertIn("INT", [row.type_name for row in cursor.getTypeInfo().fetchall()])
+        finally:
+            connection.close()
+
+
 def swap_files():
     return sorted(os.listdir(os.path.join(WORK, "swap")))
 
@@ -492,14 +660,22 @@ def main():
             large = Environment("large", generate_rows(LARGE_ROWS, 200))
             environments.append(large)
             suite.addTests(load(query_table_case("LargeQueryTable", large, WAITING)))
+            suite.addTests(load(type("LowMemoryOnLarge", (LowMemoryStatements,), {"environment": large})))
         else:
             plain = Environment("plain", generate_rows(SMALL_ROWS, 1))
             environments.append(plain)
-            long_values = Environment("long", generate_rows(SMALL_ROWS, 2, long_values=True))
+            long_values = Environment("long", generate_rows(SMALL_ROWS, 2, long_values=True)
+                                      + generate_long_pair_rows())
             environments.append(long_values)
             suite.addTests(load(query_table_case("QueryTable", plain, WAITING)))
             suite.addTests(load(query_table_case("LongValueQueryTable", long_values,
                                                  dict(WAITING, **WAITING_ON_LONG_VALUES))))
+            suite.addTests(load(query_table_case("LongPairQueryTable", long_values, LONG_PAIR_WAITING,
+                                                 LONG_PAIR_QUERIES)))
+            unicode = Environment("unicode", generate_rows(100, 3) + generate_unicode_rows(300, 4))
+            environments.append(unicode)
+            suite.addTests(load(query_table_case("UnicodeQueryTable", unicode, {}, UNICODE_QUERIES)))
+            suite.addTests(load(query_table_case("UnicodeTemporaryTable", unicode, {}, UNICODE_QUERIES, True)))
             suite.addTests(load(type("TablesOnPlain", (Tables,), {"environment": plain})))
             suite.addTests(load(ServerNames))
             suite.addTests(load(type("CancelOnPlain", (Cancel,), {"environment": plain})))

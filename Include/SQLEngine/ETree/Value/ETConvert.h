@@ -6,6 +6,7 @@
 #include "Support/SharedObject.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tavro {
@@ -68,6 +69,10 @@ public:
     ET_DECLARE_NODE_OPERATIONS();
     bool RetrieveData(ETDataRequest& io_request) override;
 
+    // A character result longer than in_length characters (code units
+    // outside UTF-8) is cut to the length, as a CAST to a shorter type is.
+    void SetLengthLimit(uint64_t in_length);
+
     // One binary and one character side, in either order.
     static bool CheckConvertBetweenCharBinary(const Support::SqlData* in_sourceSqlData,
                                               const Support::SqlData* in_targetSqlData);
@@ -75,6 +80,11 @@ public:
 private:
     bool IsStreamed(const ETDataRequest& in_request) const;
     bool RetrievePlain(ETDataRequest& io_request);
+    // Converts the whole value, applies the length limit, then hands out
+    // the part the request asks for.
+    bool RetrieveLimited(ETDataRequest& io_request);
+    // Cuts the converted text to the limit.
+    void ApplyLengthLimit(Support::SqlData& io_target) const;
     bool RetrievePiece(ETDataRequest& io_request);
     // Reads the whole operand value and hands it to the stream converter,
     // positioned at the start of its converted text; false for NULL.
@@ -100,6 +110,7 @@ private:
     // Where converted text before a restart's offset is dropped; made at the
     // first such restart.
     std::vector<uint8_t> m_skipBuffer;
+    std::optional<uint64_t> m_lengthLimit;
 };
 
 } // namespace SQLEngine

@@ -622,14 +622,17 @@ void HybridHashJoinAlgorithm::RecycleMemory(uint64_t in_keepBlocks)
 
 uint64_t HybridHashJoinAlgorithm::CalculateRequiredMem() const
 {
+    // A one-sided pair streams its side through one block, and assigning it
+    // leaves at least one more available.
+    const uint64_t oneSidedPairBlocks = 2;
     uint64_t required = 0;
     for (const std::deque<PartitionPair>* list : {&m_partitionsToJoin, &m_joinedPartitions})
     {
         for (const PartitionPair& pair : *list)
         {
-            const uint64_t left = pair.first ? BlocksNeeded(pair.first) : 1;
-            const uint64_t right = pair.second ? BlocksNeeded(pair.second) : 1;
-            required = std::max(required, std::min(left, right));
+            const bool isOneSided = (nullptr == pair.first) || (nullptr == pair.second);
+            required = std::max(required, isOneSided ? oneSidedPairBlocks
+                                                     : std::min(BlocksNeeded(pair.first), BlocksNeeded(pair.second)));
         }
     }
     return required;

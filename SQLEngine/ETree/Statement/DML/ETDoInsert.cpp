@@ -100,6 +100,10 @@ void ETDoInsert::InitDataRequests()
         Support::SqlTypeMetadata* const type = m_tableColumns->GetColumn(column)->GetMetadata();
         m_dataRequests[column].Attach(new Slot(type, position));
         m_dataRequests[column]->m_request.SetMaxSize(GetPieceSizeForWriting(*type));
+        if (ETStoreLengthRule::AppliesTo(*type))
+        {
+            m_dataRequests[column]->m_lengthRule.emplace(type->GetEncoding(), type->GetLengthOrIntervalPrecision());
+        }
     }
 }
 
@@ -172,9 +176,18 @@ void ETDoInsert::Insert()
                 continue;
             }
             const uint16_t position = slot->m_sourcePosition;
+            std::optional<ETStoreLengthRule>& rule = slot->m_lengthRule;
+            if (rule)
+            {
+                rule->StartValue();
+            }
             CopyValueInPieces(
                 slot->m_request, [&](ETDataRequest& io_request) { return source.RetrieveData(position, io_request); },
                 [&](Support::SqlData* in_data, int64_t in_offset, bool in_isDefault) {
+                    if (rule && !in_isDefault)
+                    {
+                        rule->CheckPiece(*in_data);
+                    }
                     return table.WriteData(column, in_data, in_offset, in_isDefault);
                 },
                 -1, position + 1);

@@ -40,9 +40,9 @@ constexpr std::array<char, 128> MakeTransformLookup()
 }
 
 // The bytes SOUNDEX reads: narrow text as it stands, wide text in UTF-8.
-inline const std::string_view& SoundExBytes(const std::string_view& in_text)
+inline std::string_view SoundExBytes(const ScalarFnImpl::ETNarrowText& in_text)
 {
-    return in_text;
+    return in_text.m_bytes;
 }
 
 inline std::string SoundExBytes(const Support::tavro_wstring& in_text)

@@ -74,34 +74,36 @@ bool ETReplaceFn<T>::RetrieveData(ETDataRequest& io_request)
     {
         return SetNullResult(io_request);
     }
+    // Whole occurrences are the same found unit by unit or character by
+    // character, so the search counts units only.
     const typename Policy::Text text = ReadText<T>(m_firstData);
     const typename Policy::Text from = ReadText<T>(m_secondData);
-    if (0 == Policy::Length(from))
+    if (0 == Policy::Units(from))
     {
         return Policy::Deliver(text, io_request);
     }
     const typename Policy::Text to = ReadText<T>(m_thirdData);
-    const int64_t fromLength = Policy::Length(from);
+    const int64_t fromLength = Policy::Units(from);
 
     // The occurrences are counted first, so that the result's length is known
     // before any byte of it is written.
     int64_t occurrences = 0;
-    for (int64_t at = Policy::Find(text, from, 0); 0 <= at; at = Policy::Find(text, from, at + fromLength))
+    for (int64_t at = Policy::FindUnits(text, from, 0); 0 <= at; at = Policy::FindUnits(text, from, at + fromLength))
     {
         ++occurrences;
     }
-    const int64_t length = Policy::Length(text) + occurrences * (Policy::Length(to) - fromLength);
+    const int64_t length = Policy::Units(text) + occurrences * (Policy::Units(to) - fromLength);
     CheckAssembledLength(length);
 
     typename Policy::Builder result(*m_scratch, length);
     int64_t rest = 0;
-    for (int64_t at = Policy::Find(text, from, 0); 0 <= at; at = Policy::Find(text, from, rest))
+    for (int64_t at = Policy::FindUnits(text, from, 0); 0 <= at; at = Policy::FindUnits(text, from, rest))
     {
-        result.Append(Policy::Slice(text, rest, at - rest));
+        result.Append(Policy::SliceUnits(text, rest, at - rest));
         result.Append(to);
         rest = at + fromLength;
     }
-    result.Append(Policy::Slice(text, rest, Policy::Length(text) - rest));
+    result.Append(Policy::SliceUnits(text, rest, Policy::Units(text) - rest));
     return result.Deliver(io_request);
 }
 
@@ -137,13 +139,15 @@ bool ETInsertFn<T>::RetrieveData(ETDataRequest& io_request)
     const int64_t textLength = Policy::Length(text);
     const int64_t start = StartIndex(*m_secondValue, textLength);
     const int64_t deleted = Limit(*m_thirdValue, 0, textLength - start);
-    const int64_t length = textLength - deleted + Policy::Length(insertion);
-    CheckAssembledLength(length);
+    const typename Policy::Text head = Policy::Slice(text, 0, start);
+    const typename Policy::Text tail = Policy::Slice(text, start + deleted, textLength - start - deleted);
+    const int64_t units = Policy::Units(head) + Policy::Units(insertion) + Policy::Units(tail);
+    CheckAssembledLength(units);
 
-    typename Policy::Builder result(*m_scratch, length);
-    result.Append(Policy::Slice(text, 0, start));
+    typename Policy::Builder result(*m_scratch, units);
+    result.Append(head);
     result.Append(insertion);
-    result.Append(Policy::Slice(text, start + deleted, textLength - start - deleted));
+    result.Append(tail);
     return result.Deliver(io_request);
 }
 

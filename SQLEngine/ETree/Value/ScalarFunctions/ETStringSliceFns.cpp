@@ -14,13 +14,21 @@ using namespace ScalarFnImpl;
 
 namespace {
 
-// The text's part from in_start (0-based), of in_length units, both already
-// limited to the text.
+// The text's part from in_start (0-based), of in_length characters, both
+// already limited to the text.
 template <class T>
 bool DeliverPart(const typename ETTextPolicy<T>::Text& in_text, int64_t in_start, int64_t in_length,
                  ETDataRequest& io_request)
 {
     return ETTextPolicy<T>::Deliver(ETTextPolicy<T>::Slice(in_text, in_start, in_length), io_request);
+}
+
+// The same in storage units, which the trims count in.
+template <class T>
+bool DeliverUnits(const typename ETTextPolicy<T>::Text& in_text, int64_t in_start, int64_t in_length,
+                  ETDataRequest& io_request)
+{
+    return ETTextPolicy<T>::Deliver(ETTextPolicy<T>::SliceUnits(in_text, in_start, in_length), io_request);
 }
 
 } // namespace
@@ -58,11 +66,12 @@ bool ETLengthFn<T>::RetrieveData(ETDataRequest& io_request)
         return SetNullResult(io_request);
     }
     const typename ETTextPolicy<T>::Text text = ReadText<T>(m_data);
-    int64_t length = ETTextPolicy<T>::Length(text);
-    while ((0 < length) && ETTextPolicy<T>::IsTrailingBlank(ETTextPolicy<T>::UnitAt(text, length - 1)))
+    int64_t units = ETTextPolicy<T>::Units(text);
+    while ((0 < units) && ETTextPolicy<T>::IsTrailingBlank(ETTextPolicy<T>::UnitAt(text, units - 1)))
     {
-        --length;
+        --units;
     }
+    const int64_t length = ETTextPolicy<T>::Length(ETTextPolicy<T>::SliceUnits(text, 0, units));
     ResultOf<int32_t>(io_request) = Support::tavro_number_cast_throw<int32_t>(length, __func__, __FILE__, __LINE__);
     return false;
 }
@@ -75,13 +84,13 @@ bool ETLTrimFn<T>::RetrieveData(ETDataRequest& io_request)
         return SetNullResult(io_request);
     }
     const typename ETTextPolicy<T>::Text text = ReadText<T>(m_data);
-    const int64_t length = ETTextPolicy<T>::Length(text);
+    const int64_t units = ETTextPolicy<T>::Units(text);
     int64_t start = 0;
-    while ((start < length) && ETTextPolicy<T>::IsTrimmed(ETTextPolicy<T>::UnitAt(text, start)))
+    while ((start < units) && ETTextPolicy<T>::IsTrimmed(ETTextPolicy<T>::UnitAt(text, start)))
     {
         ++start;
     }
-    return DeliverPart<T>(text, start, length - start, io_request);
+    return DeliverUnits<T>(text, start, units - start, io_request);
 }
 
 template <class T>
@@ -92,12 +101,12 @@ bool ETRTrimFn<T>::RetrieveData(ETDataRequest& io_request)
         return SetNullResult(io_request);
     }
     const typename ETTextPolicy<T>::Text text = ReadText<T>(m_data);
-    int64_t length = ETTextPolicy<T>::Length(text);
-    while ((0 < length) && ETTextPolicy<T>::IsTrimmed(ETTextPolicy<T>::UnitAt(text, length - 1)))
+    int64_t units = ETTextPolicy<T>::Units(text);
+    while ((0 < units) && ETTextPolicy<T>::IsTrimmed(ETTextPolicy<T>::UnitAt(text, units - 1)))
     {
-        --length;
+        --units;
     }
-    return DeliverPart<T>(text, 0, length, io_request);
+    return DeliverUnits<T>(text, 0, units, io_request);
 }
 
 template <class T>

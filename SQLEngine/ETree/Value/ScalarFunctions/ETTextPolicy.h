@@ -1,18 +1,28 @@
 // The two forms of text the string functions read, as policies that one
 // algorithm per function is written over. Narrow text is a view of the
-// argument holder's bytes in the argument's own encoding: positions and
-// lengths are bytes, nothing is decoded or copied. Wide text is the argument
-// decoded into UTF-16: positions and lengths are code units. Where the two
-// forms answer differently on purpose (the blanks LENGTH and the trims skip,
+// argument holder's bytes in the argument's own encoding, nothing decoded or
+// copied: positions and lengths are characters, which are bytes except in
+// UTF-8 text holding non-ASCII bytes, where a character is a lead byte and
+// its continuation bytes. Wide text is the argument decoded into UTF-16:
+// positions and lengths are characters too, a surrogate pair being one.
+// Both also answer in storage units (bytes, code units), which the trims and
+// REPLACE work in: blanks and control whitespace are single units, and a
+// search of units for units finds only whole characters. Where the two forms
+// answer differently on purpose (the blanks LENGTH and the trims skip,
 // LOCATE of an empty search text), the policy holds the difference.
 #pragma once
 
 #include "ETNumericFnSupport.h"
 
 #include "SQLEngine/ETDataRequest.h"
+#include "Support/EncodingInfo.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/tavro_wstring.h"
+
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -70,27 +80,67 @@ private:
 template <class T>
 struct ETTextPolicy;
 
+// Narrow text: the bytes, and whether positions count UTF-8 characters
+// rather than bytes (only where a non-ASCII byte makes them differ).
+struct ETNarrowText
+{
+    std::string_view m_bytes;
+    bool m_countsCharacters;
+};
+
+// A UTF-8 continuation byte, 10xxxxxx.
+inline bool IsContinuationByte(char in_byte)
+{
+    return 0x80 == (static_cast<unsigned char>(in_byte) & 0xC0);
+}
+
 template <>
 struct ETTextPolicy<std::string>
 {
-    using Text = std::string_view;
+    using Text = ETNarrowText;
 
     static Text Read(const ETDataRequest& in_argument)
     {
         Support::SqlData* const data = in_argument.GetSqlData();
-        return Text(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+        const std::string_view bytes(static_cast<const char*>(data->GetBuffer()), data->GetLength());
+        const bool isUtf8 = (Support::ENC_UTF_8 == data->GetMetadata()->GetEncoding());
+        return Text{bytes, isUtf8 && std::any_of(bytes.begin(), bytes.end(), [](char in_byte) {
+                               return 0 != (static_cast<unsigned char>(in_byte) & 0x80);
+                           })};
     }
 
-    static int64_t Length(const Text& in_text) { return static_cast<int64_t>(in_text.size()); }
+    // The length in characters.
+    static int64_t Length(const Text& in_text)
+    {
+        if (!in_text.m_countsCharacters)
+        {
+            return Units(in_text);
+        }
+        return static_cast<int64_t>(std::count_if(in_text.m_bytes.begin(), in_text.m_bytes.end(),
+                                                  [](char in_byte) { return !IsContinuationByte(in_byte); }));
+    }
+
+    // The length in bytes.
+    static int64_t Units(const Text& in_text) { return static_cast<int64_t>(in_text.m_bytes.size()); }
 
     static unsigned int UnitAt(const Text& in_text, int64_t in_index)
     {
-        return static_cast<unsigned char>(in_text[static_cast<size_t>(in_index)]);
+        return static_cast<unsigned char>(in_text.m_bytes[static_cast<size_t>(in_index)]);
     }
 
+    // The part from in_start, of in_length characters.
     static Text Slice(const Text& in_text, int64_t in_start, int64_t in_length)
     {
-        return in_text.substr(static_cast<size_t>(in_start), static_cast<size_t>(in_length));
+        const int64_t first = ByteOffset(in_text, 0, in_start);
+        const int64_t last = ByteOffset(in_text, first, in_length);
+        return SliceUnits(in_text, first, last - first);
+    }
+
+    // The part from byte in_start, of in_length bytes.
+    static Text SliceUnits(const Text& in_text, int64_t in_start, int64_t in_length)
+    {
+        return Text{in_text.m_bytes.substr(static_cast<size_t>(in_start), static_cast<size_t>(in_length)),
+                    in_text.m_countsCharacters};
     }
 
     // The first byte, 0 to 255.
@@ -100,12 +150,21 @@ struct ETTextPolicy<std::string>
     // search text is found at once, unless the search starts at the end.
     static int64_t Find(const Text& in_text, const Text& in_search, int64_t in_start)
     {
-        if (in_search.empty())
+        if (in_search.m_bytes.empty())
         {
             return (in_start < Length(in_text)) ? in_start : -1;
         }
-        const size_t found = in_text.find(in_search, static_cast<size_t>(in_start));
-        return (Text::npos == found) ? -1 : static_cast<int64_t>(found);
+        const int64_t startByte = ByteOffset(in_text, 0, in_start);
+        const int64_t found = FindUnits(in_text, in_search, startByte);
+        return (found < 0) ? -1 : in_start + Length(SliceUnits(in_text, startByte, found - startByte));
+    }
+
+    // The byte offset of the first occurrence at or after byte in_start, or
+    // -1; the search text is not empty.
+    static int64_t FindUnits(const Text& in_text, const Text& in_search, int64_t in_start)
+    {
+        const size_t found = in_text.m_bytes.find(in_search.m_bytes, static_cast<size_t>(in_start));
+        return (std::string_view::npos == found) ? -1 : static_cast<int64_t>(found);
     }
 
     // LENGTH does not count trailing blanks; tabs count.
@@ -120,7 +179,8 @@ struct ETTextPolicy<std::string>
     static bool Deliver(const Text& in_text, ETDataRequest& io_request)
     {
         // An empty view may have no bytes at all; it still is a value.
-        return io_request.SatisfyWith(in_text.data() ? in_text.data() : "", static_cast<uint32_t>(in_text.size()));
+        const std::string_view bytes = in_text.m_bytes;
+        return io_request.SatisfyWith(bytes.data() ? bytes.data() : "", static_cast<uint32_t>(bytes.size()));
     }
 
     // Assembles a result of a known length in the node's scratch buffer.
@@ -134,22 +194,44 @@ struct ETTextPolicy<std::string>
 
         void Append(const Text& in_part)
         {
-            if (!in_part.empty())
+            if (!in_part.m_bytes.empty())
             {
-                std::memcpy(m_bytes + m_length, in_part.data(), in_part.size());
-                m_length += in_part.size();
+                std::memcpy(m_bytes + m_length, in_part.m_bytes.data(), in_part.m_bytes.size());
+                m_length += in_part.m_bytes.size();
             }
         }
 
         bool Deliver(ETDataRequest& io_request) const
         {
-            return ETTextPolicy::Deliver(Text(m_bytes, m_length), io_request);
+            return ETTextPolicy::Deliver(Text{std::string_view(m_bytes, m_length), false}, io_request);
         }
 
     private:
         char* m_bytes;
         size_t m_length;
     };
+
+private:
+    // The byte offset in_count characters after byte in_from, limited to the
+    // end.
+    static int64_t ByteOffset(const Text& in_text, int64_t in_from, int64_t in_count)
+    {
+        const int64_t size = Units(in_text);
+        if (!in_text.m_countsCharacters)
+        {
+            return Limit(in_from + in_count, in_from, size);
+        }
+        int64_t offset = in_from;
+        for (int64_t passed = 0; (passed < in_count) && (offset < size); ++passed)
+        {
+            ++offset;
+            while ((offset < size) && IsContinuationByte(in_text.m_bytes[static_cast<size_t>(offset)]))
+            {
+                ++offset;
+            }
+        }
+        return offset;
+    }
 };
 
 template <>
@@ -159,11 +241,22 @@ struct ETTextPolicy<Support::tavro_wstring>
 
     static Text Read(const ETDataRequest& in_argument) { return Text(*in_argument.GetSqlData()); }
 
-    static int64_t Length(const Text& in_text) { return in_text.GetLength(); }
+    // The length in characters: a surrogate pair is one.
+    static int64_t Length(const Text& in_text) { return u_countChar32(in_text.GetConstBuffer(), in_text.GetLength()); }
+
+    // The length in code units.
+    static int64_t Units(const Text& in_text) { return in_text.GetLength(); }
 
     static unsigned int UnitAt(const Text& in_text, int64_t in_index) { return in_text.GetConstBuffer()[in_index]; }
 
+    // The part from in_start, of in_length characters.
     static Text Slice(const Text& in_text, int64_t in_start, int64_t in_length)
+    {
+        const int32_t first = UnitOffset(in_text, 0, in_start);
+        return SliceUnits(in_text, first, UnitOffset(in_text, first, in_length) - first);
+    }
+
+    static Text SliceUnits(const Text& in_text, int64_t in_start, int64_t in_length)
     {
         return in_text.Substr(static_cast<int32_t>(in_start), static_cast<int32_t>(in_length));
     }
@@ -183,6 +276,19 @@ struct ETTextPolicy<Support::tavro_wstring>
         {
             return -1;
         }
+        const int32_t startUnit = UnitOffset(in_text, 0, in_start);
+        const int64_t found = FindUnits(in_text, in_search, startUnit);
+        if (found < 0)
+        {
+            return -1;
+        }
+        return in_start + u_countChar32(in_text.GetConstBuffer() + startUnit, static_cast<int32_t>(found) - startUnit);
+    }
+
+    // The code-unit offset of the first occurrence at or after unit
+    // in_start, or -1; the search text is not empty.
+    static int64_t FindUnits(const Text& in_text, const Text& in_search, int64_t in_start)
+    {
         return in_text.Find(in_search, static_cast<int32_t>(in_start));
     }
 
@@ -205,6 +311,21 @@ struct ETTextPolicy<Support::tavro_wstring>
     private:
         Text m_text;
     };
+
+private:
+    // The code-unit offset in_count characters after unit in_from, limited
+    // to the end.
+    static int32_t UnitOffset(const Text& in_text, int32_t in_from, int64_t in_count)
+    {
+        const UChar* const units = in_text.GetConstBuffer();
+        const int32_t size = in_text.GetLength();
+        int32_t offset = in_from;
+        for (int64_t passed = 0; (passed < in_count) && (offset < size); ++passed)
+        {
+            U16_FWD_1(units, offset, size);
+        }
+        return offset;
+    }
 };
 
 // The text argument of the request, in the form T reads it.

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,10 @@ const std::vector<std::pair<AEJoinType, const char*>> KINDS = {{AE_INNER_JOIN, "
 class HashJoinSqliteTest : public GeneratedTablesTest
 {
 protected:
-    HashJoinSqliteTest() : GeneratedTablesTest(31, 1200, 32, 800), m_engine(Engine())
+    HashJoinSqliteTest() : HashJoinSqliteTest(1200, 800) {}
+
+    HashJoinSqliteTest(uint64_t in_leftRows, uint64_t in_rightRows)
+        : GeneratedTablesTest(31, in_leftRows, 32, in_rightRows), m_engine(Engine())
     {
         m_engine->CreateContext();
         // The hashers draw their seeds from rand().
@@ -76,6 +80,32 @@ protected:
         join->SetJoinCondition(std::move(condition));
         join->RegisterManagerAgent(&m_agent);
         return join;
+    }
+
+    OracleRows Sqlites(const char* in_kind)
+    {
+        return m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + in_kind + " JOIN r ON l.a = r.a");
+    }
+
+    // The join on the first column at its least memory gives SQLite's rows,
+    // and again after each of in_resets Resets, each followed by the check.
+    void ExpectSqlitesRowsAfterResets(const std::pair<AEJoinType, const char*>& in_kind, int in_resets,
+                                      const std::function<void()>& in_afterReset)
+    {
+        const std::vector<int16_t> types = JoinedTypes();
+        const OracleRows sqlite = Sqlites(in_kind.second);
+        AutoPtr<ETConditionedJoin> join = Join(in_kind.first, Left(), Right(), {0});
+        const uint64_t memory = join->GetRequiredMemory();
+        ASSERT_EQ(memory, join->Assign(memory));
+        join->Open(ETRelationalExpr::Context());
+        EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite));
+        for (int pass = 0; pass < in_resets; ++pass)
+        {
+            join->Reset();
+            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
+            in_afterReset();
+        }
+        join->Close();
     }
 
     static std::string On(const std::vector<uint16_t>& in_keys)
@@ -123,24 +153,30 @@ TEST_F(HashJoinSqliteTest, EveryJoinTypeOnOneAndTwoKeysGivesSqlitesRowsAtLeastAn
 
 TEST_F(HashJoinSqliteTest, ResetRunsTheJoinAgainFromItsSpillFile)
 {
-    const std::vector<int16_t> types = JoinedTypes();
     for (const auto& kind : KINDS)
     {
         SCOPED_TRACE(kind.second);
-        const OracleRows sqlite =
-            m_sqlite.Query(std::string("SELECT l.*, r.* FROM l ") + kind.second + " JOIN r ON l.a = r.a");
-        AutoPtr<ETConditionedJoin> join = Join(kind.first, Left(), Right(), {0});
-        const uint64_t memory = join->GetRequiredMemory();
-        ASSERT_EQ(memory, join->Assign(memory));
-        join->Open(ETRelationalExpr::Context());
-        EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite));
-        for (int pass = 0; pass < 2; ++pass)
-        {
-            join->Reset();
-            EXPECT_EQ("", FerrowTest::DescribeDifference(FerrowTest::ReadAllRows(*join, types), sqlite)) << pass;
-            EXPECT_TRUE(m_algorithm->IsKeepingPartitions());
-        }
-        join->Close();
+        ExpectSqlitesRowsAfterResets(kind, 2, [&] { EXPECT_TRUE(m_algorithm->IsKeepingPartitions()); });
+    }
+}
+
+// One input empty: every pair of partitions is one-sided. After a pass of
+// such pairs the join gives back what it holds beyond the next pass's need,
+// which must leave a one-sided pair its block and one more.
+class OneEmptySideHashJoinTest : public HashJoinSqliteTest
+{
+protected:
+    OneEmptySideHashJoinTest() : HashJoinSqliteTest(1200, 0) {}
+};
+
+TEST_F(OneEmptySideHashJoinTest, ResetAfterAPassOfOneSidedPairsRunsTheJoinAgain)
+{
+    // The left input is the full one: the joins that keep its rows.
+    for (const auto& kind : {KINDS[1], KINDS[3]})
+    {
+        SCOPED_TRACE(kind.second);
+        ASSERT_FALSE(Sqlites(kind.second).empty());
+        ExpectSqlitesRowsAfterResets(kind, 3, [] {});
     }
 }
 

@@ -6,12 +6,14 @@
 #include "SQLEngine/ETree/MemManager/ETMemoryManager.h"
 #include "SQLEngine/ETree/Relational/ETTable.h"
 #include "SQLEngine/ETree/Statement/DML/ETDMLBatch.h"
+#include "SQLEngine/ETree/Statement/DML/ETStoreLengthRule.h"
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tavro {
@@ -67,6 +69,8 @@ private:
 
         ETDataRequest m_request;
         uint16_t m_sourcePosition;
+        // For a CHAR(n) or VARCHAR(n) column.
+        std::optional<ETStoreLengthRule> m_lengthRule;
     };
 
     void InitDataRequests();
