@@ -241,9 +241,10 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2HttpCxn(bool in_open
     {
         http->EnsureInnerClient();
     }
-    TSocket* const socket = http->GetTSocketPtrRef();
+    // The HTTP client opens its socket at its first call and a new one after
+    // a reset: the wrapper follows its slot rather than a copy.
     AutoPtr<DruneTCLIServiceThreadSafeClient> safe(
-        new DruneTCLIServiceThreadSafeClient(http.Get(), m_settings, &m_log, socket));
+        new DruneTCLIServiceThreadSafeClient(http.Get(), m_settings, &m_log));
     http.Detach();
     return safe.Detach();
 }

@@ -167,6 +167,13 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServ
     m_socket = in_socket;
 }
 
+DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client,
+                                                                   DruneSettings& in_settings, Support::ILogger* in_log)
+    : DruneTCLIServiceIf(in_client->GetTSocketPtrRef(), *in_log), m_client(in_client), m_settings(in_settings)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
+}
+
 DruneTCLIServiceThreadSafeClient::~DruneTCLIServiceThreadSafeClient()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "~FOTCLIServiceThreadSafeClient");

@@ -6,6 +6,8 @@
 // reported and the server let go on, so that a fault fails the test instead
 // of hanging it. What the server was sent is read from its call record once
 // it has served the queued requests.
+#include "TempDirectory.h"
+#include "te_tls_testing.h"
 #include "unixodbc_testing.h"
 
 #include <sys/types.h>
@@ -135,9 +137,73 @@ private:
     int m_port = 0;
 };
 
+// A transport the server can serve: its arguments and the keys that reach it.
+struct Transport
+{
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string keys;
+};
+
 class FrozenServerTest : public UnixODBCTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_certificates = new TempDirectory("ferrow-frozen-server-");
+        CertificateMaker maker(*s_certificates);
+        s_madeCertificates = maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost,IP:127.0.0.1");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_certificates;
+        s_certificates = nullptr;
+    }
+
+    static std::string Certificate(const std::string& in_name) { return *s_certificates / in_name; }
+
+    // The five transports, each with arguments of its own (in_extra after
+    // them) and the keys that reach it.
+    static std::vector<Transport> Transports(const std::vector<std::string>& in_extra)
+    {
+        const std::vector<std::string> tls{"--tls-cert", Certificate("localhost.pem"), "--tls-key",
+                                           Certificate("localhost.key")};
+        const std::vector<std::string> plain{"--sasl", "PLAIN",           "--sasl-user",
+                                             "frozen", "--sasl-password", "frozen-pass"};
+        const std::vector<std::string> basic{"--http-user", "frozen", "--http-password", "frozen-pass"};
+        const std::string login = ";UID=frozen;PWD=frozen-pass";
+        const std::string trusted = ";SSL=1;TrustedCerts=" + Certificate("ca.pem");
+        const std::string http = "AuthMech=3;ThriftTransport=2;HTTPPath=/cliservice" + login;
+        std::vector<Transport> transports{
+            {"binary", {}, "AuthMech=0;ThriftTransport=0"},
+            {"SASL PLAIN", plain, "AuthMech=3;ThriftTransport=1" + login},
+            {"TLS", tls, "AuthMech=0;ThriftTransport=0" + trusted},
+            {"HTTP", Joined({"--http", "/cliservice"}, basic), http},
+            {"HTTPS", Joined(Joined({"--https", "/cliservice"}, tls), basic), http + trusted},
+        };
+        for (Transport& transport : transports)
+        {
+            transport.arguments = Joined(transport.arguments, in_extra);
+        }
+        return transports;
+    }
+
+    static std::vector<std::string> Joined(std::vector<std::string> in_first, const std::vector<std::string>& in_second)
+    {
+        in_first.insert(in_first.end(), in_second.begin(), in_second.end());
+        return in_first;
+    }
+
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        ASSERT_TRUE(s_madeCertificates) << FileText(Certificate("openssl.log"));
+    }
+
+    static TempDirectory* s_certificates;
+    static bool s_madeCertificates;
+
     std::vector<DriverUnderTest> Drivers() const override
     {
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
@@ -314,83 +380,91 @@ TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
 }
 
 // Connected, then stopped before a statement: the statement ends at its
-// bound, without being sent again, and the connection closes afterwards.
+// bound on every transport, without being sent again, and the connection
+// closes afterwards.
 TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
 {
     const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 1, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    for (const StatementBound& one : cases)
+    for (const Transport& transport : Transports({}))
     {
-        SCOPED_TRACE(one.name);
-        ServerProcess server({});
-        ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = SQL_NULL_HDBC;
-        SQLHSTMT statement = SQL_NULL_HSTMT;
-        ConnectStatement(server, one.keys, one, connection, statement);
-        if (HasFatalFailure())
+        for (const StatementBound& one : cases)
         {
-            return;
+            SCOPED_TRACE(transport.name + ", " + one.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, one.keys, one, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            server.Freeze();
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                          const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
+                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          return executed;
+                      }));
+            ExpectStatementAndConnectionClose(server, statement, connection);
+            ExpectServerAnswers(server);
+            const std::map<std::string, int> calls = server.Calls();
+            // The statement once, and the check's.
+            EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
         }
-        server.Freeze();
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
-                      const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
-                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-                      return executed;
-                  }));
-        ExpectStatementAndConnectionClose(server, statement, connection);
-        ExpectServerAnswers(server);
-        const std::map<std::string, int> calls = server.Calls();
-        // The statement once, and the check's.
-        EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
     }
 }
 
 // Stopped between two pages of a result: the fetch that needs the next page
-// ends at its bound with an error, not with a run of reconnects each as long.
+// ends at its bound with an error on every transport, not with a run of
+// reconnects each as long.
 TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
 {
     const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 2, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    for (const StatementBound& one : cases)
+    for (const Transport& transport : Transports({"--no-direct-results"}))
     {
-        SCOPED_TRACE(one.name);
-        ServerProcess server({"--no-direct-results"});
-        ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = SQL_NULL_HDBC;
-        SQLHSTMT statement = SQL_NULL_HSTMT;
-        ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
-        if (HasFatalFailure())
+        for (const StatementBound& one : cases)
         {
-            return;
+            SCOPED_TRACE(transport.name + ", " + one.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLExecDirect(statement,
+                                    Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                         "100000) SELECT x FROM n"),
+                                    SQL_NTS))
+                << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+            EXPECT_EQ("1", ColumnText(statement, 1));
+            server.Freeze();
+            long fetched = 1;
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
+                          SQLRETURN result = SQL_SUCCESS;
+                          while (SQL_SUCCESS == (result = SQLFetch(statement)))
+                          {
+                              ++fetched;
+                          }
+                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          return result;
+                      }));
+            EXPECT_LT(fetched, 100000);
+            ExpectStatementAndConnectionClose(server, statement, connection);
+            ExpectServerAnswers(server);
         }
-        ASSERT_EQ(SQL_SUCCESS,
-                  SQLExecDirect(statement,
-                                Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
-                                     "100000) SELECT x FROM n"),
-                                SQL_NTS))
-            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
-        EXPECT_EQ("1", ColumnText(statement, 1));
-        server.Freeze();
-        long fetched = 1;
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
-                      SQLRETURN result = SQL_SUCCESS;
-                      while (SQL_SUCCESS == (result = SQLFetch(statement)))
-                      {
-                          ++fetched;
-                      }
-                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-                      return result;
-                  }));
-        EXPECT_LT(fetched, 100000);
-        ExpectStatementAndConnectionClose(server, statement, connection);
-        ExpectServerAnswers(server);
     }
 }
 
@@ -421,5 +495,8 @@ TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
+
+TempDirectory* FrozenServerTest::s_certificates = nullptr;
+bool FrozenServerTest::s_madeCertificates = false;
 
 } // namespace
