@@ -496,6 +496,47 @@ TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
     }
 }
 
+// SSL=1 against a server that speaks no TLS but would take each mechanism in
+// the clear: whatever AuthMech says, the connect fails and no session is
+// opened, so no credential went over the wire unencrypted.
+TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
+{
+    struct Case
+    {
+        const char* authMech;
+        std::vector<std::string> arguments;
+        const char* keys;
+    };
+    const std::vector<std::string> plain{"--sasl", "PLAIN"};
+    const std::vector<std::string> http{"--http", "/cliservice"};
+    const char* const httpKeys = "ThriftTransport=2;HTTPPath=/cliservice;UID=u;PWD=p";
+    const Case cases[] = {
+        {"0", {}, "ThriftTransport=0"}, {"2", plain, "ThriftTransport=1"},
+        {"3", plain, "UID=u;PWD=p"},    {"4", plain, "UID=u;PWD=p"},
+        {"5", http, httpKeys},          {"6", http, httpKeys},
+        {"7", http, httpKeys},          {"8", http, httpKeys},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(std::string("AuthMech=") + one.authMech);
+        ServerProcess server(one.arguments, std::string("SSL=1;AuthMech=") + one.authMech + ";" + one.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        const std::string text = Keys(server, "SocketTimeout=5");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      if (SQL_SUCCEEDED(connected))
+                      {
+                          SQLDisconnect(connection);
+                      }
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        const std::map<std::string, int> calls = server.Calls();
+        EXPECT_EQ(0u, calls.count("OpenSession"));
+    }
+}
+
 TempDirectory* FrozenServerTest::s_certificates = nullptr;
 bool FrozenServerTest::s_madeCertificates = false;
 
