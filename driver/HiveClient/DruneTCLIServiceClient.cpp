@@ -220,6 +220,12 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
                          "No operation handle yet: the cancel is kept until it arrives.");
         return;
     }
+    // The executing thread closes the operation only once this is answered.
+    struct Answered
+    {
+        DrunePublishedOperationHandle& published;
+        ~Answered() { published.CancelAnswered(); }
+    } answered{context.m_publishedHandle};
     cli::TCancelOperationReq request;
     request.operationHandle = *handle;
     try
@@ -231,7 +237,14 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
             Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
             own->GetCxn()->CancelOperation(response, request);
         }
-        DruneTCLIServiceUtils::ThrowOnNotSuccess(response.status, "AsyncCancelQuery", *m_log, *m_settings);
+        if (response.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
+        {
+            // Delivered: the server no longer runs the operation (it ended,
+            // failed or was closed), which is all a cancel asks for.
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery",
+                              "The server answered the cancel with an error; the operation has ended: %s",
+                              response.status.errorMessage.c_str());
+        }
     }
     catch (...)
     {

@@ -404,6 +404,12 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
 {
     if (cli::TOperationState::FINISHED_STATE != in_reply.operationState)
     {
+        // The application's cancel ended the operation, whatever state the
+        // server reports for it: the statement reads as cancelled.
+        if (io_context.m_cancelFlag->load())
+        {
+            throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
+        }
         // A failed GetOperationStatus call leaves the state unread; its
         // status holds the server's message, SQLSTATE and error code.
         const bool callFailed = !IsSuccess(io_status);
