@@ -8,6 +8,7 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -90,9 +91,13 @@ protected:
     }
 
     // Starts the server for the transport and connects a statement to it.
-    void ConnectOver(const Transport& in_transport)
+    void ConnectOver(const Transport& in_transport, const std::vector<std::string>& in_faults = {})
     {
         ServerOptions options;
+        for (const std::string& fault : in_faults)
+        {
+            options.faults.push_back(FerrowTestServer::ParseFaultRule(fault));
+        }
         options.transport = in_transport.kind;
         std::string tlsKeys;
         if (TransportKind::Binary != in_transport.kind)
@@ -273,6 +278,54 @@ TEST_F(ProductCancelTest, RepeatedCancelsOverHttpsAnswerWithAReasonEveryTime)
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(kCanceledState, record->state);
 }
+
+class ProductFetchCancelTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+// SQLCancel while SQLFetch waits for a page the server holds back: the fetch
+// reads as cancelled on every transport, and the handle serves on.
+TEST_P(ProductFetchCancelTest, EndsARunningFetch)
+{
+    ConnectOver(GetParam(), {"call=FetchResults,occurrence=0,kind=delay,delay=3000"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(m_statement,
+                            Text("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                                 "SELECT i FROM n"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    std::atomic<long> fetched{0};
+    SQLRETURN result = SQL_SUCCESS;
+    Diagnostic diagnostic;
+    std::thread fetching([&] {
+        while (SQL_SUCCESS == (result = SQLFetch(m_statement)))
+        {
+            ++fetched;
+        }
+        diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    });
+    // Blocked once the count stops moving while a page is held back (a
+    // hang guard of a minute).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    long seen = -1;
+    while (fetched.load() != seen && std::chrono::steady_clock::now() < guard)
+    {
+        seen = fetched.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const SQLRETURN cancelled = SQLCancel(m_statement);
+    fetching.join();
+    EXPECT_EQ(SQL_SUCCESS, cancelled);
+    EXPECT_EQ(SQL_ERROR, result);
+    EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+    EXPECT_LT(fetched.load(), 1000000);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductFetchCancelTest, ::testing::Values(kBinary, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 class ProductAbandonedOperationTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
 {
