@@ -178,7 +178,12 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS2
     {
         DestroyHS2Cxn(in_old->Detach());
     }
-    return CreateHS2Cxn(in_forceDiscovery);
+    AutoPtr<HS2CxnWrapper> fresh = CreateHS2Cxn(in_forceDiscovery);
+    // A connection that opens at its first call (HTTP) opens here: a
+    // reconnect succeeds only when the server took the connection, and a
+    // server that is gone fails it with the cause.
+    fresh->GetCxn()->Open();
+    return fresh;
 }
 
 void DruneHiveCxnPool::Discard(AutoPtr<HS2CxnWrapper> in_old)

@@ -174,6 +174,15 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServ
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
 }
 
+void DruneTCLIServiceThreadSafeClient::Open()
+{
+    Support::CriticalSectionLock lock(m_mutex);
+    if (DruneTCLIServiceIf* inner = dynamic_cast<DruneTCLIServiceIf*>(m_client))
+    {
+        inner->Open();
+    }
+}
+
 DruneTCLIServiceThreadSafeClient::~DruneTCLIServiceThreadSafeClient()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "~FOTCLIServiceThreadSafeClient");

@@ -468,6 +468,49 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
     }
 }
 
+// Killed between two pages of a result: the fetch that needs the next page
+// fails as a lost connection (08S01) naming its cause, on every transport,
+// once the reconnect has been tried.
+TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
+{
+    for (const Transport& transport : Transports({"--no-direct-results"}))
+    {
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=5;RowsFetchedPerBlock=10")))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLExecDirect(statement,
+                                Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                     "100000) SELECT x FROM n"),
+                                SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+        server.Kill();
+        long fetched = 1;
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
+                      SQLRETURN result = SQL_SUCCESS;
+                      while (SQL_SUCCESS == (result = SQLFetch(statement)))
+                      {
+                          ++fetched;
+                      }
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+                      EXPECT_EQ("08S01", diagnostic.m_state) << diagnostic.m_message;
+                      // The cause follows (refused, or the connection closed
+                      // while the server died), never a count of retries.
+                      EXPECT_NE(std::string::npos, diagnostic.m_message.find("failed: ")) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("Retry limit")) << diagnostic.m_message;
+                      return result;
+                  }));
+        EXPECT_LT(fetched, 100000);
+        ExpectStatementAndConnectionClose(server, statement, connection);
+    }
+}
+
 // Connected, then the server stops answering or goes away: SQLDisconnect
 // still comes back, bounded by the socket time-out the connect was given.
 TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)

@@ -29,6 +29,9 @@ public:
 
     ~DruneTCLIServiceThreadSafeClient() override;
 
+    // The inner client's, when it is one of the product's.
+    void Open() override;
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
               const apache::hive::service::cli::thrift::T##name##Req& in_request) override;
