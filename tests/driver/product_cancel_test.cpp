@@ -279,6 +279,37 @@ TEST_F(ProductCancelTest, RepeatedCancelsOverHttpsAnswerWithAReasonEveryTime)
     EXPECT_EQ(kCanceledState, record->state);
 }
 
+// The server fails the CancelOperation itself (an exception, or an error for
+// an operation it no longer knows): SQLCancel still answers SQL_SUCCESS, the
+// cancel being marked on the running statement, which reads as cancelled.
+TEST_F(ProductCancelTest, ACancelTheServerFailsStillEndsTheStatement)
+{
+    for (const char* const fault : {"call=CancelOperation,occurrence=0,kind=exception",
+                                    "call=CancelOperation,occurrence=0,kind=error,message=Invalid OperationHandle"})
+    {
+        SCOPED_TRACE(fault);
+        ConnectOver(kHttps, {fault});
+        ASSERT_FALSE(HasFatalFailure());
+        const std::size_t polls = m_server->CallCount("GetOperationStatus");
+        SQLRETURN executed = SQL_SUCCESS;
+        Diagnostic diagnostic;
+        std::thread executing([&] {
+            executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS);
+            diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        });
+        const bool isRunning = OperationOf(kLongCount).has_value() && ServerTookAPoll(polls);
+        const SQLRETURN cancelled = SQLCancel(m_statement);
+        executing.join();
+        ASSERT_TRUE(isRunning);
+        EXPECT_EQ(SQL_SUCCESS, cancelled);
+        EXPECT_EQ(SQL_ERROR, executed);
+        EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+        EXPECT_LE(1u, m_server->CallCount("CancelOperation"));
+        TearDown();
+        UnixODBCTest::SetUp();
+    }
+}
+
 class ProductFetchCancelTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
 {
 };
