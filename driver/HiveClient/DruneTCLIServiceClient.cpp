@@ -48,6 +48,14 @@ bool IsSocketTimeout(const TTransportException& in_cause)
     return TTransportException::TIMED_OUT == in_cause.getType();
 }
 
+// The server closed or reset the connection.
+bool IsConnectionLost(const TTransportException& in_cause)
+{
+    const std::string what = in_cause.what();
+    return TTransportException::END_OF_FILE == in_cause.getType() || std::string::npos != what.find("ECONNRESET") ||
+           std::string::npos != what.find("reset by peer") || std::string::npos != what.find("Broken pipe");
+}
+
 [[noreturn]] void ThrowSocketTimeout(const DruneSettings& in_settings, const TTransportException& in_cause)
 {
     TAVROTHROW(Support::ErrorException(
@@ -166,9 +174,15 @@ void DruneTCLIServiceClient::TestConnection()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "TestConnection");
     const bool isSasl = ThriftExtension::TE_TRANSPORT_SASL == m_settings->m_transportMode;
+    // Once the SASL or TLS handshake has gone through, the server speaks the
+    // framing asked for: a connection it closes afterwards is lost, not a
+    // sign of another framing.
+    bool isHandshakeDone = false;
     try
     {
-        m_sessionManager.GetSession(GetBackendCxn());
+        DruneTCLIServiceIf& cxn = GetBackendCxn();
+        isHandshakeDone = isSasl || m_settings->m_isSSL;
+        m_sessionManager.GetSession(cxn);
         RefreshProtocolVersion();
     }
     catch (const Support::ErrorException&)
@@ -186,6 +200,10 @@ void DruneTCLIServiceClient::TestConnection()
     }
     catch (const TTransportException& e)
     {
+        if (isHandshakeDone && IsConnectionLost(e))
+        {
+            ThrowClientError(Support::DIAG_CLIENT_UNABLE_TO_CONNECT, "DruneConnFailedWithError", e.what());
+        }
         // A cause the reply names (or its absence does) comes first; a
         // time-out it cannot explain is the socket time-out's.
         ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());

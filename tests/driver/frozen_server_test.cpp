@@ -511,6 +511,36 @@ TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
     }
 }
 
+// The server drops the connection at the session request, after the SASL or
+// TLS handshake went through: the connect fails (08001) naming a lost
+// connection, never guessing at a framing the handshake showed to be right.
+// (Binary and HTTP have no handshake: a close without an answer is what a
+// server of another framing does too.)
+TEST_F(FrozenServerTest, AConnectionLostAtTheSessionRequestIsNoFramingGuess)
+{
+    for (const Transport& transport : Transports({"--fault", "call=OpenSession,occurrence=1,kind=drop"}))
+    {
+        if ("SASL PLAIN" != transport.name && "TLS" != transport.name)
+        {
+            continue;
+        }
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        const std::string text = Keys(server, "SocketTimeout=5");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+                      EXPECT_EQ("08001", diagnostic.m_state) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("SSL")) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("framing")) << diagnostic.m_message;
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
 // Connected, then the server stops answering or goes away: SQLDisconnect
 // still comes back, bounded by the socket time-out the connect was given.
 TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
