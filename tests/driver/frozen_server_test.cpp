@@ -418,52 +418,71 @@ TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
     }
 }
 
-// Stopped between two pages of a result: the fetch that needs the next page
+// Stopped between two pages of a result, or answering but holding back the
+// second page far longer than any bound: the fetch that needs the next page
 // ends at its bound with an error on every transport, not with a run of
-// reconnects each as long.
+// reconnects each as long, nor with the whole wait.
 TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
 {
     const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 2, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    for (const Transport& transport : Transports({"--no-direct-results"}))
+    struct Stall
     {
-        for (const StatementBound& one : cases)
+        const char* name;
+        std::vector<std::string> arguments;
+        bool isFrozen;
+    };
+    const Stall stalls[] = {
+        {"frozen", {"--no-direct-results"}, true},
+        {"page held back",
+         {"--no-direct-results", "--fault", "call=FetchResults,occurrence=2,kind=delay,delay=60000"},
+         false},
+    };
+    for (const Stall& stall : stalls)
+    {
+        for (const Transport& transport : Transports(stall.arguments))
         {
-            SCOPED_TRACE(transport.name + ", " + one.name);
-            ServerProcess server(transport.arguments, transport.keys);
-            ASSERT_GT(server.Port(), 0);
-            SQLHDBC connection = SQL_NULL_HDBC;
-            SQLHSTMT statement = SQL_NULL_HSTMT;
-            ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
-            if (HasFatalFailure())
+            for (const StatementBound& one : cases)
             {
-                return;
+                SCOPED_TRACE(std::string(stall.name) + ", " + transport.name + ", " + one.name);
+                ServerProcess server(transport.arguments, transport.keys);
+                ASSERT_GT(server.Port(), 0);
+                SQLHDBC connection = SQL_NULL_HDBC;
+                SQLHSTMT statement = SQL_NULL_HSTMT;
+                ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
+                if (HasFatalFailure())
+                {
+                    return;
+                }
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLExecDirect(statement,
+                                        Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                             "100000) SELECT x FROM n"),
+                                        SQL_NTS))
+                    << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+                EXPECT_EQ("1", ColumnText(statement, 1));
+                if (stall.isFrozen)
+                {
+                    server.Freeze();
+                }
+                long fetched = 1;
+                EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
+                              SQLRETURN result = SQL_SUCCESS;
+                              while (SQL_SUCCESS == (result = SQLFetch(statement)))
+                              {
+                                  ++fetched;
+                              }
+                              EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                                  << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                              return result;
+                          }));
+                EXPECT_LT(fetched, 100000);
+                ExpectStatementAndConnectionClose(server, statement, connection);
+                ExpectServerAnswers(server);
             }
-            ASSERT_EQ(SQL_SUCCESS,
-                      SQLExecDirect(statement,
-                                    Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
-                                         "100000) SELECT x FROM n"),
-                                    SQL_NTS))
-                << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-            ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
-            EXPECT_EQ("1", ColumnText(statement, 1));
-            server.Freeze();
-            long fetched = 1;
-            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
-                          SQLRETURN result = SQL_SUCCESS;
-                          while (SQL_SUCCESS == (result = SQLFetch(statement)))
-                          {
-                              ++fetched;
-                          }
-                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-                          return result;
-                      }));
-            EXPECT_LT(fetched, 100000);
-            ExpectStatementAndConnectionClose(server, statement, connection);
-            ExpectServerAnswers(server);
         }
     }
 }
