@@ -330,6 +330,12 @@ void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSett
                                                    in_settings.m_loginDeadline - std::chrono::steady_clock::now());
         io_socket.setConnTimeout(timeout);
     }
+    // A socket opened within a bounded call takes what is left of the bound.
+    if (const auto deadline = DruneSocketDeadline::ThreadDeadline())
+    {
+        timeout = DruneSocketDeadline::BoundedWait(timeout, *deadline - std::chrono::steady_clock::now());
+        io_socket.setConnTimeout(timeout);
+    }
     io_socket.setRecvTimeout(timeout);
     io_socket.setSendTimeout(timeout);
 }

@@ -336,7 +336,18 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
 {
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
-        in_call();
+        try
+        {
+            in_call();
+        }
+        catch (const TTransportException& e)
+        {
+            if (nullptr != in_context && IsSocketTimeout(e))
+            {
+                CancelAndCloseAfterTimeout(*in_context);
+            }
+            throw;
+        }
         return;
     }
     const std::chrono::seconds limit(in_context->m_queryTimeout);
@@ -369,7 +380,57 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
             Support::CriticalSectionLock lock(m_reconnectLock);
             m_cxnPool->Discard(std::move(m_backendCxn));
         }
+        CancelAndCloseAfterTimeout(*in_context);
         ThrowClientError(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryReplyTimeoutError", nullptr);
+    }
+}
+
+void DruneTCLIServiceClient::CancelAndCloseAfterTimeout(const DruneHS2AutoQueryExecutionContext& in_context)
+{
+    const cli::TExecuteStatementResp& reply = in_context.m_executeResp;
+    if (!reply.__isset.operationHandle || reply.operationHandle.operationId.guid.empty())
+    {
+        return;
+    }
+    const auto deadline = DruneSocketDeadline::Clock::now() + std::chrono::seconds(1);
+    try
+    {
+        // A connection opened now takes the bound from the start.
+        apache::thrift::transport::TSocket* noSocket = nullptr;
+        DruneSocketDeadline opening(noSocket, *m_settings, deadline);
+        Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
+        try
+        {
+            DruneSocketDeadline bound(own->GetCxn()->GetTSocketPtrRef(), *m_settings, deadline);
+            cli::TCancelOperationReq cancel;
+            cancel.operationHandle = reply.operationHandle;
+            cli::TCancelOperationResp cancelled;
+            own->GetCxn()->CancelOperation(cancelled, cancel);
+            cli::TCloseOperationReq close;
+            close.operationHandle = reply.operationHandle;
+            cli::TCloseOperationResp closed;
+            own->GetCxn()->CloseOperation(closed, close);
+            ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                             "The operation the time-out ended was cancelled and closed.");
+        }
+        catch (...)
+        {
+            // Its sockets carry the short bound, and a failed call leaves it
+            // out of step: it goes either way, below.
+            m_cxnPool->Discard(std::move(own));
+            throw;
+        }
+        m_cxnPool->Discard(std::move(own));
+    }
+    catch (const std::exception& e)
+    {
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                        "The operation the time-out ended could not be cancelled and closed: %s", e.what());
+    }
+    catch (...)
+    {
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                        "The operation the time-out ended could not be cancelled and closed.");
     }
 }
 

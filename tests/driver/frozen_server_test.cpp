@@ -482,6 +482,15 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
                 EXPECT_LT(fetched, 100000);
                 ExpectStatementAndConnectionClose(server, statement, connection);
                 ExpectServerAnswers(server);
+                const std::map<std::string, int> calls = server.Calls();
+                if (!stall.isFrozen)
+                {
+                    // The operation the bound ended was cancelled, then
+                    // closed (besides the check's close). A frozen server
+                    // can take neither within the bound.
+                    EXPECT_LE(1, calls.count("CancelOperation") ? calls.at("CancelOperation") : 0);
+                    EXPECT_LE(2, calls.count("CloseOperation") ? calls.at("CloseOperation") : 0);
+                }
             }
         }
     }

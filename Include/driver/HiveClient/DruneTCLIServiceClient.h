@@ -419,6 +419,11 @@ private:
     // A grace extends the wait beyond that bound: a poll in flight when the
     // time-out passes is answered, and the polling loop cancels and closes
     // the operation itself.
+    // After a time-out cut a call short: the context's operation is cancelled,
+    // then closed, on a connection of its own (the one that waited is out of
+    // step), within one second in all; a failure is logged, never raised.
+    void CancelAndCloseAfterTimeout(const DruneHS2AutoQueryExecutionContext& in_context);
+
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
                                 const std::function<void()>& in_call,
                                 std::chrono::seconds in_grace = std::chrono::seconds(0));
