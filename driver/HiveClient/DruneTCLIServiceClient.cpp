@@ -331,8 +331,7 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
 }
 
 void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
-                                                    bool in_sinceQueryStart, const std::function<void()>& in_call,
-                                                    std::chrono::seconds in_grace)
+                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
 {
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
@@ -351,9 +350,9 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         return;
     }
     const std::chrono::seconds limit(in_context->m_queryTimeout);
-    const auto remaining =
-        in_grace + (in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
-                                       : std::chrono::steady_clock::duration(limit));
+    const auto remaining = in_sinceQueryStart
+                               ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
+                               : std::chrono::steady_clock::duration(limit);
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,

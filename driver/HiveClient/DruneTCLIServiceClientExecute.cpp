@@ -382,12 +382,10 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             m_clock->SleepMilliseconds(pollInterval);
         }
         reply = cli::TGetOperationStatusResp();
-        // The loop trips at the time-out's end; a poll then in flight (a
-        // server may hold it while the statement runs) gets a second more,
-        // so that the loop cancels and closes the operation over a
-        // connection still in step.
-        CallWithinQueryTimeout(
-            &io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); }, std::chrono::seconds(1));
+        // A poll in flight (a server may hold it while the statement runs)
+        // ends where the loop trips at the latest; the operation is then
+        // cancelled and closed over a connection of its own.
+        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;

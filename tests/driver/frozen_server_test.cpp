@@ -496,6 +496,46 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
     }
 }
 
+// A server that holds back its answer to the status poll: the statement ends
+// at its bound on every transport, and the operation is cancelled and closed
+// on the server.
+TEST_F(FrozenServerTest, AHeldBackStatusPollEndsAtItsBoundAndTheOperationCloses)
+{
+    const StatementBound cases[] = {
+        {"query time-out", "SocketTimeout=30", 1, "HYT00"},
+        {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
+    };
+    for (const Transport& transport :
+         Transports({"--no-direct-results", "--fault", "call=GetOperationStatus,occurrence=1,kind=delay,delay=60000"}))
+    {
+        for (const StatementBound& one : cases)
+        {
+            SCOPED_TRACE(transport.name + ", " + one.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, one.keys, one, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                          const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
+                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          return executed;
+                      }));
+            ExpectStatementAndConnectionClose(server, statement, connection);
+            ExpectServerAnswers(server);
+            const std::map<std::string, int> calls = server.Calls();
+            EXPECT_LE(1, calls.count("CancelOperation") ? calls.at("CancelOperation") : 0);
+            // The statement's and the check's.
+            EXPECT_LE(2, calls.count("CloseOperation") ? calls.at("CloseOperation") : 0);
+        }
+    }
+}
+
 // Killed between two pages of a result: the fetch that needs the next page
 // fails as a lost connection (08S01) naming its cause, on every transport,
 // once the reconnect has been tried.
