@@ -29,9 +29,10 @@ class TETSocket : public TSocket
 public:
     TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExtension::TESettings& in_settings);
 
-    // Connects, then switches keep-alive on when the settings ask, with the
-    // idle time before the first probe from m_tcpKeepaliveInterval. Writes
-    // never raise SIGPIPE: Thrift's socket sends with MSG_NOSIGNAL.
+    // Connects, then switches keep-alive on when the settings ask: the idle
+    // time before the first probe from m_tcpKeepaliveTime, the time between
+    // probes from m_tcpKeepaliveInterval. Writes never raise SIGPIPE:
+    // Thrift's socket sends with MSG_NOSIGNAL.
     void open() override;
 
     // Thrift's read, remembering the first bytes the server sent.

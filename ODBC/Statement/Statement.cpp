@@ -829,7 +829,10 @@ int16_t Statement::SQLCancel()
         {
             TAVRO_TRACE(1, "TAVRO_ERROR_TRACE threw");
         }
-        return SQL_ERROR;
+        // The running function is marked cancelled and ends as such; its
+        // diagnostics are its own, so an error here would have no record to
+        // tell it. The failure is logged above.
+        return isFunctionRunning ? SQL_SUCCESS : SQL_ERROR;
     }
 }
 

@@ -31,6 +31,20 @@ using Tavro::ThriftExtension::TEUtils;
 namespace {
 
 const char* const CLASS_NAME = "TETSSLSocket";
+
+// The socket's receive and send time-outs lie under the TLS layer: a wait
+// they ended comes back as a blocked read or write with EAGAIN. Raised as
+// a time-out, so that callers bound it as they bound a plain socket's.
+void ThrowIfTimedOut(const char* in_operation, int in_sslError, int in_errno)
+{
+    const bool blocked = (SSL_ERROR_WANT_READ == in_sslError) || (SSL_ERROR_WANT_WRITE == in_sslError) ||
+                         (SSL_ERROR_SYSCALL == in_sslError);
+    if (blocked && (0 == ERR_peek_error()) && ((EAGAIN == in_errno) || (EWOULDBLOCK == in_errno)))
+    {
+        throw TETSSLException(TTransportException::TIMED_OUT,
+                              std::string(in_operation) + ": " + std::strerror(in_errno));
+    }
+}
 // OpenSSL's reason code of "certificate verify failed".
 const int REASON_CERTIFICATE_VERIFY_FAILED = 134;
 
@@ -331,6 +345,7 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
         // read", a bare system-call failure as "syscall".
         const bool interrupted = ((SSL_ERROR_SYSCALL == sslError) || (SSL_ERROR_WANT_READ == sslError)) &&
                                  (0 == ERR_peek_error()) && (EINTR == error);
+        ThrowIfTimedOut("SSL_read", sslError, error);
         if (!interrupted || attempt >= maxRecvRetries_)
         {
             TEThrowSSLError("SSL_read", error);
@@ -346,10 +361,13 @@ void TETSSLSocket::write(const uint8_t* in_buffer, uint32_t in_length)
     {
         ERR_clear_error();
         const uint32_t chunk = std::min<uint32_t>(in_length - written, static_cast<uint32_t>(INT32_MAX));
+        errno = 0;
         const int result = SSL_write(m_ssl, in_buffer + written, static_cast<int>(chunk));
         if (result <= 0)
         {
-            TEThrowSSLError("SSL_write", errno);
+            const int error = errno;
+            ThrowIfTimedOut("SSL_write", SSL_get_error(m_ssl, result), error);
+            TEThrowSSLError("SSL_write", error);
         }
         written += static_cast<uint32_t>(result);
     }

@@ -43,6 +43,15 @@ void SetSocketOption(THRIFT_SOCKET in_socket, int in_level, int in_option, int i
     }
 }
 
+void SetKeepaliveSeconds(THRIFT_SOCKET in_socket, int in_option, uint64_t in_seconds, const char* in_name)
+{
+    const uint32_t seconds = static_cast<uint32_t>(in_seconds & 0xFFFFFFFFu);
+    if ((0 != seconds) && (seconds <= static_cast<uint32_t>(INT_MAX)))
+    {
+        SetSocketOption(in_socket, IPPROTO_TCP, in_option, static_cast<int>(seconds), in_name);
+    }
+}
+
 thread_local std::string t_firstReply;
 
 } // namespace
@@ -68,11 +77,10 @@ void TETSocket::open()
         return;
     }
     SetSocketOption(socket_, SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE");
-    const uint32_t idle = static_cast<uint32_t>(m_settings.m_tcpKeepaliveInterval & 0xFFFFFFFFu);
-    if ((0 != idle) && (idle <= static_cast<uint32_t>(INT_MAX)))
-    {
-        SetSocketOption(socket_, IPPROTO_TCP, TCP_KEEPIDLE, static_cast<int>(idle), "TCP_KEEPIDLE");
-    }
+    // The keep-alive time is the idle time before the first probe, the
+    // interval the time between probes; 0 keeps the system's default.
+    SetKeepaliveSeconds(socket_, TCP_KEEPIDLE, m_settings.m_tcpKeepaliveTime, "TCP_KEEPIDLE");
+    SetKeepaliveSeconds(socket_, TCP_KEEPINTVL, m_settings.m_tcpKeepaliveInterval, "TCP_KEEPINTVL");
 }
 
 uint32_t TETSocket::read(uint8_t* out_buffer, uint32_t in_length)

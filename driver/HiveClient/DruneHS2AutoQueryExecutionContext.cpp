@@ -62,6 +62,9 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
 
 DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
 {
+    // The operation closes below: never before a cancel sent for it has
+    // been answered.
+    m_publishedHandle.Withdraw();
     m_downloadContext.DropAll();
     if (nullptr != m_fetchHeartbeatHandler)
     {

@@ -241,9 +241,10 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2HttpCxn(bool in_open
     {
         http->EnsureInnerClient();
     }
-    TSocket* const socket = http->GetTSocketPtrRef();
+    // The HTTP client opens its socket at its first call and a new one after
+    // a reset: the wrapper follows its slot rather than a copy.
     AutoPtr<DruneTCLIServiceThreadSafeClient> safe(
-        new DruneTCLIServiceThreadSafeClient(http.Get(), m_settings, &m_log, socket));
+        new DruneTCLIServiceThreadSafeClient(http.Get(), m_settings, &m_log));
     http.Detach();
     return safe.Detach();
 }
@@ -327,6 +328,12 @@ void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSett
     {
         timeout = DruneSocketDeadline::BoundedWait(timeout,
                                                    in_settings.m_loginDeadline - std::chrono::steady_clock::now());
+        io_socket.setConnTimeout(timeout);
+    }
+    // A socket opened within a bounded call takes what is left of the bound.
+    if (const auto deadline = DruneSocketDeadline::ThreadDeadline())
+    {
+        timeout = DruneSocketDeadline::BoundedWait(timeout, *deadline - std::chrono::steady_clock::now());
         io_socket.setConnTimeout(timeout);
     }
     io_socket.setRecvTimeout(timeout);

@@ -11,6 +11,7 @@
 #include "Support/ILogger.h"
 
 #include <thrift-generated/ThriftHive.h>
+#include <thrift/transport/TSocket.h>
 
 namespace Tavro {
 namespace Drune {
@@ -177,16 +178,38 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS2
     {
         DestroyHS2Cxn(in_old->Detach());
     }
-    return CreateHS2Cxn(in_forceDiscovery);
+    AutoPtr<HS2CxnWrapper> fresh = CreateHS2Cxn(in_forceDiscovery);
+    // A connection that opens at its first call (HTTP) opens here: a
+    // reconnect succeeds only when the server took the connection, and a
+    // server that is gone fails it with the cause.
+    fresh->GetCxn()->Open();
+    return fresh;
 }
 
 void DruneHiveCxnPool::Discard(AutoPtr<HS2CxnWrapper> in_old)
 {
-    CriticalSectionLock lock(m_lock);
-    if (!in_old.IsNull() && nullptr != in_old->GetCxn())
+    if (in_old.IsNull() || nullptr == in_old->GetCxn())
     {
-        DestroyHS2Cxn(in_old->Detach());
+        return;
     }
+    AutoPtr<DruneTCLIServiceIf> old(in_old->Detach());
+    {
+        CriticalSectionLock lock(m_lock);
+        m_hs2Cxns.erase(old.Get());
+        if (old.Get() == m_sessionOpeningCxn)
+        {
+            m_sessionOpeningCxn = nullptr;
+        }
+    }
+    // Out of step, and perhaps facing a server that does not answer: its
+    // close (a TLS shutdown waits for the peer's) must not wait a socket
+    // time-out, nor hold the pool while it closes.
+    if (nullptr != old->GetTSocketPtrRef())
+    {
+        old->GetTSocketPtrRef()->setRecvTimeout(1);
+        old->GetTSocketPtrRef()->setSendTimeout(1);
+    }
+    old.Attach(nullptr);
 }
 
 AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS1CxnWrapper> in_old)

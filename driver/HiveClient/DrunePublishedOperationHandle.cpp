@@ -17,6 +17,10 @@ void DrunePublishedOperationHandle::Reset()
 void DrunePublishedOperationHandle::Withdraw()
 {
     Support::CriticalSectionLock lock(m_lock);
+    while (0 != m_cancelsInFlight)
+    {
+        m_lock.Wait();
+    }
     m_handle.reset();
 }
 
@@ -36,7 +40,20 @@ std::optional<cli::TOperationHandle> DrunePublishedOperationHandle::GetOrKeepCan
     {
         m_isCancelKept = true;
     }
+    else
+    {
+        ++m_cancelsInFlight;
+    }
     return m_handle;
+}
+
+void DrunePublishedOperationHandle::CancelAnswered()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (0 != m_cancelsInFlight && 0 == --m_cancelsInFlight)
+    {
+        m_lock.NotifyAll();
+    }
 }
 
 } // namespace Drune

@@ -10,10 +10,26 @@
 namespace Tavro {
 namespace Drune {
 
-DruneSocketDeadline::DruneSocketDeadline(apache::thrift::transport::TSocket* io_socket,
-                                         const DruneSettings& in_settings, Clock::time_point in_deadline)
-    : m_socket(io_socket), m_settings(in_settings), m_deadline(in_deadline)
+namespace {
+
+thread_local std::optional<DruneSocketDeadline::Clock::time_point> t_deadline;
+
+} // namespace
+
+std::optional<DruneSocketDeadline::Clock::time_point> DruneSocketDeadline::ThreadDeadline()
 {
+    return t_deadline;
+}
+
+DruneSocketDeadline::DruneSocketDeadline(apache::thrift::transport::TSocket*& io_socketSlot,
+                                         const DruneSettings& in_settings, Clock::time_point in_deadline)
+    : m_socket(io_socketSlot), m_settings(in_settings), m_deadline(in_deadline), m_outerThreadDeadline(t_deadline)
+{
+    if (t_deadline && *t_deadline < m_deadline)
+    {
+        m_deadline = *t_deadline;
+    }
+    t_deadline = m_deadline;
     if (nullptr == m_socket)
     {
         return;
@@ -26,6 +42,7 @@ DruneSocketDeadline::DruneSocketDeadline(apache::thrift::transport::TSocket* io_
 
 DruneSocketDeadline::~DruneSocketDeadline()
 {
+    t_deadline = m_outerThreadDeadline;
     if (nullptr != m_socket)
     {
         DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);

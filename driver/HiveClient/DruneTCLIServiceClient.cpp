@@ -48,6 +48,14 @@ bool IsSocketTimeout(const TTransportException& in_cause)
     return TTransportException::TIMED_OUT == in_cause.getType();
 }
 
+// The server closed or reset the connection.
+bool IsConnectionLost(const TTransportException& in_cause)
+{
+    const std::string what = in_cause.what();
+    return TTransportException::END_OF_FILE == in_cause.getType() || std::string::npos != what.find("ECONNRESET") ||
+           std::string::npos != what.find("reset by peer") || std::string::npos != what.find("Broken pipe");
+}
+
 [[noreturn]] void ThrowSocketTimeout(const DruneSettings& in_settings, const TTransportException& in_cause)
 {
     TAVROTHROW(Support::ErrorException(
@@ -166,9 +174,15 @@ void DruneTCLIServiceClient::TestConnection()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "TestConnection");
     const bool isSasl = ThriftExtension::TE_TRANSPORT_SASL == m_settings->m_transportMode;
+    // Once the SASL or TLS handshake has gone through, the server speaks the
+    // framing asked for: a connection it closes afterwards is lost, not a
+    // sign of another framing.
+    bool isHandshakeDone = false;
     try
     {
-        m_sessionManager.GetSession(GetBackendCxn());
+        DruneTCLIServiceIf& cxn = GetBackendCxn();
+        isHandshakeDone = isSasl || m_settings->m_isSSL;
+        m_sessionManager.GetSession(cxn);
         RefreshProtocolVersion();
     }
     catch (const Support::ErrorException&)
@@ -186,6 +200,10 @@ void DruneTCLIServiceClient::TestConnection()
     }
     catch (const TTransportException& e)
     {
+        if (isHandshakeDone && IsConnectionLost(e))
+        {
+            ThrowClientError(Support::DIAG_CLIENT_UNABLE_TO_CONNECT, "DruneConnFailedWithError", e.what());
+        }
         // A cause the reply names (or its absence does) comes first; a
         // time-out it cannot explain is the socket time-out's.
         ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
@@ -220,6 +238,12 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
                          "No operation handle yet: the cancel is kept until it arrives.");
         return;
     }
+    // The executing thread closes the operation only once this is answered.
+    struct Answered
+    {
+        DrunePublishedOperationHandle& published;
+        ~Answered() { published.CancelAnswered(); }
+    } answered{context.m_publishedHandle};
     cli::TCancelOperationReq request;
     request.operationHandle = *handle;
     try
@@ -231,7 +255,14 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
             Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
             own->GetCxn()->CancelOperation(response, request);
         }
-        DruneTCLIServiceUtils::ThrowOnNotSuccess(response.status, "AsyncCancelQuery", *m_log, *m_settings);
+        if (response.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
+        {
+            // Delivered: the server no longer runs the operation (it ended,
+            // failed or was closed), which is all a cancel asks for.
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "AsyncCancelQuery",
+                              "The server answered the cancel with an error; the operation has ended: %s",
+                              response.status.errorMessage.c_str());
+        }
     }
     catch (...)
     {
@@ -300,18 +331,28 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
 }
 
 void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
-                                                    bool in_sinceQueryStart, const std::function<void()>& in_call,
-                                                    std::chrono::seconds in_grace)
+                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
 {
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
-        in_call();
+        try
+        {
+            in_call();
+        }
+        catch (const TTransportException& e)
+        {
+            if (nullptr != in_context && IsSocketTimeout(e))
+            {
+                CancelAndCloseAfterTimeout(*in_context);
+            }
+            throw;
+        }
         return;
     }
     const std::chrono::seconds limit(in_context->m_queryTimeout);
-    const auto remaining =
-        in_grace + (in_sinceQueryStart ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
-                                       : std::chrono::steady_clock::duration(limit));
+    const auto remaining = in_sinceQueryStart
+                               ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
+                               : std::chrono::steady_clock::duration(limit);
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,
@@ -338,7 +379,57 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
             Support::CriticalSectionLock lock(m_reconnectLock);
             m_cxnPool->Discard(std::move(m_backendCxn));
         }
+        CancelAndCloseAfterTimeout(*in_context);
         ThrowClientError(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryReplyTimeoutError", nullptr);
+    }
+}
+
+void DruneTCLIServiceClient::CancelAndCloseAfterTimeout(const DruneHS2AutoQueryExecutionContext& in_context)
+{
+    const cli::TExecuteStatementResp& reply = in_context.m_executeResp;
+    if (!reply.__isset.operationHandle || reply.operationHandle.operationId.guid.empty())
+    {
+        return;
+    }
+    const auto deadline = DruneSocketDeadline::Clock::now() + std::chrono::seconds(1);
+    try
+    {
+        // A connection opened now takes the bound from the start.
+        apache::thrift::transport::TSocket* noSocket = nullptr;
+        DruneSocketDeadline opening(noSocket, *m_settings, deadline);
+        Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
+        try
+        {
+            DruneSocketDeadline bound(own->GetCxn()->GetTSocketPtrRef(), *m_settings, deadline);
+            cli::TCancelOperationReq cancel;
+            cancel.operationHandle = reply.operationHandle;
+            cli::TCancelOperationResp cancelled;
+            own->GetCxn()->CancelOperation(cancelled, cancel);
+            cli::TCloseOperationReq close;
+            close.operationHandle = reply.operationHandle;
+            cli::TCloseOperationResp closed;
+            own->GetCxn()->CloseOperation(closed, close);
+            ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                             "The operation the time-out ended was cancelled and closed.");
+        }
+        catch (...)
+        {
+            // Its sockets carry the short bound, and a failed call leaves it
+            // out of step: it goes either way, below.
+            m_cxnPool->Discard(std::move(own));
+            throw;
+        }
+        m_cxnPool->Discard(std::move(own));
+    }
+    catch (const std::exception& e)
+    {
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                        "The operation the time-out ended could not be cancelled and closed: %s", e.what());
+    }
+    catch (...)
+    {
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                        "The operation the time-out ended could not be cancelled and closed.");
     }
 }
 

@@ -382,12 +382,10 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             m_clock->SleepMilliseconds(pollInterval);
         }
         reply = cli::TGetOperationStatusResp();
-        // The loop trips at the time-out's end; a poll then in flight (a
-        // server may hold it while the statement runs) gets a second more,
-        // so that the loop cancels and closes the operation over a
-        // connection still in step.
-        CallWithinQueryTimeout(
-            &io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); }, std::chrono::seconds(1));
+        // A poll in flight (a server may hold it while the statement runs)
+        // ends where the loop trips at the latest; the operation is then
+        // cancelled and closed over a connection of its own.
+        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;
@@ -404,6 +402,12 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
 {
     if (cli::TOperationState::FINISHED_STATE != in_reply.operationState)
     {
+        // The application's cancel ended the operation, whatever state the
+        // server reports for it: the statement reads as cancelled.
+        if (io_context.m_cancelFlag->load())
+        {
+            throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
+        }
         // A failed GetOperationStatus call leaves the state unread; its
         // status holds the server's message, SQLSTATE and error code.
         const bool callFailed = !IsSuccess(io_status);

@@ -257,6 +257,14 @@ std::vector<cli::TColumnDesc>& DruneTCLIServiceClient::RetrieveAndCacheResultSet
         Support::CriticalSectionLock lock(m_metadataCacheLock);
         isEmpty = slot.empty();
     }
+    const bool hasDirect = nullptr != in_direct && in_direct->__isset.resultSetMetadata;
+    if (isEmpty && !hasDirect && in_handle.operationId.guid.empty())
+    {
+        // No operation (the statement was refused): nothing to ask about.
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "RetrieveAndCacheResultSetMetadata",
+                         "No operation handle: the result set metadata is not asked for.");
+        return slot;
+    }
     if (isEmpty)
     {
         // The server call runs without the lock; the first reply stored wins.

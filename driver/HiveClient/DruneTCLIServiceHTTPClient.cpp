@@ -69,6 +69,8 @@ DruneTCLIServiceHTTPClient::~DruneTCLIServiceHTTPClient() = default;
 void DruneTCLIServiceHTTPClient::ResetTransport()
 {
     Lines(m_log, "ResetTransport").Entrance();
+    // The socket goes with the client: the slot never names a freed one.
+    m_socket = nullptr;
     m_client.Attach(nullptr);
 }
 
@@ -76,7 +78,9 @@ void DruneTCLIServiceHTTPClient::EnsureInnerClient()
 {
     if (m_client.IsNull())
     {
-        m_client.Attach(m_factory.CreateNonThreadSafeHS2HttpCxn(m_socket, m_answer));
+        TSocket* socket = nullptr;
+        m_client.Attach(m_factory.CreateNonThreadSafeHS2HttpCxn(socket, m_answer));
+        m_socket = socket;
     }
 }
 

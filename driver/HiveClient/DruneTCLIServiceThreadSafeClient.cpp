@@ -167,6 +167,22 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServ
     m_socket = in_socket;
 }
 
+DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client,
+                                                                   DruneSettings& in_settings, Support::ILogger* in_log)
+    : DruneTCLIServiceIf(in_client->GetTSocketPtrRef(), *in_log), m_client(in_client), m_settings(in_settings)
+{
+    ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
+}
+
+void DruneTCLIServiceThreadSafeClient::Open()
+{
+    Support::CriticalSectionLock lock(m_mutex);
+    if (DruneTCLIServiceIf* inner = dynamic_cast<DruneTCLIServiceIf*>(m_client))
+    {
+        inner->Open();
+    }
+}
+
 DruneTCLIServiceThreadSafeClient::~DruneTCLIServiceThreadSafeClient()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "~FOTCLIServiceThreadSafeClient");

@@ -80,11 +80,12 @@ int32_t MatchDiscoveryModeName(const tavro_wstring& in_text, tavro_wstring::Case
     return -1;
 }
 
-// How one AuthMech coerces SSL and the transport, and what it becomes.
+// How one AuthMech coerces SSL and the transport, and what it becomes. A
+// mechanism may switch TLS on, never off: an application that asked for TLS
+// must not find its credentials sent in the clear.
 enum SslRule
 {
     SSL_UNCHANGED,
-    SSL_OFF,
     SSL_ON
 };
 
@@ -104,14 +105,14 @@ constexpr unsigned HTTP = 1u << ThriftExtension::TE_TRANSPORT_HTTP;
 const MechanismRule MECHANISM_RULES[DRUNE_AUTH_MECH_COUNT] = {
     {SSL_UNCHANGED, BINARY | HTTP, DRUNE_AM_NO_AUTHENTICATION},
     {SSL_UNCHANGED, SASL | HTTP, DRUNE_AM_KERBEROS},
-    {SSL_OFF, SASL, DRUNE_AM_USER_NAME},
+    {SSL_UNCHANGED, SASL, DRUNE_AM_USER_NAME},
     {SSL_UNCHANGED, BINARY | SASL | HTTP, DRUNE_AM_USER_NAME_AND_PASSWORD},
     {SSL_ON, SASL, DRUNE_AM_USER_NAME_AND_PASSWORD},
-    {SSL_OFF, HTTP, DRUNE_AM_HDINSIGHT_EMULATOR},
+    {SSL_UNCHANGED, HTTP, DRUNE_AM_HDINSIGHT_EMULATOR},
     {SSL_ON, HTTP, DRUNE_AM_HDINSIGHT_SERVICE},
-    {SSL_OFF, HTTP, DRUNE_AM_USER_NAME_AND_PASSWORD},
+    {SSL_UNCHANGED, HTTP, DRUNE_AM_USER_NAME_AND_PASSWORD},
     {SSL_ON, HTTP, DRUNE_AM_USER_NAME_AND_PASSWORD},
-    {SSL_OFF, HTTP, DRUNE_AM_KERBEROS},
+    {SSL_UNCHANGED, HTTP, DRUNE_AM_KERBEROS},
     {SSL_ON, HTTP, DRUNE_AM_KERBEROS},
     {SSL_UNCHANGED, HTTP, DRUNE_AM_OAUTH},
     {SSL_UNCHANGED, HTTP, DRUNE_AM_SAML},

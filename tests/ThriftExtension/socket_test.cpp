@@ -591,7 +591,15 @@ TEST(TlsWireText, CredentialHeadersRedactedBinaryAsLengthLongTextBounded)
 
 namespace {
 
-TEST(PlainSockets, KeepAliveIdleTimeAndTheMessageSizeLimit)
+int TcpOption(int in_socket, int in_option)
+{
+    int value = -1;
+    socklen_t length = sizeof(value);
+    getsockopt(in_socket, IPPROTO_TCP, in_option, &value, &length);
+    return value;
+}
+
+TEST(PlainSockets, KeepAliveTimesAndTheMessageSizeLimit)
 {
     int port = 0;
     const int listener = FerrowTest::ListenOnLoopback(port);
@@ -599,6 +607,9 @@ TEST(PlainSockets, KeepAliveIdleTimeAndTheMessageSizeLimit)
     for (const bool keepAlive : {false, true})
     {
         settings.m_isEnableTcpKeepAlive = keepAlive;
+        // Seconds, as the key reading leaves them; two values that are no
+        // system default, so that each option shows which key set it.
+        settings.m_tcpKeepaliveTime = 17;
         settings.m_tcpKeepaliveInterval = 7;
         apache::thrift::transport::TETSocket socket("127.0.0.1", port, settings);
         socket.open();
@@ -608,8 +619,8 @@ TEST(PlainSockets, KeepAliveIdleTimeAndTheMessageSizeLimit)
         EXPECT_EQ(keepAlive ? 1 : 0, value);
         if (keepAlive)
         {
-            getsockopt(socket.getSocketFD(), IPPROTO_TCP, TCP_KEEPIDLE, &value, &length);
-            EXPECT_EQ(7, value);
+            EXPECT_EQ(17, TcpOption(socket.getSocketFD(), TCP_KEEPIDLE));
+            EXPECT_EQ(7, TcpOption(socket.getSocketFD(), TCP_KEEPINTVL));
         }
         // Thrift's 100 MB default would refuse large fetch replies.
         EXPECT_EQ(INT_MAX, socket.getConfiguration()->getMaxMessageSize());

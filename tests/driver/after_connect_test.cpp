@@ -381,6 +381,19 @@ TEST_F(AfterConnectTest, TheServersSystemEnvironmentTableNamesHiveAndTheVendor)
     EXPECT_EQ("UNKNOWN", Settings().m_distributionVendor);
 }
 
+// A server that refuses the system environment statement gives no operation:
+// the connect asks nothing about one, so no call carries an empty handle.
+TEST_F(AfterConnectTest, ARefusedSystemEnvironmentStatementIsNotAskedAbout)
+{
+    m_readsServerTable = true;
+    FerrowTestServer::ServerOptions refusing = Posing("2.4.8", HIVE_V8);
+    refusing.faults.push_back(FerrowTestServer::ParseFaultRule("call=ExecuteStatement,occurrence=0,kind=error"));
+    Connect(refusing);
+    const std::vector<std::string> statements = Statements();
+    ASSERT_LE(1, std::count(statements.begin(), statements.end(), "set -v"));
+    EXPECT_EQ(0u, m_server->CallCount("GetResultSetMetadata"));
+}
+
 TEST_F(AfterConnectTest, AServerTableIsReadWholeAndDroppedOnTheServer)
 {
     ASSERT_EQ("", Connect(Posing("3.5.1", SPARK_V4)));

@@ -6,6 +6,8 @@
 // reported and the server let go on, so that a fault fails the test instead
 // of hanging it. What the server was sent is read from its call record once
 // it has served the queued requests.
+#include "TempDirectory.h"
+#include "te_tls_testing.h"
 #include "unixodbc_testing.h"
 
 #include <sys/types.h>
@@ -135,9 +137,73 @@ private:
     int m_port = 0;
 };
 
+// A transport the server can serve: its arguments and the keys that reach it.
+struct Transport
+{
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string keys;
+};
+
 class FrozenServerTest : public UnixODBCTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_certificates = new TempDirectory("ferrow-frozen-server-");
+        CertificateMaker maker(*s_certificates);
+        s_madeCertificates = maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost,IP:127.0.0.1");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_certificates;
+        s_certificates = nullptr;
+    }
+
+    static std::string Certificate(const std::string& in_name) { return *s_certificates / in_name; }
+
+    // The five transports, each with arguments of its own (in_extra after
+    // them) and the keys that reach it.
+    static std::vector<Transport> Transports(const std::vector<std::string>& in_extra)
+    {
+        const std::vector<std::string> tls{"--tls-cert", Certificate("localhost.pem"), "--tls-key",
+                                           Certificate("localhost.key")};
+        const std::vector<std::string> plain{"--sasl", "PLAIN",           "--sasl-user",
+                                             "frozen", "--sasl-password", "frozen-pass"};
+        const std::vector<std::string> basic{"--http-user", "frozen", "--http-password", "frozen-pass"};
+        const std::string login = ";UID=frozen;PWD=frozen-pass";
+        const std::string trusted = ";SSL=1;TrustedCerts=" + Certificate("ca.pem");
+        const std::string http = "AuthMech=3;ThriftTransport=2;HTTPPath=/cliservice" + login;
+        std::vector<Transport> transports{
+            {"binary", {}, "AuthMech=0;ThriftTransport=0"},
+            {"SASL PLAIN", plain, "AuthMech=3;ThriftTransport=1" + login},
+            {"TLS", tls, "AuthMech=0;ThriftTransport=0" + trusted},
+            {"HTTP", Joined({"--http", "/cliservice"}, basic), http},
+            {"HTTPS", Joined(Joined({"--https", "/cliservice"}, tls), basic), http + trusted},
+        };
+        for (Transport& transport : transports)
+        {
+            transport.arguments = Joined(transport.arguments, in_extra);
+        }
+        return transports;
+    }
+
+    static std::vector<std::string> Joined(std::vector<std::string> in_first, const std::vector<std::string>& in_second)
+    {
+        in_first.insert(in_first.end(), in_second.begin(), in_second.end());
+        return in_first;
+    }
+
+    void SetUp() override
+    {
+        UnixODBCTest::SetUp();
+        ASSERT_TRUE(s_madeCertificates) << FileText(Certificate("openssl.log"));
+    }
+
+    static TempDirectory* s_certificates;
+    static bool s_madeCertificates;
+
     std::vector<DriverUnderTest> Drivers() const override
     {
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
@@ -314,60 +380,177 @@ TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
 }
 
 // Connected, then stopped before a statement: the statement ends at its
-// bound, without being sent again, and the connection closes afterwards.
+// bound on every transport, without being sent again, and the connection
+// closes afterwards.
 TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
 {
     const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 1, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    for (const StatementBound& one : cases)
+    for (const Transport& transport : Transports({}))
     {
-        SCOPED_TRACE(one.name);
-        ServerProcess server({});
-        ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = SQL_NULL_HDBC;
-        SQLHSTMT statement = SQL_NULL_HSTMT;
-        ConnectStatement(server, one.keys, one, connection, statement);
-        if (HasFatalFailure())
+        for (const StatementBound& one : cases)
         {
-            return;
+            SCOPED_TRACE(transport.name + ", " + one.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, one.keys, one, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            server.Freeze();
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                          const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
+                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          return executed;
+                      }));
+            ExpectStatementAndConnectionClose(server, statement, connection);
+            ExpectServerAnswers(server);
+            const std::map<std::string, int> calls = server.Calls();
+            // The statement once, and the check's.
+            EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
         }
-        server.Freeze();
-        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
-                      const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
-                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-                      return executed;
-                  }));
-        ExpectStatementAndConnectionClose(server, statement, connection);
-        ExpectServerAnswers(server);
-        const std::map<std::string, int> calls = server.Calls();
-        // The statement once, and the check's.
-        EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
     }
 }
 
-// Stopped between two pages of a result: the fetch that needs the next page
-// ends at its bound with an error, not with a run of reconnects each as long.
+// Stopped between two pages of a result, or answering but holding back the
+// second page far longer than any bound: the fetch that needs the next page
+// ends at its bound with an error on every transport, not with a run of
+// reconnects each as long, nor with the whole wait.
 TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
 {
     const StatementBound cases[] = {
         {"query time-out", "SocketTimeout=30", 2, "HYT00"},
         {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
     };
-    for (const StatementBound& one : cases)
+    struct Stall
     {
-        SCOPED_TRACE(one.name);
-        ServerProcess server({"--no-direct-results"});
-        ASSERT_GT(server.Port(), 0);
-        SQLHDBC connection = SQL_NULL_HDBC;
-        SQLHSTMT statement = SQL_NULL_HSTMT;
-        ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
-        if (HasFatalFailure())
+        const char* name;
+        std::vector<std::string> arguments;
+        bool isFrozen;
+    };
+    const Stall stalls[] = {
+        {"frozen", {"--no-direct-results"}, true},
+        {"page held back",
+         {"--no-direct-results", "--fault", "call=FetchResults,occurrence=2,kind=delay,delay=60000"},
+         false},
+    };
+    for (const Stall& stall : stalls)
+    {
+        for (const Transport& transport : Transports(stall.arguments))
         {
-            return;
+            for (const StatementBound& one : cases)
+            {
+                SCOPED_TRACE(std::string(stall.name) + ", " + transport.name + ", " + one.name);
+                ServerProcess server(transport.arguments, transport.keys);
+                ASSERT_GT(server.Port(), 0);
+                SQLHDBC connection = SQL_NULL_HDBC;
+                SQLHSTMT statement = SQL_NULL_HSTMT;
+                ConnectStatement(server, std::string(one.keys) + ";RowsFetchedPerBlock=10", one, connection, statement);
+                if (HasFatalFailure())
+                {
+                    return;
+                }
+                ASSERT_EQ(SQL_SUCCESS,
+                          SQLExecDirect(statement,
+                                        Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                             "100000) SELECT x FROM n"),
+                                        SQL_NTS))
+                    << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+                EXPECT_EQ("1", ColumnText(statement, 1));
+                if (stall.isFrozen)
+                {
+                    server.Freeze();
+                }
+                long fetched = 1;
+                EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
+                              SQLRETURN result = SQL_SUCCESS;
+                              while (SQL_SUCCESS == (result = SQLFetch(statement)))
+                              {
+                                  ++fetched;
+                              }
+                              EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                                  << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                              return result;
+                          }));
+                EXPECT_LT(fetched, 100000);
+                ExpectStatementAndConnectionClose(server, statement, connection);
+                ExpectServerAnswers(server);
+                const std::map<std::string, int> calls = server.Calls();
+                if (!stall.isFrozen)
+                {
+                    // The operation the bound ended was cancelled, then
+                    // closed (besides the check's close). A frozen server
+                    // can take neither within the bound.
+                    EXPECT_LE(1, calls.count("CancelOperation") ? calls.at("CancelOperation") : 0);
+                    EXPECT_LE(2, calls.count("CloseOperation") ? calls.at("CloseOperation") : 0);
+                }
+            }
         }
+    }
+}
+
+// A server that holds back its answer to the status poll: the statement ends
+// at its bound on every transport, and the operation is cancelled and closed
+// on the server.
+TEST_F(FrozenServerTest, AHeldBackStatusPollEndsAtItsBoundAndTheOperationCloses)
+{
+    const StatementBound cases[] = {
+        {"query time-out", "SocketTimeout=30", 1, "HYT00"},
+        {"socket time-out after connect", "SocketTimeoutAfterConnected=1;SocketTimeout=2", 0, "HYT01"},
+    };
+    for (const Transport& transport :
+         Transports({"--no-direct-results", "--fault", "call=GetOperationStatus,occurrence=1,kind=delay,delay=60000"}))
+    {
+        for (const StatementBound& one : cases)
+        {
+            SCOPED_TRACE(transport.name + ", " + one.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, one.keys, one, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                          const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
+                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
+                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          return executed;
+                      }));
+            ExpectStatementAndConnectionClose(server, statement, connection);
+            ExpectServerAnswers(server);
+            const std::map<std::string, int> calls = server.Calls();
+            EXPECT_LE(1, calls.count("CancelOperation") ? calls.at("CancelOperation") : 0);
+            // The statement's and the check's.
+            EXPECT_LE(2, calls.count("CloseOperation") ? calls.at("CloseOperation") : 0);
+        }
+    }
+}
+
+// Killed between two pages of a result: the fetch that needs the next page
+// fails as a lost connection (08S01) naming its cause, on every transport,
+// once the reconnect has been tried.
+TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
+{
+    for (const Transport& transport : Transports({"--no-direct-results"}))
+    {
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=5;RowsFetchedPerBlock=10")))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
         ASSERT_EQ(SQL_SUCCESS,
                   SQLExecDirect(statement,
                                 Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
@@ -375,8 +558,7 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
                                 SQL_NTS))
             << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
         ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
-        EXPECT_EQ("1", ColumnText(statement, 1));
-        server.Freeze();
+        server.Kill();
         long fetched = 1;
         EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLFetch", [&] {
                       SQLRETURN result = SQL_SUCCESS;
@@ -384,13 +566,46 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
                       {
                           ++fetched;
                       }
-                      EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                          << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+                      EXPECT_EQ("08S01", diagnostic.m_state) << diagnostic.m_message;
+                      // The cause follows (refused, or the connection closed
+                      // while the server died), never a count of retries.
+                      EXPECT_NE(std::string::npos, diagnostic.m_message.find("failed: ")) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("Retry limit")) << diagnostic.m_message;
                       return result;
                   }));
         EXPECT_LT(fetched, 100000);
         ExpectStatementAndConnectionClose(server, statement, connection);
-        ExpectServerAnswers(server);
+    }
+}
+
+// The server drops the connection at the session request, after the SASL or
+// TLS handshake went through: the connect fails (08001) naming a lost
+// connection, never guessing at a framing the handshake showed to be right.
+// (Binary and HTTP have no handshake: a close without an answer is what a
+// server of another framing does too.)
+TEST_F(FrozenServerTest, AConnectionLostAtTheSessionRequestIsNoFramingGuess)
+{
+    for (const Transport& transport : Transports({"--fault", "call=OpenSession,occurrence=1,kind=drop"}))
+    {
+        if ("SASL PLAIN" != transport.name && "TLS" != transport.name)
+        {
+            continue;
+        }
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        const std::string text = Keys(server, "SocketTimeout=5");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+                      EXPECT_EQ("08001", diagnostic.m_state) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("SSL")) << diagnostic.m_message;
+                      EXPECT_EQ(std::string::npos, diagnostic.m_message.find("framing")) << diagnostic.m_message;
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
 
@@ -421,5 +636,49 @@ TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
+
+// SSL=1 against a server that speaks no TLS but would take each mechanism in
+// the clear: whatever AuthMech says, the connect fails and no session is
+// opened, so no credential went over the wire unencrypted.
+TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
+{
+    struct Case
+    {
+        const char* authMech;
+        std::vector<std::string> arguments;
+        const char* keys;
+    };
+    const std::vector<std::string> plain{"--sasl", "PLAIN"};
+    const std::vector<std::string> http{"--http", "/cliservice"};
+    const char* const httpKeys = "ThriftTransport=2;HTTPPath=/cliservice;UID=u;PWD=p";
+    const Case cases[] = {
+        {"0", {}, "ThriftTransport=0"}, {"2", plain, "ThriftTransport=1"},
+        {"3", plain, "UID=u;PWD=p"},    {"4", plain, "UID=u;PWD=p"},
+        {"5", http, httpKeys},          {"6", http, httpKeys},
+        {"7", http, httpKeys},          {"8", http, httpKeys},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(std::string("AuthMech=") + one.authMech);
+        ServerProcess server(one.arguments, std::string("SSL=1;AuthMech=") + one.authMech + ";" + one.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        const std::string text = Keys(server, "SocketTimeout=5");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      if (SQL_SUCCEEDED(connected))
+                      {
+                          SQLDisconnect(connection);
+                      }
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        const std::map<std::string, int> calls = server.Calls();
+        EXPECT_EQ(0u, calls.count("OpenSession"));
+    }
+}
+
+TempDirectory* FrozenServerTest::s_certificates = nullptr;
+bool FrozenServerTest::s_madeCertificates = false;
 
 } // namespace

@@ -1,11 +1,14 @@
 // The product library through unixODBC against the test server in this
 // process: SQLCancel from another thread ends a long statement over binary
-// and over HTTP, a query time-out and a failed statement leave no operation
+// and over HTTP(S), a query time-out and a failed statement leave no operation
 // open on the server, and statements of many megabytes are prepared.
+#include "TempDirectory.h"
+#include "te_tls_testing.h"
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -39,14 +42,30 @@ struct Transport
 const Transport kBinary{"Binary", TransportKind::Binary, "AuthMech=0;ThriftTransport=0"};
 const Transport kHttp{"Http", TransportKind::Http,
                       "AuthMech=3;UID=ferrow;PWD=secret;ThriftTransport=2;HTTPPath=/cliservice"};
+// The keys of the trust file follow at connect.
+const Transport kHttps{"Https", TransportKind::Https, kHttp.keys};
 
 class ProductCancelTest : public UnixODBCTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_certificates = new TempDirectory("ferrow-product-cancel-");
+        CertificateMaker maker(*s_certificates);
+        s_madeCertificates = maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost,IP:127.0.0.1");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_certificates;
+        s_certificates = nullptr;
+    }
+
     void SetUp() override
     {
         std::signal(SIGPIPE, SIG_IGN);
         UnixODBCTest::SetUp();
+        ASSERT_TRUE(s_madeCertificates) << FileText(*s_certificates / "openssl.log");
     }
 
     void TearDown() override
@@ -72,21 +91,32 @@ protected:
     }
 
     // Starts the server for the transport and connects a statement to it.
-    void ConnectOver(const Transport& in_transport)
+    void ConnectOver(const Transport& in_transport, const std::vector<std::string>& in_faults = {})
     {
         ServerOptions options;
+        for (const std::string& fault : in_faults)
+        {
+            options.faults.push_back(FerrowTestServer::ParseFaultRule(fault));
+        }
         options.transport = in_transport.kind;
-        if (TransportKind::Http == in_transport.kind)
+        std::string tlsKeys;
+        if (TransportKind::Binary != in_transport.kind)
         {
             options.http.auth = FerrowTestServer::HttpAuthKind::Basic;
             options.http.user = "ferrow";
             options.http.password = "secret";
         }
+        if (TransportKind::Https == in_transport.kind)
+        {
+            options.http.certificate = *s_certificates / "localhost.pem";
+            options.http.privateKey = *s_certificates / "localhost.key";
+            tlsKeys = ";SSL=1;TrustedCerts=" + (*s_certificates / "ca.pem");
+        }
         m_server = std::make_unique<HS2Server>(options);
         const int port = m_server->Start();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
         const std::string text =
-            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" + in_transport.keys;
+            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" + in_transport.keys + tlsKeys;
         ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
                                                 SQL_DRIVER_NOPROMPT))
             << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
@@ -148,7 +178,12 @@ protected:
     }
 
     std::unique_ptr<HS2Server> m_server;
+    static TempDirectory* s_certificates;
+    static bool s_madeCertificates;
 };
+
+TempDirectory* ProductCancelTest::s_certificates = nullptr;
+bool ProductCancelTest::s_madeCertificates = false;
 
 enum class CancelAt
 {
@@ -189,13 +224,139 @@ TEST_P(ProductSqlCancelTest, EndsALongStatementAndItsOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(TransportsAndMoments, ProductSqlCancelTest,
-                         ::testing::Combine(::testing::Values(kBinary, kHttp),
+                         ::testing::Combine(::testing::Values(kBinary, kHttp, kHttps),
                                             ::testing::Values(CancelAt::BeforeTheHandle, CancelAt::WhilePolling)),
                          [](const ::testing::TestParamInfo<std::tuple<Transport, CancelAt>>& in_info) {
                              return std::string(std::get<0>(in_info.param).name) +
                                     (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling"
                                                                                           : "BeforeTheHandle");
                          });
+
+// Round after round, the first of each connection included: SQLCancel
+// succeeds or, when it fails, says why; the statement always reads as
+// cancelled, and its operation is cancelled before it is closed.
+TEST_F(ProductCancelTest, RepeatedCancelsOverHttpsAnswerWithAReasonEveryTime)
+{
+    ConnectOver(kHttps);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_server->Port()) + ";" +
+                             kHttps.keys + ";SSL=1;TrustedCerts=" + (*s_certificates / "ca.pem");
+    for (int round = 0; round < 24; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (0 == round % 4)
+        {
+            // A fresh connection every few rounds.
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+            ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
+                                                    SQL_DRIVER_NOPROMPT))
+                << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+        }
+        const std::size_t operationsBefore = m_server->Operations().size();
+        SQLRETURN executed = SQL_SUCCESS;
+        Diagnostic diagnostic;
+        std::thread executing([&] {
+            executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS);
+            diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        });
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (m_server->Operations().size() <= operationsBefore && std::chrono::steady_clock::now() < guard)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const SQLRETURN cancelled = SQLCancel(m_statement);
+        const Diagnostic cancelDiagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        executing.join();
+        EXPECT_TRUE(SQL_SUCCESS == cancelled || (SQL_ERROR == cancelled && "<none>" != cancelDiagnostic.m_state))
+            << cancelled << " " << cancelDiagnostic.m_state << " " << cancelDiagnostic.m_message;
+        EXPECT_EQ(SQL_ERROR, executed);
+        EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+    }
+    const std::optional<OperationRecord> record = OperationOf(kLongCount, true);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(kCanceledState, record->state);
+}
+
+// The server fails the CancelOperation itself (an exception, or an error for
+// an operation it no longer knows): SQLCancel still answers SQL_SUCCESS, the
+// cancel being marked on the running statement, which reads as cancelled.
+TEST_F(ProductCancelTest, ACancelTheServerFailsStillEndsTheStatement)
+{
+    for (const char* const fault : {"call=CancelOperation,occurrence=0,kind=exception",
+                                    "call=CancelOperation,occurrence=0,kind=error,message=Invalid OperationHandle"})
+    {
+        SCOPED_TRACE(fault);
+        ConnectOver(kHttps, {fault});
+        ASSERT_FALSE(HasFatalFailure());
+        const std::size_t polls = m_server->CallCount("GetOperationStatus");
+        SQLRETURN executed = SQL_SUCCESS;
+        Diagnostic diagnostic;
+        std::thread executing([&] {
+            executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS);
+            diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        });
+        const bool isRunning = OperationOf(kLongCount).has_value() && ServerTookAPoll(polls);
+        const SQLRETURN cancelled = SQLCancel(m_statement);
+        executing.join();
+        ASSERT_TRUE(isRunning);
+        EXPECT_EQ(SQL_SUCCESS, cancelled);
+        EXPECT_EQ(SQL_ERROR, executed);
+        EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+        EXPECT_LE(1u, m_server->CallCount("CancelOperation"));
+        TearDown();
+        UnixODBCTest::SetUp();
+    }
+}
+
+class ProductFetchCancelTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+// SQLCancel while SQLFetch waits for a page the server holds back: the fetch
+// reads as cancelled on every transport, and the handle serves on.
+TEST_P(ProductFetchCancelTest, EndsARunningFetch)
+{
+    ConnectOver(GetParam(), {"call=FetchResults,occurrence=0,kind=delay,delay=3000"});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(m_statement,
+                            Text("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                                 "SELECT i FROM n"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    std::atomic<long> fetched{0};
+    SQLRETURN result = SQL_SUCCESS;
+    Diagnostic diagnostic;
+    std::thread fetching([&] {
+        while (SQL_SUCCESS == (result = SQLFetch(m_statement)))
+        {
+            ++fetched;
+        }
+        diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    });
+    // Blocked once the count stops moving while a page is held back (a
+    // hang guard of a minute).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    long seen = -1;
+    while (fetched.load() != seen && std::chrono::steady_clock::now() < guard)
+    {
+        seen = fetched.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const SQLRETURN cancelled = SQLCancel(m_statement);
+    fetching.join();
+    EXPECT_EQ(SQL_SUCCESS, cancelled);
+    EXPECT_EQ(SQL_ERROR, result);
+    EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+    EXPECT_LT(fetched.load(), 1000000);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductFetchCancelTest, ::testing::Values(kBinary, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 class ProductAbandonedOperationTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
 {
@@ -244,7 +405,7 @@ TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, ProductAbandonedOperationTest, ::testing::Values(kBinary, kHttp),
+INSTANTIATE_TEST_SUITE_P(Transports, ProductAbandonedOperationTest, ::testing::Values(kBinary, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 // SQLPrepare describes the statement through the server before it runs;

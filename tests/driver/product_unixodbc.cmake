@@ -55,6 +55,8 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
+  target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
+    ${PROJECT_SOURCE_DIR}/tests/common)
   # Cells written straight into the application's buffers beside the
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)

@@ -44,10 +44,12 @@ struct Rule
     int becomes;
 };
 
+// ssl: 1 switches TLS on, -1 leaves it as asked; no mechanism switches an
+// asked-for TLS off.
 const Rule RULES[DRUNE_AUTH_MECH_COUNT] = {
-    {-1, {BIN, HTTP}, BIN, 0}, {-1, {SASL, HTTP}, SASL, 1}, {0, {SASL}, SASL, 2}, {-1, {BIN, SASL, HTTP}, BIN, 3},
-    {1, {SASL}, SASL, 3},      {0, {HTTP}, HTTP, 5},        {1, {HTTP}, HTTP, 6}, {0, {HTTP}, HTTP, 3},
-    {1, {HTTP}, HTTP, 3},      {0, {HTTP}, HTTP, 1},        {1, {HTTP}, HTTP, 1}, {-1, {HTTP}, HTTP, 11},
+    {-1, {BIN, HTTP}, BIN, 0}, {-1, {SASL, HTTP}, SASL, 1}, {-1, {SASL}, SASL, 2}, {-1, {BIN, SASL, HTTP}, BIN, 3},
+    {1, {SASL}, SASL, 3},      {-1, {HTTP}, HTTP, 5},       {1, {HTTP}, HTTP, 6},  {-1, {HTTP}, HTTP, 3},
+    {1, {HTTP}, HTTP, 3},      {-1, {HTTP}, HTTP, 1},       {1, {HTTP}, HTTP, 1},  {-1, {HTTP}, HTTP, 11},
     {-1, {HTTP}, HTTP, 12},    {-1, {SASL}, SASL, 13}};
 
 bool Kept(const Rule& in_rule, TETransportMode in_transport)

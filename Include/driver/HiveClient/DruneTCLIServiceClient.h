@@ -418,18 +418,20 @@ private:
     void ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context);
     void SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context);
     void PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context);
+    // After a time-out cut a call short: the context's operation is cancelled,
+    // then closed, on a connection of its own (the one that waited is out of
+    // step), within one second in all; a failure is logged, never raised.
+    void CancelAndCloseAfterTimeout(const DruneHS2AutoQueryExecutionContext& in_context);
+
     // Runs in_call, one call on the connection, so that none of its waits
     // outlasts the context's query time-out when one is on: counted from the
     // start of the query for its execution (with the polling loop's whole
     // seconds: a time-out of 5 ends at 6), from now for a page. A reply the
     // time-out cut off leaves the stream out of step, so the connection is
-    // discarded and HYT00 raised; null or no time-out just calls.
-    // A grace extends the wait beyond that bound: a poll in flight when the
-    // time-out passes is answered, and the polling loop cancels and closes
-    // the operation itself.
+    // discarded, the operation cancelled and closed, and HYT00 raised; null or
+    // no time-out just calls (a socket time-out still cancels and closes).
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
-                                const std::function<void()>& in_call,
-                                std::chrono::seconds in_grace = std::chrono::seconds(0));
+                                const std::function<void()>& in_call);
     // Closes the operation of a refused statement at once.
     void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
     // Closes the operation of an execution that ends in an error, a cancel

@@ -54,6 +54,10 @@ public:
     // Builds the inner client, and so opens its connection, unless there
     // is one.
     void EnsureInnerClient();
+    void Open() override
+    {
+        EnsureInnerClient();
+    }
 
     // The sleep of the Retry-After waits; not owned, must outlive the client.
     void SetClock(ThriftExtension::ITESignInClock& in_clock) { m_clock = &in_clock; }

@@ -39,6 +39,10 @@ public:
     // May be null.
     TSocket*& GetTSocketPtrRef() { return m_socketRef; }
 
+    // Opens the connection now when it would open at its first call; a
+    // connection opened when built has nothing to do.
+    virtual void Open() {}
+
     // Not offered by the product's servers: raise without sending anything.
     void CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp& out_response,
                               const apache::hive::service::cli::thrift::TCloseImpalaOperationReq& in_request) override;

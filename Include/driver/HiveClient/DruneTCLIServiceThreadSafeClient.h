@@ -12,7 +12,9 @@ class DruneSettings;
 // one recursive mutex for the whole exchange, so statement, fetch, heartbeat
 // and cancel calls from different threads become one sequence on the wire.
 // Owns the inner client (and with it the transport chain); the socket given
-// is only remembered for GetTSocketPtrRef.
+// is only remembered for GetTSocketPtrRef.  An inner client that opens its
+// socket later, or opens a new one, lends its own socket slot instead, so
+// that the bounds set through this wrapper reach the socket in use.
 class DruneTCLIServiceThreadSafeClient : virtual public DruneTCLIServiceIf
 {
 public:
@@ -21,7 +23,14 @@ public:
                                      Support::ILogger* in_log,
                                      TSocket* in_socket);
 
+    // Takes over in_client and follows its socket slot.
+    DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client, DruneSettings& in_settings,
+                                     Support::ILogger* in_log);
+
     ~DruneTCLIServiceThreadSafeClient() override;
+
+    // The inner client's, when it is one of the product's.
+    void Open() override;
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
