@@ -216,7 +216,12 @@ class Acceptance:
             with self.subTest(arguments=arguments):
                 with self.assertRaises(pyodbc.Error) as raised:
                     self.cursor.execute(*arguments).fetchall()
-                self.assertServerError(raised.exception, "42601", "Syntax error at or near '?'")
+                if self.native:
+                    self.assertServerError(raised.exception, "42601", "Syntax error at or near '?'")
+                else:
+                    # Refused by the engine and then by the server as
+                    # written: the engine's reason is the record shown.
+                    self.assertServerError(raised.exception, "42000", "IS ?<<< ??? >>>", "[Tavro][SQLEngine]")
         self.assertEqual(self.cursor.execute("SELECT 1").fetchall()[0][0], 1)
 
     def test_no_road_warns_that_statements_go_untranslated(self):
