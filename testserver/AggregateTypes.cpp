@@ -24,16 +24,6 @@ constexpr int kMaxPrecision = 38;
 constexpr int kSumExtraDigits = 10;
 constexpr int kAverageExtraDigits = 4;
 
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-char CloserOf(char quote)
-{
-    return quote == '[' ? ']' : quote;
-}
-
 // The statement's text read outside quotes: each top-level character, or
 // the start of each top-level word, is handed to the visitor with its
 // position, which stops the walk by answering false.
@@ -44,7 +34,7 @@ void WalkTopLevel(std::string_view text, Visitor&& visit)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const char c = text[i];
-        if (c == '\'' || c == '"' || c == '`' || c == '[')
+        if (IsQuote(c))
         {
             const std::size_t end = text.find(CloserOf(c), i + 1);
             i = end == std::string_view::npos ? text.size() : end;

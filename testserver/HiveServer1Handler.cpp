@@ -176,6 +176,14 @@ void HiveServer1Handler::get_schema(std::vector<hs1::FieldSchema>& fields, const
 {
     Begin("get_schema", dbName + "." + tableName);
     fields.clear();
+    // Only the call's declared exceptions may leave it: a statement's
+    // HiveServerException would reach the client as an application error.
+    if (!m_state.Schemas().Has(SchemaRegistry::Normalize(dbName)))
+    {
+        hs1::UnknownDBException unknown;
+        unknown.__set_message("Database not found: " + dbName);
+        throw unknown;
+    }
     const ResultTable columns = RunQuery("PRAGMA " + QuoteIdentifier(SchemaRegistry::Normalize(dbName)) +
                                          ".table_info(" + QuoteIdentifier(tableName) + ")");
     if (columns.rows.empty())

@@ -87,11 +87,6 @@ std::size_t CopyQuoted(const std::string& sql, std::size_t at, std::string& out)
     return end;
 }
 
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 // Whether the word is the keyword, written in any letter case.
 bool IsKeyword(std::string_view word, std::string_view upperKeyword)
 {

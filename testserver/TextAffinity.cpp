@@ -15,16 +15,6 @@ const char* const kTextAffinityMark = " AS TEXT";
 
 namespace {
 
-bool IsQuote(char c)
-{
-    return c == '\'' || c == '"' || c == '`' || c == '[';
-}
-
-char CloserOf(char quote)
-{
-    return quote == '[' ? ']' : quote;
-}
-
 // Splits at the separator where it stands outside quotes and brackets; the
 // pieces are views of the text.
 std::vector<std::string_view> SplitOutside(std::string_view text, char separator)

@@ -134,6 +134,10 @@ TEST_F(ThriftHiveThreadSafeClientTest, MetastoreCallsListTheSeedSchemaAndTable)
         }()) << field.name;
     }
     EXPECT_THROW(m_client->get_schema(fields, "default", "no_such_table"), hs1::UnknownTableException);
+    EXPECT_THROW(m_client->get_schema(fields, "no_such_database", "all_types"), hs1::UnknownDBException);
+    // The connection serves on after either refusal.
+    m_client->get_schema(fields, "default", "all_types");
+    EXPECT_FALSE(fields.empty());
 }
 
 TEST_F(ThriftHiveThreadSafeClientTest, RefusalsCarryTheirCodesAndTheConnectionServesOn)
