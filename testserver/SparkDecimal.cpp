@@ -16,8 +16,12 @@ namespace {
 using Units = ExactDecimal::Units;
 
 constexpr int kMaxDigits = 38;
-// Spark gives an average four more digits after the point than its input.
+// Spark gives an average four more digits after the point than its column's
+// scale; the text's own scale may be shorter than the column's (trailing
+// zeros), so the quotient keeps at least ten, which the result's declared
+// type then rounds.
 constexpr int kAverageExtraScale = 4;
+constexpr int kAverageMinimumScale = 10;
 constexpr std::size_t kDoubleDigits = 15;
 
 bool IsDigit(char c)
@@ -312,10 +316,11 @@ void FinishSum(sqlite3_context* context)
 }
 
 // The exact quotient of a decimal sum by its count, rounded half up at the
-// sum's scale plus four; nullopt when that needs more than 38 digits.
+// sum's scale plus four, or ten digits; nullopt when that needs more than 38
+// digits.
 std::optional<ExactDecimal> ExactAverage(ExactDecimal sum, std::int64_t count)
 {
-    const int scale = std::min(kMaxDigits, sum.scale + kAverageExtraScale);
+    const int scale = std::min(kMaxDigits, std::max(sum.scale + kAverageExtraScale, kAverageMinimumScale));
     if (!Rescale(sum, scale + 1))
     {
         return std::nullopt;
