@@ -38,6 +38,30 @@ hs1::FieldSchema Field(const std::string& name, const SparkType& type)
     return field;
 }
 
+// The Thrift type a value of the type is written as; every type without a
+// Thrift counterpart is written as text.
+std::string ThriftTypeName(hive::TTypeId::type id)
+{
+    switch (id)
+    {
+    case hive::TTypeId::BOOLEAN_TYPE:
+        return "bool";
+    case hive::TTypeId::TINYINT_TYPE:
+        return "byte";
+    case hive::TTypeId::SMALLINT_TYPE:
+        return "i16";
+    case hive::TTypeId::INT_TYPE:
+        return "i32";
+    case hive::TTypeId::BIGINT_TYPE:
+        return "i64";
+    case hive::TTypeId::FLOAT_TYPE:
+    case hive::TTypeId::DOUBLE_TYPE:
+        return "double";
+    default:
+        return "string";
+    }
+}
+
 } // namespace
 
 HiveServer1Handler::HiveServer1Handler(ServiceState& state)
@@ -143,6 +167,20 @@ void HiveServer1Handler::getSchema(hs1::Schema& schema)
     schema.__isset.fieldSchemas = true;
 }
 
+void HiveServer1Handler::getThriftSchema(hs1::Schema& schema)
+{
+    Begin("getThriftSchema");
+    schema.fieldSchemas.clear();
+    for (std::size_t column = 0; column < m_lastResult.columns.size(); ++column)
+    {
+        hs1::FieldSchema field;
+        field.__set_name(m_lastResult.columns[column].name);
+        field.__set_type(ThriftTypeName(ColumnType(m_lastResult, column).id));
+        schema.fieldSchemas.push_back(field);
+    }
+    schema.__isset.fieldSchemas = true;
+}
+
 void HiveServer1Handler::clean()
 {
     Begin("clean");
@@ -177,6 +215,14 @@ void HiveServer1Handler::get_schema(std::vector<hs1::FieldSchema>& fields, const
 {
     Begin("get_schema", dbName + "." + tableName);
     fields.clear();
+    // Only the call's declared exceptions may leave it: a statement's
+    // HiveServerException would reach the client as an application error.
+    if (!m_state.Schemas().Has(SchemaRegistry::Normalize(dbName)))
+    {
+        hs1::UnknownDBException unknown;
+        unknown.__set_message("Database not found: " + dbName);
+        throw unknown;
+    }
     const ResultTable columns = RunQuery("PRAGMA " + QuoteIdentifier(SchemaRegistry::Normalize(dbName)) +
                                          ".table_info(" + QuoteIdentifier(tableName) + ")");
     if (columns.rows.empty())

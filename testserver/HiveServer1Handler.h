@@ -33,6 +33,9 @@ public:
     void fetchAll(std::vector<std::string>& rows) override;
     // The last result's columns with Hive's lower-case type names.
     void getSchema(Apache::Hadoop::Hive::Schema& schema) override;
+    // The same columns with the Thrift type names their rows are written
+    // in (i32, string, ...), as HiveServer1's serializer declares them.
+    void getThriftSchema(Apache::Hadoop::Hive::Schema& schema) override;
     // Forgets the last statement's result.
     void clean() override;
     void get_all_databases(std::vector<std::string>& names) override;

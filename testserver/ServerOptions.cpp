@@ -4,6 +4,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,9 @@ const std::vector<ServerProfile>& Profiles()
         {"livy", "Livy JDBC", "3.3.2", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
         // SET answers key and value columns, before the Spark protocols.
         {"spark1.5", "Spark SQL", "1.5.2", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
+        // What --hive-server-1 poses as unless told otherwise: a HiveServer1
+        // of Hive 0.13 (the protocol field is not used on that service).
+        {"hive1", "Apache Hive", "0.13.1", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V1, false, false},
     };
     return profiles;
 }
@@ -173,10 +177,38 @@ FaultRule ParseFaultRule(const std::string& text)
     return rule;
 }
 
+namespace {
+
+// A HiveServer1 peer speaks the plain binary framing, and the driver takes a
+// HiveServer1 for the Shark/Spark server it expects when its SET -v reports
+// spark.sql.hive.version: --hive-server-1 alone poses as such a server.
+void ServeHiveServer1Defaults(CommandLine& line, bool profileGiven)
+{
+    ServerOptions& options = line.options;
+    const std::string versionKey = "spark.sql.hive.version";
+    const bool versionGiven = std::any_of(options.setRows.begin(), options.setRows.end(),
+                                          [&versionKey](const auto& row) { return row.first == versionKey; });
+    if (!profileGiven)
+    {
+        options.profile = ProfileNamed("hive1");
+        if (!versionGiven)
+        {
+            options.setRows.emplace_back(versionKey, options.profile.version);
+        }
+    }
+    if (!options.sasl.Enabled() && !line.plainUserGiven)
+    {
+        line.noSasl = true;
+    }
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     ServerOptions& options = line.options;
+    bool profileGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
@@ -196,13 +228,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else if (argument == "--port")
             options.port = ToInt(value(), argument);
         else if (argument == "--profile")
+        {
             options.profile = ProfileNamed(value());
+            profileGiven = true;
+        }
         else if (argument == "--server-catalogs")
             options.serverCatalogs = true;
         else if (argument == "--catalog-name")
             options.catalogName = value();
         else if (argument == "--no-seed")
             options.seedTables = false;
+        else if (argument == "--sqlite-integer-division")
+            options.sqliteIntegerDivision = true;
         else if (argument == "--hive-server-1")
             options.hiveServer1 = true;
         else if (argument == "--hs1-batch-rows")
@@ -241,6 +278,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         else
             throw std::invalid_argument("unknown argument '" + argument + "'");
     }
+    if (options.hiveServer1)
+    {
+        ServeHiveServer1Defaults(line, profileGiven);
+    }
     FinishSecureOptions(line);
     return line;
 }
@@ -269,7 +310,13 @@ std::string Usage()
            "  --set-rows-file PATH   more rows of SET and SET -v, one KEY=VALUE a line\n"
            "  --hdfs-directory DIR   where LOAD DATA INPATH reads HDFS paths (a WebHDFS\n"
            "                         emulator's file store)\n"
-           "  --hive-server-1        serve HiveServer1's ThriftHive instead of TCLIService\n"
+           "  --sqlite-integer-division  an integer divided by an integer gives SQLite's\n"
+           "                         integer quotient, not Spark's double (for SQLite's\n"
+           "                         own test corpus)\n"
+           "  --hive-server-1        serve HiveServer1's ThriftHive instead of TCLIService, in\n"
+           "                         the plain binary framing unless a SASL option is given,\n"
+           "                         posing as hive1 (SET -v reporting spark.sql.hive.version)\n"
+           "                         unless --profile is given\n"
            "  --hs1-batch-rows N     HiveServer1 fetchN answers at most N rows (0: as asked)\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"

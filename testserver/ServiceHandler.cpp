@@ -3,6 +3,7 @@
 
 #include "CatalogShaping.h"
 #include "LimitZeroForm.h"
+#include "SparkErrors.h"
 
 #include "StatementCommands.h"
 #include "TextAffinity.h"
@@ -40,6 +41,13 @@ hive::TStatus ErrorStatus(const std::string& sqlState, std::int32_t errorCode, c
 hive::TStatus AnalysisError(const std::string& message)
 {
     return ErrorStatus("42000", 0, "org.apache.spark.sql.AnalysisException: " + message);
+}
+
+// How Spark reports what SQLite refused.
+hive::TStatus RefusalOf(const SqlError& error)
+{
+    const SparkError spark = SparkErrorOf(error.what());
+    return ErrorStatus(spark.sqlState, 0, spark.message);
 }
 
 hive::TStatus InvalidSessionStatus(const std::string& id)
@@ -401,7 +409,8 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
             const std::string unqualified =
                 session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
             const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
-                QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema())));
+                QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
+                options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
             outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);
@@ -409,7 +418,7 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
     catch (const SqlError& error)
     {
         outcome.cancelled = cancelled && cancelled->load() && error.Code() == SQLITE_INTERRUPT;
-        outcome.failure = AnalysisError(error.what());
+        outcome.failure = RefusalOf(error);
     }
     return outcome;
 }
@@ -649,7 +658,7 @@ void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, 
     }
     catch (const SqlError& error)
     {
-        resp.status = AnalysisError(error.what());
+        resp.status = RefusalOf(error);
         return;
     }
     std::shared_ptr<Operation> op = m_state.AddOperation(*session, type, call);

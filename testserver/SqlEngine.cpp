@@ -1,5 +1,8 @@
 #include "SqlEngine.h"
 
+#include "AggregateTypes.h"
+#include "SparkCasts.h"
+#include "SparkDecimal.h"
 #include "SparkFunctions.h"
 
 #include <sqlite3.h>
@@ -122,6 +125,7 @@ ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
         const char* declared = sqlite3_column_decltype(raw, c);
         result.columns.push_back({sqlite3_column_name(raw, c), declared ? declared : ""});
     }
+    TypeAggregateColumns(db, raw, result);
     for (; step == SQLITE_ROW; step = sqlite3_step(raw))
     {
         std::vector<Cell> row;
@@ -513,6 +517,8 @@ void SessionDatabase::ConnectIfStale()
         connection->Execute("ATTACH DATABASE '" + m_registry.UriOf(name) + "' AS " + QuoteIdentifier(name));
     }
     RegisterSparkFunctions(connection->Handle());
+    RegisterSparkDecimals(connection->Handle());
+    RegisterSparkCasts(connection->Handle());
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
         [](sqlite3_context* context, int, sqlite3_value**) {

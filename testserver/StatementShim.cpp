@@ -1,5 +1,6 @@
 #include "StatementShim.h"
 
+#include "SparkCasts.h"
 #include "TextUtilities.h"
 
 #include <cctype>
@@ -84,11 +85,6 @@ std::size_t CopyQuoted(const std::string& sql, std::size_t at, std::string& out)
     end = end == std::string::npos ? sql.size() : end + 1;
     out.append(sql, at, end - at);
     return end;
-}
-
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
 // Whether the word is the keyword, written in any letter case.
@@ -351,6 +347,8 @@ std::pair<std::string, std::size_t> QualifierAt(const std::string& sql, std::siz
 }
 } // namespace
 
+namespace {
+
 // The end of a number literal with an exponent ("7.6E-308") that begins at
 // `at`, npos for any other text. SQLite reads such a literal to a double
 // that may be one unit off at the smallest magnitudes; the server's reading
@@ -429,7 +427,59 @@ std::optional<std::pair<std::string, std::size_t>> SpecialDoubleCast(const std::
     return std::nullopt;
 }
 
-std::string ToSqliteStatement(const std::string& sql)
+// CAST(x AS DATE) or CAST(x AS TIMESTAMP) whose parenthesis opens at
+// `open`: the converting function, the operand's text, and where the cast
+// ends.
+struct TimeCast
+{
+    const char* function;
+    std::string operand;
+    std::size_t end;
+};
+
+std::optional<TimeCast> TimeCastAt(const std::string& sql, std::size_t open)
+{
+    int depth = 0;
+    std::size_t as = std::string::npos;
+    for (std::size_t i = open; i < sql.size(); ++i)
+    {
+        const char c = sql[i];
+        if (c == '\'' || c == '`' || c == '"')
+        {
+            std::string skipped;
+            i = (c == '\'' ? CopyStringLiteral(sql, i, skipped) : CopyQuoted(sql, i, skipped)) - 1;
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth == 1 && IsWordChar(c) && !IsWordChar(sql[i - 1]))
+        {
+            const std::string_view word = WordAt(sql, i);
+            as = IsKeyword(word, "AS") ? i : as;
+            i += word.size() - 1;
+        }
+        if (depth == 0)
+        {
+            if (as == std::string::npos)
+            {
+                return std::nullopt;
+            }
+            const std::size_t typeAt = SkipBlanks(sql, as + 2);
+            const std::string_view type = WordAt(sql, typeAt);
+            if (SkipBlanks(sql, typeAt + type.size()) != i ||
+                !(IsKeyword(type, "DATE") || IsKeyword(type, "TIMESTAMP")))
+            {
+                return std::nullopt;
+            }
+            return TimeCast{IsKeyword(type, "DATE") ? kCastToDate : kCastToTimestamp,
+                            TrimText(sql.substr(open + 1, as - open - 1)), i + 1};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string ToSqliteStatement(const std::string& sql, Division division)
 {
     std::string out;
     out.reserve(sql.size() + sql.size() / 8);
@@ -456,7 +506,8 @@ std::string ToSqliteStatement(const std::string& sql)
         if (!IsWordChar(c) || (i > 0 && IsWordChar(sql[i - 1])))
         {
             // The server's "/" divides as a double, also for integers.
-            if (c == '/' && (i + 1 >= sql.size() || sql[i + 1] != '*') && (i == 0 || sql[i - 1] != '*'))
+            if (division == Division::Spark && c == '/' && (i + 1 >= sql.size() || sql[i + 1] != '*') &&
+                (i == 0 || sql[i - 1] != '*'))
             {
                 out += " * 1.0 ";
             }
@@ -493,12 +544,22 @@ std::string ToSqliteStatement(const std::string& sql)
             previous = Preceding::Nothing;
             continue;
         }
-        if (IsKeyword(word, "CAST"))
+        // CAST(x AS DATE), CAST(x AS TIMESTAMP): converted as the server
+        // converts, which SQLite's CAST to text would not; CAST of NaN and
+        // the infinities to a floating type: the forms SQLite reads as such.
+        if (IsKeyword(word, "CAST") && following == '(')
         {
             if (const auto special = SpecialDoubleCast(sql, i))
             {
                 out += special->first;
                 i = special->second;
+                previous = Preceding::Nothing;
+                continue;
+            }
+            if (const std::optional<TimeCast> cast = TimeCastAt(sql, next))
+            {
+                out += std::string(cast->function) + "(" + ToSqliteStatement(cast->operand, division) + ")";
+                i = cast->end;
                 previous = Preceding::Nothing;
                 continue;
             }

@@ -11,7 +11,15 @@
 
 namespace FerrowTestServer {
 
-std::string ToSqliteStatement(const std::string& sql);
+// How "/" divides: as a double, as Spark does, or as SQLite does (an
+// integer by an integer gives an integer), for SQLite's own test corpus.
+enum class Division
+{
+    Spark,
+    Sqlite
+};
+
+std::string ToSqliteStatement(const std::string& sql, Division division = Division::Spark);
 
 // SQLite opens the session's schema both as main and under its own name, so
 // a CREATE TABLE ... AS SELECT that writes main while it reads `schema`.t

@@ -1,5 +1,6 @@
 #include "TextAffinity.h"
 
+#include "SparkDecimal.h"
 #include "SparkTime.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
@@ -13,16 +14,6 @@ namespace FerrowTestServer {
 const char* const kTextAffinityMark = " AS TEXT";
 
 namespace {
-
-bool IsQuote(char c)
-{
-    return c == '\'' || c == '"' || c == '`' || c == '[';
-}
-
-char CloserOf(char quote)
-{
-    return quote == '[' ? ']' : quote;
-}
 
 // Splits at the separator where it stands outside quotes and brackets; the
 // pieces are views of the text.
@@ -110,6 +101,18 @@ std::size_t TypeEnd(const std::string& definition, std::size_t from)
     return definition.size();
 }
 
+// Dates, timestamps and decimals compare as values, not as their texts:
+// text would order "10:30:15" before "10:30:15.000" and "999.99" after
+// "1200.00".
+std::string ValueCollation(hive::TTypeId::type id)
+{
+    if (id == hive::TTypeId::DATE_TYPE || id == hive::TTypeId::TIMESTAMP_TYPE)
+    {
+        return std::string(" COLLATE ") + kTimeCollation;
+    }
+    return id == hive::TTypeId::DECIMAL_TYPE ? std::string(" COLLATE ") + kDecimalCollation : std::string();
+}
+
 std::string MarkColumn(const std::string& definition)
 {
     const std::string text = TrimText(definition);
@@ -149,12 +152,8 @@ std::string MarkColumn(const std::string& definition)
     {
         return definition;
     }
-    // Dates and timestamps compare as values, not as their texts: text
-    // would order "10:30:15" before "10:30:15.000" and tell them apart.
-    const hive::TTypeId::type id = ParseDeclaredType(type).id;
-    const bool isTime = id == hive::TTypeId::DATE_TYPE || id == hive::TTypeId::TIMESTAMP_TYPE;
     return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) +
-           (isTime ? std::string(" COLLATE ") + kTimeCollation : std::string()) + " " + text.substr(typeEnd);
+           ValueCollation(ParseDeclaredType(type).id) + " " + text.substr(typeEnd);
 }
 
 std::string MarkStatement(const std::string& statement)

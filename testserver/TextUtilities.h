@@ -17,6 +17,22 @@ inline std::string TrimText(const std::string& text, const char* blanks = " \t\r
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+// The quotes of names and literals: '...', "...", `...` and [...].
+inline bool IsQuote(char c)
+{
+    return c == '\'' || c == '"' || c == '`' || c == '[';
+}
+
+inline char CloserOf(char quote)
+{
+    return quote == '[' ? ']' : quote;
+}
+
+inline bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
 inline std::string UpperText(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),

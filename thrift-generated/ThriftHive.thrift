@@ -44,6 +44,7 @@ service ThriftHive {
   list<string> fetchN(1: i32 numRows) throws (1: HiveServerException ex),
   list<string> fetchAll() throws (1: HiveServerException ex),
   Schema getSchema() throws (1: HiveServerException ex),
+  Schema getThriftSchema() throws (1: HiveServerException ex),
   void clean(),
   list<string> get_all_databases() throws (1: MetaException o1),
   list<string> get_all_tables(1: string db_name) throws (1: MetaException o1),

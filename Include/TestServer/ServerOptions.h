@@ -116,6 +116,10 @@ struct ServerOptions
     // Where LOAD DATA INPATH finds HDFS paths: the path below this
     // directory (a WebHDFS emulator's file store). Empty: LOAD DATA fails.
     std::string hdfsDirectory;
+    // "/" of two integers gives SQLite's integer quotient instead of Spark's
+    // double: only for running SQLite's own test corpus, whose records
+    // expect it.
+    bool sqliteIntegerDivision = false;
 };
 
 // The command line of ferrow-hs2-server.

@@ -144,7 +144,8 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     const std::vector<std::string> missing = Rows(reader, "SELECT n FROM late");
     ASSERT_EQ(1u, missing.size());
     // The engine does not find it either; the server's own refusal says so.
-    EXPECT_NE(std::string::npos, missing[0].find("no such table: late")) << missing[0];
+    EXPECT_NE(std::string::npos, missing[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `late` cannot be found"))
+        << missing[0];
     // Another connection makes the table; the reader's next statements,
     // the same statement handle among them, find it and read its rows.
     Run(writer, "CREATE TABLE late (n INT, s STRING)");
@@ -165,7 +166,7 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     Run(reader, "DROP TABLE own");
     const std::vector<std::string> dropped = Rows(reader, "SELECT k FROM own");
     ASSERT_EQ(1u, dropped.size());
-    EXPECT_NE(std::string::npos, dropped[0].find("no such table: own")) << dropped[0];
+    EXPECT_NE(std::string::npos, dropped[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `own` cannot be found")) << dropped[0];
     // Through a prepared statement made before the table existed elsewhere.
     SQLHSTMT prepared = Connect();
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(prepared, Text("SELECT COUNT(*) FROM late"), SQL_NTS))
@@ -274,7 +275,7 @@ TEST_F(DefaultRoadServerTest, TableDdlReachesTheServerThroughTheDataEngine)
         << ::testing::PrintToString(dropping);
     const std::vector<std::string> gone = Rows(statement, "SELECT n FROM made");
     ASSERT_EQ(1u, gone.size());
-    EXPECT_NE(std::string::npos, gone[0].find("no such table: made")) << gone[0];
+    EXPECT_NE(std::string::npos, gone[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `made` cannot be found")) << gone[0];
 
     // After a USE the table goes to that database.
     Run(statement, "CREATE DATABASE shop");

@@ -107,6 +107,11 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/float_values_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_acceptance_float_values PROPERTIES TIMEOUT 300)
+  # Where the test server answers as Spark, not as the SQLite inside it.
+  add_test(NAME drune_spark_semantics_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/spark_semantics/spark_semantics_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_spark_semantics_pyodbc PROPERTIES TIMEOUT 120)
 endif()
 # What the product runs inside the driver (the system environment table,
 # #temporary tables, SQLCancel) through pyodbc against the test server and

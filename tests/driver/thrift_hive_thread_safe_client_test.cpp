@@ -99,6 +99,14 @@ TEST_F(ThriftHiveThreadSafeClientTest, RowsAreTabSeparatedTextWithNullAndSchemaN
         names.push_back(field.name);
     }
     EXPECT_EQ((std::vector<std::string>{"n", "missing", "s", "d"}), names);
+    // The same columns with the Thrift types their cells are written in.
+    m_client->getThriftSchema(schema);
+    std::vector<std::string> thriftTypes;
+    for (const hs1::FieldSchema& field : schema.fieldSchemas)
+    {
+        thriftTypes.push_back(field.name + ":" + field.type);
+    }
+    EXPECT_EQ((std::vector<std::string>{"n:i32", "missing:string", "s:string", "d:double"}), thriftTypes);
     std::vector<std::string> rows;
     m_client->fetchN(rows, 1);
     EXPECT_EQ((std::vector<std::string>{"7\tNULL\ta b\t2.5"}), rows);
@@ -111,7 +119,8 @@ TEST_F(ThriftHiveThreadSafeClientTest, RowsAreTabSeparatedTextWithNullAndSchemaN
     m_client->fetchOne(row);
     EXPECT_EQ("", row);
     m_client->clean();
-    EXPECT_EQ((std::vector<std::string>{"execute", "getSchema", "fetchN", "fetchAll", "fetchN", "fetchOne", "clean"}),
+    EXPECT_EQ((std::vector<std::string>{"execute", "getSchema", "getThriftSchema", "fetchN", "fetchAll", "fetchN",
+                                        "fetchOne", "clean"}),
               ServedCalls());
 }
 
@@ -135,6 +144,10 @@ TEST_F(ThriftHiveThreadSafeClientTest, MetastoreCallsListTheSeedSchemaAndTable)
         }()) << field.name;
     }
     EXPECT_THROW(m_client->get_schema(fields, "default", "no_such_table"), hs1::UnknownTableException);
+    EXPECT_THROW(m_client->get_schema(fields, "no_such_database", "all_types"), hs1::UnknownDBException);
+    // The connection serves on after either refusal.
+    m_client->get_schema(fields, "default", "all_types");
+    EXPECT_FALSE(fields.empty());
 }
 
 TEST_F(ThriftHiveThreadSafeClientTest, RefusalsCarryTheirCodesAndTheConnectionServesOn)

@@ -181,6 +181,39 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     EXPECT_THROW(ParseCommandLine({"--set-row", "novalue"}), std::invalid_argument);
 }
 
+// --hive-server-1 alone poses as a HiveServer1 the driver takes (Hive 0.13,
+// reporting spark.sql.hive.version) over the plain binary framing; a SASL
+// option, a profile or a version of the caller's own win.
+TEST(HS2ServerOptions, HiveServerOneDefaultsToAServerTheDriverTakes)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* profile;
+        bool sasl;
+        std::vector<std::pair<std::string, std::string>> setRows;
+    };
+    const Case cases[] = {
+        {{"--hive-server-1"}, "0.13.1", false, {{"spark.sql.hive.version", "0.13.1"}}},
+        {{"--hive-server-1", "--sasl", "PLAIN"}, "0.13.1", true, {{"spark.sql.hive.version", "0.13.1"}}},
+        {{"--hive-server-1", "--sasl-user", "u", "--sasl-password", "p"}, "0.13.1", true,
+         {{"spark.sql.hive.version", "0.13.1"}}},
+        {{"--hive-server-1", "--set-row", "spark.sql.hive.version=1.2.1"}, "0.13.1", false,
+         {{"spark.sql.hive.version", "1.2.1"}}},
+        {{"--hive-server-1", "--profile", "hive"}, "2.3.9", false, {}},
+        // TCLIService keeps Spark's default framing, SASL PLAIN.
+        {{}, "3.5.1", true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto line = ParseCommandLine(c.arguments);
+        const std::string shown = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.options.profile.version, c.profile) << shown;
+        EXPECT_EQ(line.options.sasl.Enabled(), c.sasl) << shown;
+        EXPECT_EQ(line.options.setRows, c.setRows) << shown;
+    }
+}
+
 // Many rows of SET -v from a file, after those of the command line before
 // it; an empty value stays a row, a line without "=" is refused by number.
 TEST(HS2ServerOptions, SetRowsFromAFile)

@@ -342,7 +342,7 @@ TEST_F(ServerTest, AsynchronousOperationRunsForItsPollsThenEndsInItsState)
         EXPECT_EQ(status.operationState, c.expected) << c.statement;
         if (c.expected == TOperationState::ERROR_STATE)
         {
-            EXPECT_EQ(status.sqlState, "42000");
+            EXPECT_EQ(status.sqlState, "42P01");
             EXPECT_NE(status.errorMessage.find("nowhere"), std::string::npos);
         }
         const bool fetchable = c.expected == TOperationState::FINISHED_STATE;
@@ -356,7 +356,7 @@ TEST_F(ServerTest, SynchronousFailureAnswersTheErrorWithoutAnOperation)
     const auto session = Client().Session();
     const auto failed = Client().Execute(session, "SELECT * FROM missing_table");
     EXPECT_EQ(failed.status.statusCode, TStatusCode::ERROR_STATUS);
-    EXPECT_EQ(failed.status.sqlState, "42000");
+    EXPECT_EQ(failed.status.sqlState, "42P01");
     EXPECT_FALSE(failed.__isset.operationHandle);
     // Like Spark, markers are not taken in statement text; in a literal they are text.
     const auto marker = Client().Execute(session, "SELECT c_int FROM all_types WHERE c_int = ?");
@@ -365,6 +365,61 @@ TEST_F(ServerTest, SynchronousFailureAnswersTheErrorWithoutAnOperation)
     const auto literal = Client().Fetch(Client().Run(session, "SELECT '?' -- why?"), 1);
     EXPECT_EQ(CellText(literal.results, 0, 0), "?");
     EXPECT_TRUE(Server().OpenOperations().size() == 1);
+}
+
+TEST_F(ServerTest, RefusalsCarrySparksStateAndErrorClass)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* sqlState;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM missing_table", "42P01",
+         "org.apache.spark.sql.AnalysisException: [TABLE_OR_VIEW_NOT_FOUND] The table or view `missing_table` cannot "
+         "be found."},
+        {"SELECT * FROM `default`.missing_table", "42P01", "The table or view `default`.`missing_table` cannot"},
+        {"DROP TABLE missing_table", "42P01", "[TABLE_OR_VIEW_NOT_FOUND]"},
+        {"SELECT no_column FROM all_types", "42703",
+         "org.apache.spark.sql.AnalysisException: [UNRESOLVED_COLUMN.WITHOUT_SUGGESTION] A column or function "
+         "parameter with name `no_column` cannot be resolved."},
+        {"SELECT a.no_column FROM all_types a", "42703", "with name `a`.`no_column` cannot"},
+        {"SELEC 1", "42601",
+         "org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"},
+        {"SELECT (1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near end of input"},
+        // Refusals of no such class keep SQLite's words.
+        {"SELECT abs(1, 2)", "42000", "org.apache.spark.sql.AnalysisException: wrong number of arguments"},
+    };
+    const auto session = Client().Session();
+    for (const Case& c : cases)
+    {
+        const auto failed = Client().Execute(session, c.statement);
+        EXPECT_EQ(failed.status.statusCode, TStatusCode::ERROR_STATUS) << c.statement;
+        EXPECT_EQ(failed.status.sqlState, c.sqlState) << c.statement;
+        EXPECT_NE(failed.status.errorMessage.find(c.message), std::string::npos)
+            << c.statement << ": " << failed.status.errorMessage;
+    }
+}
+
+TEST_F(ServerTest, DivisionIsSparksUnlessSqlitesIsAsked)
+{
+    for (const bool sqliteDivision : {false, true})
+    {
+        ServerOptions options;
+        options.sqliteIntegerDivision = sqliteDivision;
+        StartServer(options);
+        const auto session = Client().Session();
+        const auto page = Client().Fetch(Client().Run(session, "SELECT 7 / 2, -7 / 2, 7.0 / 2, 6 / 3"), 1);
+        const std::vector<std::string> expected = sqliteDivision
+                                                      ? std::vector<std::string>{"3", "-3", "3.500000", "2"}
+                                                      : std::vector<std::string>{"3.500000", "-3.500000", "3.500000",
+                                                                                 "2.000000"};
+        for (std::size_t c = 0; c < expected.size(); ++c)
+        {
+            EXPECT_EQ(CellText(page.results, c, 0), expected[c]) << sqliteDivision << " column " << c;
+        }
+    }
 }
 
 TEST_F(ServerTest, DirectResultsCarryStatusMetadataFirstPageAndCloseWhenComplete)

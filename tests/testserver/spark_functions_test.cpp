@@ -1,6 +1,7 @@
 // The test server's functions that SQLite lacks, with the server's meaning:
 // one table of expressions against the values they must give. LEFT and
 // RIGHT are SQLite keywords, so a call names them quoted.
+#include "SparkDecimal.h"
 #include "SparkFunctions.h"
 #include "SqlEngine.h"
 #include "TextAffinity.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -346,6 +348,59 @@ TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)
 {
     EXPECT_EQ("error: string or blob too big", Value("REPEAT('ab', 9223372036854775807)"));
     EXPECT_EQ("error: string or blob too big", Value("SPACE(2000000000)"));
+}
+
+} // namespace
+
+namespace {
+
+// DECIMAL text compares as the number it spells (leading zeros, trailing
+// zeros, signs and a zero of either sign), text that is no number after
+// every number; SUM and AVG add such text exactly and keep SQLite's answers
+// for integers, doubles and integer overflow.
+TEST(SparkDecimals, TextComparesAsNumbersAndAddsExactly)
+{
+    const std::tuple<const char*, const char*, int> comparisons[] = {
+        {"999.99", "1200.00", -1}, {"80", "80.000", 0}, {"007.5", "7.50", 0},
+        {"-3.10", "-3.2", 1},      {"-0.00", "0", 0},   {"+1", "1", 0},
+        {".5", "0.5", 0},          {"-1", "0.01", -1},  {"1e3", "5", 1},
+        {"abc", "abd", -1},        {"", "0", 1},        {"12345678901234567890123456789012345678901", "1", 1},
+    };
+    for (const auto& [left, right, expected] : comparisons)
+    {
+        EXPECT_EQ(FerrowTestServer::CompareDecimalTexts(left, right), expected) << left << " vs " << right;
+        EXPECT_EQ(FerrowTestServer::CompareDecimalTexts(right, left), -expected) << right << " vs " << left;
+    }
+    SqliteConnection connection("file:spark_decimals?mode=memory");
+    FerrowTestServer::RegisterSparkDecimals(connection.Handle());
+    const std::pair<const char*, const char*> sums[] = {
+        {"SELECT SUM(v) FROM (SELECT '0.1' AS v UNION ALL SELECT '0.2')", "0.3"},
+        {"SELECT SUM(v) = 0.3 FROM (SELECT '0.1' AS v UNION ALL SELECT '0.2')", "1"},
+        {"SELECT SUM(v) FROM (SELECT '12345678901234567890.12' AS v UNION ALL SELECT '0.01')",
+         "'12345678901234567890.13'"},
+        {"SELECT AVG(v) FROM (SELECT '1.00' AS v UNION ALL SELECT '2.00' UNION ALL SELECT '2.00')", "1.6666667"},
+        {"SELECT AVG(v) FROM (SELECT '-1.00' AS v UNION ALL SELECT '-2.00' UNION ALL SELECT '-2.00')", "-1.6666667"},
+        {"SELECT SUM(v), AVG(v) FROM (SELECT 1 AS v UNION ALL SELECT 2)", "3"},
+        // Beyond a double's digits the average stays exact text.
+        {"SELECT AVG(v) FROM (SELECT '12345678901234567890.10' AS v UNION ALL SELECT '0.00')",
+         "'6172839450617283945.0500000000'"},
+        {"SELECT SUM(v) FROM (SELECT 1.5 AS v UNION ALL SELECT 2)", "3.5"},
+        {"SELECT SUM(v) FROM (SELECT NULL AS v)", "NULL"},
+        {"SELECT SUM(v) FROM (SELECT 9223372036854775807 AS v UNION ALL SELECT 1)", "error: integer overflow"},
+    };
+    for (const auto& [sql, expected] : sums)
+    {
+        std::string shown;
+        try
+        {
+            shown = Shown(connection.Run(sql).rows.at(0).at(0));
+        }
+        catch (const FerrowTestServer::SqlError& error)
+        {
+            shown = std::string("error: ") + error.what();
+        }
+        EXPECT_EQ(shown, expected) << sql;
+    }
 }
 
 } // namespace

@@ -26,7 +26,11 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
         {"insert into table t select 1", "insert into t select 1"},
         {"SELECT CAST(a AS STRING), CAST(b AS date ), CAST(c AS TIMESTAMP)",
-         "SELECT CAST(a AS TEXT), CAST(b AS TEXT ), CAST(c AS TEXT)"},
+         "SELECT CAST(a AS TEXT), spark_cast_date(b), spark_cast_timestamp(c)"},
+        // The operand is rewritten too; a cast to another type stays SQLite's.
+        {"SELECT CAST(CAST('2024-01-05' AS DATE) AS TIMESTAMP), CAST(f(x, 'a)') AS DATE), CAST(d AS DATETIME)",
+         "SELECT spark_cast_timestamp(spark_cast_date('2024-01-05')), spark_cast_date(f(x, 'a)')), "
+         "CAST(d AS DATETIME)"},
         // Names and literals that only look like the forms are kept.
         {"SELECT `date` FROM `table` WHERE s = 'DATE \\'x\\''", "SELECT `date` FROM `table` WHERE s = 'DATE ''x'''"},
         {"SELECT a AS date FROM t", "SELECT a AS date FROM t"},
@@ -51,7 +55,7 @@ TEST(StatementShim, RewritesIntervalArithmeticExtractAndDivision)
         {"SELECT t.`seen` + make_interval(0, 3 * 1) AS c FROM t",
          "SELECT spark_datetime_add(t.`seen`, make_interval(0, 3 * 1), 1) AS c FROM t"},
         {"SELECT CAST(x AS TIMESTAMP) - make_interval(0, 0, 0, 2) FROM t",
-         "SELECT spark_datetime_add(CAST(x AS TEXT), make_interval(0, 0, 0, 2), -1) FROM t"},
+         "SELECT spark_datetime_add(spark_cast_timestamp(x), make_interval(0, 0, 0, 2), -1) FROM t"},
         {"SELECT (a + make_interval(1)) + make_interval(0, 1)",
          "SELECT spark_datetime_add((spark_datetime_add(a, make_interval(1), 1)), make_interval(0, 1), 1)"},
         {"SELECT `s`.`t`.`c`+make_interval(f(1, (2)))",

@@ -11,7 +11,8 @@
 #   and on, on Hive 0.13 (which knows no LIMIT 0 probe) and 1.2; the
 #   server's record shows what preparing sent;
 # - SQLTables and SQLColumns through isql and pyodbc on Hive 0.13.1 (SHOW
-#   queries) and 1.2.1 (metastore calls), with the same lists.
+#   queries) and 1.2.1 (metastore calls), with the same lists;
+# - a query through a server started with --hive-server-1 alone.
 set -eu
 server=$1
 library=$2
@@ -122,4 +123,13 @@ catalog 0.13.1 '^Statement: SHOW TABLES FROM `default`$' '^get_all_tables$'
 catalog 1.2.1 '^get_all_tables$' '^Statement: SHOW TABLES'
 cmp -s "$work/catalog-0.13.1.out" "$work/catalog-1.2.1.out" ||
     fail "the two roads listed differently" "$work/catalog-0.13.1.out" "$work/catalog-1.2.1.out"
+
+# --hive-server-1 with nothing else is a server the driver takes, over the
+# framing its DSN asks for.
+start_server --hive-server-1
+printf '[HS1DSN]\nDriver=Ferrow Product\nHost=127.0.0.1\nPort=%s\nSparkServerType=1\nAuthMech=0\nThriftTransport=0\n' \
+    "$port" > "$work/odbc.ini"
+printf 'SELECT 40 + 2 AS answer\n' | isql HS1DSN -v -b -d'|' > "$work/default.out" 2>&1 || true
+stop_server
+grep -q '^42$' "$work/default.out" || fail "isql did not read 42 from the default HiveServer1" "$work/default.out"
 exit $status

@@ -155,7 +155,8 @@ class Acceptance:
         # The SQL engine finds no such table either, and leaves it to the
         # server, which may know it: the server's own refusal reaches the
         # application on both roads.
-        self.assertServerError(raised.exception, "42000", "no such table: no_such_table")
+        self.assertServerError(raised.exception, "42P01",
+                               "[TABLE_OR_VIEW_NOT_FOUND] The table or view `no_such_table` cannot be found")
         # The statement stays usable.
         self.assertEqual(self.cursor.execute("SELECT 7").fetchall()[0][0], 7)
 

@@ -1,0 +1,156 @@
+"""spark_semantics_pyodbc.py SERVER LIBRARY MESSAGES_DIR: pyodbc through
+unixODBC and the product library to ferrow-hs2-server (a child on a free
+port), checking that the server answers as the Spark it poses as where
+SQLite on its own would not: DECIMAL columns compare, sort and add as
+numbers (the same statements over a DOUBLE column give the same rows),
+aggregates of typed columns keep their types, CAST to DATE and TIMESTAMP
+converts, and refusals carry Spark's SQLSTATEs."""
+import datetime
+import decimal
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+import pyodbc
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
+import product_pyodbc as base  # noqa: E402  (its server child and configuration)
+
+SERVER_ARGUMENTS = ["--no-sasl"]
+KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=1"
+# Values of different digit counts, where text order and number order part.
+AMOUNTS = [(1, "80.00"), (2, "999.99"), (3, "1200.00"), (4, "45.25"), (5, "120.50"), (6, "7.5"), (7, "-3.10"),
+           (8, "10000.01"), (9, None)]
+
+
+class SparkSemantics(unittest.TestCase):
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.connection = pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;%s"
+                                        % (base.DRIVER_NAME, cls.server.port, KEYS), autocommit=True)
+        cursor = cls.connection.cursor()
+        for table, column_type in (("amounts_decimal", "DECIMAL(10,2)"), ("amounts_double", "DOUBLE")):
+            cursor.execute("DROP TABLE IF EXISTS %s" % table)
+            cursor.execute("CREATE TABLE %s (id INT, amount %s)" % (table, column_type))
+            cursor.execute("INSERT INTO %s VALUES %s" % (table, ", ".join(
+                "(%d, %s)" % (key, value or "NULL") for key, value in AMOUNTS)))
+
+    @classmethod
+    def tearDownClass(cls):
+        cursor = cls.connection.cursor()
+        for table in ("amounts_decimal", "amounts_double"):
+            cursor.execute("DROP TABLE IF EXISTS %s" % table)
+        cls.connection.close()
+
+    def ids(self, sql):
+        return [row[0] for row in self.connection.cursor().execute(sql).fetchall()]
+
+    def test_decimal_filters_and_sorts_as_its_double_twin(self):
+        statements = [
+            ("greater than an integer", "SELECT id FROM {t} WHERE amount > 200 ORDER BY id", [2, 3, 8]),
+            ("less than a decimal", "SELECT id FROM {t} WHERE amount < 45.3 ORDER BY id", [4, 6, 7]),
+            ("equal across scales", "SELECT id FROM {t} WHERE amount = 80 ORDER BY id", [1]),
+            ("between", "SELECT id FROM {t} WHERE amount BETWEEN 45.25 AND 120.50 ORDER BY id", [1, 4, 5]),
+            ("in a list", "SELECT id FROM {t} WHERE amount IN (7.50, 1200) ORDER BY id", [3, 6]),
+            ("descending", "SELECT id FROM {t} WHERE amount IS NOT NULL ORDER BY amount DESC", [8, 3, 2, 5, 1, 4, 6, 7]),
+            ("ascending", "SELECT id FROM {t} WHERE amount IS NOT NULL ORDER BY amount", [7, 6, 4, 1, 5, 2, 3, 8]),
+            ("column against column",
+             "SELECT a.id FROM {t} a JOIN {t} b ON b.id = 2 WHERE a.amount > b.amount ORDER BY a.id", [3, 8]),
+        ]
+        for name, sql, expected in statements:
+            for table in ("amounts_decimal", "amounts_double"):
+                with self.subTest(name, table=table):
+                    self.assertEqual(self.ids(sql.format(t=table)), expected)
+
+    def test_decimal_aggregates_are_exact_decimals(self):
+        cursor = self.connection.cursor()
+        row = cursor.execute("SELECT MIN(amount), MAX(amount), SUM(amount), AVG(amount), COUNT(amount) "
+                             "FROM amounts_decimal").fetchone()
+        self.assertEqual(tuple(row), (decimal.Decimal("-3.10"), decimal.Decimal("10000.01"),
+                                      decimal.Decimal("12450.15"), decimal.Decimal("1556.268750"), 8))
+        # name, type code, precision, scale as Spark widens them.
+        self.assertEqual([(c[1], c[4], c[5]) for c in cursor.description],
+                         [(decimal.Decimal, 10, 2), (decimal.Decimal, 10, 2), (decimal.Decimal, 20, 2),
+                          (decimal.Decimal, 14, 6), (int, 19, 0)])
+        twin = cursor.execute("SELECT MIN(amount), MAX(amount), SUM(amount), AVG(amount) "
+                              "FROM amounts_double").fetchone()
+        self.assertEqual([float(value) for value in row[:4]], [round(value, 6) for value in twin])
+        # Tenths add up exactly, as no double does.
+        cursor.execute("CREATE TABLE tenths (v DECIMAL(10,2))")
+        try:
+            cursor.execute("INSERT INTO tenths VALUES (0.10), (0.10), ('0.1')")
+            self.assertEqual(tuple(cursor.execute("SELECT SUM(v), SUM(v) = 0.3 FROM tenths").fetchone()),
+                             (decimal.Decimal("0.30"), True))
+        finally:
+            cursor.execute("DROP TABLE tenths")
+
+    def test_grouped_sums_follow_the_numbers(self):
+        rows = self.connection.cursor().execute(
+            "SELECT CASE WHEN amount > 100 THEN 'big' ELSE 'small' END AS size, SUM(amount) AS total "
+            "FROM amounts_decimal WHERE amount IS NOT NULL GROUP BY 1 ORDER BY total DESC").fetchall()
+        self.assertEqual([tuple(row) for row in rows],
+                         [("big", decimal.Decimal("12320.50")), ("small", decimal.Decimal("129.65"))])
+
+    def test_min_and_max_of_dates_and_timestamps_arrive_typed(self):
+        cursor = self.connection.cursor()
+        cursor.execute("CREATE TABLE events (d DATE, ts TIMESTAMP)")
+        try:
+            cursor.execute("INSERT INTO events VALUES ('2024-02-29', '2024-01-05 10:30:15.5'), "
+                           "('2023-12-31', '2024-01-05 09:00:00'), ('2024-10-01', '2023-07-01 23:59:59')")
+            row = cursor.execute("SELECT MIN(d), MAX(d), MIN(ts), MAX(ts) AS latest FROM events").fetchone()
+            self.assertEqual(tuple(row), (datetime.date(2023, 12, 31), datetime.date(2024, 10, 1),
+                                          datetime.datetime(2023, 7, 1, 23, 59, 59),
+                                          datetime.datetime(2024, 1, 5, 10, 30, 15, 500000)))
+            self.assertEqual([c[1] for c in cursor.description],
+                             [datetime.date, datetime.date, datetime.datetime, datetime.datetime])
+        finally:
+            cursor.execute("DROP TABLE events")
+
+    def test_casts_to_date_and_timestamp_convert(self):
+        cursor = self.connection.cursor()
+        row = cursor.execute("SELECT CAST('2024-01-05 10:30:00' AS DATE), CAST(' 2024-01-05 ' AS TIMESTAMP), "
+                             "CAST('not a date' AS DATE), CAST('2024-02-30' AS TIMESTAMP), "
+                             "CAST(CAST('2024-03-01 08:00' AS TIMESTAMP) AS DATE)").fetchone()
+        self.assertEqual(tuple(row), (datetime.date(2024, 1, 5), datetime.datetime(2024, 1, 5), None, None,
+                                      datetime.date(2024, 3, 1)))
+        self.assertEqual([c[1] for c in cursor.description],
+                         [datetime.date, datetime.datetime, datetime.date, datetime.datetime, datetime.date])
+
+    def test_refusals_carry_sparks_states(self):
+        # The driver hands the server's SQLSTATE on as it came.
+        cases = [
+            ("SELECT * FROM no_such_table", "42P01", "[TABLE_OR_VIEW_NOT_FOUND] The table or view `no_such_table`"),
+            ("SELECT no_column FROM amounts_decimal", "42703", "[UNRESOLVED_COLUMN.WITHOUT_SUGGESTION]"),
+            ("SELEC 1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"),
+        ]
+        for sql, state, message in cases:
+            with self.subTest(sql):
+                with self.assertRaises(pyodbc.Error) as raised:
+                    self.connection.cursor().execute(sql)
+                self.assertEqual(raised.exception.args[0], state, raised.exception.args)
+                self.assertIn(message, raised.exception.args[1])
+
+
+def main():
+    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
+    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-semantics-")
+    server = None
+    try:
+        base.write_configuration()
+        server = base.Server(SERVER_ARGUMENTS)
+        SparkSemantics.server = server
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(SparkSemantics)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(base.WORK)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

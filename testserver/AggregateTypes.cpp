@@ -1,0 +1,304 @@
+#include "AggregateTypes.h"
+
+#include "SparkCasts.h"
+#include "SparkTypes.h"
+#include "TextUtilities.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace FerrowTestServer {
+
+namespace {
+
+using Id = hive::TTypeId;
+
+constexpr int kMaxPrecision = 38;
+// Spark widens a SUM of DECIMAL(p,s) to DECIMAL(p+10,s) and an AVG to
+// DECIMAL(p+4,s+4).
+constexpr int kSumExtraDigits = 10;
+constexpr int kAverageExtraDigits = 4;
+
+// The statement's text read outside quotes: each top-level character, or
+// the start of each top-level word, is handed to the visitor with its
+// position, which stops the walk by answering false.
+template <typename Visitor>
+void WalkTopLevel(std::string_view text, Visitor&& visit)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (IsQuote(c))
+        {
+            const std::size_t end = text.find(CloserOf(c), i + 1);
+            i = end == std::string_view::npos ? text.size() : end;
+            continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (depth == 0 && !visit(i))
+        {
+            return;
+        }
+    }
+}
+
+bool IsWordAt(std::string_view text, std::size_t at, std::string_view upperWord)
+{
+    if (at + upperWord.size() > text.size() || (at > 0 && IsWordChar(text[at - 1])) ||
+        (at + upperWord.size() < text.size() && IsWordChar(text[at + upperWord.size()])))
+    {
+        return false;
+    }
+    for (std::size_t k = 0; k < upperWord.size(); ++k)
+    {
+        if (std::toupper(static_cast<unsigned char>(text[at + k])) != upperWord[k])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A plain SELECT taken apart: its select list's items and its FROM clause.
+struct PlainSelect
+{
+    std::vector<std::string> items;
+    std::string from;
+};
+
+std::optional<PlainSelect> SplitPlainSelect(std::string_view sql)
+{
+    const std::size_t select = sql.find_first_not_of(" \t\r\n\f\v(");
+    if (select == std::string_view::npos || !IsWordAt(sql, select, "SELECT"))
+    {
+        return std::nullopt;
+    }
+    std::size_t from = std::string_view::npos;
+    bool compound = false;
+    std::vector<std::size_t> commas;
+    WalkTopLevel(sql, [&](std::size_t i) {
+        if (i <= select)
+        {
+            return true;
+        }
+        if (IsWordAt(sql, i, "UNION") || IsWordAt(sql, i, "INTERSECT") || IsWordAt(sql, i, "EXCEPT"))
+        {
+            compound = true;
+            return false;
+        }
+        if (from == std::string_view::npos && IsWordAt(sql, i, "FROM"))
+        {
+            from = i;
+        }
+        if (from == std::string_view::npos && sql[i] == ',')
+        {
+            commas.push_back(i);
+        }
+        return true;
+    });
+    if (compound)
+    {
+        return std::nullopt;
+    }
+    from = std::min(from, sql.size());
+    PlainSelect plain;
+    std::size_t start = select + 6;
+    commas.push_back(from);
+    for (const std::size_t end : commas)
+    {
+        plain.items.push_back(TrimText(std::string(sql.substr(start, end - start))));
+        start = end + 1;
+    }
+    for (const char* quantifier : {"DISTINCT", "ALL"})
+    {
+        if (IsWordAt(plain.items.front(), 0, quantifier))
+        {
+            plain.items.front() = TrimText(plain.items.front().substr(std::string_view(quantifier).size()));
+        }
+    }
+    // Only the FROM clause: the rest may name the select list's aliases,
+    // which the probe of one argument does not have.
+    std::size_t fromEnd = sql.size();
+    WalkTopLevel(sql, [&](std::size_t i) {
+        for (const char* clause : {"WHERE", "GROUP", "HAVING", "WINDOW", "ORDER", "LIMIT"})
+        {
+            if (i > from && IsWordAt(sql, i, clause))
+            {
+                fromEnd = i;
+                return false;
+            }
+        }
+        return true;
+    });
+    plain.from = std::string(sql.substr(from, fromEnd - from));
+    return plain;
+}
+
+// An item of the form NAME(argument) [[AS] alias].
+struct Call
+{
+    std::string name;
+    std::string argument;
+};
+
+std::optional<Call> CallOf(const std::string& item)
+{
+    std::size_t nameEnd = 0;
+    while (nameEnd < item.size() && IsWordChar(item[nameEnd]))
+    {
+        ++nameEnd;
+    }
+    const std::size_t open = item.find_first_not_of(" \t\r\n", nameEnd);
+    if (nameEnd == 0 || open == std::string::npos || item[open] != '(')
+    {
+        return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(item).substr(open);
+    std::size_t close = std::string_view::npos;
+    WalkTopLevel(rest, [&](std::size_t i) {
+        if (rest[i] == ')')
+        {
+            close = i;
+            return false;
+        }
+        return true;
+    });
+    if (close == std::string_view::npos)
+    {
+        return std::nullopt;
+    }
+    // What follows the call can only be its alias.
+    std::string alias = TrimText(std::string(rest.substr(close + 1)));
+    if (IsWordAt(alias, 0, "AS"))
+    {
+        alias = TrimText(alias.substr(2));
+    }
+    const bool plainAlias = std::all_of(alias.begin(), alias.end(), IsWordChar);
+    const bool quotedAlias = alias.size() >= 2 && (alias[0] == '`' || alias[0] == '"' || alias[0] == '[') &&
+                             alias.back() == CloserOf(alias[0]);
+    if (!plainAlias && !quotedAlias)
+    {
+        return std::nullopt;
+    }
+    std::string argument = TrimText(std::string(rest.substr(1, close - 1)));
+    if (IsWordAt(argument, 0, "DISTINCT"))
+    {
+        argument = TrimText(argument.substr(8));
+    }
+    return Call{UpperText(item.substr(0, nameEnd)), argument};
+}
+
+// Calls whose type does not depend on their argument: COUNT, and the
+// server's own functions for CAST to DATE and TIMESTAMP.
+const char* TypeOfCall(const std::string& upperName)
+{
+    if (upperName == "COUNT")
+    {
+        return "BIGINT";
+    }
+    if (upperName == UpperText(kCastToDate))
+    {
+        return "DATE";
+    }
+    return upperName == UpperText(kCastToTimestamp) ? "TIMESTAMP" : nullptr;
+}
+
+// The declared type of the argument over the same tables; empty when it has
+// none (an expression) or the probe does not compile.
+std::string ArgumentDeclaredType(sqlite3* db, const std::string& argument, const std::string& from)
+{
+    const std::string probe = "SELECT " + argument + " " + from;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, probe.c_str(), static_cast<int>(probe.size()), &raw, nullptr) != SQLITE_OK ||
+        raw == nullptr)
+    {
+        sqlite3_finalize(raw);
+        return "";
+    }
+    const char* declared = sqlite3_column_count(raw) == 1 ? sqlite3_column_decltype(raw, 0) : nullptr;
+    std::string type = declared ? declared : "";
+    sqlite3_finalize(raw);
+    return type;
+}
+
+std::string DecimalName(int precision, int scale)
+{
+    return "DECIMAL(" + std::to_string(std::min(kMaxPrecision, precision)) + "," +
+           std::to_string(std::min(kMaxPrecision, scale)) + ")";
+}
+
+bool IsIntegral(Id::type id)
+{
+    return id == Id::TINYINT_TYPE || id == Id::SMALLINT_TYPE || id == Id::INT_TYPE || id == Id::BIGINT_TYPE;
+}
+
+// The type Spark gives the aggregate of a column of the declared type;
+// empty where the values should tell it.
+std::string AggregateType(const std::string& function, const std::string& declared)
+{
+    if (function == "MIN" || function == "MAX")
+    {
+        return declared;
+    }
+    const SparkType type = ParseDeclaredType(declared);
+    if (type.id == Id::DECIMAL_TYPE)
+    {
+        return function == "SUM" ? DecimalName(type.precision + kSumExtraDigits, type.scale)
+                                 : DecimalName(type.precision + kAverageExtraDigits, type.scale + kAverageExtraDigits);
+    }
+    if (function == "SUM" && IsIntegral(type.id))
+    {
+        return "BIGINT";
+    }
+    const bool numeric =
+        IsIntegral(type.id) || type.id == Id::FLOAT_TYPE || type.id == Id::DOUBLE_TYPE || type.id == Id::STRING_TYPE;
+    return numeric ? "DOUBLE" : "";
+}
+
+} // namespace
+
+void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& result)
+{
+    const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
+                                     [](const ResultColumn& column) { return column.declaredType.empty(); });
+    const char* sql = sqlite3_sql(statement);
+    if (!untyped || sql == nullptr)
+    {
+        return;
+    }
+    const std::optional<PlainSelect> plain = SplitPlainSelect(sql);
+    if (!plain || plain->items.size() != result.columns.size())
+    {
+        return;
+    }
+    for (std::size_t c = 0; c < result.columns.size(); ++c)
+    {
+        const std::optional<Call> call = CallOf(plain->items[c]);
+        if (!result.columns[c].declaredType.empty() || !call)
+        {
+            continue;
+        }
+        if (const char* type = TypeOfCall(call->name))
+        {
+            result.columns[c].declaredType = type;
+            continue;
+        }
+        if (call->name != "MIN" && call->name != "MAX" && call->name != "SUM" && call->name != "AVG")
+        {
+            continue;
+        }
+        const std::string declared = ArgumentDeclaredType(db, call->argument, plain->from);
+        if (!declared.empty())
+        {
+            result.columns[c].declaredType = AggregateType(call->name, declared);
+        }
+    }
+}
+
+} // namespace FerrowTestServer

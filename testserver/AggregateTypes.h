@@ -1,0 +1,16 @@
+// SQLite declares no type for an expression, so a result column such as
+// MAX(d) would be typed by its values alone, and the text of a DATE or a
+// DECIMAL reads as a STRING. For MIN, MAX, SUM and AVG of one column of a
+// plain SELECT the column's declared type gives the result's, as Spark
+// types it; COUNT is a BIGINT, and CAST to DATE or TIMESTAMP has that type.
+#pragma once
+
+#include "SqlEngine.h"
+
+namespace FerrowTestServer {
+
+// Declares the types of such columns of the statement's result that have
+// none yet.
+void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& result);
+
+} // namespace FerrowTestServer

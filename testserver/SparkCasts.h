@@ -1,0 +1,18 @@
+// CAST to DATE and to TIMESTAMP as Spark converts: SQLite has neither type
+// and would keep the text as it is, so the statement shim calls these
+// functions instead. Text that is no date or timestamp gives NULL, as Spark
+// gives it with ANSI mode off; a number is seconds since 1970 to a
+// TIMESTAMP and no DATE at all.
+#pragma once
+
+struct sqlite3;
+
+namespace FerrowTestServer {
+
+// The names the shim calls.
+extern const char* const kCastToDate;
+extern const char* const kCastToTimestamp;
+
+void RegisterSparkCasts(sqlite3* db);
+
+} // namespace FerrowTestServer

@@ -1,0 +1,71 @@
+#include "SparkErrors.h"
+
+#include <string_view>
+
+namespace FerrowTestServer {
+
+namespace {
+
+const char* const kAnalysis = "org.apache.spark.sql.AnalysisException: ";
+const char* const kParse = "org.apache.spark.sql.catalyst.parser.ParseException: ";
+
+bool StartsWith(std::string_view text, std::string_view head)
+{
+    return text.substr(0, head.size()) == head;
+}
+
+// A dotted name as Spark quotes it: `schema`.`table`.
+std::string QuotedParts(std::string_view name)
+{
+    std::string quoted;
+    for (;;)
+    {
+        const std::size_t dot = name.find('.');
+        quoted += "`" + std::string(name.substr(0, dot)) + "`";
+        if (dot == std::string_view::npos)
+        {
+            return quoted;
+        }
+        quoted += ".";
+        name.remove_prefix(dot + 1);
+    }
+}
+
+} // namespace
+
+SparkError SparkErrorOf(const std::string& sqliteMessage)
+{
+    const std::string_view message = sqliteMessage;
+    for (const std::string_view missing : {"no such table: ", "no such view: "})
+    {
+        if (StartsWith(message, missing))
+        {
+            return {"42P01", kAnalysis + std::string("[TABLE_OR_VIEW_NOT_FOUND] The table or view ") +
+                                 QuotedParts(message.substr(missing.size())) +
+                                 " cannot be found. Verify the spelling and correctness of the schema and catalog."};
+        }
+    }
+    const std::string_view column = "no such column: ";
+    if (StartsWith(message, column))
+    {
+        return {"42703", kAnalysis +
+                             std::string("[UNRESOLVED_COLUMN.WITHOUT_SUGGESTION] A column or function parameter "
+                                         "with name ") +
+                             QuotedParts(message.substr(column.size())) + " cannot be resolved."};
+    }
+    // SQLite: near "word": syntax error; incomplete input.
+    const std::string_view near = "near \"";
+    const std::size_t nearEnd = message.find("\": syntax error");
+    if (StartsWith(message, near) && nearEnd != std::string_view::npos)
+    {
+        return {"42601", kParse + std::string("[PARSE_SYNTAX_ERROR] Syntax error at or near '") +
+                             std::string(message.substr(near.size(), nearEnd - near.size())) + "'"};
+    }
+    if (message == "incomplete input")
+    {
+        return {"42601", kParse + std::string("[PARSE_SYNTAX_ERROR] Syntax error at or near end of input")};
+    }
+    return {"42000", kAnalysis + sqliteMessage};
+}
+
+} // namespace FerrowTestServer
