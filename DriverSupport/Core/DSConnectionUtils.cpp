@@ -239,6 +239,14 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
     return false;
 }
 
+std::string DSConnectionUtils::ReadDriverWideOnly(const char* in_key, const char* in_default, Support::ILogger* in_log)
+{
+    DSLogLines(in_log, CLASS_NAME, "ReadDriverWideOnly").Debug("Reading %s from the driver configuration file only.", in_key);
+    tavro_wstring value;
+    const DSAliasKeyMap noAliases;
+    return ReadDriverWideSetting(FromUTF8(in_key), value, noAliases, in_log) ? UTF8(value) : std::string(in_default);
+}
+
 bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
                                               const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log)
 {

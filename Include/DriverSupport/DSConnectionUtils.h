@@ -61,6 +61,11 @@ public:
     static bool ReadDriverWideSetting(const Support::tavro_wstring& in_key, Support::tavro_wstring& out_value,
                                       const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log);
 
+    // A key that only the driver configuration file may hold, never a
+    // connection string or a DSN: its value, or in_default when the file has
+    // none. Logged as read from that file only.
+    static std::string ReadDriverWideOnly(const char* in_key, const char* in_default, Support::ILogger* in_log);
+
     // "DriverConfigTakePrecedence" is exactly "1"; the connection string
     // wins over the driver-wide configuration for this key.
     static bool IsDriverConfigTakePrecedence(const SettingsMap& in_settings, Support::ILogger* in_log,

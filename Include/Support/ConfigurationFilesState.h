@@ -33,6 +33,10 @@ public:
     // is: file times advance by the file system's tick, not per write. A read
     // made then is not kept.
     bool IsSettled() const;
+    // The same with a longer quiet time: a reader that keeps its own copy of
+    // the files for a while (the driver manager's installer library) may
+    // still answer with the old text that long after an edit.
+    bool IsSettledFor(time_t in_seconds) const;
 
 private:
     struct Variable

@@ -18,9 +18,9 @@ std::string SourceToStr(T in_value)
     return text.str();
 }
 
-// Traces "The cast failed: ..." and raises an ErrorException of key
-// "NumberCastError" with the parameters value, source type, destination type,
-// failed check, function, line and file.
+// Traces "The cast failed: ..." with the types, the failed check, the
+// function, line and file, and raises an ErrorException of key
+// "NumberCastError" with the value and the failed check as its parameters.
 [[noreturn]] void ThrowNumberCastException(const char* in_function,
                                            int in_line,
                                            const std::string& in_value,

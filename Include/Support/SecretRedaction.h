@@ -18,14 +18,12 @@ class tavro_wstring;
 extern const char* const REDACTED_VALUE; // "****"
 
 // True for keys whose values must not be logged, compared case-insensitively
-// (ASCII): a name containing PWD, PASSWORD, SECRET, TOKEN, PASS_PHRASE, KEY or
-// AUTHCERT,
-// or beginning with "http.header." (custom headers often carry credentials).
-// Matching by substring on purpose: "ProxyPWD", "TrustStorePwd",
-// "Auth_AccessToken", "Auth_Client_Secret" and "SSLKeyPassPhrase" are all
-// caught without a list to keep in step with the settings. Over-redacting a
-// harmless key such as a key-store path costs a little diagnosis; missing a
-// secret costs the secret.
+// (ASCII): the keys of the secret-key list (passwords, encrypted passwords,
+// pass phrases, tokens, client secrets, the ZooKeeper credential), those
+// keys behind the prefix of a second endpoint ("OAuth_", "QLSD_"), a key
+// beginning with "http.header." (custom headers often carry credentials),
+// and a server-side property ("SSP_" and a name) whose name looks secret
+// (RedactPropertyForLog). Other keys are shown whatever their names hold.
 bool IsSecretKey(const char* in_key);
 bool IsSecretKey(const std::string& in_key);
 bool IsSecretKey(const tavro_wstring& in_key);
@@ -33,6 +31,9 @@ bool IsSecretKey(const tavro_wstring& in_key);
 // The value as it may appear in a log line: REDACTED_VALUE when the key names
 // a secret and the value is not empty, the value unchanged otherwise.
 std::string RedactForLog(const std::string& in_key, const std::string& in_value);
+// A server-side property's value: its name is the server's, so a name
+// holding PWD, PASSWORD, SECRET, TOKEN, PASS_PHRASE, KEY or CREDENTIAL hides it.
+std::string RedactPropertyForLog(const std::string& in_name, const std::string& in_value);
 // For literals and C strings; a null value reads as empty text.
 std::string RedactForLog(const char* in_key, const char* in_value);
 tavro_wstring RedactForLog(const tavro_wstring& in_key, const tavro_wstring& in_value);

@@ -362,6 +362,12 @@ std::vector<std::string> ConfigurationPaths()
 
 std::atomic<uint64_t> s_installerReads{0};
 
+// unixODBC's installer library answers from its own copy of odbc.ini for
+// about 20 seconds after it read the file: a read made sooner after an edit
+// may be the old text, and kept it would hide the edit for the rest of the
+// process. Such reads are used, not kept, until well past that.
+constexpr time_t INSTALLER_COPY_SECONDS = 60;
+
 // The sections read through the installer while the configuration files
 // stay as they were, as the driver managers keep theirs: a connect that
 // finds its sections here reads no file, only the files' states.
@@ -370,7 +376,7 @@ class SectionCache
 public:
     // The section's read, from the cache while the files are unchanged,
     // else through the installer function (and kept when the files had
-    // settled before the read).
+    // been quiet longer than the installer keeps its own copy).
     SectionRead Read(const ODBCInstLib& in_lib, const char* in_fileName, const tavro_wstring& in_section,
                      ILogger* in_log)
     {
@@ -402,7 +408,7 @@ public:
             reader.Read(read);
             s_installerReads.fetch_add(1, std::memory_order_relaxed);
         }
-        if (now.IsSettled())
+        if (now.IsSettledFor(INSTALLER_COPY_SECONDS))
         {
             m_sections.emplace(key, read);
         }

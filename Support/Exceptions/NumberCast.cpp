@@ -18,19 +18,14 @@ void ThrowNumberCastException(const char* in_function,
                               const char* in_file,
                               const char* in_failedCheck)
 {
+    // Where the cast failed and between which types is for the trace: the
+    // application reads only which value did not fit.
     TAVRO_TRACE(1,
-                "The cast failed: source value: (%s), source type: (%s), destination type: (%s). Failed Check: (%s).",
-                in_value.c_str(), in_sourceType, in_destinationType, in_failedCheck);
+                "The cast failed: source value: (%s), source type: (%s), destination type: (%s). Failed Check: (%s). "
+                "At %s, line %d of %s.",
+                in_value.c_str(), in_sourceType, in_destinationType, in_failedCheck, in_function, in_line, in_file);
 
-    std::vector<tavro_wstring> parameters;
-    parameters.reserve(7);
-    parameters.emplace_back(in_value);
-    parameters.emplace_back(in_sourceType);
-    parameters.emplace_back(in_destinationType);
-    parameters.emplace_back(in_failedCheck);
-    parameters.emplace_back(in_function);
-    parameters.emplace_back(std::to_string(in_line));
-    parameters.emplace_back(in_file);
+    std::vector<tavro_wstring> parameters{tavro_wstring(in_value), tavro_wstring(in_failedCheck)};
     TAVROTHROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, tavro_wstring(L"NumberCastError"), parameters));
 }
 

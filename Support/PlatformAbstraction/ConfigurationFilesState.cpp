@@ -91,13 +91,18 @@ bool ConfigurationFilesState::operator==(const ConfigurationFilesState& in_other
 
 bool ConfigurationFilesState::IsSettled() const
 {
+    return IsSettledFor(SETTLE_SECONDS);
+}
+
+bool ConfigurationFilesState::IsSettledFor(time_t in_seconds) const
+{
     if (!m_isTaken)
     {
         return false;
     }
     for (const File& file : m_files)
     {
-        if (file.exists && file.modified.tv_sec + SETTLE_SECONDS > m_takenAt.tv_sec)
+        if (file.exists && file.modified.tv_sec + in_seconds > m_takenAt.tv_sec)
         {
             return false;
         }

@@ -1,5 +1,6 @@
 // Ini-file parsing: candidate lookup, line syntax and the two load forms.
 #include "Support/IniFileConfigurationReader.h"
+
 #include "Support/NameCase.h"
 
 #include "Support/Exceptions/ComponentId.h"
@@ -16,7 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -41,17 +44,49 @@ bool IsQuote(UChar32 in_char)
 // comment or malformed), so anything after an "=" whose left side names a
 // secret is masked, and a line naming a secret without such an "=" is masked
 // whole: a commented-out or mistyped password must not reach the trace either.
+// The key written last before an "=" of a raw line: the run of name
+// characters that ends it ("LogNamespace=x ; old PWD" names PWD).
+std::string KeyBefore(const std::string& in_left)
+{
+    const size_t last = in_left.find_last_not_of(" \t");
+    if (std::string::npos == last)
+    {
+        return std::string();
+    }
+    size_t first = last + 1;
+    while (first > 0 && (std::isalnum(static_cast<unsigned char>(in_left[first - 1])) ||
+                         std::strchr("_.-", in_left[first - 1]) != nullptr))
+    {
+        --first;
+    }
+    return in_left.substr(first, last + 1 - first);
+}
+
+// The first word of a raw line, comment marks dropped ("Password x" names
+// Password).
+std::string FirstWord(const std::string& in_line)
+{
+    const size_t first = in_line.find_first_not_of(" \t#;");
+    if (std::string::npos == first)
+    {
+        return std::string();
+    }
+    return in_line.substr(first, in_line.find_first_of(" \t", first) - first);
+}
+
 std::string RedactLineForTrace(const std::string& in_line)
 {
     for (size_t eq = in_line.find('='); std::string::npos != eq; eq = in_line.find('=', eq + 1))
     {
         const std::string left = in_line.substr(0, eq);
-        if (IsSecretKey(left))
+        const std::string key = KeyBefore(left);
+        if (IsSecretKey(key))
         {
-            return left + "=" + RedactForLog(left, in_line.substr(eq + 1));
+            return left + "=" + RedactForLog(key, in_line.substr(eq + 1));
         }
     }
-    return IsSecretKey(in_line) ? RedactForLog(in_line, in_line) : in_line;
+    const std::string firstWord = FirstWord(in_line);
+    return IsSecretKey(firstWord) ? RedactForLog(firstWord, in_line) : in_line;
 }
 
 std::string ForTrace(const tavro_wstring& in_text)

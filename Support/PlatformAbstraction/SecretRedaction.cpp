@@ -14,14 +14,45 @@ const char* const REDACTED_VALUE = "****";
 
 namespace
 {
-// Upper-case ASCII fragments; a key containing any of them is secret.
-// "AUTHCERT" covers the ZooKeeper digest credential ("ZKAuthCert"), which
-// holds a user name and password in clear.
-const char* const SECRET_FRAGMENTS[] = { "PWD", "PASSWORD", "SECRET", "TOKEN", "PASS_PHRASE", "KEY", "AUTHCERT" };
+// The keys whose values are secrets, compared case-insensitively: every
+// password, encrypted password, pass phrase, token, client secret and
+// credential the driver reads, under each of its names. A key is secret by
+// this list and not by the look of its name: "ZKUriLookupKey",
+// "LCaseSspKeyName" and "OCIMaxTokenSize" are shown as they are.
+const char* const SECRET_KEYS[] = { "PWD",
+                                    "Password",
+                                    "EncryptedPWD",
+                                    "AnonymousPWD",
+                                    "ProxyPWD",
+                                    "ProxyEncryptedPWD",
+                                    "ClientPrivateKeyPWD",
+                                    "ClientPrivateKeyPassword",
+                                    "EncryptedClientPrivateKeyPWD",
+                                    "keyFilePassword",
+                                    "EncryptedKeyFilePassword",
+                                    "KerberosPassword",
+                                    "TrustStorePwd",
+                                    "SSLKeyPassPhrase",
+                                    "pass_phrase",
+                                    "Auth_AccessToken",
+                                    "Auth_Encrypted_Access_Token",
+                                    "Auth_RefreshToken",
+                                    "Auth_Client_Secret",
+                                    "Auth_Encrypted_Client_Secret",
+                                    "ZKAuthCert" };
 
 // Keys with this prefix carry a custom HTTP header whose value is often a
 // bearer token or an API key.
 const char HTTP_HEADER_PREFIX[] = "http.header.";
+// The keys of a second endpoint: "OAuth_PWD" is as secret as "PWD".
+const char* const ENDPOINT_PREFIXES[] = { "OAuth_", "QLSD_" };
+// Server-side properties: the rest of the name is the server's, not ours.
+const char SERVER_PROPERTY_PREFIX[] = "SSP_";
+
+// Upper-case ASCII fragments of the names of server-side properties that
+// hold secrets ("fs.s3a.secret.key", "javax.jdo.option.ConnectionPassword"):
+// those names are the server's, so no list of ours can hold them.
+const char* const SECRET_PROPERTY_FRAGMENTS[] = { "PWD", "PASSWORD", "SECRET", "TOKEN", "PASS_PHRASE", "KEY", "CREDENTIAL" };
 
 bool ContainsCI(const char* in_text, size_t in_length, const char* in_fragment)
 {
@@ -36,16 +67,52 @@ bool ContainsCI(const char* in_text, size_t in_length, const char* in_fragment)
     return false;
 }
 
+bool StartsWithCI(const char* in_text, size_t in_length, const char* in_prefix)
+{
+    const size_t prefixLength = std::strlen(in_prefix);
+    return (in_length >= prefixLength) && (0 == AsciiCompareNoCaseN(in_text, in_prefix, prefixLength));
+}
+
+bool IsListedSecretKey(const char* in_key, size_t in_length)
+{
+    for (const char* secret : SECRET_KEYS)
+    {
+        if ((std::strlen(secret) == in_length) && (0 == AsciiCompareNoCaseN(in_key, secret, in_length)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsSecretPropertyName(const char* in_name, size_t in_length)
+{
+    for (const char* fragment : SECRET_PROPERTY_FRAGMENTS)
+    {
+        if (ContainsCI(in_name, in_length, fragment))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsSecretKey(const char* in_key, size_t in_length)
 {
-    const size_t prefixLength = sizeof(HTTP_HEADER_PREFIX) - 1;
-    if ((in_length >= prefixLength) && (0 == AsciiCompareNoCaseN(in_key, HTTP_HEADER_PREFIX, prefixLength)))
+    if (StartsWithCI(in_key, in_length, HTTP_HEADER_PREFIX) || IsListedSecretKey(in_key, in_length))
     {
         return true;
     }
-    for (const char* fragment : SECRET_FRAGMENTS)
+    const size_t propertyPrefixLength = sizeof(SERVER_PROPERTY_PREFIX) - 1;
+    if (StartsWithCI(in_key, in_length, SERVER_PROPERTY_PREFIX))
     {
-        if (ContainsCI(in_key, in_length, fragment))
+        return IsSecretPropertyName(in_key + propertyPrefixLength, in_length - propertyPrefixLength);
+    }
+    for (const char* prefix : ENDPOINT_PREFIXES)
+    {
+        const size_t prefixLength = std::strlen(prefix);
+        if (StartsWithCI(in_key, in_length, prefix) &&
+            IsListedSecretKey(in_key + prefixLength, in_length - prefixLength))
         {
             return true;
         }
@@ -76,6 +143,15 @@ bool IsSecretKey(const tavro_wstring& in_key)
 std::string RedactForLog(const std::string& in_key, const std::string& in_value)
 {
     if (in_value.empty() || !IsSecretKey(in_key))
+    {
+        return in_value;
+    }
+    return REDACTED_VALUE;
+}
+
+std::string RedactPropertyForLog(const std::string& in_name, const std::string& in_value)
+{
+    if (in_value.empty() || !IsSecretPropertyName(in_name.data(), in_name.size()))
     {
         return in_value;
     }

@@ -217,7 +217,7 @@ void TESettings::LogSettings(Support::ILogger& in_logger) const
     lines.Info("Server side properties:");
     for (const auto& property : m_serverSideProperties)
     {
-        lines.Info("   %s=%s", property.first.c_str(), Support::RedactForLog(property.first, property.second).c_str());
+        lines.Info("   %s=%s", property.first.c_str(), Support::RedactPropertyForLog(property.first, property.second).c_str());
     }
 }
 

@@ -123,19 +123,6 @@ void ThrowDrune(const char* in_key, const std::string& in_parameter)
     TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(in_key), parameters));
 }
 
-// A driver-wide setting: only the driver configuration file may hold it,
-// never a connection string or a DSN.
-std::string ReadDriverWide(const char* in_key, const char* in_default, Support::ILogger* in_log)
-{
-    tavro_wstring value;
-    DriverSupport::DSAliasKeyMap noAliases;
-    if (DSConnectionUtils::ReadDriverWideSetting(tavro_wstring(in_key), value, noAliases, in_log))
-    {
-        return value.GetAsUTF8();
-    }
-    return in_default;
-}
-
 // A key that takes one of a few numbers, from in_first to in_last. Absent or
 // empty, it changes nothing; any other value is refused with a message that
 // names the key, the value and the accepted values, rather than connecting
@@ -670,7 +657,7 @@ void ReadCredentials(const Reader& in, DruneSettings& io)
             {
                 io.m_uid = "anonymous";
             }
-            io.m_pwd = ReadDriverWide("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, in.log);
+            io.m_pwd = DSConnectionUtils::ReadDriverWideOnly("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, in.log);
             break;
         case DRUNE_AM_USER_NAME_AND_PASSWORD:
         case DRUNE_AM_HDINSIGHT_EMULATOR:
@@ -1003,7 +990,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
                                              true);
     // Test and fault-emulation keys are honoured only when the driver-wide
     // configuration says so: a DSN must not be able to switch them on.
-    io.m_isTestSettingsEnabled = "1" == ReadDriverWide("EnableTestSettings", "0", m_log.Get());
+    io.m_isTestSettingsEnabled = "1" == DSConnectionUtils::ReadDriverWideOnly("EnableTestSettings", "0", m_log.Get());
     io.m_ignoredTestSettings.clear();
     bool warningTest = false;
     if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") && in.Bool("EnableConnectionWarningTest", warningTest) &&

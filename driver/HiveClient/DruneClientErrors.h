@@ -4,6 +4,7 @@
 
 #include "driver/Core/DruneConstants.h"
 
+#include "DriverSupport/DSLoggerFactory.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -11,6 +12,7 @@
 #include <thrift/Thrift.h>
 #include <thrift/transport/TTransportException.h>
 
+#include <string>
 #include <vector>
 
 namespace Tavro {
@@ -27,6 +29,21 @@ namespace ClientErrors {
         parameters.push_back(Support::tavro_wstring(in_text));
     }
     TAVROTHROW(Support::ErrorException(in_state, DRUNE_ERROR, Support::tavro_wstring(in_key), parameters));
+}
+
+// The cause a lost connection is reported with when a recorded error is
+// raised again as "DruneConnFailedWithError": the transport's own text when
+// the error already says the connection failed, else the error's English
+// message; never the key of a message, nor the same words twice.
+inline std::string LostConnectionCause(const Support::ErrorException& in_error)
+{
+    if (in_error.GetMessageKeyOrText().IsEqual(Support::tavro_wstring("DruneConnFailedWithError"), true) &&
+        in_error.HasMessageParams())
+    {
+        return in_error.GetMessageParams().front().GetAsUTF8();
+    }
+    Support::ErrorException copy(in_error);
+    return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(copy).GetAsUTF8();
 }
 
 [[noreturn]] inline void ThrowHiveError(const char* in_text)

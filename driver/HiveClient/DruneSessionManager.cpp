@@ -482,7 +482,7 @@ void DruneSessionManager::ApplyServerSidePropertiesWithQueries(DruneTCLIServiceI
         request.statement = "set " + property.first + "=" + property.second;
         ClientLog::DebugIfOn(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "InitializeHS2Session",
                              "Apply SSP with query: set " + property.first + "=" +
-                                 Support::RedactForLog(property.first, property.second));
+                                 Support::RedactPropertyForLog(property.first, property.second));
         cli::TExecuteStatementResp response;
         in_cxn.ExecuteStatement(response, request);
         // A property the server refuses does not stop the session, but it
@@ -491,7 +491,7 @@ void DruneSessionManager::ApplyServerSidePropertiesWithQueries(DruneTCLIServiceI
         {
             m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "InitializeHS2Session",
                              "The server rejected the server-side property %s=%s: %s", property.first.c_str(),
-                             Support::RedactForLog(property.first, property.second).c_str(),
+                             Support::RedactPropertyForLog(property.first, property.second).c_str(),
                              response.status.errorMessage.c_str());
         }
         const bool closedByDirectResults =

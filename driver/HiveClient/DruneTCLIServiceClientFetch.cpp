@@ -3,6 +3,7 @@
 // failures recorded in the buffer for the reading thread.
 #include "driver/HiveClient/DruneTCLIServiceClient.h"
 
+#include "DruneClientErrors.h"
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneDriver.h"
@@ -375,7 +376,7 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
         io_buffer.m_isOAuthTokenExpired = true;
         cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
         status.statusCode = cli::TStatusCode::ERROR_STATUS;
-        status.__set_errorMessage(e.GetMessageKeyOrText().GetAsUTF8());
+        status.__set_errorMessage(EnUSMessage(e));
         status.__set_sqlState(Support::SQLState(e.GetStateKey()).c_str());
     }
     catch (Support::ErrorException& e)
@@ -384,7 +385,7 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
         if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
         {
             io_buffer.m_isFetchTransportError = true;
-            io_buffer.m_fetchErrorMessage = message;
+            io_buffer.m_fetchErrorMessage = ClientErrors::LostConnectionCause(e);
         }
         cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
         if (cli::TStatusCode::ERROR_STATUS != status.statusCode)

@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneThriftHiveClient.h"
 
+#include "DruneClientErrors.h"
 #include "DruneClientLog.h"
 #include "DruneThriftHiveErrors.h"
 #include "driver/Core/DruneConstants.h"
@@ -279,7 +280,7 @@ bool DruneThriftHiveClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryEx
         if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
         {
             io_buffer.m_isFetchTransportError = true;
-            io_buffer.m_fetchErrorMessage = e.GetMessageKeyOrText().GetAsUTF8();
+            io_buffer.m_fetchErrorMessage = ClientErrors::LostConnectionCause(e);
         }
         else
         {

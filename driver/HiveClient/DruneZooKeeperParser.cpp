@@ -66,14 +66,7 @@ const rapidjson::Value& FirstInternalEndpoint(const rapidjson::Value& in_record)
 // The password user-name-only sign-in sends: the driver-wide "AnonymousPWD".
 std::string AnonymousPassword(Support::ILogger& in_log)
 {
-    tavro_wstring value;
-    const DriverSupport::DSAliasKeyMap noAliases;
-    if (DriverSupport::DSConnectionUtils::ReadDriverWideSetting(tavro_wstring("AnonymousPWD"), value, noAliases,
-                                                                &in_log))
-    {
-        return value.GetAsUTF8();
-    }
-    return DEFAULT_ANONYMOUS_PWD;
+    return DriverSupport::DSConnectionUtils::ReadDriverWideOnly("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, &in_log);
 }
 
 bool IsPlainAuthentication(const std::string& in_authentication)

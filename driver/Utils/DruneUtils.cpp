@@ -63,16 +63,14 @@ void WarnDiscoveryMode(Support::ILogger& in_log, const char* in_class, const std
     }
 }
 
-// The mode whose name matches the text, or -1.
+// The mode whose number ("0", "1", "2", as the key reference gives them) or
+// name matches the text, or -1.
 int32_t MatchDiscoveryModeName(const tavro_wstring& in_text, tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
 {
-    if (in_text.IsEqual(tavro_wstring("0"), true))
-    {
-        return DRUNE_NO_SERVICE_DISCOVERY;
-    }
     for (int32_t mode = DRUNE_NO_SERVICE_DISCOVERY; mode < DRUNE_UNKNOWN_SERVICE_DISCOVERY; ++mode)
     {
-        if (in_text.IsEqual(tavro_wstring(DRUNE_SERVICE_DISCOVERY_MODE_NAMES[mode]), in_behaviour))
+        if (in_text.IsEqual(tavro_wstring(std::to_string(mode)), true) ||
+            in_text.IsEqual(tavro_wstring(DRUNE_SERVICE_DISCOVERY_MODE_NAMES[mode]), in_behaviour))
         {
             return mode;
         }
@@ -253,6 +251,12 @@ bool DruneUtils::IsSupportServiceDiscoveryMode(int32_t in_mode)
         const std::string name = GetServiceDiscoveryModeName(in_mode);
         const bool known = name != DRUNE_SERVICE_DISCOVERY_MODE_NAMES[DRUNE_UNKNOWN_SERVICE_DISCOVERY];
         return known && (items.end() != std::find(items.begin(), items.end(), name));
+    }
+    // With no list, both modes the driver builds are offered: a product
+    // without a driver-ID file reaches ZooKeeper as its key reference says.
+    if (DRUNE_ZOOKEEPER_SERVICE_DISCOVERY == in_mode)
+    {
+        return true;
     }
     return (DRUNE_QLSD_SERVICE_DISCOVERY == in_mode) && !IsSuppressQLSDServiceDiscovery();
 }

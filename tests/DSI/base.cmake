@@ -25,6 +25,9 @@ target_compile_definitions(dsi_message_files_tests PRIVATE
 if(EXISTS /usr/bin/python3)
   add_test(NAME dsi_raised_keys_listed
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/raised_keys_scan.py ${PROJECT_SOURCE_DIR})
+  # No message text and no raise shows a key, a source file, a function or a line.
+  add_test(NAME dsi_messages_show_no_internals
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/message_internals_scan.py ${PROJECT_SOURCE_DIR})
 endif()
 
 # The message directory named in the configuration: the settings reader is

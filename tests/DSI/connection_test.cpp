@@ -435,7 +435,11 @@ TEST_F(DSIConnectionTest, SensitiveAttributesAreTheCredentialsAndEverySecret)
         {"PASSWORD", true},
         {"Auth_AccessToken", true},
         {"Auth_Client_Secret", true},
-        {"SSLKeyPass_Phrase", true},
+        {"SSLKeyPassPhrase", true},
+        {"EncryptedClientPrivateKeyPWD", true},
+        // A name that holds "Key" or "Token" is no secret by itself.
+        {"ZKUriLookupKey", false},
+        {"OCIMaxTokenSize", false},
         {"http.header.Authorization", true},
         {"Host", false},
         {"Schema", false},

@@ -299,6 +299,13 @@ TEST_F(IniReaderTest, ASectionIsReadAgainOnlyWhenTheFilesChanged)
     EXPECT_EQ(before + 5, ODBCIniReader::GetInstallerReadCount());
     EXPECT_EQ(first, AsUtf8(Read("Basic")));
     EXPECT_EQ(before + 5, ODBCIniReader::GetInstallerReadCount());
+
+    // Edited half a minute ago: the installer may still answer from its own
+    // copy of the old file, so each read goes to it and none is kept.
+    AgeFileOf("ODBCINI", std::chrono::seconds(30));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 7, ODBCIniReader::GetInstallerReadCount()) << "a read soon after an edit was kept";
 }
 
 TEST_F(IniReaderTest, TraceNamesTheKeysButHoldsNoValue)

@@ -156,12 +156,12 @@ TEST_F(EngineMessagesTest, EngineErrorsResolveInTheEnginesFileAndOperationErrors
               Text(SESqlErrorException(SESqlError(SE_ERR_DIVISION_BY_ZERO))));
     const auto argument = Raised([] { SETHROW_INVALID_ARG(); });
     ASSERT_TRUE(argument);
-    EXPECT_EQ(0u, Text(*argument).find("[Tavro][SQLEngine] (4159) Invalid argument (in errors_test, line "))
-        << Text(*argument);
+    // The place of the fault is for the log: the text names no file or line.
+    EXPECT_EQ("[Tavro][SQLEngine] (4159) The SQL engine met an internal fault: an invalid argument.", Text(*argument));
     const auto operation = Raised([] { SETHROW_INVALID_OPR("GetContext"); });
     ASSERT_TRUE(operation);
-    EXPECT_EQ(0u, Text(*operation).find("[Tavro][Support] (3034) Invalid operation GetContext (in errors_test"))
-        << Text(*operation);
+    EXPECT_EQ("[Tavro][Support] (3034) The driver met an internal fault: an operation that is not valid in its state.",
+              Text(*operation));
 }
 
 // The parameters are the left type, the right type, then the operation.

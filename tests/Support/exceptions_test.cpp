@@ -511,8 +511,6 @@ struct CastCase
     long long expected;          // when it passes
     const char* failedCheck;     // null when it passes
     const char* value;
-    const char* sourceType;
-    const char* destinationType;
 };
 
 } // namespace
@@ -522,39 +520,27 @@ TEST(NumberCast, ChecksInOrderAndRaisesNumberCastError)
     const char* const MAX_BOUND = "due to being outside the maximum bound of the new type.";
     const char* const MIN_BOUND = "due to being outside the minimum bound of the new type.";
     const char* const BOUND = "due to being outside the bound of the new type.";
-    const char* const i = typeid(int).name();
-    const char* const s = typeid(short).name();
-    const char* const ul = typeid(unsigned long).name();
-    const char* const ull = typeid(unsigned long long).name();
-    const char* const ll = typeid(long long).name();
-    const char* const u = typeid(unsigned int).name();
 
     const CastCase cases[] = {
         {"int 40000 to short", [] { return tavro_number_cast_throw<short>(40000, "F", "file.cpp", 10); }, 0,
-         MAX_BOUND, "40000", i, s},
+         MAX_BOUND, "40000"},
         {"int -40000 to short", [] { return tavro_number_cast_throw<short>(-40000, "F", "file.cpp", 10); }, 0,
-         MIN_BOUND, "-40000", i, s},
-        {"int 32767 to short", [] { return tavro_number_cast_throw<short>(32767, "F", "file.cpp", 10); }, 32767,
-         nullptr, nullptr, nullptr, nullptr},
-        {"int -32768 to short", [] { return tavro_number_cast_throw<short>(-32768, "F", "file.cpp", 10); }, -32768,
-         nullptr, nullptr, nullptr, nullptr},
+         MIN_BOUND, "-40000"},
+        {"int 32767 to short", [] { return tavro_number_cast_throw<short>(32767, "F", "file.cpp", 10); }, 32767, nullptr, nullptr},
+        {"int -32768 to short", [] { return tavro_number_cast_throw<short>(-32768, "F", "file.cpp", 10); }, -32768, nullptr, nullptr},
         {"unsigned long 5000000000 to int",
-         [] { return tavro_number_cast_throw<int>(5000000000UL, "F", "file.cpp", 10); }, 0, BOUND, "5000000000", ul,
-         i},
+         [] { return tavro_number_cast_throw<int>(5000000000UL, "F", "file.cpp", 10); }, 0, BOUND, "5000000000"},
         {"unsigned long 4294967295 to int",
-         [] { return tavro_number_cast_throw<int>(4294967295UL, "F", "file.cpp", 10); }, 0, MAX_BOUND, "4294967295",
-         ul, i},
+         [] { return tavro_number_cast_throw<int>(4294967295UL, "F", "file.cpp", 10); }, 0, MAX_BOUND, "4294967295"},
         {"unsigned long 2147483647 to int",
-         [] { return tavro_number_cast_throw<int>(2147483647UL, "F", "file.cpp", 10); }, INT_MAX, nullptr, nullptr,
-         nullptr, nullptr},
+         [] { return tavro_number_cast_throw<int>(2147483647UL, "F", "file.cpp", 10); }, INT_MAX, nullptr, nullptr},
         {"unsigned long long 70000 to short",
-         [] { return tavro_number_cast_throw<short>(70000ULL, "F", "file.cpp", 10); }, 0, BOUND, "70000", ull, s},
+         [] { return tavro_number_cast_throw<short>(70000ULL, "F", "file.cpp", 10); }, 0, BOUND, "70000"},
         {"long long -1 to unsigned int",
          [] { return static_cast<long long>(tavro_number_cast_throw<unsigned int>(-1LL, "F", "file.cpp", 10)); }, 0,
-         MIN_BOUND, "-1", ll, u},
+         MIN_BOUND, "-1"},
         {"release form raises too",
-         [] { return tavro_number_cast_release<int>(5000000000UL, "F", "file.cpp", 10); }, 0, BOUND, "5000000000",
-         ul, i},
+         [] { return tavro_number_cast_release<int>(5000000000UL, "F", "file.cpp", 10); }, 0, BOUND, "5000000000"},
     };
     for (const CastCase& c : cases)
     {
@@ -573,9 +559,8 @@ TEST(NumberCast, ChecksInOrderAndRaisesNumberCastError)
             EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey()) << c.name;
             EXPECT_EQ(SUPPORT_ERROR, e.GetComponentId()) << c.name;
             EXPECT_EQ("NumberCastError", U8(e.GetMessageKeyOrText())) << c.name;
-            const std::vector<std::string> expected{c.value, c.sourceType, c.destinationType, c.failedCheck,
-                                                    "F", "10", "file.cpp"};
-            EXPECT_EQ(expected, ParameterTexts(e)) << c.name;
+            // No type's internal name, function, line or file reaches the message.
+            EXPECT_EQ((std::vector<std::string>{c.value, c.failedCheck}), ParameterTexts(e)) << c.name;
         }
     }
 }

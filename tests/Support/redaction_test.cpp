@@ -20,18 +20,39 @@ TEST(RedactionTest, IsSecretKeyTable)
         { "pwd", true },
         { "Password", true },
         { "ProxyPWD", true },
+        { "ProxyEncryptedPWD", true },
+        { "AnonymousPWD", true },
         { "TrustStorePwd", true },
         { "Auth_Client_Secret", true },
         { "Auth_AccessToken", true },
         { "auth_refreshtoken", true },
         { "SSLKeyPassPhrase", true },
-        { "Key_Pass_Phrase", true },
-        { "SSLKey", true },
-        { "ApiKey", true },
+        { "EncryptedClientPrivateKeyPWD", true },
+        { "keyFilePassword", true },
+        { "EncryptedKeyFilePassword", true },
+        { "pass_phrase", true },
         { "http.header.Authorization", true },
         { "HTTP.HEADER.X-Api", true },
         { "ZKAuthCert", true },
         { "zkauthcert", true },
+        // A second endpoint's keys are as secret as the first's.
+        { "OAuth_PWD", true },
+        { "QLSD_PWD", true },
+        { "OAuth_UID", false },
+        // Server-side properties are named by the server: their names decide.
+        { "SSP_fs.s3a.secret.key", true },
+        { "SSP_javax.jdo.option.ConnectionPassword", true },
+        { "SSP_spark.sql.shuffle.partitions", false },
+        // Names that hold "Key" or "Token" but no secret.
+        { "LCaseSspKeyName", false },
+        { "UCaseSspKeyName", false },
+        { "ZKUriLookupKey", false },
+        { "OCIMaxTokenSize", false },
+        { "OCITokenRefreshURL", false },
+        { "SSOTokenResponsePortHeader", false },
+        { "ClientPrivateKey", false },
+        { "Keywords", false },
+        { "PWDX", false },
         { "TrustedCerts", false },
         { "UID", false },
         { "Host", false },
@@ -53,8 +74,8 @@ TEST(RedactionTest, IsSecretKeyTable)
     }
     EXPECT_FALSE(IsSecretKey(static_cast<const char*>(nullptr)));
     EXPECT_FALSE(IsSecretKey(tavro_wstring()));
-    // Non-ASCII around a fragment does not hide it.
-    EXPECT_TRUE(IsSecretKey(tavro_wstring(L"\u00E9pwd\u00E9")));
+    // Non-ASCII around a listed name makes another name.
+    EXPECT_FALSE(IsSecretKey(tavro_wstring(L"\u00E9pwd\u00E9")));
 }
 
 TEST(RedactionTest, RedactForLogHidesNonEmptySecretsOnly)
@@ -72,4 +93,10 @@ TEST(RedactionTest, RedactForLogHidesNonEmptySecretsOnly)
     EXPECT_EQ(tavro_wstring(L"h1"), RedactForLog(tavro_wstring(L"Host"), tavro_wstring(L"h1")));
     EXPECT_EQ(tavro_wstring(L""), RedactForLog(tavro_wstring(L"PWD"), tavro_wstring(L"")));
     EXPECT_TRUE(RedactForLog(tavro_wstring(L"PWD"), tavro_wstring()).IsNull());
+
+    // A server-side property's own name decides.
+    EXPECT_EQ("****", RedactPropertyForLog("fs.s3a.secret.key", "k"));
+    EXPECT_EQ("****", RedactPropertyForLog("hive.metastore.token", "t"));
+    EXPECT_EQ("200", RedactPropertyForLog("spark.sql.shuffle.partitions", "200"));
+    EXPECT_EQ("", RedactPropertyForLog("secret", ""));
 }

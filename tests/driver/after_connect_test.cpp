@@ -831,8 +831,10 @@ TEST_F(AfterConnectTest, ABrowseConnectIsToldWhatIsStillNeeded)
          {"ServiceDiscoveryMode", "ThriftTransport", "SSL", "UID"}},
         {"server type 7 is the default", {{"Host", "h"}, {"SparkServerType", "7"}}, {"Port"},
          {"ServiceDiscoveryMode"}, {}},
-        // This edition offers no discovery: the mode falls back to none.
-        {"ZooKeeper not offered", {{"Host", "h"}, {"ServiceDiscoveryMode", "1"}}, {"Port"}, {}, {"ZKNamespace"}},
+        // ZooKeeper by its number: the namespace is needed, no port.
+        {"ZooKeeper by its number", {{"Host", "h"}, {"ServiceDiscoveryMode", "1"}}, {"ZKNamespace"}, {}, {"Port"}},
+        {"an unknown mode falls back to none", {{"Host", "h"}, {"ServiceDiscoveryMode", "7"}}, {"Port"}, {},
+         {"ZKNamespace"}},
         {"user and password", {{"Host", "h"}, {"Port", "1"}, {"AuthMech", "3"}}, {"UID", "PWD"}, {}, {"Port"}},
         {"an encrypted password", {{"Host", "h"}, {"Port", "1"}, {"AuthMech", "3"}, {"EncryptedPWD", "00"}},
          {"UID"}, {"PWD"}, {}},

@@ -42,20 +42,21 @@ struct Edition
 };
 
 const Edition EDITIONS[] = {
-    {"no-file", nullptr, "Ferrow ODBC Driver", 2, false, 255, false, true, false, false},
-    {"oci-name", nullptr, "Ferrow OCI ODBC Driver", 0, true, 255, false, true, false, false},
+    // With no list of modes both discovery modes are offered.
+    {"no-file", nullptr, "Ferrow ODBC Driver", 2, false, 255, true, true, false, false},
+    {"oci-name", nullptr, "Ferrow OCI ODBC Driver", 0, true, 255, true, true, false, false},
     // The edition's name needs its blanks.
-    {"oci-no-blanks", nullptr, "FerrowOCI", 2, false, 255, false, true, false, false},
-    {"auth-mech-13", "<did><dsn-auth-mech>13</dsn-auth-mech></did>", "Ferrow OCI ODBC Driver", 13, true, 255, false,
+    {"oci-no-blanks", nullptr, "FerrowOCI", 2, false, 255, true, true, false, false},
+    {"auth-mech-13", "<did><dsn-auth-mech>13</dsn-auth-mech></did>", "Ferrow OCI ODBC Driver", 13, true, 255, true,
      true, false, false},
-    {"auth-mech-14", "<did><dsn-auth-mech>14</dsn-auth-mech></did>", "Ferrow", 2, false, 255, false, true, false,
+    {"auth-mech-14", "<did><dsn-auth-mech>14</dsn-auth-mech></did>", "Ferrow", 2, false, 255, true, true, false,
      false},
-    {"auth-mech-minus-1", "<did><dsn-auth-mech>-1</dsn-auth-mech></did>", "Ferrow", 2, false, 255, false, true, false,
+    {"auth-mech-minus-1", "<did><dsn-auth-mech>-1</dsn-auth-mech></did>", "Ferrow", 2, false, 255, true, true, false,
      false},
     {"auth-mech-abc",
      "<did><dsn-auth-mech>abc</dsn-auth-mech><default-string-column-length>wide</default-string-column-length>"
      "</did>",
-     "Ferrow", 2, false, 255, false, true, false, false},
+     "Ferrow", 2, false, 255, true, true, false, false},
     // Items are not trimmed: " QLSD" names no mode.
     {"modes-with-blank",
      "<did><supported-service-discovery-modes>ZooKeeper, QLSD</supported-service-discovery-modes>"
@@ -69,7 +70,7 @@ const Edition EDITIONS[] = {
      "<did><supported-service-discovery-modes>ZooKeeper,QLSD</supported-service-discovery-modes>"
      "<supress-service-discovery>1</supress-service-discovery></did>",
      "Ferrow", 2, false, 255, false, false, true, false},
-    {"qlsd-suppressed", "<did><suppress-qlsd>1</suppress-qlsd></did>", "Ferrow", 2, false, 255, false, false, false,
+    {"qlsd-suppressed", "<did><suppress-qlsd>1</suppress-qlsd></did>", "Ferrow", 2, false, 255, true, false, false,
      false},
     // No list item makes an unknown mode supported.
     {"modes-unknown", "<did><supported-service-discovery-modes>Unknown,QLSD</supported-service-discovery-modes></did>",
@@ -155,23 +156,33 @@ TEST_F(DruneEditionTest, DiscoveryModes)
                   DruneUtils::ConvertStrToServiceDiscoveryMode(tavro_wstring("zookeeper"), log, behaviour));
         EXPECT_EQ(s_edition->qlsd ? DRUNE_QLSD_SERVICE_DISCOVERY : DRUNE_NO_SERVICE_DISCOVERY,
                   DruneUtils::ConvertStrToServiceDiscoveryMode(tavro_wstring("QLSD"), log, behaviour));
-        // Numbers other than "0" name no mode.
-        EXPECT_EQ(DRUNE_NO_SERVICE_DISCOVERY,
+        // The numbers of the key reference name the same modes; others none.
+        EXPECT_EQ(s_edition->zooKeeper ? DRUNE_ZOOKEEPER_SERVICE_DISCOVERY : DRUNE_NO_SERVICE_DISCOVERY,
                   DruneUtils::ConvertStrToServiceDiscoveryMode(tavro_wstring("1"), log, behaviour));
+        EXPECT_EQ(s_edition->qlsd ? DRUNE_QLSD_SERVICE_DISCOVERY : DRUNE_NO_SERVICE_DISCOVERY,
+                  DruneUtils::ConvertStrToServiceDiscoveryMode(tavro_wstring("2"), log, behaviour));
+        EXPECT_EQ(DRUNE_NO_SERVICE_DISCOVERY,
+                  DruneUtils::ConvertStrToServiceDiscoveryMode(tavro_wstring("3"), log, behaviour));
 
+        const std::string zooKeeperRefused = "WARNING|FOUtils|ConvertStrToServiceDiscoveryMode|Service discovery "
+                                             "mode \"ZooKeeper\" not supported. Using \"No Service Discovery\" instead.";
+        const std::string qlsdRefused = "WARNING|FOUtils|ConvertStrToServiceDiscoveryMode|Service discovery mode "
+                                        "\"QLSD\" not supported. Using \"No Service Discovery\" instead.";
         std::vector<std::string> expected;
-        if (!s_edition->zooKeeper)
+        // Once by name, once by number.
+        for (int pass = 0; pass < 2; ++pass)
         {
-            expected.push_back("WARNING|FOUtils|ConvertStrToServiceDiscoveryMode|Service discovery mode "
-                               "\"ZooKeeper\" not supported. Using \"No Service Discovery\" instead.");
-        }
-        if (!s_edition->qlsd)
-        {
-            expected.push_back("WARNING|FOUtils|ConvertStrToServiceDiscoveryMode|Service discovery mode \"QLSD\" "
-                               "not supported. Using \"No Service Discovery\" instead.");
+            if (!s_edition->zooKeeper)
+            {
+                expected.push_back(zooKeeperRefused);
+            }
+            if (!s_edition->qlsd)
+            {
+                expected.push_back(qlsdRefused);
+            }
         }
         expected.push_back("WARNING|FOUtils|ConvertStrToServiceDiscoveryMode|Unable to derive Service Discovery "
-                           "Mode from value \"1\". Using default Service Discovery Mode \"No Service Discovery\".");
+                           "Mode from value \"3\". Using default Service Discovery Mode \"No Service Discovery\".");
         EXPECT_EQ(expected, log.Records());
     }
 }

@@ -15,6 +15,14 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/messages_everywhere.sh
                      $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${CMAKE_BINARY_DIR})
     set_tests_properties(drune_messages_everywhere PROPERTIES TIMEOUT 300)
+    # ZooKeeper discovery with the README's DSN, through the installed driver
+    # and a real ZooKeeper.
+    if(EXISTS /usr/share/zookeeper/bin/zkServer.sh)
+      add_test(NAME drune_zookeeper_dsn
+               COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/zookeeper_dsn.py
+                       $<TARGET_FILE:ferrow-hs2-server> ${CMAKE_BINARY_DIR})
+      set_tests_properties(drune_zookeeper_dsn PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 endif()
 # The key reference: every key the driver reads is in the table it is written

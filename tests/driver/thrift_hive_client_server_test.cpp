@@ -154,6 +154,19 @@ TEST_F(ThriftHiveClientServerTest, AFetchDropIsHealedOnlyBeforeTheFirstRow)
         const RaisedKeyAndState raised = CatchKeyAndState([&] { m_client->ThrowOnFetchFailure(buffer); });
         EXPECT_EQ("DruneConnFailedWithError", raised.m_key);
         EXPECT_EQ("08S01", raised.m_state);
+        // The message names the transport's cause, not a message key.
+        try
+        {
+            m_client->ThrowOnFetchFailure(buffer);
+            ADD_FAILURE() << "the lost connection was not raised";
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            ASSERT_TRUE(e.HasMessageParams());
+            const std::string cause = e.GetMessageParams().front().GetAsUTF8();
+            EXPECT_FALSE(cause.empty());
+            EXPECT_EQ(std::string::npos, cause.find("Drune")) << cause;
+        }
     }
 }
 

@@ -17,6 +17,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import pyodbc
@@ -136,6 +137,62 @@ class FirstConnect(unittest.TestCase):
             self.assertEqual("Spark SQL", connection.getinfo(pyodbc.SQL_DBMS_NAME))
             self.assertEqual([(1,)], [tuple(row) for row in connection.cursor().execute("SELECT 1").fetchall()])
             connection.close()
+
+    def test_pyodbc_connects_through_the_dsn_with_autocommit_or_ignored_transactions(self):
+        # pyodbc's default asks for autocommit off, which the driver refuses;
+        # the README's two ways past it both connect.
+        with Server() as server:
+            dsn = os.environ["ODBCINI"]
+            # Every DSN written before the first connect: the installer keeps
+            # its own copy of the file for a while.
+            cases = [("Spark", "", {}, "HYC00"), ("Spark", "", {"autocommit": True}, None),
+                     ("SparkIgnoring", "IgnoreTransactions=1\n", {}, None)]
+            with open(dsn, "w") as out:
+                for name, keys, _, _ in cases:
+                    out.write("[%s]\nDriver=%s\nHost=127.0.0.1\nPort=%d\n%s" % (name, DRIVER_NAME, server.port, keys))
+            try:
+                for name, keys, arguments, state in cases:
+                    with self.subTest(name=name, arguments=arguments):
+                        if state:
+                            with self.assertRaises(pyodbc.Error) as refused:
+                                pyodbc.connect("DSN=" + name, **arguments)
+                            self.assertEqual(state, refused.exception.args[0])
+                            continue
+                        connection = pyodbc.connect("DSN=" + name, **arguments)
+                        rows = connection.cursor().execute("SELECT 1 AS one").fetchall()
+                        connection.close()
+                        self.assertEqual([(1,)], [tuple(row) for row in rows])
+            finally:
+                open(dsn, "w").close()
+
+    def test_a_dsn_edited_while_the_process_runs_takes_effect_once_the_installer_cache_lapses(self):
+        # One process, as a pyodbc application: connect through the DSN,
+        # edit it, connect again. unixODBC's installer library keeps what it
+        # read for a while (about 20 s), so the edit is looked for until a
+        # bound well past that.
+        with Server() as server:
+            dsn = os.environ["ODBCINI"]
+
+            def write(schema):
+                with open(dsn, "w") as out:
+                    out.write("[Edited]\nDriver=%s\nHost=127.0.0.1\nPort=%d\nSchema=%s\n"
+                              % (DRIVER_NAME, server.port, schema))
+            try:
+                write("default")
+                pyodbc.connect("DSN=Edited", autocommit=True).close()
+                write("no_such_schema")
+                deadline = time.monotonic() + 90
+                seen = None
+                while seen is None and time.monotonic() < deadline:
+                    try:
+                        pyodbc.connect("DSN=Edited", autocommit=True).close()
+                        time.sleep(1)
+                    except pyodbc.Error as error:
+                        seen = str(error)
+                self.assertIsNotNone(seen, "the edited Schema was never read")
+                self.assertIn("no_such_schema", seen)
+            finally:
+                open(dsn, "w").close()
 
     def test_an_http_path_with_or_without_its_slash_is_the_same_path(self):
         with Server("--http", "cliservice") as server:
