@@ -496,6 +496,32 @@ AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceComparisonType(SqlTypeMetadata* 
     }
 }
 
+void AEMetadataUtils::WidenForCharacterMarkers(const std::vector<AEValueExpr*>& in_operands,
+                                               AutoPtr<SqlTypeMetadata>& io_type)
+{
+    const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
+    if (!utilities.IsIntegerType(io_type->GetSqlType()))
+    {
+        return;
+    }
+    const bool hasCharacterMarker =
+        std::any_of(in_operands.begin(), in_operands.end(), [&utilities](AEValueExpr* in_operand) {
+            const int16_t type = in_operand->GetMetadata()->GetSqlType();
+            return (AE_NT_VX_PARAMETER == in_operand->GetNodeType()) &&
+                   (utilities.IsCharacterType(type) || utilities.IsWideCharacterType(type));
+        });
+    if (!hasCharacterMarker)
+    {
+        return;
+    }
+    // 19 digits before the point hold any BIGINT.
+    const int16_t precision = 38;
+    const int16_t scale = 19;
+    io_type = Factory().CreateNewSqlTypeMetadata(SQL_DECIMAL, false, Support::TDW_BUFFER_OWNED);
+    io_type->SetPrecision(precision);
+    io_type->SetScale(scale);
+}
+
 AutoPtr<SqlTypeMetadata> AEMetadataUtils::CoerceTypeMetadataSetOp(const SqlTypeMetadata& in_left,
                                                                   const SqlTypeMetadata& in_right,
                                                                   AELookupTableCode in_code)

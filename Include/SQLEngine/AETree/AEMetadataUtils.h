@@ -89,6 +89,12 @@ public:
                                                                             bool in_isLeftCharLiteral,
                                                                             bool in_isRightCharLiteral);
 
+    // A character marker compared in an integer type would lose the
+    // fraction of its text ('3.5' read as 3): the comparison runs instead in
+    // a DECIMAL holding every integer and the text's fraction.
+    static void WidenForCharacterMarkers(const std::vector<AEValueExpr*>& in_operands,
+                                         Support::AutoPtr<Support::SqlTypeMetadata>& io_type);
+
     // The signed column type of a set operation (in_code one of the three set
     // codes) over the two types, or null without raising when the set table
     // rejects the pair: the callers report it in their own words.

@@ -71,6 +71,8 @@ bool AEComparison::IsEquivalent(const AENode* in_another) const
            GetRightOperand()->IsEquivalent(other->GetLeftOperand());
 }
 
+void AEComparison::UpdateMetadata(DSIExtDataEngineContext&) { InitializeMetadata(); }
+
 void AEComparison::InitializeMetadata()
 {
     AEValueExpr* left = GetLeftOperand()->GetChild(0);
@@ -82,6 +84,7 @@ void AEComparison::InitializeMetadata()
     {
         type = AEMetadataUtils::CoerceComparisonType(left, right);
     }
+    AEMetadataUtils::WidenForCharacterMarkers({left, right}, type);
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata = left->GetColumnMetadata()->Clone();
     CoerceComparedColumnMetadata(handler, *type, *left->GetColumnMetadata(), *right->GetColumnMetadata(),
                                  *columnMetadata);

@@ -3,6 +3,7 @@
 #include "AEComparedEntries.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
 
@@ -38,6 +39,22 @@ AEComparedEntries EntriesOf(AENode& in_right)
     return entries;
 }
 
+// The tested value and the values of a list; a subquery's columns are no
+// markers.
+std::vector<AEValueExpr*> ListedValues(AEValueExpr& in_left, AENode& in_right)
+{
+    std::vector<AEValueExpr*> values{&in_left};
+    if (AE_NT_VALUELIST == in_right.GetNodeType())
+    {
+        AEValueList& list = *in_right.GetAsValueList();
+        for (size_t index = 0; index < list.GetChildCount(); ++index)
+        {
+            values.push_back(list.GetChild(index));
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 AEInPredicate::AEInPredicate(DSIExtDataEngineContext* in_context, Support::AutoPtr<AEValueList> in_left,
@@ -49,6 +66,8 @@ AEInPredicate::AEInPredicate(DSIExtDataEngineContext* in_context, Support::AutoP
 }
 
 AE_DEFINE_NODE_OPERATIONS(AEInPredicate, AE_NT_BX_IN, VisitInPredicate)
+
+void AEInPredicate::UpdateMetadata(DSIExtDataEngineContext&) { InitializeMetadata(); }
 
 void AEInPredicate::InitializeMetadata()
 {
@@ -64,6 +83,7 @@ void AEInPredicate::InitializeMetadata()
     {
         type = entries.CoerceType(*left, rightColumnMetadata);
     }
+    AEMetadataUtils::WidenForCharacterMarkers(ListedValues(*left, *GetRightOperand()), type);
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
     CoerceComparedColumnMetadata(handler, *type, *left->GetColumnMetadata(), *rightColumnMetadata, *columnMetadata);
     SetMetadata(type.Detach());

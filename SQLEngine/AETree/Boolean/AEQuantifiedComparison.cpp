@@ -4,6 +4,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
 
 namespace Tavro {
@@ -38,6 +39,8 @@ bool AEQuantifiedComparison::IsEqual(const AENode* in_another) const
     return (m_operator == other->m_operator) && (m_quantifier == other->m_quantifier);
 }
 
+void AEQuantifiedComparison::UpdateMetadata(DSIExtDataEngineContext&) { InitializeMetadata(); }
+
 void AEQuantifiedComparison::InitializeMetadata()
 {
     AEValueExpr* left = GetLeftOperand()->GetChild(0);
@@ -58,6 +61,7 @@ void AEQuantifiedComparison::InitializeMetadata()
     {
         type = columns.CoerceType(*left, rightColumnMetadata);
     }
+    AEMetadataUtils::WidenForCharacterMarkers({left}, type);
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata = left->GetColumnMetadata()->Clone();
     CoerceComparedColumnMetadata(handler, *type, *left->GetColumnMetadata(), *rightColumnMetadata, *columnMetadata);
     SetMetadata(type.Detach());

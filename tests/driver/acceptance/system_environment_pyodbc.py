@@ -534,6 +534,52 @@ class Tables(unittest.TestCase):
         finally:
             self.cursor.execute("DROP TABLE #t")
 
+    def test_a_marker_compares_in_the_type_the_application_bound(self):
+        # Markers of each bound type against INT, BIGINT and DOUBLE columns
+        # of #t read by the engine (joined with the system environment
+        # table), beside SQLite over the same rows: 3.5 and -2.5 fall between
+        # stored values, so a value cut to the column's type shows; BIGINT's
+        # are beyond INTEGER's range.
+        offset = 2 ** 40
+        rows = [(v, v + offset, float(v)) for v in (-3, -2, 1, 2, 3, 4)]
+        bound = [
+            ("DOUBLE", lambda v: v, (pyodbc.SQL_DOUBLE, 0, 0)),
+            ("REAL", lambda v: v, (pyodbc.SQL_REAL, 0, 0)),
+            ("DECIMAL", lambda v: decimal.Decimal(repr(v)), (pyodbc.SQL_DECIMAL, 18, 1)),
+            ("text", repr, (pyodbc.SQL_VARCHAR, 20, 0)),
+        ]
+        # Each: the condition on u's column c as the driver runs it, and as
+        # SQLite does (which has no ALL).
+        predicates = [("u.c = ?", "c = ?"), ("u.c < ?", "c < ?"), ("u.c <= ?", "c <= ?"),
+                      ("u.c IN (?, ?)", "c IN (?, ?)"), ("u.c > ?", "c > ?"),
+                      ("? > ALL (SELECT x.c FROM #t x WHERE x.c <= u.c)", "? > c")]
+        database = sqlite3.connect(":memory:")
+        self.cursor.execute("CREATE TABLE #t (n INT, b BIGINT, d DOUBLE)")
+        try:
+            database.execute("CREATE TABLE t (n INTEGER, b BIGINT, d DOUBLE)")
+            database.executemany("INSERT INTO t VALUES (?, ?, ?)", rows)
+            for row in rows:
+                self.cursor.execute("INSERT INTO #t VALUES (%d, %d, %r)" % row)
+            for kind, make, size in bound:
+                # A REAL holds a BIGINT's value only approximately.
+                columns = [("n", 0), ("d", 0)] + ([] if kind == "REAL" else [("b", offset)])
+                for column, shift in columns:
+                    for driver, sqlite in predicates:
+                        driver, sqlite = driver.replace(".c", "." + column), sqlite.replace("c", column, 1)
+                        for value in (3.5, -2.5):
+                            values = [value + shift] + ([1.0 + shift] if "IN" in driver else [])
+                            with self.subTest(kind=kind, condition=driver, value=values[0]):
+                                self.cursor.setinputsizes([size] * len(values))
+                                got = self.rows("SELECT u.%s FROM #t u INNER JOIN %s s ON s.envkey = 'acc.j.k000' "
+                                                "WHERE %s" % (column, TABLE, driver), *[make(v) for v in values])
+                                wanted = [row for row in database.execute(
+                                    "SELECT %s FROM t WHERE %s" % (column, sqlite),
+                                    [v if kind != "text" else repr(v) for v in values])]
+                                self.assertEqual(collections.Counter(wanted), collections.Counter(got))
+        finally:
+            self.cursor.execute("DROP TABLE #t")
+            database.close()
+
     @maybe_waiting("insert_select_into_plain", TABLES_WAITING)
     def test_insert_select_into_a_plain_table_is_refused_with_its_reason(self):
         # The rows of the system environment table live in the driver: the

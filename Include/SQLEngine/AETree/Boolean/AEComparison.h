@@ -14,9 +14,10 @@ class DSIExtDataEngineContext;
 using AEComparisonOperands = AEBinaryExprT<AEBooleanExpr, AEValueList, AEValueList>;
 
 // left op right over two row values (child 0 and child 1, owned). The type
-// both sides are compared in, and its column attributes, are fixed when the
-// node is made, from the first value of each list: the driver's coercion
-// handler is asked first, the engine's comparison rules second.
+// both sides are compared in, and its column attributes, are set when the
+// node is made and again when a marker is retyped, from the first value of
+// each list: the driver's coercion handler is asked first, the engine's
+// comparison rules second.
 class AEComparison : public AEComparisonOperands
 {
 public:
@@ -31,6 +32,11 @@ public:
     AE_DECLARE_NODE_OPERATIONS();
     AE_DOWNCAST_TO_SELF(AEComparison, GetAsComparison)
     bool IsPredicate() const override { return true; }
+
+    // A marker's type may change at execution, to the type the application
+    // bound: the compared type follows it rather than cut the value.
+    using AEComparisonOperands::UpdateMetadata;
+    void UpdateMetadata(DSIExtDataEngineContext& in_context) override;
 
     SEComparisonType GetComparisonOp() const { return m_operator; }
     DSIExtDataEngineContext* GetDataEngineContext() const { return m_context; }

@@ -15,8 +15,8 @@ using AEInPredicateOperands = AEBinaryExprT<AEBooleanExpr, AEValueList, AENode>;
 // row value IN (value, ...) or row value IN (subquery): the tested row value
 // (child 0) and either a value list with one value per IN-list element or a
 // subquery node over the query (child 1), both owned. The compared type is
-// fixed when the node is made, from the left list's first value and every
-// element of the right side.
+// set when the node is made and again when a marker is retyped, from the
+// left list's first value and every element of the right side.
 class AEInPredicate : public AEInPredicateOperands
 {
 public:
@@ -32,6 +32,11 @@ public:
     AE_DECLARE_NODE_OPERATIONS();
     AE_DOWNCAST_TO_SELF(AEInPredicate, GetAsInPredicate)
     bool IsPredicate() const override { return true; }
+
+    // A marker's type may change at execution, to the type the application
+    // bound: the compared type follows it rather than cut the value.
+    using AEInPredicateOperands::UpdateMetadata;
+    void UpdateMetadata(DSIExtDataEngineContext& in_context) override;
 
     DSIExtDataEngineContext* GetDataEngineContext() const { return m_context; }
 

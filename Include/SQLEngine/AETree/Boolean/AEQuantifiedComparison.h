@@ -17,8 +17,8 @@ using AEQuantifiedComparisonOperands = AEBinaryExprT<AEBooleanExpr, AEValueList,
 
 // left op ALL (subquery) or left op ANY (subquery): a row value (child 0)
 // against the rows of a subquery (child 1, a subquery node over the query),
-// both owned. The compared type is fixed when the node is made, from the left
-// list's first value and the query's columns.
+// both owned. The compared type is set when the node is made and again when a
+// marker is retyped, from the left list's first value and the query's columns.
 class AEQuantifiedComparison : public AEQuantifiedComparisonOperands
 {
 public:
@@ -41,6 +41,11 @@ public:
     // Another quantified comparison with the same operator and quantifier;
     // there is no mirrored form.
     bool IsEqual(const AENode* in_another) const override;
+
+    // A marker's type may change at execution, to the type the application
+    // bound: the compared type follows it rather than cut the value.
+    using AEQuantifiedComparisonOperands::UpdateMetadata;
+    void UpdateMetadata(DSIExtDataEngineContext& in_context) override;
 
 private:
     void InitializeMetadata();
