@@ -20,6 +20,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include <cstring>
 #include <limits>
 
 namespace Tavro {
@@ -363,6 +364,29 @@ bool TemporaryTable::RetrieveLongPart(uint16_t in_column, Support::SqlData* io_d
         // The row never got the bookmark of its long values.
         TAVROTHROW_INVALID_OPR(L"TemporaryTable::RetrieveData");
     }
+    return RetrieveLongPartOfBookmark(in_column, io_data, in_offset, in_maxSize);
+}
+
+bool TemporaryTable::RetrieveLongPartAt(const unsigned char* in_bookmark, uint16_t in_column,
+                                        Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize)
+{
+    TAVRO_ASSERT(nullptr != in_bookmark);
+    Support::SqlData* bookmark = m_info->m_bookmarkData.Get();
+    if (nullptr == bookmark)
+    {
+        io_data->SetNull(true);
+        return false;
+    }
+    bookmark->SetNull(false);
+    bookmark->SetLength(m_info->m_bookmarkSize);
+    std::memcpy(bookmark->GetBuffer(), in_bookmark, m_info->m_bookmarkSize);
+    return RetrieveLongPartOfBookmark(in_column, io_data, in_offset, in_maxSize);
+}
+
+bool TemporaryTable::RetrieveLongPartOfBookmark(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
+                                                int64_t in_maxSize)
+{
+    Support::SqlData* bookmark = m_info->m_bookmarkData.Get();
     if (m_info->m_longDataCacheTable.IsNull())
     {
         return RetrieveDataFromSource(in_column, io_data, in_offset, in_maxSize);

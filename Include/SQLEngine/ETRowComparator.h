@@ -3,6 +3,7 @@
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/ETKeySet.h"
+#include "SQLEngine/ETWholeLongValues.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 
@@ -32,7 +33,11 @@ public:
           m_plainLayout(nullptr),
           m_plainKeyCount(0),
           m_areBlocksPlain(false),
-          m_plainKeys()
+          m_plainKeys(),
+          m_wholeValues(nullptr),
+          m_longColumns(nullptr),
+          m_bookmarkColumn(0),
+          m_keptLongBytes(0)
     {
     }
 
@@ -53,6 +58,19 @@ public:
         }
     }
     bool IsKeySetSet() const { return nullptr != m_keySet; }
+
+    // Rows keeping only the first in_keptBytes of a long value (the columns
+    // nonzero in in_longColumns) compare such values whole where those bytes
+    // tie, through the bookmark each row holds in in_bookmarkColumn. Only
+    // rows of blocks or raw rows have bookmarks, never rows given as values.
+    void SetWholeLongValues(IWholeLongValues* in_wholeValues, const std::vector<uint8_t>* in_longColumns,
+                            uint16_t in_bookmarkColumn, uint32_t in_keptBytes)
+    {
+        m_wholeValues = in_wholeValues;
+        m_longColumns = in_longColumns;
+        m_bookmarkColumn = in_bookmarkColumn;
+        m_keptLongBytes = in_keptBytes;
+    }
 
     // Block mode: the left row lies in the first block, the right in the second.
     void SetData(const DSI::RowBlock* in_left, const DSI::RowBlock* in_right)
@@ -232,7 +250,11 @@ public:
             {
                 return key.m_isNullFirst;
             }
-            const int32_t result = ComparePlainCells(key, left, right);
+            int32_t result = ComparePlainCells(key, left, right);
+            if ((0 == result) && (nullptr != m_wholeValues) && key.m_isVarLength)
+            {
+                result = ComparePlainTie(key, left, right, in_left, in_right);
+            }
             if (0 != result)
             {
                 return key.m_isAscending ? (result < 0) : (result > 0);
@@ -290,7 +312,19 @@ public:
             {
                 return false;
             }
-            if ((nullptr != left) && (0 != key.m_cellComparator->Compare(left, leftLength, right, rightLength)))
+            if (nullptr == left)
+            {
+                continue;
+            }
+            const int32_t result = CompareCells(
+                key, left, leftLength, right, rightLength,
+                [this, in_row0](uint16_t in_column, uint32_t& out_length) {
+                    return GetCellData(out_length, in_column, in_row0, true);
+                },
+                [this, in_row1](uint16_t in_column, uint32_t& out_length) {
+                    return GetCellData(out_length, in_column, in_row1, false);
+                });
+            if (0 != result)
             {
                 return false;
             }
@@ -454,13 +488,69 @@ private:
             {
                 return key.m_isNullFirst;
             }
-            const int32_t result = key.m_cellComparator->Compare(left, leftLength, right, rightLength);
+            const int32_t result = CompareCells(key, left, leftLength, right, rightLength, in_left, in_right);
             if (0 != result)
             {
                 return key.m_isAscending ? (result < 0) : (result > 0);
             }
         }
         return false;
+    }
+
+    // Whether two values of a long column tie only because each row kept
+    // the same first bytes of it: the rest then decides.
+    bool IsKeptBytesTie(uint16_t in_column, uint32_t in_leftLength, uint32_t in_rightLength) const
+    {
+        return (nullptr != m_wholeValues) && (m_keptLongBytes == in_leftLength) &&
+               (m_keptLongBytes == in_rightLength) && (in_column < m_longColumns->size()) &&
+               (0 != (*m_longColumns)[in_column]);
+    }
+
+    // Two non-NULL cells of the key; where their kept bytes tie, their
+    // whole values read through the rows' bookmarks.
+    template <typename LeftCells, typename RightCells>
+    int32_t CompareCells(const ETColumnKey& in_key, const unsigned char* in_left, uint32_t in_leftLength,
+                         const unsigned char* in_right, uint32_t in_rightLength, const LeftCells& in_leftCells,
+                         const RightCells& in_rightCells) const
+    {
+        const int32_t result = in_key.m_cellComparator->Compare(in_left, in_leftLength, in_right, in_rightLength);
+        if ((0 != result) || !IsKeptBytesTie(in_key.m_column, in_leftLength, in_rightLength))
+        {
+            return result;
+        }
+        uint32_t length = 0;
+        const unsigned char* leftBookmark = in_leftCells(m_bookmarkColumn, length);
+        const unsigned char* rightBookmark = in_rightCells(m_bookmarkColumn, length);
+        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, leftBookmark, rightBookmark);
+    }
+
+    // Plain cells of a variable-length key that compared equal.
+    int32_t ComparePlainTie(const PlainKey& in_key, const unsigned char* in_left, const unsigned char* in_right,
+                            const unsigned char* in_leftRow, const unsigned char* in_rightRow) const
+    {
+        uint32_t leftLength = 0;
+        uint32_t rightLength = 0;
+        std::memcpy(&leftLength, in_left + DSI::RowProperties::LENGTH_OFFSET, sizeof leftLength);
+        std::memcpy(&rightLength, in_right + DSI::RowProperties::LENGTH_OFFSET, sizeof rightLength);
+        if (!IsKeptBytesTie(in_key.m_column, leftLength, rightLength))
+        {
+            return 0;
+        }
+        uint32_t length = 0;
+        return CompareWhole(*in_key.m_cellComparator, in_key.m_column,
+                            m_plainLayout->RetrieveData(m_bookmarkColumn, in_leftRow, length),
+                            m_plainLayout->RetrieveData(m_bookmarkColumn, in_rightRow, length));
+    }
+
+    // A row without a bookmark has no more of the value than it keeps.
+    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column, const unsigned char* in_leftBookmark,
+                         const unsigned char* in_rightBookmark) const
+    {
+        if ((nullptr == in_leftBookmark) || (nullptr == in_rightBookmark))
+        {
+            return 0;
+        }
+        return m_wholeValues->CompareWhole(in_comparator, in_column, in_leftBookmark, in_rightBookmark);
     }
 
     // Inlined: sorts and merges call it twice per comparison.
@@ -499,6 +589,10 @@ private:
     uint32_t m_plainKeyCount;
     bool m_areBlocksPlain;
     PlainKey m_plainKeys[MAX_PLAIN_KEYS];
+    IWholeLongValues* m_wholeValues;
+    const std::vector<uint8_t>* m_longColumns;
+    uint16_t m_bookmarkColumn;
+    uint32_t m_keptLongBytes;
 };
 
 } // namespace SQLEngine

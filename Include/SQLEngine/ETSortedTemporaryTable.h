@@ -4,10 +4,12 @@
 #include "SQLEngine/ETMoveMode.h"
 #include "SQLEngine/ETRowComparator.h"
 #include "SQLEngine/ETTemporaryTable.h"
+#include "SQLEngine/ETWholeLongValues.h"
 #include "SQLEngine/SESortKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Tavro {
@@ -21,8 +23,10 @@ class DSIExtCustomBehaviorProvider;
 // the table may own, spilling to swap storage under the memory budget; rows
 // with equal keys come out in any order. Once sorted it moves as its move mode says: any way (the
 // default), or forward only, every row or only the first of each run of
-// rows with equal keys (the distinct move).
-class ETSortedTemporaryTable : public ETTemporaryTable
+// rows with equal keys (the distinct move). A long value whose bytes kept in
+// the row tie with another's is compared whole, read through the rows'
+// bookmarks.
+class ETSortedTemporaryTable : public ETTemporaryTable, private IWholeLongValues
 {
 public:
     // At least one sort specification (an internal assertion). The swap
@@ -69,6 +73,10 @@ private:
     void PrepareRowComparator(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
                               unsigned int in_nullCollation);
     bool MoveForward(bool in_skipEqualRows);
+    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column,
+                         const unsigned char* in_leftBookmark, const unsigned char* in_rightBookmark) override;
+    void ReadWholeLongValue(uint16_t in_column, const unsigned char* in_bookmark,
+                            std::vector<unsigned char>& out_value);
     void ForgetForwardScan();
 
     Support::AutoPtr<ETKeySet> m_sortKeys;
@@ -83,6 +91,9 @@ private:
     bool m_isMoved;
     const std::atomic<bool>& m_cancel;
     bool m_isSorted;
+    // The two whole values last compared, kept to reuse their memory.
+    std::vector<unsigned char> m_leftWhole;
+    std::vector<unsigned char> m_rightWhole;
 };
 
 } // namespace SQLEngine

@@ -4,12 +4,16 @@
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/SwapManager.h"
+#include "SQLEngine/DSIExtCellComparatorFactory.h"
+#include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETMergeSort.h"
 #include "SQLEngine/ETRowComparator.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 
 #include <algorithm>
 
@@ -20,6 +24,9 @@ namespace {
 
 // The merge sort needs two input blocks and one output block.
 const unsigned long MIN_OWNED_BLOCKS = 3;
+
+// The bytes of a long value read at a time when it is compared whole.
+const int64_t WHOLE_VALUE_PIECE = 64 * 1024;
 
 Support::AutoPtr<DSI::ISwapAssistant> MakeSwapAssistant(unsigned long in_blockCount)
 {
@@ -80,6 +87,36 @@ void ETSortedTemporaryTable::PrepareRowComparator(const std::vector<SESortSpec>&
     }
     m_sortKeys.Attach(new ETKeySet(keys, in_provider, in_nullCollation));
     m_rowComparator.SetKeySet(*m_sortKeys);
+    if (!m_info->m_bookmarkData.IsNull())
+    {
+        m_rowComparator.SetWholeLongValues(this, &m_info->m_longDataColumns, m_info->m_bookmarkColumnIndex,
+                                           GetMaxCachedLOBSize());
+    }
+}
+
+int32_t ETSortedTemporaryTable::CompareWhole(const ICellComparator& in_comparator, uint16_t in_column,
+                                             const unsigned char* in_leftBookmark,
+                                             const unsigned char* in_rightBookmark)
+{
+    ReadWholeLongValue(in_column, in_leftBookmark, m_leftWhole);
+    ReadWholeLongValue(in_column, in_rightBookmark, m_rightWhole);
+    return in_comparator.Compare(
+        m_leftWhole.data(), Support::tavro_number_cast_throw<uint32_t>(m_leftWhole.size(), __func__, __FILE__, __LINE__),
+        m_rightWhole.data(),
+        Support::tavro_number_cast_throw<uint32_t>(m_rightWhole.size(), __func__, __FILE__, __LINE__));
+}
+
+void ETSortedTemporaryTable::ReadWholeLongValue(uint16_t in_column, const unsigned char* in_bookmark,
+                                                std::vector<unsigned char>& out_value)
+{
+    ETDataRequest piece(m_info->m_columns->GetColumn(in_column)->GetMetadata(), true);
+    Support::SqlData& data = *piece.GetSqlData();
+    ReadWholeValue(
+        data,
+        [this, in_column, in_bookmark, &data](int64_t in_offset) {
+            return RetrieveLongPartAt(in_bookmark, in_column, &data, in_offset, WHOLE_VALUE_PIECE);
+        },
+        out_value);
 }
 
 void ETSortedTemporaryTable::Sort()

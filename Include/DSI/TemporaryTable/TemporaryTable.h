@@ -135,6 +135,13 @@ protected:
     virtual void WriteDataToCacheFromSource(uint16_t in_column, uint16_t in_sourceColumn,
                                             Support::SqlData* in_sqlData, uint64_t in_offset);
 
+    // A piece of the whole long value of the column in the row whose
+    // bookmark cell (m_bookmarkSize bytes) is given, wherever the cursor is:
+    // as RetrieveData past the row's stored bytes. Moves the long-data
+    // source, never this table's cursor.
+    bool RetrieveLongPartAt(const unsigned char* in_bookmark, uint16_t in_column, Support::SqlData* io_data,
+                            int64_t in_offset, int64_t in_maxSize);
+
     // Relative steps from the current row; negative steps are refused.
     bool MoveNext(int64_t in_steps);
     bool MovePrior(int64_t in_steps);
@@ -176,6 +183,9 @@ private:
     bool HoldsCurrentRow() const { return m_currentBlock->HasRow(m_currentRow); }
     bool RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
     bool RetrieveLongPart(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
+    // The same for the bookmark held in the information's bookmark holder.
+    bool RetrieveLongPartOfBookmark(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
+                                    int64_t in_maxSize);
 
     // Set by AppendRow, cleared by moving: only the row just appended takes values.
     bool m_isAppending;

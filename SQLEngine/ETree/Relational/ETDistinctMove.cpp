@@ -7,9 +7,11 @@
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETWholeLongValues.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/AttributeData.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
@@ -25,6 +27,9 @@ namespace {
 const char* const SOURCE = "ETree/Relational/ETDistinctMove.cpp";
 
 const ETMoveRequest STEP_BACK(DSI::DSI_DIR_PRIOR, 0);
+
+// The bytes of a long value read at a time when it is read whole.
+const int64_t WHOLE_VALUE_PIECE = 64 * 1024;
 
 bool IsNextRowRequest(const ETMoveRequest& in_request)
 {
@@ -224,6 +229,10 @@ void ETDistinctMove::FetchCurrentRowIntoCache(RowBuffer& io_buffer)
         Slot& slot = io_buffer.m_slots[index];
         slot.m_request.GetSqlData()->SetNull(false);
         slot.m_isTruncated = m_operand->RetrieveData(m_distinctColNums[index], slot.m_request);
+        if (slot.m_isTruncated)
+        {
+            ReadWholeValue(m_distinctColNums[index], slot);
+        }
     }
     TAVRO_ASSERT(m_currRow.has_value());
     io_buffer.m_rowNumber = m_currRow;
@@ -236,7 +245,57 @@ bool ETDistinctMove::IsSameRun()
         m_rowComparator.SetData(&m_buffers[0].m_values, &m_buffers[1].m_values);
         m_isComparatorDataSet = true;
     }
-    return m_rowComparator.AreEqual(0, 1);
+    return m_rowComparator.AreEqual(0, 1) && AreCutValuesEqual();
+}
+
+void ETDistinctMove::ReadWholeValue(uint16_t in_column, Slot& io_slot)
+{
+    ETDataRequest piece(io_slot.m_request.GetMetadata(), true);
+    piece.SetMaxSize(WHOLE_VALUE_PIECE);
+    SQLEngine::ReadWholeValue(
+        *piece.GetSqlData(),
+        [this, in_column, &piece](int64_t in_offset) {
+            piece.SetOffset(in_offset);
+            return m_operand->RetrieveData(in_column, piece);
+        },
+        io_slot.m_whole);
+}
+
+const unsigned char* ETDistinctMove::Slot::GetComparedBytes(uint32_t& out_length) const
+{
+    if (m_isTruncated)
+    {
+        out_length = Support::tavro_number_cast_throw<uint32_t>(m_whole.size(), __func__, __FILE__, __LINE__);
+        return m_whole.data();
+    }
+    Support::SqlData* value = m_request.GetSqlData();
+    out_length = value->GetLength();
+    return static_cast<const unsigned char*>(value->GetBuffer());
+}
+
+bool ETDistinctMove::AreCutValuesEqual() const
+{
+    // The slots' first bytes are equal; a value cut short in either decides
+    // by its whole (a collation may equate values of different lengths).
+    const std::vector<ETColumnKey>& keys = m_keySet->GetKeySet();
+    for (size_t index = 0; index < keys.size(); ++index)
+    {
+        const Slot& left = m_buffers[0].m_slots[keys[index].m_column];
+        const Slot& right = m_buffers[1].m_slots[keys[index].m_column];
+        if (!left.m_isTruncated && !right.m_isTruncated)
+        {
+            continue;
+        }
+        uint32_t leftLength = 0;
+        uint32_t rightLength = 0;
+        const unsigned char* leftBytes = left.GetComparedBytes(leftLength);
+        const unsigned char* rightBytes = right.GetComparedBytes(rightLength);
+        if (0 != keys[index].m_cellComparator->Compare(leftBytes, leftLength, rightBytes, rightLength))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ETDistinctMove::StepBackOntoRunEnd()

@@ -225,14 +225,6 @@ LONG_PAIR_QUERIES = [
 # listed here is run as an expected failure, so that it shows when it
 # starts to pass.
 WAITING = {}
-# With values longer than 255 characters.
-WAITING_ON_LONG_VALUES = {
-    "union": "UNION keeps one of two values longer than 255 characters that differ only after the 255th"}
-# The sort under UNION and DISTINCT keeps 256 bytes of a long value in its
-# rows and compares those.
-LONG_PAIR_WAITING = {
-    "union": "UNION tells long values apart by their first 256 bytes",
-    "distinct_union_all": "DISTINCT over UNION ALL tells long values apart by their first 256 bytes"}
 
 
 def driver_text(query, table=TABLE):
@@ -714,10 +706,8 @@ def main():
                                       + generate_long_pair_rows())
             environments.append(long_values)
             suite.addTests(load(query_table_case("QueryTable", plain, WAITING)))
-            suite.addTests(load(query_table_case("LongValueQueryTable", long_values,
-                                                 dict(WAITING, **WAITING_ON_LONG_VALUES))))
-            suite.addTests(load(query_table_case("LongPairQueryTable", long_values, LONG_PAIR_WAITING,
-                                                 LONG_PAIR_QUERIES)))
+            suite.addTests(load(query_table_case("LongValueQueryTable", long_values, WAITING)))
+            suite.addTests(load(query_table_case("LongPairQueryTable", long_values, {}, LONG_PAIR_QUERIES)))
             unicode = Environment("unicode", generate_rows(100, 3) + generate_unicode_rows(300, 4))
             environments.append(unicode)
             suite.addTests(load(query_table_case("UnicodeQueryTable", unicode, {}, UNICODE_QUERIES)))

@@ -24,7 +24,8 @@ class DSIExtDataEngineContext;
 // One output row per run of equal rows of an input sorted on the distinct
 // columns. Each newly read row is compared with the one before it only, so
 // two row buffers, sized once and booked under the operator's own memory
-// token, are all it holds. Every input row of a run is reported to the row
+// token, are all it holds, and the whole of a value longer than its slot,
+// which is compared whole. Every input row of a run is reported to the row
 // listener (the grouping of an aggregation).
 class ETDistinctMove : public ETUnaryRelationalExpr
 {
@@ -63,6 +64,11 @@ private:
 
         ETDataRequest m_request;
         bool m_isTruncated;
+        // The whole value where the slot holds only its first bytes.
+        std::vector<unsigned char> m_whole;
+
+        // The bytes the value compares by: the whole where it was cut short.
+        const unsigned char* GetComparedBytes(uint32_t& out_length) const;
     };
     struct RowBuffer
     {
@@ -78,6 +84,8 @@ private:
     bool MoveAndFetchData(const ETMoveRequest& in_request);
     void FetchCurrentRowIntoCache(RowBuffer& io_buffer);
     bool IsSameRun();
+    bool AreCutValuesEqual() const;
+    void ReadWholeValue(uint16_t in_column, Slot& io_slot);
     void StepBackOntoRunEnd();
     bool RetrieveCached(const Slot& in_slot, ETDataRequest& io_request) const;
 

@@ -1,0 +1,81 @@
+// A table of text values longer than the bytes a sorted row keeps of a long
+// value, pairs of them alike up to a point just before, at and after that
+// many bytes and far beyond it, and the set operations over it, shared by
+// the run in memory and the run spilled to swap files.
+#pragma once
+
+#include "OracleQueryTest.h"
+
+#include <sqlext.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace FerrowTest {
+
+// in_length characters of text that does not repeat within a few hundred.
+inline std::string LongValuesSharedText(size_t in_length)
+{
+    std::string text;
+    for (size_t i = 0; text.size() < in_length; ++i)
+    {
+        text += std::to_string(i * 7919 % 1009) + "-";
+    }
+    text.resize(in_length);
+    return text;
+}
+
+// UNION and DISTINCT over UNION ALL, on the long column alone and after an
+// integer key (which takes the sort's fast path for the first key before
+// the long one decides).
+inline std::vector<std::string> LongValuesQueries()
+{
+    return {
+        "SELECT v FROM t UNION SELECT v FROM t",
+        "SELECT DISTINCT v FROM (SELECT v FROM t UNION ALL SELECT v FROM t) d",
+        "SELECT k, v FROM t UNION SELECT k, v FROM t",
+        "SELECT DISTINCT v, k FROM (SELECT k, v FROM t UNION ALL SELECT k, v FROM t) d",
+        "SELECT COUNT(*) FROM (SELECT v FROM t UNION SELECT v FROM t) d",
+    };
+}
+
+// t (k INTEGER, v VARCHAR(2000)): for each point of difference, a pair
+// differing there, a shorter value and the common part alone, each
+// in_copies times, the copies apart, so that a sort that orders alike
+// values arbitrarily leaves copies in separate runs.
+class LongValuesFixture : public OracleQueryTest
+{
+protected:
+    explicit LongValuesFixture(int in_copies)
+    {
+        // Where the values of a pair first differ: the bytes they share.
+        const size_t sharedBytes[] = {255, 256, 257, 1000};
+        const std::vector<RandomColumnSpec> columns = {{"k", SQL_INTEGER}, {"v", SQL_VARCHAR}};
+        std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
+        rows->m_columns = {MemoryTypedColumn{SQL_INTEGER, sizeof(int32_t), {}, {}, {}},
+                           MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
+        for (int copy = 0; copy < in_copies; ++copy)
+        {
+            for (const size_t shared : sharedBytes)
+            {
+                const std::string common = LongValuesSharedText(shared);
+                for (const std::string& value : {common + "x tail", common + "y tail", common + "x", common})
+                {
+                    const int32_t key = static_cast<int32_t>(shared % 2);
+                    rows->m_columns[0].Append(&key, sizeof key, false);
+                    rows->m_columns[1].Append(value.data(), value.size(), false);
+                    ++rows->m_rowCount;
+                }
+            }
+        }
+        MemoryTableData table{L"", L"", L"t", {L"k", L"v"}, {}};
+        table.m_columnTypes = {{SQL_INTEGER, 0}, {SQL_VARCHAR, 2000}};
+        table.m_typedRows = rows;
+        m_catalog->m_tables.push_back(std::move(table));
+        m_sqlite.Load("t", columns, *rows);
+    }
+};
+
+} // namespace FerrowTest
