@@ -716,14 +716,20 @@ TEST_F(FrozenServerTest, ManyConnectionsKeepTheirBoundsThroughAStopAndGoOnAfterI
     const std::string bounds = "SocketTimeout=2;SocketTimeoutAfterConnected=1;RowsFetchedPerBlock=10";
     const std::string manyRows = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000) "
                                  "SELECT x FROM n";
+    const StatementBound bound{"query time-out", "", QUERY_TIMEOUT, ""};
     for (const Variant& variant : variants)
     {
+        SCOPED_TRACE(variant.name);
+        ServerProcess server({"--no-direct-results"});
+        ASSERT_GT(server.Port(), 0);
+        // Open through every round, so that the driver manager keeps the
+        // driver loaded between them.
+        SQLHDBC anchor = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(anchor, Keys(server, bounds + variant.keys)))
+            << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message;
         for (int round = 0; round < ROUNDS; ++round)
         {
-            SCOPED_TRACE(std::string(variant.name) + ", round " + std::to_string(round + 1));
-            ServerProcess server({"--no-direct-results"});
-            ASSERT_GT(server.Port(), 0);
-            const StatementBound bound{"query time-out", "", QUERY_TIMEOUT, ""};
+            SCOPED_TRACE("round " + std::to_string(round + 1));
             std::vector<Connection> connections(CONNECTIONS);
             for (Connection& one : connections)
             {
@@ -772,11 +778,14 @@ TEST_F(FrozenServerTest, ManyConnectionsKeepTheirBoundsThroughAStopAndGoOnAfterI
                 }
                 threads[i].get();
             }
-            const std::map<std::string, int> calls = server.Calls();
-            // Every connection's statement before the stop and after it.
-            EXPECT_LE(2 * CONNECTIONS, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
-            EXPECT_LE(CONNECTIONS, calls.count("GetTables") ? calls.at("GetTables") : 0);
         }
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(anchor)) << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, anchor));
+        const std::map<std::string, int> calls = server.Calls();
+        // Every connection's statement before the stop and after it, in
+        // every round.
+        EXPECT_LE(2 * CONNECTIONS * ROUNDS, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
+        EXPECT_LE(CONNECTIONS * ROUNDS, calls.count("GetTables") ? calls.at("GetTables") : 0);
     }
 }
 
