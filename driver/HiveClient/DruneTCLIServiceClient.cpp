@@ -289,13 +289,16 @@ void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_han
 bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat");
-    Support::CriticalSectionLock lock(m_reconnectLock);
     try
     {
         cli::TGetOperationStatusReq request;
         request.operationHandle = in_handle;
         cli::TGetOperationStatusResp reply;
-        GetBackendCxn().GetOperationStatus(reply, request);
+        // A heartbeat later than its interval is late anyway; a longer wait
+        // would hold up every other connection's heartbeats.
+        const std::chrono::seconds interval(std::max<uint32_t>(1, m_settings->m_fetchHeartbeatInterval));
+        CallOnOwnCxn(DruneSocketDeadline::Clock::now() + interval,
+                     [&](DruneTCLIServiceIf& io_cxn) { io_cxn.GetOperationStatus(reply, request); });
         if (reply.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
         {
             m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SendFetchHeartbeat",
@@ -391,35 +394,20 @@ void DruneTCLIServiceClient::CancelAndCloseAfterTimeout(const DruneHS2AutoQueryE
     {
         return;
     }
-    const auto deadline = DruneSocketDeadline::Clock::now() + std::chrono::seconds(1);
     try
     {
-        // A connection opened now takes the bound from the start.
-        apache::thrift::transport::TSocket* noSocket = nullptr;
-        DruneSocketDeadline opening(noSocket, *m_settings, deadline);
-        Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
-        try
-        {
-            DruneSocketDeadline bound(own->GetCxn()->GetTSocketPtrRef(), *m_settings, deadline);
+        CallOnOwnCxn(DruneSocketDeadline::Clock::now() + std::chrono::seconds(1), [&](DruneTCLIServiceIf& io_cxn) {
             cli::TCancelOperationReq cancel;
             cancel.operationHandle = reply.operationHandle;
             cli::TCancelOperationResp cancelled;
-            own->GetCxn()->CancelOperation(cancelled, cancel);
+            io_cxn.CancelOperation(cancelled, cancel);
             cli::TCloseOperationReq close;
             close.operationHandle = reply.operationHandle;
             cli::TCloseOperationResp closed;
-            own->GetCxn()->CloseOperation(closed, close);
-            ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
-                             "The operation the time-out ended was cancelled and closed.");
-        }
-        catch (...)
-        {
-            // Its sockets carry the short bound, and a failed call leaves it
-            // out of step: it goes either way, below.
-            m_cxnPool->Discard(std::move(own));
-            throw;
-        }
-        m_cxnPool->Discard(std::move(own));
+            io_cxn.CloseOperation(closed, close);
+        });
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
+                         "The operation the time-out ended was cancelled and closed.");
     }
     catch (const std::exception& e)
     {
@@ -430,6 +418,35 @@ void DruneTCLIServiceClient::CancelAndCloseAfterTimeout(const DruneHS2AutoQueryE
     {
         m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelAndCloseAfterTimeout",
                         "The operation the time-out ended could not be cancelled and closed.");
+    }
+}
+
+void DruneTCLIServiceClient::CallOnOwnCxn(std::chrono::steady_clock::time_point in_deadline,
+                                          const std::function<void(DruneTCLIServiceIf&)>& in_calls)
+{
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own;
+    {
+        // A connection opened now takes the bound from the start.
+        apache::thrift::transport::TSocket* noSocket = nullptr;
+        DruneSocketDeadline opening(noSocket, *m_settings, in_deadline);
+        own = m_cxnPool->GetHS2Cxn();
+    }
+    try
+    {
+        DruneSocketDeadline bound(own->GetCxn()->GetTSocketPtrRef(), *m_settings, in_deadline);
+        in_calls(*own->GetCxn());
+    }
+    catch (...)
+    {
+        // A reply may still come on it: it goes.
+        m_cxnPool->Discard(std::move(own));
+        throw;
+    }
+    if (DruneSocketDeadline::ThreadDeadline())
+    {
+        // A bound around this call stays on its socket, too short for the
+        // pool's next user.
+        m_cxnPool->Discard(std::move(own));
     }
 }
 

@@ -22,6 +22,7 @@
 #include <future>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -675,6 +676,116 @@ TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
         const std::map<std::string, int> calls = server.Calls();
         EXPECT_EQ(0u, calls.count("OpenSession"));
+    }
+}
+
+// Many connections, each on a thread of its own, while the server stands
+// still for longer than their bounds and then goes on. Each connection keeps
+// a result open, so that fetch heartbeats (when on) are due during the stop:
+// the driver's one heartbeat thread serves them all. A statement during the
+// stop ends at its own bound; once the server answers again, each
+// connection's statement, catalog call and disconnect go through at once,
+// none waiting for another connection's call or for a socket left with a
+// longer time-out. Repeated, since a wait shared by connections shows only
+// when their calls meet.
+TEST_F(FrozenServerTest, ManyConnectionsKeepTheirBoundsThroughAStopAndGoOnAfterIt)
+{
+    constexpr int CONNECTIONS = 16;
+    constexpr int ROUNDS = 3;
+    constexpr SQLULEN QUERY_TIMEOUT = 3;
+    // Longer than every bound of the connections.
+    constexpr std::chrono::seconds STOP{5};
+    // A few times the longest bound, well below the 60 s socket time-out
+    // the connections did not ask for.
+    constexpr std::chrono::seconds AFTER_GUARD{4 * GUARD};
+    struct Variant
+    {
+        const char* name;
+        const char* keys;
+    };
+    const Variant variants[] = {
+        {"no heartbeats", ""},
+        {"a heartbeat each second", ";EnableFetchHeartbeat=1;FetchHeartbeatInterval=1"},
+    };
+    struct Connection
+    {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLHSTMT openResult = SQL_NULL_HSTMT;
+    };
+    const std::string bounds = "SocketTimeout=2;SocketTimeoutAfterConnected=1;RowsFetchedPerBlock=10";
+    const std::string manyRows = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000) "
+                                 "SELECT x FROM n";
+    const StatementBound bound{"query time-out", "", QUERY_TIMEOUT, ""};
+    for (const Variant& variant : variants)
+    {
+        SCOPED_TRACE(variant.name);
+        ServerProcess server({"--no-direct-results"});
+        ASSERT_GT(server.Port(), 0);
+        // Open through every round, so that the driver manager keeps the
+        // driver loaded between them.
+        SQLHDBC anchor = NewConnection();
+        ASSERT_EQ(SQL_SUCCESS, Connect(anchor, Keys(server, bounds + variant.keys)))
+            << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message;
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            SCOPED_TRACE("round " + std::to_string(round + 1));
+            std::vector<Connection> connections(CONNECTIONS);
+            for (Connection& one : connections)
+            {
+                ConnectStatement(server, bounds + variant.keys, bound, one.connection, one.statement);
+                ASSERT_FALSE(HasFatalFailure());
+                ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, one.connection, &one.openResult));
+                ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(one.openResult, Text(manyRows), SQL_NTS))
+                    << DiagnosticOf(SQL_HANDLE_STMT, one.openResult).m_message;
+                ASSERT_EQ(SQL_SUCCESS, SQLFetch(one.openResult));
+            }
+            std::promise<void> resumed;
+            const std::shared_future<void> isResumed = resumed.get_future().share();
+            server.Freeze();
+            std::vector<std::future<void>> threads;
+            for (Connection& one : connections)
+            {
+                threads.push_back(std::async(std::launch::async, [&one, isResumed] {
+                    EXPECT_EQ(SQL_ERROR, SQLExecDirect(one.statement, Text("SELECT 1"), SQL_NTS))
+                        << "a statement on the stopped server did not fail";
+                    const std::string state = StateOf(SQL_HANDLE_STMT, one.statement);
+                    EXPECT_TRUE("HYT00" == state || "HYT01" == state)
+                        << state << ": " << DiagnosticOf(SQL_HANDLE_STMT, one.statement).m_message;
+                    isResumed.wait();
+                    EXPECT_EQ((std::vector<std::string>{"1"}), RowsOf(one.statement, "SELECT 1"));
+                    EXPECT_EQ(SQL_SUCCESS, SQLTables(one.statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0))
+                        << DiagnosticOf(SQL_HANDLE_STMT, one.statement).m_message;
+                    ResultRows(one.statement);
+                    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, one.openResult));
+                    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, one.statement));
+                    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(one.connection))
+                        << DiagnosticOf(SQL_HANDLE_DBC, one.connection).m_message;
+                    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, one.connection));
+                }));
+            }
+            // Holds the server still; no elapsed time is asserted.
+            std::this_thread::sleep_for(STOP);
+            server.Thaw();
+            resumed.set_value();
+            const auto guardEnd = std::chrono::steady_clock::now() + AFTER_GUARD;
+            for (size_t i = 0; i < threads.size(); ++i)
+            {
+                if (std::future_status::ready != threads[i].wait_until(guardEnd))
+                {
+                    ADD_FAILURE() << "connection " << i << " was still waiting " << AFTER_GUARD.count()
+                                  << " s after the server went on";
+                }
+                threads[i].get();
+            }
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(anchor)) << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, anchor));
+        const std::map<std::string, int> calls = server.Calls();
+        // Every connection's statement before the stop and after it, in
+        // every round.
+        EXPECT_LE(2 * CONNECTIONS * ROUNDS, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
+        EXPECT_LE(CONNECTIONS * ROUNDS, calls.count("GetTables") ? calls.at("GetTables") : 0);
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace FerrowTest;
@@ -43,6 +45,19 @@ protected:
     {
         return std::make_unique<DruneTCLIServiceClient>(m_log, m_settings, m_listener, nullptr, *m_pool, *m_sessions,
                                                         m_managers);
+    }
+
+    // The connection a call on a connection of its own takes next: the
+    // pool's last idle one, opened now when none is idle.
+    ScriptedCxn& NextOwnCxn()
+    {
+        AutoPtr<Tavro::Drune::DruneHiveCxnPool::HS2CxnWrapper> idle = m_pool->GetIdleHS2Cxn();
+        if (idle.IsNull())
+        {
+            idle = m_pool->GetHS2Cxn();
+        }
+        // The holder puts it back on the idle list.
+        return dynamic_cast<ScriptedCxn&>(*idle->GetCxn());
     }
 
     // The connection the client holds, opened for it.
@@ -275,9 +290,9 @@ TEST_F(TCLIServiceClientTest, AHeartbeatIsAliveOnlyForAFinishedOperation)
          "An error occurred while attempting to send a fetch heartbeat. Error detail: lost GetOperationStatus"},
     };
     auto client = NewClient();
-    ScriptedCxn& cxn = HeldCxn(*client);
     for (const Case& one : cases)
     {
+        ScriptedCxn& cxn = NextOwnCxn();
         cxn.m_operationStatus.statusCode = one.code;
         cxn.m_operationState = one.state;
         cxn.m_transportFailures.clear();
@@ -297,7 +312,7 @@ TEST_F(TCLIServiceClientTest, AHeartbeatIsAliveOnlyForAFinishedOperation)
 TEST_F(TCLIServiceClientTest, TheHeartbeatHandlerStopsAfterTheFirstFailedHeartbeat)
 {
     auto client = NewClient();
-    ScriptedCxn& cxn = HeldCxn(*client);
+    ScriptedCxn& cxn = NextOwnCxn();
     cli::TOperationHandle handle;
     handle.operationId.guid = "op";
     Tavro::Drune::DruneFetchHeartbeatHandler handler(*client, 30, handle, m_log);
@@ -314,6 +329,45 @@ TEST_F(TCLIServiceClientTest, TheHeartbeatHandlerStopsAfterTheFirstFailedHeartbe
     EXPECT_EQ(2, cxn.m_statusCalls.load());
     EXPECT_FALSE(handler.IsActive());
     handler.Stop();
+}
+
+// The heartbeat runs on the driver's one heartbeat thread. While its
+// GetOperationStatus waits for the server, the client's own thread goes on:
+// the heartbeat never uses the connection a statement may be using, and
+// holds no lock of the client across its call.
+TEST_F(TCLIServiceClientTest, AHeartbeatWaitingForTheServerHoldsUpNothingOfItsClient)
+{
+    constexpr std::chrono::seconds guard{10};
+    auto client = NewClient();
+    ScriptedCxn& held = HeldCxn(*client);
+    ScriptedCxn& own = NextOwnCxn();
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    own.m_duringCall = [&](const std::string&) {
+        entered.set_value();
+        released.wait_for(guard);
+    };
+    cli::TOperationHandle handle;
+    handle.operationId.guid = "op";
+    std::future<bool> heartbeat =
+        std::async(std::launch::async, [&] { return client->SendFetchHeartbeat(handle); });
+    const bool isInCall = std::future_status::ready == entered.get_future().wait_for(guard);
+    EXPECT_TRUE(isInCall) << "the heartbeat did not go over a connection of its own";
+    std::future<void> statementThread = std::async(std::launch::async, [&] {
+        auto context = Context(*client, "SELECT 1", false);
+        client->Execute(*context);
+        apache::thrift::transport::TTransportException lost(
+            apache::thrift::transport::TTransportException::END_OF_FILE, "lost");
+        client->Reconnect(lost, false);
+    });
+    EXPECT_EQ(std::future_status::ready, statementThread.wait_for(guard))
+        << "the client's calls waited for the heartbeat";
+    release.set_value();
+    statementThread.get();
+    EXPECT_EQ(isInCall, heartbeat.get());
+    EXPECT_EQ(0, held.m_statusCalls.load()) << "the heartbeat used the statement's connection";
+    EXPECT_EQ(1u, m_pool->GetIdleHS2CxnCount()) << "the heartbeat's connection is back";
 }
 
 // Random version-4 UUIDs in the 36-character text form.

@@ -152,8 +152,12 @@ public:
     // CancelOperation over the client's connection; never throws.
     void CancelOperation(const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
-    // GetOperationStatus under the reconnect lock: true while the operation
-    // is alive and finished. Never throws.
+    // GetOperationStatus: true while the operation is alive and finished.
+    // It runs on the driver's one heartbeat thread, which serves every
+    // connection: so it goes over a connection of its own (never the one a
+    // statement's thread may be using), holds no lock of the client across
+    // the call, and its wait, the connect included, is bounded by the socket
+    // time-out and by the heartbeat interval. Never throws.
     bool SendFetchHeartbeat(apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
     // The held connection, taken from the pool at first use.
@@ -422,6 +426,13 @@ private:
     // then closed, on a connection of its own (the one that waited is out of
     // step), within one second in all; a failure is logged, never raised.
     void CancelAndCloseAfterTimeout(const DruneHS2AutoQueryExecutionContext& in_context);
+
+    // Runs in_calls on a connection taken from the pool, none of whose waits
+    // (its connect included, when the pool opens one) outlasts in_deadline;
+    // the connection goes back to the pool after, or is discarded when a call
+    // failed and left it out of step. Failures propagate.
+    void CallOnOwnCxn(std::chrono::steady_clock::time_point in_deadline,
+                      const std::function<void(DruneTCLIServiceIf&)>& in_calls);
 
     // Runs in_call, one call on the connection, so that none of its waits
     // outlasts the context's query time-out when one is on: counted from the
