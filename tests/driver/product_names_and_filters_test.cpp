@@ -112,48 +112,54 @@ TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCas
     EXPECT_TRUE(TablesNamed("perl_dbd_drop_me").empty());
 }
 
+// An integer the application binds, under the SQL type it names.
 struct IntegerBound
 {
     const char* m_about;
-    SQLSMALLINT m_cType;
     SQLSMALLINT m_sqlType;
     SQLBIGINT m_value;
     std::vector<std::string> m_rows;
 };
 
+// Directly and prepared, where the marker is typed before the value is bound.
 TEST_F(ProductNamesAndFiltersTest, ABooleanColumnComparedWithAnIntegerParameterIsFilteredByTheServer)
 {
     const IntegerBound bounds[] = {
-        {"1 as INTEGER", SQL_C_SBIGINT, SQL_INTEGER, 1, {"2147483647"}},
-        {"0 as INTEGER", SQL_C_SBIGINT, SQL_INTEGER, 0, {}},
-        {"1 as TINYINT", SQL_C_SBIGINT, SQL_TINYINT, 1, {"2147483647"}},
-        {"0 as BIGINT", SQL_C_SBIGINT, SQL_BIGINT, 0, {}},
-        {"1 as SMALLINT", SQL_C_SBIGINT, SQL_SMALLINT, 1, {"2147483647"}},
-        {"2 as BIGINT", SQL_C_SBIGINT, SQL_BIGINT, 2, {}},
-        {"1 as NUMERIC", SQL_C_SBIGINT, SQL_NUMERIC, 1, {"2147483647"}},
-        {"1 as DOUBLE", SQL_C_SBIGINT, SQL_DOUBLE, 1, {"2147483647"}},
-        {"1 as VARCHAR", SQL_C_SBIGINT, SQL_VARCHAR, 1, {"2147483647"}},
+        {"1 as INTEGER", SQL_INTEGER, 1, {"2147483647"}},   {"0 as INTEGER", SQL_INTEGER, 0, {}},
+        {"1 as TINYINT", SQL_TINYINT, 1, {"2147483647"}},   {"0 as BIGINT", SQL_BIGINT, 0, {}},
+        {"1 as SMALLINT", SQL_SMALLINT, 1, {"2147483647"}}, {"2 as BIGINT", SQL_BIGINT, 2, {}},
+        {"1 as NUMERIC", SQL_NUMERIC, 1, {"2147483647"}},   {"1 as DOUBLE", SQL_DOUBLE, 1, {"2147483647"}},
+        {"1 as VARCHAR", SQL_VARCHAR, 1, {"2147483647"}},
     };
-    for (const IntegerBound& bound : bounds)
+    const char* const query = "SELECT c_int FROM all_types WHERE c_boolean = ?";
+    for (const bool prepared : {false, true})
     {
-        SCOPED_TRACE(bound.m_about);
-        SQLBIGINT value = bound.m_value;
-        SQLLEN indicator = sizeof value;
-        ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, bound.m_cType, bound.m_sqlType, 20, 0,
-                                                &value, sizeof value, &indicator));
-        const size_t before = m_server.Calls().size();
-        ASSERT_TRUE(
-            SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SELECT c_int FROM all_types WHERE c_boolean = ?"), SQL_NTS)))
-            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        EXPECT_EQ(bound.m_rows, ResultRows(m_statement));
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
-        // One statement, filtered by the server: the whole table never
-        // comes back to be filtered in the driver.
-        const std::vector<std::string> sent = StatementsSince(before);
-        ASSERT_EQ(1u, sent.size());
-        EXPECT_NE(std::string::npos, sent[0].find("WHERE (")) << sent[0];
-        EXPECT_NE(std::string::npos, sent[0].find("`c_boolean` = ")) << sent[0];
+        for (const IntegerBound& bound : bounds)
+        {
+            SCOPED_TRACE(std::string(prepared ? "prepared, " : "direct, ") + bound.m_about);
+            if (prepared)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), SQL_NTS))
+                    << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            }
+            SQLBIGINT value = bound.m_value;
+            SQLLEN indicator = sizeof value;
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, bound.m_sqlType, 20,
+                                                    0, &value, sizeof value, &indicator));
+            const size_t before = m_server.Calls().size();
+            const SQLRETURN executed =
+                prepared ? SQLExecute(m_statement) : SQLExecDirect(m_statement, Text(query), SQL_NTS);
+            ASSERT_TRUE(SQL_SUCCEEDED(executed)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            EXPECT_EQ(bound.m_rows, ResultRows(m_statement));
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            // One statement, filtered by the server: the whole table never
+            // comes back to be filtered in the driver.
+            const std::vector<std::string> sent = StatementsSince(before);
+            ASSERT_EQ(1u, sent.size());
+            EXPECT_NE(std::string::npos, sent[0].find("WHERE (")) << sent[0];
+            EXPECT_NE(std::string::npos, sent[0].find("`c_boolean` = ")) << sent[0];
+        }
     }
 }
 
