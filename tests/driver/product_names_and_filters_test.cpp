@@ -3,9 +3,7 @@
 // again by the catalog functions under either case, as SQL_IDENTIFIER_CASE
 // says; a boolean column compared with an integer parameter is filtered by
 // the server, not by the driver after fetching the whole table.
-#include "unixodbc_testing.h"
-
-#include <TestServer/HS2Server.h>
+#include "product_server_testing.h"
 
 #include <string>
 #include <vector>
@@ -14,34 +12,9 @@ using namespace FerrowTest;
 
 namespace {
 
-class ProductNamesAndFiltersTest : public UnixODBCTest
+class ProductNamesAndFiltersTest : public ProductServerTest
 {
 protected:
-    std::vector<DriverUnderTest> Drivers() const override
-    {
-        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
-    }
-
-    void SetUp() override
-    {
-        UnixODBCTest::SetUp();
-        const int port = m_server.Start();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        const std::string text =
-            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
-        const SQLRETURN connected =
-            SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        ASSERT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
-    }
-
-    void Run(const std::string& in_text)
-    {
-        const SQLRETURN result = SQLExecDirect(m_statement, Text(in_text), SQL_NTS);
-        ASSERT_TRUE(SQL_SUCCEEDED(result)) << in_text << ": " << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        SQLFreeStmt(m_statement, SQL_CLOSE);
-    }
-
     // The statements the server ran from the given call on.
     std::vector<std::string> StatementsSince(size_t in_call) const
     {
@@ -75,8 +48,6 @@ protected:
         SQLFreeStmt(m_statement, SQL_CLOSE);
         return rows;
     }
-
-    FerrowTestServer::HS2Server m_server;
 };
 
 // The test server keeps a name as written and matches it without case, as
