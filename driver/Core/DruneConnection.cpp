@@ -4,6 +4,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneMetadataFilterFactory.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
@@ -350,6 +351,11 @@ AutoPtr<DSI::IStatement> DruneConnection::CreateStatement()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateStatement");
     return AutoPtr<DSI::IStatement>(new DruneStatement(*this, m_settings));
+}
+
+AutoPtr<DSI::IMetadataFilterFactory> DruneConnection::CreateMetadataFilterFactory()
+{
+    return AutoPtr<DSI::IMetadataFilterFactory>(new DruneMetadataFilterFactory(this));
 }
 
 DruneHiveClientFactory* DruneConnection::GetClientFactory()

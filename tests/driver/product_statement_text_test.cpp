@@ -2,9 +2,7 @@
 // through unixODBC against the test server: each entry that takes statement
 // text refuses it whole, in its ANSI and wide form, and nothing reaches the
 // server; a NUL beyond the given length is no part of the text.
-#include "unixodbc_testing.h"
-
-#include <TestServer/HS2Server.h>
+#include "product_server_testing.h"
 
 #include <string>
 
@@ -33,34 +31,18 @@ const char* NameOf(Entry in_entry)
     return "?";
 }
 
-class ProductStatementTextTest : public UnixODBCTest
+class ProductStatementTextTest : public ProductServerTest
 {
 protected:
-    std::vector<DriverUnderTest> Drivers() const override
-    {
-        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
-    }
-
     void SetUp() override
     {
-        UnixODBCTest::SetUp();
-        const int port = m_server.Start();
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        const std::string text =
-            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
-        const SQLRETURN connected =
-            SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-        ASSERT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+        ProductServerTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
         Run("CREATE TABLE t (x INT)");
         Run("INSERT INTO t VALUES (1), (2), (3)");
-    }
-
-    void Run(const std::string& in_text)
-    {
-        const SQLRETURN result = SQLExecDirect(m_statement, Text(in_text), SQL_NTS);
-        ASSERT_TRUE(SQL_SUCCEEDED(result)) << in_text << ": " << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        SQLFreeStmt(m_statement, SQL_CLOSE);
     }
 
     std::vector<std::string> Rows()
@@ -96,9 +78,9 @@ protected:
         case Entry::NATIVE_SQL:
             handleType = SQL_HANDLE_DBC;
             handle = m_connection;
-            result = in_wide ? SQLNativeSqlW(m_connection, WideText(wide), in_length, WideText(wideOut), 255,
-                                             &outLength)
-                             : SQLNativeSql(m_connection, Text(in_text), in_length, Text(out), 255, &outLength);
+            result = in_wide
+                         ? SQLNativeSqlW(m_connection, WideText(wide), in_length, WideText(wideOut), 255, &outLength)
+                         : SQLNativeSql(m_connection, Text(in_text), in_length, Text(out), 255, &outLength);
             break;
         }
         const Diagnostic diagnostic =
@@ -106,8 +88,6 @@ protected:
         SQLFreeStmt(m_statement, SQL_CLOSE);
         return {result, diagnostic};
     }
-
-    FerrowTestServer::HS2Server m_server;
 };
 
 struct RefusedText
@@ -123,8 +103,7 @@ const RefusedText REFUSED[] = {
     {"a DELETE whose WHERE clause follows the NUL", std::string("DELETE FROM t\0 WHERE x = 1", 26), 26, 26,
      "character 14"},
     {"the NUL as the last character given", std::string("DELETE FROM t\0", 14), 14, 14, "character 14"},
-    {"a NUL inside a string literal", std::string("SELECT x FROM t WHERE 'a\0' = 'a'", 32), 32, 32,
-     "character 25"},
+    {"a NUL inside a string literal", std::string("SELECT x FROM t WHERE 'a\0' = 'a'", 32), 32, 32, "character 25"},
     // U+1F600 is four UTF-8 bytes and a UTF-16 surrogate pair, one character.
     {"a character beyond the basic plane before it", std::string("SELECT '\xF0\x9F\x98\x80'\0 FROM t", 21), 21, 19,
      "character 11"},
@@ -163,8 +142,7 @@ struct AcceptedText
 TEST_F(ProductStatementTextTest, TextEndingBeforeANulOrTerminatedByItRunsWhole)
 {
     const AcceptedText accepted[] = {
-        {"a NUL just beyond the given length", std::string("DELETE FROM t WHERE x = 1\0 OR 1 = 1", 35), 25,
-         {"2", "3"}},
+        {"a NUL just beyond the given length", std::string("DELETE FROM t WHERE x = 1\0 OR 1 = 1", 35), 25, {"2", "3"}},
         {"SQL_NTS ending at the terminator", std::string("DELETE FROM t WHERE x = 3"), SQL_NTS, {"1", "2"}},
     };
     for (const bool wide : {false, true})

@@ -63,6 +63,8 @@ public:
     ~DruneConnection() override;
 
     Support::AutoPtr<DSI::IStatement> CreateStatement() override;
+    // Name patterns of the catalog functions match as SQL_IDENTIFIER_CASE says.
+    Support::AutoPtr<DSI::IMetadataFilterFactory> CreateMetadataFilterFactory() override;
 
     // Ends the per-connection objects and returns the working record to its
     // defaults; the server-side property managers stay registered.

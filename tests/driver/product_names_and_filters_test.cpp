@@ -1,0 +1,137 @@
+// Names and filters as the server sees them, through unixODBC against the
+// test server: a table created under an unquoted upper-case name is found
+// again by the catalog functions under either case, as SQL_IDENTIFIER_CASE
+// says; a boolean column compared with an integer parameter is filtered by
+// the server, not by the driver after fetching the whole table.
+#include "product_server_testing.h"
+
+#include <string>
+#include <vector>
+
+using namespace FerrowTest;
+
+namespace {
+
+class ProductNamesAndFiltersTest : public ProductServerTest
+{
+protected:
+    // The statements the server ran from the given call on.
+    std::vector<std::string> StatementsSince(size_t in_call) const
+    {
+        std::vector<std::string> statements;
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server.Calls();
+        for (size_t index = in_call; index < calls.size(); ++index)
+        {
+            if (!calls[index].statement.empty())
+            {
+                statements.push_back(calls[index].statement);
+            }
+        }
+        return statements;
+    }
+
+    // TABLE_NAME (SQLTables) or COLUMN_NAME (SQLColumns) of every row found.
+    std::vector<std::string> TablesNamed(const std::string& in_table)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLTables(m_statement, nullptr, 0, nullptr, 0, Text(in_table), SQL_NTS, nullptr, 0))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        std::vector<std::string> rows = ResultRows(m_statement, {3});
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    std::vector<std::string> ColumnsOf(const std::string& in_table)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLColumns(m_statement, nullptr, 0, nullptr, 0, Text(in_table), SQL_NTS, nullptr, 0))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        std::vector<std::string> rows = ResultRows(m_statement, {3, 4});
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+};
+
+// The test server keeps a name as written and matches it without case, as
+// Spark does (which also folds it to lower case); the driver's own filter of
+// the server's rows must match as loosely as SQL_IDENTIFIER_CASE says.
+TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCaseAsTheIdentifierCaseSays)
+{
+    SQLUSMALLINT identifierCase = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLGetInfo(m_connection, SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr));
+    ASSERT_EQ(SQL_IC_MIXED, identifierCase);
+
+    const size_t before = m_server.Calls().size();
+    Run("CREATE TABLE PERL_DBD_DROP_ME (Id INTEGER, NAME VARCHAR(10))");
+    const std::vector<std::string> created = StatementsSince(before);
+    ASSERT_EQ(1u, created.size());
+    EXPECT_NE(std::string::npos, created[0].find("PERL_DBD_DROP_ME")) << "stored in mixed case: " << created[0];
+
+    for (const char* asked :
+         {"PERL_DBD_DROP_ME", "perl_dbd_drop_me", "Perl_Dbd_Drop_Me", "perl\\_DBD%", "perl_dbd_drop___"})
+    {
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(std::vector<std::string>{"PERL_DBD_DROP_ME"}, TablesNamed(asked));
+        EXPECT_EQ((std::vector<std::string>{"PERL_DBD_DROP_ME|Id", "PERL_DBD_DROP_ME|NAME"}), ColumnsOf(asked));
+    }
+    // Folding is no wildcard: a longer or different name is still no match.
+    for (const char* asked : {"PERL_DBD_DROP_ME_NOT", "perl_dbd_drop_m", "perl\\_dbd\\_drop\\_mX"})
+    {
+        SCOPED_TRACE(asked);
+        EXPECT_TRUE(TablesNamed(asked).empty());
+    }
+    Run("DROP TABLE PERL_DBD_DROP_ME");
+    EXPECT_TRUE(TablesNamed("perl_dbd_drop_me").empty());
+}
+
+// An integer the application binds, under the SQL type it names.
+struct IntegerBound
+{
+    const char* m_about;
+    SQLSMALLINT m_sqlType;
+    SQLBIGINT m_value;
+    std::vector<std::string> m_rows;
+};
+
+// Directly and prepared, where the marker is typed before the value is bound.
+TEST_F(ProductNamesAndFiltersTest, ABooleanColumnComparedWithAnIntegerParameterIsFilteredByTheServer)
+{
+    const IntegerBound bounds[] = {
+        {"1 as INTEGER", SQL_INTEGER, 1, {"2147483647"}},   {"0 as INTEGER", SQL_INTEGER, 0, {}},
+        {"1 as TINYINT", SQL_TINYINT, 1, {"2147483647"}},   {"0 as BIGINT", SQL_BIGINT, 0, {}},
+        {"1 as SMALLINT", SQL_SMALLINT, 1, {"2147483647"}}, {"2 as BIGINT", SQL_BIGINT, 2, {}},
+        {"1 as NUMERIC", SQL_NUMERIC, 1, {"2147483647"}},   {"1 as DOUBLE", SQL_DOUBLE, 1, {"2147483647"}},
+        {"1 as VARCHAR", SQL_VARCHAR, 1, {"2147483647"}},
+    };
+    const char* const query = "SELECT c_int FROM all_types WHERE c_boolean = ?";
+    for (const bool prepared : {false, true})
+    {
+        for (const IntegerBound& bound : bounds)
+        {
+            SCOPED_TRACE(std::string(prepared ? "prepared, " : "direct, ") + bound.m_about);
+            if (prepared)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), SQL_NTS))
+                    << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            }
+            SQLBIGINT value = bound.m_value;
+            SQLLEN indicator = sizeof value;
+            ASSERT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, bound.m_sqlType, 20,
+                                                    0, &value, sizeof value, &indicator));
+            const size_t before = m_server.Calls().size();
+            const SQLRETURN executed =
+                prepared ? SQLExecute(m_statement) : SQLExecDirect(m_statement, Text(query), SQL_NTS);
+            ASSERT_TRUE(SQL_SUCCEEDED(executed)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            EXPECT_EQ(bound.m_rows, ResultRows(m_statement));
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            // One statement, filtered by the server: the whole table never
+            // comes back to be filtered in the driver.
+            const std::vector<std::string> sent = StatementsSince(before);
+            ASSERT_EQ(1u, sent.size());
+            EXPECT_NE(std::string::npos, sent[0].find("WHERE (")) << sent[0];
+            EXPECT_NE(std::string::npos, sent[0].find("`c_boolean` = ")) << sent[0];
+        }
+    }
+}
+
+} // namespace
