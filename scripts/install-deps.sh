@@ -17,6 +17,7 @@ packages=(
   libexpat1-dev  # the XML error-message files
   unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
   python3-pyodbc  # a real client of the driver through unixODBC
+  python3-thrift  # a third-party HiveServer1 client generated in a test (Thrift's Python library)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)
   thrift-compiler libthrift-dev  # the TCLIService protocol code, generated at build time

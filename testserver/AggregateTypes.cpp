@@ -209,6 +209,19 @@ const char* TypeOfCall(const std::string& upperName)
     return upperName == UpperText(kCastToTimestamp) ? "TIMESTAMP" : nullptr;
 }
 
+// The type of a typed interval literal, rewritten as spark_interval('text',
+// 'QUALIFIER'): the interval type of its qualifier, as Spark types it.
+std::string IntervalLiteralType(const std::string& arguments)
+{
+    const std::size_t close = arguments.find_last_not_of(" \t\r\n");
+    if (close == std::string::npos || arguments[close] != '\'')
+    {
+        return "";
+    }
+    const std::size_t open = arguments.rfind('\'', close - 1);
+    return open == std::string::npos || close == 0 ? "" : "INTERVAL " + arguments.substr(open + 1, close - open - 1);
+}
+
 // The declared type of the argument over the same tables; empty when it has
 // none (an expression) or the probe does not compile.
 std::string ArgumentDeclaredType(sqlite3* db, const std::string& argument, const std::string& from)
@@ -287,6 +300,11 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
         if (const char* type = TypeOfCall(call->name))
         {
             result.columns[c].declaredType = type;
+            continue;
+        }
+        if (call->name == "SPARK_INTERVAL")
+        {
+            result.columns[c].declaredType = IntervalLiteralType(call->argument);
             continue;
         }
         if (call->name != "MIN" && call->name != "MAX" && call->name != "SUM" && call->name != "AVG")

@@ -2,6 +2,7 @@
 
 #include "CatalogResults.h"
 #include "FaultingProcessor.h"
+#include "HttpCredentialCheck.h"
 #include "SparkTypes.h"
 #include "StatementCommands.h"
 
@@ -62,6 +63,19 @@ std::string ThriftTypeName(hive::TTypeId::type id)
     }
 }
 
+// A cell as HiveServer1 writes it into a row's line: bytes of BINARY as
+// Base64 text, for a Thrift string carries text (raw bytes lose a strict
+// client the stream).
+std::string CellLine(const Cell& cell, const SparkType& type)
+{
+    if (cell.IsNull())
+    {
+        return "NULL";
+    }
+    const std::string text = CellText(cell, type);
+    return type.id == hive::TTypeId::BINARY_TYPE ? Base64Encoded(text) : text;
+}
+
 } // namespace
 
 HiveServer1Handler::HiveServer1Handler(ServiceState& state)
@@ -114,8 +128,7 @@ std::string HiveServer1Handler::RowText(std::size_t row) const
         {
             text += '\t';
         }
-        const Cell& cell = m_lastResult.rows[row][column];
-        text += cell.IsNull() ? std::string("NULL") : CellText(cell, ColumnType(m_lastResult, column));
+        text += CellLine(m_lastResult.rows[row][column], ColumnType(m_lastResult, column));
     }
     return text;
 }

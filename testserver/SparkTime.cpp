@@ -306,6 +306,28 @@ std::string LiteralText(const Interval& interval, const Qualifier& qualifier)
     return "INTERVAL '" + text + "' " + qualifier.text;
 }
 
+// The value as Spark's server sends an interval of the type (and as the
+// server stores one): "Y-M" for year-month, "D HH:MM:SS.NNNNNNNNN" for
+// day-time, whatever fields the qualifier named.
+std::string HiveStyleText(const Interval& interval, const Qualifier& qualifier)
+{
+    if (qualifier.from <= Field::Month)
+    {
+        const std::int64_t months = interval.months < 0 ? -interval.months : interval.months;
+        return (interval.months < 0 ? "-" : "") + std::to_string(months / 12) + "-" + std::to_string(months % 12);
+    }
+    const std::int64_t dayTime = interval.days * MICROS_PER_DAY + interval.micros;
+    const std::int64_t rest = dayTime < 0 ? -dayTime : dayTime;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s%lld %02lld:%02lld:%02lld.%06lld000", dayTime < 0 ? "-" : "",
+                  static_cast<long long>(rest / MICROS_PER_DAY),
+                  static_cast<long long>(rest % MICROS_PER_DAY / MICROS_PER_HOUR),
+                  static_cast<long long>(rest % MICROS_PER_HOUR / MICROS_PER_MINUTE),
+                  static_cast<long long>(rest % MICROS_PER_MINUTE / MICROS_PER_SECOND),
+                  static_cast<long long>(rest % MICROS_PER_SECOND));
+    return text;
+}
+
 std::optional<Interval> ParseFields(std::string_view text, const Qualifier& qualifier)
 {
     std::size_t at = 0;
@@ -376,6 +398,13 @@ std::optional<Interval> ParseFields(std::string_view text, const Qualifier& qual
         }
     }
     return interval;
+}
+
+// A stored interval's text: "1-2", "3 04:05:06.789000000".
+std::optional<Interval> ParseHiveStyleText(std::string_view text)
+{
+    const std::optional<Interval> yearMonth = ParseFields(text, *FindQualifier("YEAR TO MONTH"));
+    return yearMonth ? yearMonth : ParseFields(text, *FindQualifier("DAY TO SECOND"));
 }
 
 std::optional<Interval> ParseCalendarText(std::string_view text)
@@ -456,23 +485,52 @@ void MakeInterval(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerText(context, CalendarText(interval));
 }
 
-// The rewritten typed literal INTERVAL 'text' QUALIFIER: its value as the
-// server shows it; an error when the text does not fit the qualifier.
+// The typed literal INTERVAL 'text' QUALIFIER, rewritten as a call with the
+// qualifier's text; nullptr after answering the error when the text does
+// not fit the qualifier.
+const Qualifier* ReadIntervalLiteral(sqlite3_context* context, sqlite3_value** values, Interval& interval)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<std::string_view> qualifierText = TextOf(values[1]);
+    const Qualifier* qualifier = qualifierText ? FindQualifier(*qualifierText) : nullptr;
+    const std::optional<Interval> parsed = (text && qualifier) ? ParseFields(*text, *qualifier) : std::nullopt;
+    if (!parsed)
+    {
+        sqlite3_result_error(context, "Interval string does not match the interval qualifier", -1);
+        return nullptr;
+    }
+    interval = *parsed;
+    return qualifier;
+}
+
+// The literal's value, as a stored interval of its type reads.
 void IntervalLiteral(sqlite3_context* context, int count, sqlite3_value** values)
 {
     if (AnyNull(count, values))
     {
         return sqlite3_result_null(context);
     }
-    const std::optional<std::string_view> text = TextOf(values[0]);
-    const std::optional<std::string_view> qualifierText = TextOf(values[1]);
-    const Qualifier* qualifier = qualifierText ? FindQualifier(*qualifierText) : nullptr;
-    const std::optional<Interval> interval = (text && qualifier) ? ParseFields(*text, *qualifier) : std::nullopt;
-    if (!interval)
+    Interval interval;
+    if (const Qualifier* qualifier = ReadIntervalLiteral(context, values, interval))
     {
-        return sqlite3_result_error(context, "Interval string does not match the interval qualifier", -1);
+        AnswerText(context, HiveStyleText(interval, *qualifier));
     }
-    AnswerText(context, LiteralText(*interval, *qualifier));
+}
+
+// The literal as the operand of a datetime addition: its qualified text, so
+// that the addition knows whether it has time fields (a date plus
+// INTERVAL '24' HOUR is a timestamp, plus INTERVAL '1' DAY a date).
+void IntervalOperand(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    Interval interval;
+    if (const Qualifier* qualifier = ReadIntervalLiteral(context, values, interval))
+    {
+        AnswerText(context, LiteralText(interval, *qualifier));
+    }
 }
 
 // datetime + interval (sign 1) or - interval (sign -1): months, then days,
@@ -762,7 +820,8 @@ std::optional<Interval> ParseIntervalValue(std::string_view text)
     const std::string_view head = "INTERVAL '";
     if (text.substr(0, head.size()) != head)
     {
-        return ParseCalendarText(text);
+        const std::optional<Interval> hiveStyle = ParseHiveStyleText(text);
+        return hiveStyle ? hiveStyle : ParseCalendarText(text);
     }
     const std::size_t close = text.find('\'', head.size());
     if (close == std::string_view::npos || close + 2 > text.size())
@@ -796,6 +855,7 @@ void RegisterSparkTimeFunctions(sqlite3* db)
     static const Registration FUNCTIONS[] = {
         {"make_interval", -1, MakeInterval, true},
         {"spark_interval", 2, IntervalLiteral, true},
+        {"spark_interval_operand", 2, IntervalOperand, true},
         {"spark_datetime_add", 3, AddInterval, true},
         {"unix_timestamp", 0, UnixTimestamp, false},
         {"unix_timestamp", 1, UnixTimestamp, true},

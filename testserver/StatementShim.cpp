@@ -612,7 +612,10 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
                 {
                     OpenAddition(out, *addition);
                 }
-                out += "spark_interval(" + literal + ", '" + qualifier.first + "')";
+                // As an addition's operand it keeps its qualifier, which
+                // tells a date whether it becomes a timestamp.
+                out += (addition ? "spark_interval_operand(" : "spark_interval(") + literal + ", '" +
+                       qualifier.first + "')";
                 if (addition)
                 {
                     out += CloseAddition(addition->sign);

@@ -4,11 +4,13 @@ port), checking that the server answers as the Spark it poses as where
 SQLite on its own would not: DECIMAL columns compare, sort and add as
 numbers (the same statements over a DOUBLE column give the same rows),
 aggregates of typed columns keep their types, CAST to DATE and TIMESTAMP
-converts, and refusals carry Spark's SQLSTATEs."""
+converts, an INTERVAL literal is an interval of its qualifier's type valued
+as a stored one, and refusals carry Spark's SQLSTATEs."""
 import datetime
 import decimal
 import os
 import shutil
+import struct
 import sys
 import tempfile
 import unittest
@@ -119,6 +121,29 @@ class SparkSemantics(unittest.TestCase):
                                       datetime.date(2024, 3, 1)))
         self.assertEqual([c[1] for c in cursor.description],
                          [datetime.date, datetime.datetime, datetime.date, datetime.datetime, datetime.date])
+
+    def test_interval_literals_are_typed_and_valued_as_stored_intervals(self):
+        # pyodbc hands the columns of SQL_INTERVAL_YEAR_TO_MONTH (107) and
+        # SQL_INTERVAL_DAY_TO_SECOND (110) to these converters as the driver's
+        # interval fields; a column of another type never reaches them.
+        self.connection.add_output_converter(
+            107, lambda raw: ("year to month",) + struct.unpack_from("<2I", raw))
+        self.connection.add_output_converter(
+            110, lambda raw: ("day to second",) + struct.unpack_from("<5I", raw))
+        try:
+            cursor = self.connection.cursor()
+            row = cursor.execute("SELECT INTERVAL '1-2' YEAR TO MONTH AS ym, c_interval_ym, "
+                                 "INTERVAL '3 04:05:06.789' DAY TO SECOND AS dt, c_interval_dt FROM all_types "
+                                 "WHERE c_interval_ym IS NOT NULL").fetchone()
+            year_to_month = ("year to month", 1, 2)
+            day_to_second = ("day to second", 3, 4, 5, 6, 789000000)
+            self.assertEqual(tuple(row), (year_to_month, year_to_month, day_to_second, day_to_second))
+            # A stored interval equals the literal of its value.
+            matched = cursor.execute("SELECT COUNT(*) FROM all_types WHERE c_interval_ym = INTERVAL '1-2' YEAR TO MONTH"
+                                     " AND c_interval_dt = INTERVAL '3 04:05:06.789' DAY TO SECOND").fetchone()[0]
+            self.assertEqual(matched, 1)
+        finally:
+            self.connection.clear_output_converters()
 
     def test_refusals_carry_sparks_states(self):
         # The driver hands the server's SQLSTATE on as it came.
