@@ -7,11 +7,6 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
-#include <openssl/evp.h>
-
-#include <limits>
-#include <string>
-
 namespace Tavro {
 namespace Drune {
 
@@ -153,43 +148,6 @@ bool DruneHS1TextValueDataRetriever::RetrieveData(const DruneResultSetCurrentRow
     return false;
 }
 
-std::string DecodeHS1BinaryCell(const char* in_text, uint64_t in_length)
-{
-    const std::string cell(in_text, static_cast<size_t>(in_length));
-    if (cell.empty() || 0 != cell.size() % 4 || cell.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-    {
-        return cell;
-    }
-    std::string bytes(cell.size() / 4 * 3, '\0');
-    const int decoded = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&bytes[0]),
-                                        reinterpret_cast<const unsigned char*>(cell.data()),
-                                        static_cast<int>(cell.size()));
-    // EVP_DecodeBlock also takes blanks; Base64 text has none.
-    const bool plain = cell.find_first_of(" \t\r\n") == std::string::npos;
-    if (decoded < 0 || !plain)
-    {
-        return cell;
-    }
-    // The padding decodes to zero bytes that are no part of the value.
-    const size_t padding = cell.size() - cell.find_last_not_of('=') - 1;
-    if (padding > 2)
-    {
-        return cell;
-    }
-    bytes.resize(static_cast<size_t>(decoded) - padding);
-    return bytes;
-}
-
-bool DruneHS1BinaryDataRetriever::RetrieveData(const DruneResultSetCurrentRowContext& in_context,
-                                               Support::SqlData& io_data, uint64_t, uint16_t in_column,
-                                               int64_t in_offset, int64_t in_maxSize, const Support::SqlTypeMetadata&,
-                                               Support::IWarningListener*)
-{
-    const CellInfo& cell = DruneHS1TResultDataRetriever::GetValue(in_context, in_column);
-    const std::string bytes = DecodeHS1BinaryCell(cell.first, cell.second);
-    return RetrieveStringData(bytes.data(), bytes.size(), io_data, in_offset, in_maxSize);
-}
-
 std::unique_ptr<IDruneDataRetriever> CreateHS1DataRetriever(Support::TDWType in_type,
                                                             const Support::SqlTypeMetadata& in_metadata,
                                                             Support::IWarningListener* in_listener,
@@ -205,11 +163,10 @@ std::unique_ptr<IDruneDataRetriever> CreateHS1DataRetriever(Support::TDWType in_
     case TDW_SQL_WCHAR:
     case TDW_SQL_WVARCHAR:
     case TDW_SQL_WLONGVARCHAR:
-        return Of<DruneHS1CharacterDataRetriever>(in_metadata, in_listener, in_context, in_column);
     case TDW_SQL_BINARY:
     case TDW_SQL_VARBINARY:
     case TDW_SQL_LONGVARBINARY:
-        return Of<DruneHS1BinaryDataRetriever>(in_metadata, in_listener, in_context, in_column);
+        return Of<DruneHS1CharacterOrBinaryDataRetriever>(in_metadata, in_listener, in_context, in_column);
     case TDW_SQL_BIT: return Fixed<uint8_t, DRUNE_C_BIT>(in_metadata, in_listener, in_context, in_column);
     case TDW_SQL_DECIMAL: return Of<DruneHS1DecimalDataRetriever>(in_metadata, in_listener, in_context, in_column);
     case TDW_SQL_STINYINT: return Fixed<int8_t, DRUNE_C_INT8>(in_metadata, in_listener, in_context, in_column);

@@ -1,8 +1,7 @@
 // The HiveServer1 value retrievers over hand-made text cells: NULL only as
 // "NULL", BIT only as "true"/"false", numbers read up to the first character
 // that is not part of them, decimals cut to the column's scale, text in
-// chunks, binary decoded from Base64, and the types no HiveServer1 cell is
-// read as.
+// chunks, and the types no HiveServer1 cell is read as.
 #include "driver/HiveClient/DruneHS1DataRetriever.h"
 
 #include "Support/AutoPtr.h"
@@ -169,59 +168,6 @@ TEST(HS1DataRetrievers, TextComesInChunks)
         SCOPED_TRACE(one.offset);
         EXPECT_EQ(one.more, text.m_retriever->RetrieveData(*text.m_data, 0, one.offset, one.maxSize));
         EXPECT_EQ(one.piece, FerrowTest::StoredText(*text.m_data));
-    }
-}
-
-// HiveServer1 writes BINARY as Base64 text; the column's bytes are the text
-// decoded, and a cell that is no Base64 text is taken as it stands.
-TEST(HS1DataRetrievers, BinaryIsTheBase64CellDecoded)
-{
-    using namespace std::string_literals;
-    const struct
-    {
-        int16_t sqlType;
-        std::string cell;
-        std::string value;
-    } cases[] = {
-        {SQL_BINARY, "AP8Q", "\x00\xff\x10"s},
-        {SQL_VARBINARY, "QQ==", "A"},
-        {SQL_LONGVARBINARY, "QUI=", "AB"},
-        {SQL_VARBINARY, "w6bDuA==", "\xc3\xa6\xc3\xb8"},
-        {SQL_VARBINARY, "", ""},
-        {SQL_VARBINARY, "NULL", "<null>"},
-        // No Base64 text: a length not a multiple of four, a character out of
-        // the alphabet, blanks, padding where none can be.
-        {SQL_VARBINARY, "abc", "abc"},
-        {SQL_VARBINARY, "ab!d", "ab!d"},
-        {SQL_VARBINARY, "AB CD===", "AB CD==="},
-        {SQL_VARBINARY, "====", "===="},
-        // Character columns are never decoded.
-        {SQL_VARCHAR, "QUI=", "QUI="},
-    };
-    for (const auto& one : cases)
-    {
-        SCOPED_TRACE(one.cell + " as " + std::to_string(one.sqlType));
-        OneHS1Cell cell(one.sqlType);
-        EXPECT_EQ(one.value, cell.Read(one.cell));
-    }
-}
-
-TEST(HS1DataRetrievers, BinaryComesInChunksOfTheDecodedBytes)
-{
-    OneHS1Cell binary(SQL_VARBINARY);
-    binary.Read("MDEyMzQ1Njc4OQ==");
-    const struct
-    {
-        int64_t offset;
-        int64_t maxSize;
-        const char* piece;
-        bool more;
-    } cases[] = {{0, 4, "0123", true}, {4, 4, "4567", true}, {8, 4, "89", false}, {0, -1, "0123456789", false}};
-    for (const auto& one : cases)
-    {
-        SCOPED_TRACE(one.offset);
-        EXPECT_EQ(one.more, binary.m_retriever->RetrieveData(*binary.m_data, 0, one.offset, one.maxSize));
-        EXPECT_EQ(one.piece, FerrowTest::StoredText(*binary.m_data));
     }
 }
 

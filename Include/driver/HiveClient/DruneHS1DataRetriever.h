@@ -63,8 +63,8 @@ struct DruneHS1TextValueDataRetriever
                              Support::IWarningListener*);
 };
 
-// Character: the cell's bytes unchanged, in pieces.
-struct DruneHS1CharacterDataRetriever
+// Character and binary: the cell's bytes unchanged, in pieces.
+struct DruneHS1CharacterOrBinaryDataRetriever
 {
     static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
                              uint16_t in_column, int64_t in_offset, int64_t in_maxSize,
@@ -74,20 +74,6 @@ struct DruneHS1CharacterDataRetriever
         return RetrieveStringData(cell.first, cell.second, io_data, in_offset, in_maxSize);
     }
 };
-
-// Binary: HiveServer1 writes a BINARY cell as Base64 text (a Thrift string
-// carries text), so the bytes are the cell decoded, in pieces. A cell that is
-// no Base64 text is taken as its bytes.
-struct DruneHS1BinaryDataRetriever
-{
-    static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
-                             uint16_t in_column, int64_t in_offset, int64_t in_maxSize,
-                             const Support::SqlTypeMetadata&, Support::IWarningListener*);
-};
-
-// The bytes of a HiveServer1 BINARY cell: its Base64 text decoded, or the
-// cell itself when it is no Base64 text.
-std::string DecodeHS1BinaryCell(const char* in_text, uint64_t in_length);
 
 // The retriever of a column of that SQL type; "DruneUnknownType" (HY000) for
 // a type no HiveServer1 cell is read as (NUMERIC, TIME, GUID and others).
