@@ -343,6 +343,8 @@ std::string Usage()
            "  --print-calls          on exit, print the name of every call served, one a line\n"
            "  --print-statements     on exit, print every statement run, one a line after\n"
            "                         \"Statement: \"\n"
+           "  --print-peak-rss       on exit, print the most resident memory the server held, as\n"
+           "                         \"Peak RSS kB: N\"\n"
            "  --help                 show this text\n";
 }
 

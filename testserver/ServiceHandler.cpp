@@ -236,10 +236,49 @@ bool ServeEmptyPage(Operation& op, const FetchOptions& fetch, hive::TFetchResult
     ++op.emptyPagesServed;
     hive::TRowSet set;
     set.startRowOffset = static_cast<std::int64_t>(op.nextRow);
-    op.writer->Write(op.result, op.types, op.nextRow, op.nextRow, set);
+    op.writer->Write(op.result, op.types, 0, 0, set);
     resp.__set_results(set);
     resp.__set_hasMoreRows(true);
     return true;
+}
+
+// Moves the operation's window of rows so that it begins at start, or at the
+// result's end when that comes first, and holds count rows and one more where
+// the result has them: the one past the page tells whether more follow. A
+// start before the window runs the statement again from its first row.
+// Answers the row the window now begins with.
+std::size_t MoveWindow(Operation& op, std::size_t start, std::size_t count)
+{
+    ResultTable& result = op.result;
+    if (!result.rest)
+    {
+        return std::min(start, result.rows.size());
+    }
+    RowStream& rest = *result.rest;
+    if (start < op.windowStart)
+    {
+        result.rows.clear();
+        rest.Restart();
+        op.windowStart = 0;
+    }
+    const std::size_t held = start - op.windowStart;
+    if (held >= result.rows.size())
+    {
+        const std::size_t passed = held - result.rows.size();
+        result.rows.clear();
+        rest.Skip(passed);
+        op.windowStart = rest.Position();
+    }
+    else
+    {
+        result.rows.erase(result.rows.begin(), result.rows.begin() + static_cast<std::ptrdiff_t>(held));
+        op.windowStart = start;
+    }
+    if (result.rows.size() <= count)
+    {
+        rest.Read(count + 1 - result.rows.size(), result.rows);
+    }
+    return op.windowStart;
 }
 
 // A page of an operation's result into a fetch reply, from startRowOffset
@@ -259,13 +298,12 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     {
         return;
     }
-    const std::size_t rows = op.result.rows.size();
     const auto count = static_cast<std::size_t>(maxRows > 0 ? maxRows : kDefaultPageRows);
     std::size_t start = 0;
     switch (orientation)
     {
     case hive::TFetchOrientation::FETCH_NEXT:
-        start = startRowOffset >= 0 ? std::min(static_cast<std::size_t>(startRowOffset), rows) : op.nextRow;
+        start = startRowOffset >= 0 ? static_cast<std::size_t>(startRowOffset) : op.nextRow;
         break;
     case hive::TFetchOrientation::FETCH_FIRST:
         if (options.fetch.refuseFetchFirst)
@@ -286,15 +324,18 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
         resp.status = ErrorStatus("HY106", 0, "Fetch orientation " + std::to_string(orientation) + " is not supported");
         return;
     }
-    const std::size_t end = std::min(rows, start + std::min(count, rows));
+    start = MoveWindow(op, start, count);
+    const std::size_t first = start - op.windowStart;
+    const std::size_t held = op.result.rows.size();
+    const std::size_t last = std::min(held, first + std::min(count, held));
     hive::TRowSet set;
     set.startRowOffset = static_cast<std::int64_t>(start);
     set.startRowOffset += options.fetch.startRowOffsetShift;
-    op.writer->Write(op.result, op.types, start, end, set);
+    op.writer->Write(op.result, op.types, first, last, set);
     resp.__set_results(set);
-    resp.__set_hasMoreRows(end < rows);
+    resp.__set_hasMoreRows(last < held || (op.result.rest && !op.result.rest->AtEnd()));
     op.lastFetchStart = start;
-    op.nextRow = end;
+    op.nextRow = start + (last - first);
 }
 
 // Direct results: the status, and when the operation is finished its
@@ -354,6 +395,11 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
     }
 }
 
+// The rows of a statement's result read when it runs; a longer result is
+// read from SQLite page by page as the client fetches, so that the server's
+// memory does not grow with it. Its columns' types come from these rows.
+constexpr std::size_t kStreamWindowRows = 10000;
+
 // How long an asynchronous ExecuteStatement waits for its statement before
 // it answers: a short statement is answered finished, as a real server's
 // brief wait does, and a long one RUNNING_STATE.
@@ -411,7 +457,7 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
             const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
-            outcome.result = cancelled ? session.db->Run(sqlite, *cancelled) : session.db->Run(sqlite);
+            outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);
     }

@@ -34,7 +34,8 @@ struct Session
     std::map<std::string, std::string> conf;
 };
 
-// One server operation: a statement or a catalog call, with its whole result.
+// One server operation: a statement or a catalog call, with its result: the
+// whole of it, or for a long statement result a window of its rows.
 struct Operation
 {
     std::mutex mutex;
@@ -44,6 +45,9 @@ struct Operation
     hive::TOperationType::type type = hive::TOperationType::EXECUTE_STATEMENT;
     std::string statement;
     ResultTable result;
+    // The row of the result that result.rows begins with; result.rest reads
+    // the rows after the window.
+    std::size_t windowStart = 0;
     std::vector<SparkType> types;
     std::shared_ptr<const RowSetWriter> writer;
     // RUNNING_STATE for this many more polls, then state.

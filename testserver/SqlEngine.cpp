@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
+#include <optional>
 #include <utility>
 
 namespace FerrowTestServer {
@@ -104,16 +106,38 @@ Cell ReadCell(sqlite3_stmt* statement, int column)
     }
 }
 
-// Steps the statement to its end and reads what it gives; the statement
-// stays its caller's.
-ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
+// Appends the statement's rows while it stands on one and fewer than limit
+// were appended; the step code it stands at then.
+int ReadRows(sqlite3* db, sqlite3_stmt* raw, int step, std::size_t limit, std::vector<std::vector<Cell>>& rows)
+{
+    const int columns = sqlite3_column_count(raw);
+    for (std::size_t read = 0; step == SQLITE_ROW && read < limit; ++read, step = sqlite3_step(raw))
+    {
+        std::vector<Cell> row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+        {
+            row.push_back(ReadCell(raw, c));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+    {
+        ThrowSqlError(db, step);
+    }
+    return step;
+}
+
+// Steps the statement and reads what it gives, at most limit rows; the step
+// code it stands at then. The statement stays its caller's.
+ResultTable ReadStart(sqlite3* db, sqlite3_stmt* raw, std::size_t limit, int& step)
 {
     ResultTable result;
     const int changesBefore = sqlite3_total_changes(db);
     // The columns are read after the first step: a statement compiled before
     // another connection changed the schema is compiled again by that step,
     // and only then tells the columns it now has.
-    int step = sqlite3_step(raw);
+    step = sqlite3_step(raw);
     if (step != SQLITE_ROW && step != SQLITE_DONE)
     {
         ThrowSqlError(db, step);
@@ -126,28 +150,17 @@ ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
         result.columns.push_back({sqlite3_column_name(raw, c), declared ? declared : ""});
     }
     TypeAggregateColumns(db, raw, result);
-    for (; step == SQLITE_ROW; step = sqlite3_step(raw))
-    {
-        std::vector<Cell> row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-        {
-            row.push_back(ReadCell(raw, c));
-        }
-        result.rows.push_back(std::move(row));
-    }
-    if (step != SQLITE_DONE)
-    {
-        ThrowSqlError(db, step);
-    }
+    step = ReadRows(db, raw, step, limit, result.rows);
     result.modifiedRows = sqlite3_total_changes(db) - changesBefore;
     return result;
 }
 
-ResultTable RunOne(sqlite3* db, sqlite3_stmt* raw)
+// Steps the statement to its end and reads what it gives; the statement
+// stays its caller's.
+ResultTable ReadAll(sqlite3* db, sqlite3_stmt* raw)
 {
-    const Statement statement(raw);
-    return ReadAll(db, raw);
+    int step = SQLITE_DONE;
+    return ReadStart(db, raw, std::numeric_limits<std::size_t>::max(), step);
 }
 
 // Makes a kept statement ready for its next use however this one ends, so
@@ -230,37 +243,6 @@ ResultTable SqliteConnection::RunKept(const std::string& sql, const std::vector<
     return ReadAll(m_db, statement);
 }
 
-ResultTable SqliteConnection::Run(const std::string& sql)
-{
-    ResultTable last;
-    last.hasResultSet = false;
-    const char* next = sql.c_str();
-    const char* end = next + sql.size();
-    bool haveColumns = false;
-    while (next < end)
-    {
-        sqlite3_stmt* raw = nullptr;
-        const char* tail = nullptr;
-        const int code = sqlite3_prepare_v2(m_db, next, static_cast<int>(end - next), &raw, &tail);
-        if (code != SQLITE_OK)
-        {
-            ThrowSqlError(m_db, code);
-        }
-        next = tail;
-        if (raw == nullptr)
-        {
-            continue; // white space or a comment
-        }
-        ResultTable result = RunOne(m_db, raw);
-        if (result.hasResultSet || !haveColumns)
-        {
-            haveColumns = haveColumns || result.hasResultSet;
-            last = std::move(result);
-        }
-    }
-    return last;
-}
-
 namespace {
 
 // How many instructions of SQLite's machine pass between two looks at a
@@ -292,14 +274,109 @@ private:
 
 } // namespace
 
+ResultTable SqliteConnection::Run(const std::string& sql)
+{
+    return Run(sql, nullptr, std::numeric_limits<std::size_t>::max());
+}
+
+ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window)
+{
+    std::optional<CancelCheck> check;
+    if (cancelled)
+    {
+        check.emplace(m_db, *cancelled);
+        if (cancelled->load())
+        {
+            throw SqlError("interrupted", SQLITE_INTERRUPT);
+        }
+    }
+    ResultTable last;
+    last.hasResultSet = false;
+    const char* next = sql.c_str();
+    const char* end = next + sql.size();
+    bool haveColumns = false;
+    while (next < end)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        const int code = sqlite3_prepare_v2(m_db, next, static_cast<int>(end - next), &raw, &tail);
+        if (code != SQLITE_OK)
+        {
+            ThrowSqlError(m_db, code);
+        }
+        next = tail;
+        if (raw == nullptr)
+        {
+            continue; // white space or a comment
+        }
+        std::unique_ptr<sqlite3_stmt, Finalizer> statement(raw);
+        const bool lastStatement = std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+        int step = SQLITE_DONE;
+        ResultTable result = ReadStart(m_db, raw, lastStatement ? window : std::numeric_limits<std::size_t>::max(), step);
+        if (step == SQLITE_ROW)
+        {
+            result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size());
+        }
+        if (result.hasResultSet || !haveColumns)
+        {
+            haveColumns = haveColumns || result.hasResultSet;
+            last = std::move(result);
+        }
+    }
+    return last;
+}
+
+
 ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool>& cancelled)
 {
-    const CancelCheck check(m_db, cancelled);
-    if (cancelled.load())
+    return Run(sql, &cancelled, std::numeric_limits<std::size_t>::max());
+}
+
+RowStream::RowStream(sqlite3_stmt* statement, std::size_t rowsRead)
+    : m_statement(statement), m_step(SQLITE_ROW), m_position(rowsRead)
+{
+}
+
+RowStream::~RowStream()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
+{
+    const std::size_t before = rows.size();
+    m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+    m_position += rows.size() - before;
+}
+
+void RowStream::Skip(std::size_t count)
+{
+    for (; count > 0 && m_step == SQLITE_ROW; --count)
     {
-        throw SqlError("interrupted", SQLITE_INTERRUPT);
+        ++m_position;
+        Step();
     }
-    return Run(sql);
+}
+
+void RowStream::Restart()
+{
+    sqlite3_reset(m_statement);
+    m_position = 0;
+    Step();
+}
+
+bool RowStream::AtEnd() const
+{
+    return m_step != SQLITE_ROW;
+}
+
+void RowStream::Step()
+{
+    m_step = sqlite3_step(m_statement);
+    if (m_step != SQLITE_ROW && m_step != SQLITE_DONE)
+    {
+        ThrowSqlError(sqlite3_db_handle(m_statement), m_step);
+    }
 }
 
 bool SqliteConnection::IsQuery(const std::string& sql)
@@ -453,11 +530,16 @@ ResultTable SessionDatabase::Run(const std::string& sql)
 
 ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>& cancelled)
 {
+    return Run(sql, &cancelled, std::numeric_limits<std::size_t>::max());
+}
+
+ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
     {
         std::lock_guard<std::mutex> running(m_runningMutex);
-        m_runningFlag = &cancelled;
+        m_runningFlag = cancelled;
         m_runningHandle = m_connection->Handle();
     }
     struct Forget
@@ -470,7 +552,12 @@ ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>
             db.m_runningHandle = nullptr;
         }
     } forget{*this};
-    return m_connection->Run(sql, cancelled);
+    ResultTable result = m_connection->Run(sql, cancelled, window);
+    if (result.rest)
+    {
+        result.rest->KeepAlive(m_connection);
+    }
+    return result;
 }
 
 void SessionDatabase::Interrupt(const std::atomic<bool>& cancelled)

@@ -54,13 +54,18 @@ struct ResultColumn
     std::string declaredType;
 };
 
-// A whole result, held in memory so that fetches may move back and forth.
+class RowStream;
+
+// A result: its columns and rows held in memory, and for a long result read
+// by a window, the statement that reads the rows after those held.
 struct ResultTable
 {
     std::vector<ResultColumn> columns;
     std::vector<std::vector<Cell>> rows;
     bool hasResultSet = true;
     std::int64_t modifiedRows = 0;
+    // Null when rows holds the whole result.
+    std::shared_ptr<RowStream> rest;
 };
 
 // A statement SQLite refused: its message and SQLite's result code.
@@ -89,6 +94,10 @@ public:
     // The same, given up with SQLITE_INTERRUPT as soon as the flag turns
     // true: SQLite asks it every few hundred instructions of its machine.
     ResultTable Run(const std::string& sql, const std::atomic<bool>& cancelled);
+    // The same, the flag optional, reading at most window rows of a result
+    // whose statement is the text's last: the statement then stays open in
+    // the result's rest, which reads the others as they are asked for.
+    ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
     void Execute(const std::string& sql) { Run(sql); }
     // Runs one statement that the connection keeps prepared for its life,
     // the texts bound to its parameters in order: for the server's own
@@ -106,6 +115,40 @@ private:
 
     sqlite3* m_db = nullptr;
     std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> m_kept;
+};
+
+// The rows of a result after those read so far, stepped out of the open
+// statement as they are asked for, so that memory does not grow with the
+// result. Its caller serialises the calls; SQLite serialises them with other
+// statements of the connection.
+class RowStream
+{
+public:
+    // The statement stands on an unread row; rowsRead were read before it.
+    RowStream(sqlite3_stmt* statement, std::size_t rowsRead);
+    ~RowStream();
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    // Keeps the connection open as long as the statement is.
+    void KeepAlive(std::shared_ptr<const void> connection) { m_connection = std::move(connection); }
+    // Appends up to count further rows; fewer when the result ends.
+    void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
+    // Passes over up to count rows.
+    void Skip(std::size_t count);
+    // Runs the statement again from its first row.
+    void Restart();
+    bool AtEnd() const;
+    // The rows read or passed over since the statement began.
+    std::size_t Position() const { return m_position; }
+
+private:
+    void Step();
+
+    std::shared_ptr<const void> m_connection;
+    sqlite3_stmt* m_statement;
+    int m_step;
+    std::size_t m_position;
 };
 
 // The schemas of one server. Each lives in SQLite's memory VFS under a name
@@ -159,6 +202,9 @@ public:
     // Runs the text until it ends or the flag turns true (SqlError with
     // SQLITE_INTERRUPT then).
     ResultTable Run(const std::string& sql, const std::atomic<bool>& cancelled);
+    // The same with a window of rows (see SqliteConnection::Run); the flag
+    // may be null.
+    ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
     // Wakes the statement that runs for that flag now, if one does, so that
     // it sees the flag at once; another statement of the session is left
     // alone. Never waits for the statement.
@@ -180,7 +226,8 @@ private:
     std::string m_current;
     std::string m_version;
     std::string m_user;
-    std::unique_ptr<SqliteConnection> m_connection;
+    // Shared with the rows streams of its results, which outlive a reconnect.
+    std::shared_ptr<SqliteConnection> m_connection;
     std::uint64_t m_generation = 0;
 };
 

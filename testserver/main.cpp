@@ -3,18 +3,49 @@
 // --print-calls it then prints the name of every call it served, one a line,
 // for tests that run it as a child; with --print-statements the text of every
 // statement it was asked to run (HiveServer1's too), one a line after
-// "Statement: " (line breaks as blanks), so that a test can see what a client sent.
+// "Statement: " (line breaks as blanks), so that a test can see what a client sent;
+// with --print-peak-rss the most memory it held resident (VmHWM), so that a
+// test can bound it.
 #include <TestServer/HS2Server.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <pthread.h>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Whether the flag was given; it is taken out of the arguments.
+bool TakeFlag(std::vector<std::string>& arguments, const char* flag)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), std::string(flag));
+    if (found == arguments.end())
+    {
+        return false;
+    }
+    arguments.erase(found);
+    return true;
+}
+
+// The process's high-water mark of resident memory in kB, as the kernel
+// counts it; "unknown" where /proc does not tell it.
+std::string PeakResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            const std::size_t digits = line.find_first_of("0123456789");
+            return digits == std::string::npos ? "unknown" : line.substr(digits, line.find(' ', digits) - digits);
+        }
+    }
+    return "unknown";
+}
 
 std::string OneLine(std::string text)
 {
@@ -29,19 +60,9 @@ int main(int argc, char** argv)
 {
     FerrowTestServer::CommandLine line;
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const auto printCallsFlag = std::find(arguments.begin(), arguments.end(), std::string("--print-calls"));
-    const bool printCalls = arguments.end() != printCallsFlag;
-    if (printCalls)
-    {
-        arguments.erase(printCallsFlag);
-    }
-    const auto printStatementsFlag =
-        std::find(arguments.begin(), arguments.end(), std::string("--print-statements"));
-    const bool printStatements = arguments.end() != printStatementsFlag;
-    if (printStatements)
-    {
-        arguments.erase(printStatementsFlag);
-    }
+    const bool printCalls = TakeFlag(arguments, "--print-calls");
+    const bool printStatements = TakeFlag(arguments, "--print-statements");
+    const bool printPeakRss = TakeFlag(arguments, "--print-peak-rss");
     try
     {
         line = FerrowTestServer::ParseCommandLine(arguments);
@@ -89,6 +110,10 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "ferrow-hs2-server: %s\n", error.what());
         return 1;
+    }
+    if (printPeakRss)
+    {
+        std::printf("Peak RSS kB: %s\n", PeakResidentKilobytes().c_str());
     }
     return 0;
 }

@@ -113,6 +113,51 @@ TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
     EXPECT_EQ(process.Terminate(), 0);
 }
 
+// Ten million rows of ten columns, fetched to the end: held whole they took
+// the server past 7 GB; read from SQLite page by page its resident memory
+// stays within a small bound, as the server itself measures it.
+TEST(HS2ServerProgram, ServesALongResultWithinBoundedMemory)
+{
+    constexpr std::int64_t kRows = 10000000;
+    constexpr long kPeakBoundKb = 128 * 1024;
+    ServerProcess process({"--port", "0", "--no-sasl", "--print-peak-rss"});
+    const int port = std::stoi(process.Line());
+    ASSERT_GT(port, 0);
+    {
+        Connection client(port);
+        const auto session = client.Session();
+        const auto op = client.Run(session, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                                std::to_string(kRows) +
+                                                ") SELECT i, i + 1, i * 2, i % 7, i / 4, 'row ' || i, "
+                                                "'label-' || (i % 100), i * 0.5, CAST(i AS DOUBLE), i - 1 FROM n");
+        std::int64_t fetched = 0;
+        std::string last;
+        for (bool more = true; more;)
+        {
+            const hive::TFetchResultsResp page = client.Fetch(op, 20000);
+            ASSERT_EQ(page.status.statusCode, hive::TStatusCode::SUCCESS_STATUS) << page.status.errorMessage;
+            const std::size_t rows = RowCount(page.results);
+            ASSERT_TRUE(rows > 0 || !page.hasMoreRows);
+            if (rows > 0)
+            {
+                last = CellText(page.results, 5, rows - 1);
+            }
+            fetched += static_cast<std::int64_t>(rows);
+            more = page.hasMoreRows;
+        }
+        EXPECT_EQ(fetched, kRows);
+        EXPECT_EQ(last, "row " + std::to_string(kRows));
+        EXPECT_EQ(client.CloseOperation(op).statusCode, hive::TStatusCode::SUCCESS_STATUS);
+    }
+    ASSERT_EQ(process.Terminate(), 0);
+    const std::string line = process.Line();
+    const std::string prefix = "Peak RSS kB: ";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const long peakKb = std::stol(line.substr(prefix.size()));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, kPeakBoundKb);
+}
+
 TEST(HS2ServerProgram, HelpAndRefusedArguments)
 {
     ServerProcess help({"--help"});
@@ -124,7 +169,7 @@ TEST(HS2ServerProgram, HelpAndRefusedArguments)
     EXPECT_EQ(usage.rfind("Usage: ferrow-hs2-server", 0), 0u);
     EXPECT_EQ(help.Wait(), 0);
     // Options the program takes besides those of the server's record.
-    for (const char* option : {"--print-calls", "--print-statements", "--no-sasl", "--sasl-user", "--http",
+    for (const char* option : {"--print-calls", "--print-statements", "--print-peak-rss", "--no-sasl", "--sasl-user", "--http",
                                "--https", "--http-user", "--result-links", "--tls-max-version"})
     {
         EXPECT_NE(std::string::npos, usage.find(std::string("  ") + option + " ")) << option;

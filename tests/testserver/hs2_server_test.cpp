@@ -256,42 +256,93 @@ TEST_P(RowSetFormTest, FetchesEveryTypeAndItsNulls)
 
 INSTANTIATE_TEST_SUITE_P(Forms, RowSetFormTest, ::testing::Values(kSparkV6, kHiveV5));
 
+// One fetch of a paging walk and the page it must give.
+struct PageStep
+{
+    hive::TFetchOrientation::type orientation;
+    std::optional<std::int64_t> startRowOffset;
+    std::int64_t firstRow;
+    std::size_t rows;
+    bool more;
+};
+
+// Fetches each step's page of pageRows rows and checks where it starts, its
+// size, hasMoreRows, and through checkRow each of its rows (by its number),
+// until the first failure.
+template <typename CheckRow>
+void ExpectPages(Connection& client, const hive::TOperationHandle& op, std::int64_t pageRows,
+                 const std::vector<PageStep>& steps, CheckRow checkRow)
+{
+    for (const PageStep& step : steps)
+    {
+        const hive::TFetchResultsResp page = client.Fetch(op, pageRows, step.orientation, step.startRowOffset);
+        ASSERT_EQ(page.status.statusCode, TStatusCode::SUCCESS_STATUS) << page.status.errorMessage;
+        EXPECT_EQ(page.results.startRowOffset, step.firstRow);
+        ASSERT_EQ(RowCount(page.results), step.rows) << step.firstRow;
+        EXPECT_EQ(page.hasMoreRows, step.more) << step.firstRow;
+        for (std::size_t r = 0; r < step.rows && !::testing::Test::HasFailure(); ++r)
+        {
+            checkRow(page.results, r, step.firstRow + static_cast<std::int64_t>(r));
+        }
+    }
+}
+
 TEST_P(RowSetFormTest, PagesThroughAResultInEveryOrientation)
 {
     const auto op = Client().Run(Client().Session(GetParam()),
                                  "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 24) "
                                  "SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END AS label FROM n");
-    struct Step
-    {
-        hive::TFetchOrientation::type orientation;
-        std::optional<std::int64_t> startRowOffset;
-        std::int64_t firstRow;
-        std::size_t rows;
-        bool more;
-    };
-    const Step steps[] = {
-        {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 0, 10, true},
-        {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 10, 10, true},
-        {hive::TFetchOrientation::FETCH_PRIOR, std::nullopt, 0, 10, true},
-        {hive::TFetchOrientation::FETCH_NEXT, 15, 15, 10, false},
-        {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 25, 0, false},
-        {hive::TFetchOrientation::FETCH_FIRST, std::nullopt, 0, 10, true},
-    };
-    for (const Step& step : steps)
-    {
-        const hive::TFetchResultsResp page = Client().Fetch(op, 10, step.orientation, step.startRowOffset);
-        ASSERT_EQ(page.status.statusCode, TStatusCode::SUCCESS_STATUS) << page.status.errorMessage;
-        EXPECT_EQ(page.results.startRowOffset, step.firstRow);
-        ASSERT_EQ(RowCount(page.results), step.rows);
-        EXPECT_EQ(page.hasMoreRows, step.more);
-        for (std::size_t r = 0; r < step.rows; ++r)
-        {
-            const std::int64_t i = step.firstRow + static_cast<std::int64_t>(r);
-            EXPECT_EQ(CellText(page.results, 0, r), std::to_string(i));
-            EXPECT_EQ(CellText(page.results, 1, r), i % 3 == 0 ? "NULL" : "v" + std::to_string(i));
-        }
-    }
+    ExpectPages(Client(), op, 10,
+                {
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 0, 10, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 10, 10, true},
+                    {hive::TFetchOrientation::FETCH_PRIOR, std::nullopt, 0, 10, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 15, 15, 10, false},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 25, 0, false},
+                    {hive::TFetchOrientation::FETCH_FIRST, std::nullopt, 0, 10, true},
+                },
+                [](const hive::TRowSet& set, std::size_t r, std::int64_t i) {
+                    EXPECT_EQ(CellText(set, 0, r), std::to_string(i));
+                    EXPECT_EQ(CellText(set, 1, r), i % 3 == 0 ? "NULL" : "v" + std::to_string(i));
+                });
     EXPECT_EQ(Client().Fetch(op, 10, hive::TFetchOrientation::FETCH_LAST).status.sqlState, "HY106");
+}
+
+// A result longer than the rows the server reads when the statement runs is
+// read from SQLite as pages are asked for: every orientation still finds its
+// rows, earlier pages by running the statement again, and closing the
+// operation ends SQLite's read of the table.
+TEST_P(RowSetFormTest, PagesThroughAResultLongerThanTheServersWindow)
+{
+    const auto session = Client().Session(GetParam());
+    Client().Run(session, "CREATE TABLE long_result (i BIGINT, label STRING)");
+    Client().Run(session, "INSERT INTO long_result WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 24999) SELECT i, CASE WHEN i % 3 = 0 THEN NULL ELSE 'v' || i END FROM n");
+    const auto op = Client().Run(session, "SELECT i, label, i * 2 AS twice FROM long_result");
+    const hive::TTableSchema schema = Client().Metadata(op);
+    ASSERT_EQ(schema.columns.size(), 3u);
+    EXPECT_EQ(schema.columns[2].typeDesc.types[0].primitiveEntry.type, TTypeId::INT_TYPE);
+    ExpectPages(Client(), op, 4000,
+                {
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 0, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 4000, 4000, true},
+                    {hive::TFetchOrientation::FETCH_PRIOR, std::nullopt, 0, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 12000, 12000, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 12000, 12000, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 9999, 9999, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 23000, 23000, 2000, false},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 25000, 0, false},
+                    {hive::TFetchOrientation::FETCH_FIRST, std::nullopt, 0, 4000, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, 30000, 25000, 0, false},
+                },
+                [](const hive::TRowSet& set, std::size_t r, std::int64_t i) {
+                    ASSERT_EQ(CellText(set, 0, r), std::to_string(i));
+                    ASSERT_EQ(CellText(set, 1, r), i % 3 == 0 ? "NULL" : "v" + std::to_string(i));
+                    ASSERT_EQ(CellText(set, 2, r), std::to_string(2 * i));
+                });
+    EXPECT_EQ(Client().CloseOperation(op).statusCode, TStatusCode::SUCCESS_STATUS);
+    const hive::TExecuteStatementResp dropped = Client().Execute(session, "DROP TABLE long_result");
+    EXPECT_EQ(dropped.status.statusCode, TStatusCode::SUCCESS_STATUS) << dropped.status.errorMessage;
 }
 
 // Posing as Hive: its name, no FETCH_PRIOR, and SET's one column of key=value.
