@@ -118,6 +118,12 @@ TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
 // stays within a small bound, as the server itself measures it.
 TEST(HS2ServerProgram, ServesALongResultWithinBoundedMemory)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's shadow memory and its quarantine of freed blocks are
+    // resident too, and grow with what the run allocated: the bound measures
+    // the server's own holding only without them.
+    GTEST_SKIP() << "resident memory is the sanitizer's as much as the server's";
+#endif
     constexpr std::int64_t kRows = 10000000;
     constexpr long kPeakBoundKb = 128 * 1024;
     ServerProcess process({"--port", "0", "--no-sasl", "--print-peak-rss"});
