@@ -99,8 +99,13 @@ void ThrowIfOtherFraming(const TTransportException* in_transport, const TEConnec
                                                Support::tavro_wstring("TEServerDidNotAnswer"),
                                                WideParameters(parameters)));
         }
+        // A server that closes as soon as it reads a framing it does not take
+        // may do so before the driver's next write, which then fails instead
+        // of the read.
         if (nullptr != in_transport && (TTransportException::END_OF_FILE == in_transport->getType() ||
-                                        Contains(in_transport->what(), "ECONNRESET")))
+                                        Contains(in_transport->what(), "ECONNRESET") ||
+                                        Contains(in_transport->what(), "Connection reset by peer") ||
+                                        Contains(in_transport->what(), "Broken pipe")))
         {
             ThrowConnectError("TEServerClosedWithoutAnswer", parameters);
         }

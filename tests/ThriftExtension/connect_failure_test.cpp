@@ -91,6 +91,12 @@ TEST(ConnectFailure, SocketFailuresAreNamedBeforeAnyByte)
         {TTransportException(TTransportException::UNKNOWN,
                              "Bad Status: Unrecognized response with no error message header. Status code: 404"),
          http, "TEHttpPathNotFound"},
+        // A peer that closed on reading the first frame, before the second
+        // was written: the write fails, reset or on a broken pipe.
+        {TTransportException(TTransportException::NOT_OPEN, "write() send()", EPIPE),
+         {"db.test", 10000, Tavro::ThriftExtension::TE_TRANSPORT_SASL, false, ""}, "TEServerClosedWithoutAnswer"},
+        {TTransportException(TTransportException::NOT_OPEN, "write() send()", ECONNRESET), binary,
+         "TEServerClosedWithoutAnswer"},
         // Nothing that names a cause: the caller reports it its own way.
         {TTransportException(TTransportException::UNKNOWN, "something else"), binary, ""},
     };
