@@ -250,9 +250,24 @@ void AddValue(Accumulator& sum, sqlite3_value* value)
     ++sum.count;
 }
 
+// The aggregate's accumulator in SQLite's zeroed aggregate memory, which is
+// aligned for 8 bytes only while the 128-bit sum needs 16; null when asked
+// not to create it and no row has been added.
+Accumulator* AccumulatorOf(sqlite3_context* context, bool create)
+{
+    constexpr std::uintptr_t alignment = alignof(Accumulator);
+    void* raw = sqlite3_aggregate_context(context, create ? int{sizeof(Accumulator) + alignment} : 0);
+    if (raw == nullptr)
+    {
+        return nullptr;
+    }
+    const std::uintptr_t address = (reinterpret_cast<std::uintptr_t>(raw) + alignment - 1) & ~(alignment - 1);
+    return reinterpret_cast<Accumulator*>(address);
+}
+
 void Step(sqlite3_context* context, int, sqlite3_value** arguments)
 {
-    auto* sum = static_cast<Accumulator*>(sqlite3_aggregate_context(context, sizeof(Accumulator)));
+    Accumulator* sum = AccumulatorOf(context, true);
     if (sum != nullptr)
     {
         AddValue(*sum, arguments[0]);
@@ -261,7 +276,7 @@ void Step(sqlite3_context* context, int, sqlite3_value** arguments)
 
 const Accumulator* Finished(sqlite3_context* context)
 {
-    const auto* sum = static_cast<const Accumulator*>(sqlite3_aggregate_context(context, 0));
+    const Accumulator* sum = AccumulatorOf(context, false);
     if (sum == nullptr || sum->mode == Accumulator::Mode::Empty)
     {
         sqlite3_result_null(context);

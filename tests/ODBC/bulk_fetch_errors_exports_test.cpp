@@ -28,6 +28,14 @@ namespace {
 constexpr SQLULEN ROWSET = 5;
 constexpr SQLLEN TEXT = 16;
 
+// The bytes a value takes in the rowset: its size, rounded up so that the
+// length entries after it stay aligned, as ODBC requires of them.
+SQLLEN AlignedSize(SQLLEN in_size)
+{
+    const SQLLEN unit = static_cast<SQLLEN>(sizeof(SQLLEN));
+    return (in_size + unit - 1) / unit * unit;
+}
+
 // One column of one source type, bound as one C type.
 struct FailingColumn
 {
@@ -107,7 +115,7 @@ protected:
     // was. Blanked, so that every other byte is compared.
     void BlankFailedLengths(const FailingColumn& in_column, FerrowTest::BulkRowset& io_rowset) const
     {
-        const SQLLEN size = in_column.m_size;
+        const SQLLEN size = AlignedSize(in_column.m_size);
         for (size_t row = 0; row < io_rowset.m_statuses.size(); ++row)
         {
             if (SQL_ROW_ERROR != io_rowset.m_statuses[row])
@@ -124,7 +132,8 @@ protected:
     {
         Execute(Rows(in_column, in_bulk), "SELECT c FROM t");
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_UNBIND));
-        const SQLLEN rowSize = in_column.m_size + static_cast<SQLLEN>(sizeof(SQLLEN));
+        const SQLLEN size = AlignedSize(in_column.m_size);
+        const SQLLEN rowSize = size + static_cast<SQLLEN>(sizeof(SQLLEN));
         std::vector<FerrowTest::BulkRowset> rowsets;
         for (int call = 0; call < 3; ++call)
         {
@@ -132,7 +141,7 @@ protected:
             rowset.m_bytes.assign(static_cast<size_t>(rowSize) * ROWSET, 0xCC);
             SetRowsetAttributes(rowset, ROWSET, rowSize);
             unsigned char* value = rowset.m_bytes.data();
-            unsigned char* length = value + (RowWise() ? in_column.m_size : in_column.m_size * SQLLEN{ROWSET});
+            unsigned char* length = value + (RowWise() ? size : size * SQLLEN{ROWSET});
             EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_statement, 1, in_column.m_cType, value, in_column.m_size,
                                               reinterpret_cast<SQLLEN*>(length)));
             rowset.m_result = SQLFetchScroll(m_statement, SQL_FETCH_NEXT, 0);

@@ -354,9 +354,13 @@ TEST_F(TCLIServiceClientTest, AHeartbeatWaitingForTheServerHoldsUpNothingOfItsCl
         std::async(std::launch::async, [&] { return client->SendFetchHeartbeat(handle); });
     const bool isInCall = std::future_status::ready == entered.get_future().wait_for(guard);
     EXPECT_TRUE(isInCall) << "the heartbeat did not go over a connection of its own";
+    // The reconnect destroys the statement's connection: what the heartbeat
+    // did on it is read before.
+    int heldStatusCalls = -1;
     std::future<void> statementThread = std::async(std::launch::async, [&] {
         auto context = Context(*client, "SELECT 1", false);
         client->Execute(*context);
+        heldStatusCalls = held.m_statusCalls.load();
         apache::thrift::transport::TTransportException lost(
             apache::thrift::transport::TTransportException::END_OF_FILE, "lost");
         client->Reconnect(lost, false);
@@ -366,7 +370,7 @@ TEST_F(TCLIServiceClientTest, AHeartbeatWaitingForTheServerHoldsUpNothingOfItsCl
     release.set_value();
     statementThread.get();
     EXPECT_EQ(isInCall, heartbeat.get());
-    EXPECT_EQ(0, held.m_statusCalls.load()) << "the heartbeat used the statement's connection";
+    EXPECT_EQ(0, heldStatusCalls) << "the heartbeat used the statement's connection";
     EXPECT_EQ(1u, m_pool->GetIdleHS2CxnCount()) << "the heartbeat's connection is back";
 }
 
