@@ -7,6 +7,7 @@
 #include "StatementCommands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace FerrowTestServer {
@@ -76,6 +77,13 @@ std::string CellLine(const Cell& cell, const SparkType& type)
     return type.id == hive::TTypeId::BINARY_TYPE ? Base64Encoded(text) : text;
 }
 
+// A query id unique within the server, in Hive's form.
+std::string NextQueryId()
+{
+    static std::atomic<std::uint64_t> queries{0};
+    return "hive_" + std::to_string(++queries);
+}
+
 } // namespace
 
 HiveServer1Handler::HiveServer1Handler(ServiceState& state)
@@ -97,14 +105,14 @@ void HiveServer1Handler::Begin(const char* call, const std::string& statement)
     }
 }
 
-ResultTable HiveServer1Handler::RunQuery(const std::string& query)
+ResultTable HiveServer1Handler::RunQuery(const std::string& query, std::size_t window)
 {
     try
     {
         SessionContext context{m_db, m_state.Schemas(), m_conf, m_state.Options().profile, CatalogScope(),
                                &m_catalog, &m_state.Options()};
         std::optional<ResultTable> command = RunCommand(query, context);
-        return command ? std::move(*command) : m_db.Run(query);
+        return command ? std::move(*command) : m_db.Run(query, nullptr, window);
     }
     catch (const SqlError& error)
     {
@@ -112,11 +120,43 @@ ResultTable HiveServer1Handler::RunQuery(const std::string& query)
     }
 }
 
+void HiveServer1Handler::ForgetLastResult()
+{
+    m_lastResult = ResultTable();
+    m_lastTypes.clear();
+    m_nextRow = 0;
+}
+
 void HiveServer1Handler::execute(const std::string& query)
 {
     Begin("execute", query);
+    // The last result's statement ends before the next one runs, as a new
+    // statement ends the last one's in Hive; it would hold SQLite's read
+    // lock against the new one otherwise.
+    ForgetLastResult();
     m_lastResult = RunQuery(query);
+    for (std::size_t column = 0; column < m_lastResult.columns.size(); ++column)
+    {
+        m_lastTypes.push_back(ColumnType(m_lastResult, column));
+    }
+    m_lastQuery = query;
+    m_lastQueryId = NextQueryId();
+}
+
+bool HiveServer1Handler::HasRowLeft()
+{
+    if (m_nextRow < m_lastResult.rows.size())
+    {
+        return true;
+    }
+    if (!m_lastResult.rest || m_lastResult.rest->AtEnd())
+    {
+        return false;
+    }
+    m_lastResult.rows.clear();
     m_nextRow = 0;
+    m_lastResult.rest->Read(kStreamWindowRows, m_lastResult.rows);
+    return !m_lastResult.rows.empty();
 }
 
 std::string HiveServer1Handler::RowText(std::size_t row) const
@@ -128,7 +168,7 @@ std::string HiveServer1Handler::RowText(std::size_t row) const
         {
             text += '\t';
         }
-        text += CellLine(m_lastResult.rows[row][column], ColumnType(m_lastResult, column));
+        text += CellLine(m_lastResult.rows[row][column], m_lastTypes[column]);
     }
     return text;
 }
@@ -137,7 +177,7 @@ void HiveServer1Handler::fetchOne(std::string& row)
 {
     Begin("fetchOne");
     row.clear();
-    if (m_nextRow < m_lastResult.rows.size())
+    if (HasRowLeft())
     {
         row = RowText(m_nextRow++);
     }
@@ -153,7 +193,7 @@ void HiveServer1Handler::fetchN(std::vector<std::string>& rows, const std::int32
     {
         wanted = std::min(wanted, static_cast<std::size_t>(cap));
     }
-    while (rows.size() < wanted && m_nextRow < m_lastResult.rows.size())
+    while (rows.size() < wanted && HasRowLeft())
     {
         rows.push_back(RowText(m_nextRow++));
     }
@@ -163,7 +203,7 @@ void HiveServer1Handler::fetchAll(std::vector<std::string>& rows)
 {
     Begin("fetchAll");
     rows.clear();
-    while (m_nextRow < m_lastResult.rows.size())
+    while (HasRowLeft())
     {
         rows.push_back(RowText(m_nextRow++));
     }
@@ -175,7 +215,7 @@ void HiveServer1Handler::getSchema(hs1::Schema& schema)
     schema.fieldSchemas.clear();
     for (std::size_t column = 0; column < m_lastResult.columns.size(); ++column)
     {
-        schema.fieldSchemas.push_back(Field(m_lastResult.columns[column].name, ColumnType(m_lastResult, column)));
+        schema.fieldSchemas.push_back(Field(m_lastResult.columns[column].name, m_lastTypes[column]));
     }
     schema.__isset.fieldSchemas = true;
 }
@@ -188,17 +228,65 @@ void HiveServer1Handler::getThriftSchema(hs1::Schema& schema)
     {
         hs1::FieldSchema field;
         field.__set_name(m_lastResult.columns[column].name);
-        field.__set_type(ThriftTypeName(ColumnType(m_lastResult, column).id));
+        field.__set_type(ThriftTypeName(m_lastTypes[column].id));
         schema.fieldSchemas.push_back(field);
     }
     schema.__isset.fieldSchemas = true;
 }
 
+void HiveServer1Handler::getClusterStatus(hs1::HiveClusterStatus& status)
+{
+    Begin("getClusterStatus");
+    status.__set_taskTrackers(1);
+    status.__set_mapTasks(0);
+    status.__set_reduceTasks(0);
+    status.__set_maxMapTasks(1);
+    status.__set_maxReduceTasks(1);
+    status.__set_state(hs1::JobTrackerState::RUNNING);
+}
+
+void HiveServer1Handler::getQueryPlan(hs1::QueryPlan& plan)
+{
+    Begin("getQueryPlan");
+    plan = hs1::QueryPlan();
+    plan.__isset.queries = true;
+    if (m_lastQueryId.empty())
+    {
+        plan.__set_done(false);
+        plan.__set_started(false);
+        return;
+    }
+    const std::string stageId = "Stage-0";
+    hs1::Stage stage;
+    stage.__set_stageId(stageId);
+    stage.__set_stageType(hs1::StageType::FETCH);
+    stage.__isset.stageAttributes = stage.__isset.stageCounters = stage.__isset.taskList = true;
+    stage.__set_done(true);
+    stage.__set_started(true);
+    hs1::Graph stages;
+    stages.__set_nodeType(hs1::NodeType::STAGE);
+    stages.__set_roots({stageId});
+    stages.__isset.adjacencyList = true;
+    hs1::Query query;
+    query.__set_queryId(m_lastQueryId);
+    query.__set_queryType("");
+    query.__set_queryAttributes({{"queryString", m_lastQuery}});
+    query.__isset.queryCounters = true;
+    query.__set_stageGraph(stages);
+    query.__set_stageList({stage});
+    query.__set_done(true);
+    query.__set_started(true);
+    plan.__set_queries({query});
+    plan.__set_done(true);
+    plan.__set_started(true);
+}
+
 void HiveServer1Handler::clean()
 {
     Begin("clean");
-    m_lastResult = ResultTable();
-    m_nextRow = 0;
+    ForgetLastResult();
+    m_lastQueryId.clear();
+    m_lastQuery.clear();
 }
 
 void HiveServer1Handler::get_all_databases(std::vector<std::string>& names)

@@ -2,11 +2,13 @@
 // over the same SQL engine and call record. A connection is its own
 // session, with the default schema current until a USE changes it. Rows go
 // out as TAB-separated text lines with "NULL" for SQL NULL, from the last
-// statement's result. SHOW TABLES answers one column of table names, as
-// Hive's does.
+// statement's result, a long one read from SQLite a window at a time as it
+// is fetched. SHOW TABLES answers one column of table names, as Hive's
+// does.
 #pragma once
 
 #include "ServiceState.h"
+#include "SparkTypes.h"
 
 #include <thrift-generated/ThriftHive.h>
 
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace FerrowTestServer {
 
@@ -36,6 +39,12 @@ public:
     // The same columns with the Thrift type names their rows are written
     // in (i32, string, ...), as HiveServer1's serializer declares them.
     void getThriftSchema(Apache::Hadoop::Hive::Schema& schema) override;
+    // A cluster of one local task tracker, as a HiveServer1 that runs its
+    // jobs in process reports it.
+    void getClusterStatus(Apache::Hadoop::Hive::HiveClusterStatus& status) override;
+    // The plan of the last statement run: one query with its text and one
+    // finished fetch stage; no query before the first or after clean.
+    void getQueryPlan(Apache::Hadoop::Hive::QueryPlan& plan) override;
     // Forgets the last statement's result.
     void clean() override;
     void get_all_databases(std::vector<std::string>& names) override;
@@ -47,14 +56,23 @@ private:
     // Records the call; an error fault raises its HiveServerException.
     void Begin(const char* call, const std::string& statement = std::string());
     std::string RowText(std::size_t row) const;
-    ResultTable RunQuery(const std::string& query);
+    // Whether a row is left to fetch, reading the next window of a long
+    // result when the held rows are spent.
+    bool HasRowLeft();
+    ResultTable RunQuery(const std::string& query, std::size_t window = kStreamWindowRows);
+    void ForgetLastResult();
 
     ServiceState& m_state;
     SessionDatabase m_db;
     std::map<std::string, std::string> m_conf;
     CatalogKnobs m_catalog;
     ResultTable m_lastResult;
+    // The last result's column types, fixed by its first window of rows.
+    std::vector<SparkType> m_lastTypes;
     std::size_t m_nextRow = 0;
+    // The last statement run and its query id; empty before the first.
+    std::string m_lastQuery;
+    std::string m_lastQueryId;
     std::optional<FaultRule> m_fault;
 };
 

@@ -395,11 +395,6 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
     }
 }
 
-// The rows of a statement's result read when it runs; a longer result is
-// read from SQLite page by page as the client fetches, so that the server's
-// memory does not grow with it. Its columns' types come from these rows.
-constexpr std::size_t kStreamWindowRows = 10000;
-
 // How long an asynchronous ExecuteStatement waits for its statement before
 // it answers: a short statement is answered finished, as a real server's
 // brief wait does, and a long one RUNNING_STATE.

@@ -34,6 +34,12 @@ struct Session
     std::map<std::string, std::string> conf;
 };
 
+// The rows of a statement's result read when it runs; a longer result is
+// read from SQLite window by window as the client fetches, so that the
+// server's memory does not grow with it. Its columns' types come from these
+// rows.
+constexpr std::size_t kStreamWindowRows = 10000;
+
 // One server operation: a statement or a catalog call, with its result: the
 // whole of it, or for a long statement result a window of its rows.
 struct Operation

@@ -3,6 +3,7 @@
 #include "hs2_client_testing.h"
 
 #include <TestServer/ServerOptions.h>
+#include <thrift-generated/ThriftHive.h>
 
 #include <csignal>
 #include <cstdio>
@@ -154,6 +155,53 @@ TEST(HS2ServerProgram, ServesALongResultWithinBoundedMemory)
         EXPECT_EQ(fetched, kRows);
         EXPECT_EQ(last, "row " + std::to_string(kRows));
         EXPECT_EQ(client.CloseOperation(op).statusCode, hive::TStatusCode::SUCCESS_STATUS);
+    }
+    ASSERT_EQ(process.Terminate(), 0);
+    const std::string line = process.Line();
+    const std::string prefix = "Peak RSS kB: ";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const long peakKb = std::stol(line.substr(prefix.size()));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, kPeakBoundKb);
+}
+
+// The same for HiveServer1, which fetches forward only: two million rows of
+// ten columns held whole take the server past a gigabyte; read a window at a
+// time its peak stays within the same bound.
+TEST(HS2ServerProgram, ServesALongHiveServer1ResultWithinBoundedMemory)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "resident memory is the sanitizer's as much as the server's";
+#endif
+    constexpr std::int64_t kRows = 2000000;
+    constexpr long kPeakBoundKb = 128 * 1024;
+    ServerProcess process({"--hive-server-1", "--port", "0", "--print-peak-rss"});
+    const int port = std::stoi(process.Line());
+    ASSERT_GT(port, 0);
+    {
+        auto transport = std::make_shared<apache::thrift::transport::TBufferedTransport>(
+            std::make_shared<apache::thrift::transport::TSocket>("127.0.0.1", port));
+        Apache::Hadoop::Hive::ThriftHiveClient client(
+            std::make_shared<apache::thrift::protocol::TBinaryProtocol>(transport));
+        transport->open();
+        client.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(kRows) +
+                       ") SELECT i, i + 1, i * 2, i % 7, i / 4, 'row ' || i, "
+                       "'label-' || (i % 100), i * 0.5, CAST(i AS DOUBLE), i - 1 FROM n");
+        std::int64_t fetched = 0;
+        std::string last;
+        for (std::vector<std::string> rows{""}; !rows.empty(); fetched += static_cast<std::int64_t>(rows.size()))
+        {
+            rows.clear();
+            client.fetchN(rows, 7919);
+            if (!rows.empty())
+            {
+                last = rows.back();
+            }
+        }
+        EXPECT_EQ(fetched, kRows);
+        EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(kRows));
+        transport->close();
     }
     ASSERT_EQ(process.Terminate(), 0);
     const std::string line = process.Line();

@@ -2,8 +2,8 @@
 the Thrift compiler's Python generator from hiveserver1_wire.thrift (beside
 this script: the wire reference's records and calls, not the project's own
 interface file) against ferrow-hs2-server --hive-server-1 on a free port.
-Every call of the file, BINARY and non-ASCII cells, and the declared
-exceptions. The generated client reads strings strictly as UTF-8, so a cell
+Every call of the file, BINARY and non-ASCII cells, a result longer than
+the server reads at once, and the declared exceptions. The generated client reads strings strictly as UTF-8, so a cell
 that is no text fails it."""
 import base64
 import os
@@ -48,6 +48,13 @@ def expect_raises(call, kind, *words):
 
 
 def check(client, ttypes):
+    # The cluster, and no query plan before the first statement.
+    status = client.getClusterStatus()
+    assert status.state == ttypes.JobTrackerState.RUNNING and status.taskTrackers >= 1, status
+    assert status.maxMapTasks >= 1 and status.maxReduceTasks >= 1, status
+    plan = client.getQueryPlan()
+    assert plan.queries == [] and not plan.done, plan
+
     # Statements and their rows: a line of cells separated by TAB.
     client.execute("SELECT c_int, c_string, c_binary FROM all_types ORDER BY c_int")
     names = [(field.name, field.type) for field in client.getSchema().fieldSchemas]
@@ -67,6 +74,31 @@ def check(client, ttypes):
     assert rest == ["ß\t"], rest
     client.clean()
     assert client.fetchN(5) == [], "rows after clean"
+
+    # The plan names the last statement, finished; clean forgets it.
+    client.execute("SELECT 'plan' AS p")
+    plan = client.getQueryPlan()
+    assert plan.done and len(plan.queries) == 1, plan
+    query = plan.queries[0]
+    assert query.queryAttributes.get("queryString") == "SELECT 'plan' AS p", query
+    assert query.queryId and query.done and query.started, query
+    assert [stage.stageId for stage in query.stageList] == query.stageGraph.roots, query
+    client.clean()
+    assert client.getQueryPlan().queries == [], "plan after clean"
+
+    # A result longer than the rows the server reads at once, fetched across
+    # its windows by every fetch call: each row once, in order.
+    client.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25003) "
+                   "SELECT i, 'r' || i FROM n")
+    seen = [client.fetchOne()]
+    while len(seen) < 20000:
+        block = client.fetchN(3331)
+        seen += block
+        if not block:
+            break
+    seen += client.fetchAll()
+    assert seen == ["%d\tr%d" % (i, i) for i in range(1, 25004)], (len(seen), seen[-1])
+    assert client.fetchOne() == "" and client.fetchN(10) == [], "rows after the last"
 
     # fetchN in blocks.
     client.execute("SELECT c_boolean FROM all_types ORDER BY c_boolean")
