@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -222,6 +223,30 @@ std::string IntervalLiteralType(const std::string& arguments)
     return open == std::string::npos || close == 0 ? "" : "INTERVAL " + arguments.substr(open + 1, close - open - 1);
 }
 
+// Calls whose result has the type their arguments share, as Spark types
+// them: one of the values chosen, or a number made positive.
+bool KeepsArgumentsType(const std::string& upperName)
+{
+    static const char* const kNames[] = {"COALESCE", "IFNULL", "GREATEST", "ABS"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == name; });
+}
+
+std::vector<std::string> SplitArguments(const std::string& arguments)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    WalkTopLevel(arguments, [&](std::size_t i) {
+        if (arguments[i] == ',')
+        {
+            parts.push_back(TrimText(arguments.substr(start, i - start)));
+            start = i + 1;
+        }
+        return true;
+    });
+    parts.push_back(TrimText(arguments.substr(start)));
+    return parts;
+}
+
 // The declared type of the argument over the same tables; empty when it has
 // none (an expression) or the probe does not compile.
 std::string ArgumentDeclaredType(sqlite3* db, const std::string& argument, const std::string& from)
@@ -238,6 +263,23 @@ std::string ArgumentDeclaredType(sqlite3* db, const std::string& argument, const
     std::string type = declared ? declared : "";
     sqlite3_finalize(raw);
     return type;
+}
+
+// The declared type every argument has; empty when one has none or they
+// differ.
+std::string SharedDeclaredType(sqlite3* db, const std::string& arguments, const std::string& from)
+{
+    std::string shared;
+    for (const std::string& argument : SplitArguments(arguments))
+    {
+        const std::string declared = ArgumentDeclaredType(db, argument, from);
+        if (declared.empty() || (!shared.empty() && UpperText(declared) != UpperText(shared)))
+        {
+            return "";
+        }
+        shared = declared;
+    }
+    return shared;
 }
 
 std::string DecimalName(int precision, int scale)
@@ -305,6 +347,11 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
         if (call->name == "SPARK_INTERVAL")
         {
             result.columns[c].declaredType = IntervalLiteralType(call->argument);
+            continue;
+        }
+        if (KeepsArgumentsType(call->name))
+        {
+            result.columns[c].declaredType = SharedDeclaredType(db, call->argument, plain->from);
             continue;
         }
         if (call->name != "MIN" && call->name != "MAX" && call->name != "SUM" && call->name != "AVG")

@@ -2,8 +2,9 @@
 // MAX(d) would be typed by its values alone, and the text of a DATE or a
 // DECIMAL reads as a STRING. For MIN, MAX, SUM and AVG of one column of a
 // plain SELECT the column's declared type gives the result's, as Spark
-// types it; COUNT is a BIGINT, CAST to DATE or TIMESTAMP has that type, and
-// a typed interval literal its interval type.
+// types it, and COALESCE, IFNULL, GREATEST and ABS of columns of one
+// declared type have that type; COUNT is a BIGINT, CAST to DATE or
+// TIMESTAMP has that type, and a typed interval literal its interval type.
 #pragma once
 
 #include "SqlEngine.h"

@@ -81,6 +81,11 @@ class SparkSemantics(unittest.TestCase):
         twin = cursor.execute("SELECT MIN(amount), MAX(amount), SUM(amount), AVG(amount) "
                               "FROM amounts_double").fetchone()
         self.assertEqual([float(value) for value in row[:4]], [round(value, 6) for value in twin])
+        row = cursor.execute("SELECT ABS(amount), COALESCE(amount, amount) FROM amounts_decimal "
+                             "WHERE amount < 0").fetchone()
+        self.assertEqual(tuple(row), (decimal.Decimal("3.10"), decimal.Decimal("-3.10")))
+        self.assertEqual([(c[1], c[4], c[5]) for c in cursor.description],
+                         [(decimal.Decimal, 10, 2), (decimal.Decimal, 10, 2)])
         # Tenths add up exactly, as no double does.
         cursor.execute("CREATE TABLE tenths (v DECIMAL(10,2))")
         try:
@@ -109,6 +114,14 @@ class SparkSemantics(unittest.TestCase):
                                           datetime.datetime(2024, 1, 5, 10, 30, 15, 500000)))
             self.assertEqual([c[1] for c in cursor.description],
                              [datetime.date, datetime.date, datetime.datetime, datetime.datetime])
+            # Calls that choose one of their values keep the columns' type;
+            # mixed with text they are text.
+            row = cursor.execute("SELECT COALESCE(d, d), GREATEST(ts, ts), IFNULL(d, d) AS first_day, "
+                                 "COALESCE(d, 'none') FROM events ORDER BY d").fetchone()
+            self.assertEqual(tuple(row), (datetime.date(2023, 12, 31), datetime.datetime(2024, 1, 5, 9, 0),
+                                          datetime.date(2023, 12, 31), "2023-12-31"))
+            self.assertEqual([c[1] for c in cursor.description],
+                             [datetime.date, datetime.datetime, datetime.date, str])
         finally:
             cursor.execute("DROP TABLE events")
 
