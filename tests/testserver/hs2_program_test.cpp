@@ -114,6 +114,19 @@ TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
     EXPECT_EQ(process.Terminate(), 0);
 }
 
+// Ends the server started with --print-peak-rss and checks the peak it
+// printed.
+void ExpectPeakResidentBelow(ServerProcess& process, long boundKb)
+{
+    ASSERT_EQ(process.Terminate(), 0);
+    const std::string line = process.Line();
+    const std::string prefix = "Peak RSS kB: ";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    const long peakKb = std::stol(line.substr(prefix.size()));
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, boundKb);
+}
+
 // Ten million rows of ten columns, fetched to the end: held whole they took
 // the server past 7 GB; read from SQLite page by page its resident memory
 // stays within a small bound, as the server itself measures it.
@@ -156,13 +169,7 @@ TEST(HS2ServerProgram, ServesALongResultWithinBoundedMemory)
         EXPECT_EQ(last, "row " + std::to_string(kRows));
         EXPECT_EQ(client.CloseOperation(op).statusCode, hive::TStatusCode::SUCCESS_STATUS);
     }
-    ASSERT_EQ(process.Terminate(), 0);
-    const std::string line = process.Line();
-    const std::string prefix = "Peak RSS kB: ";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    const long peakKb = std::stol(line.substr(prefix.size()));
-    EXPECT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, kPeakBoundKb);
+    ExpectPeakResidentBelow(process, kPeakBoundKb);
 }
 
 // The same for HiveServer1, which fetches forward only: two million rows of
@@ -203,13 +210,7 @@ TEST(HS2ServerProgram, ServesALongHiveServer1ResultWithinBoundedMemory)
         EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(kRows));
         transport->close();
     }
-    ASSERT_EQ(process.Terminate(), 0);
-    const std::string line = process.Line();
-    const std::string prefix = "Peak RSS kB: ";
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    const long peakKb = std::stol(line.substr(prefix.size()));
-    EXPECT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, kPeakBoundKb);
+    ExpectPeakResidentBelow(process, kPeakBoundKb);
 }
 
 TEST(HS2ServerProgram, HelpAndRefusedArguments)
