@@ -105,14 +105,14 @@ void HiveServer1Handler::Begin(const char* call, const std::string& statement)
     }
 }
 
-ResultTable HiveServer1Handler::RunQuery(const std::string& query, std::size_t window)
+ResultTable HiveServer1Handler::RunQuery(const std::string& query)
 {
     try
     {
         SessionContext context{m_db, m_state.Schemas(), m_conf, m_state.Options().profile, CatalogScope(),
                                &m_catalog, &m_state.Options()};
         std::optional<ResultTable> command = RunCommand(query, context);
-        return command ? std::move(*command) : m_db.Run(query, nullptr, window);
+        return command ? std::move(*command) : m_db.Run(query, nullptr, kStreamWindowRows);
     }
     catch (const SqlError& error)
     {

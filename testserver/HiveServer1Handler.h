@@ -59,7 +59,8 @@ private:
     // Whether a row is left to fetch, reading the next window of a long
     // result when the held rows are spent.
     bool HasRowLeft();
-    ResultTable RunQuery(const std::string& query, std::size_t window = kStreamWindowRows);
+    // A long statement result is read a window at a time (kStreamWindowRows).
+    ResultTable RunQuery(const std::string& query);
     void ForgetLastResult();
 
     ServiceState& m_state;

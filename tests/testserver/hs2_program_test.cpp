@@ -197,15 +197,17 @@ TEST(HS2ServerProgram, ServesALongHiveServer1ResultWithinBoundedMemory)
                        "'label-' || (i % 100), i * 0.5, CAST(i AS DOUBLE), i - 1 FROM n");
         std::int64_t fetched = 0;
         std::string last;
-        for (std::vector<std::string> rows{""}; !rows.empty(); fetched += static_cast<std::int64_t>(rows.size()))
+        std::vector<std::string> rows;
+        do
         {
             rows.clear();
             client.fetchN(rows, 7919);
+            fetched += static_cast<std::int64_t>(rows.size());
             if (!rows.empty())
             {
                 last = rows.back();
             }
-        }
+        } while (!rows.empty());
         EXPECT_EQ(fetched, kRows);
         EXPECT_EQ(last.substr(0, last.find('\t')), std::to_string(kRows));
         transport->close();
