@@ -83,6 +83,23 @@ TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCas
     EXPECT_TRUE(TablesNamed("perl_dbd_drop_me").empty());
 }
 
+// What the README says of names in CREATE TABLE and DROP TABLE: a table the
+// engine creates is written in lower case in the current schema, its columns
+// as given, and its DROP TABLE becomes DROP TABLE IF EXISTS.
+TEST_F(ProductNamesAndFiltersTest, TableDdlTheEngineTakesNamesTheTableInLowerCaseInTheCurrentSchema)
+{
+    size_t before = m_server.Calls().size();
+    Run("CREATE TABLE IDC_UPPER_T (ID INT, NAME STRING)");
+    EXPECT_EQ(std::vector<std::string>{"CREATE TABLE `default`.`idc_upper_t` (`ID` INT, `NAME` STRING)"},
+              StatementsSince(before));
+    // The name as the application wrote it still finds the table.
+    EXPECT_EQ(std::vector<std::string>{"idc_upper_t"}, TablesNamed("IDC_UPPER_T"));
+    before = m_server.Calls().size();
+    Run("DROP TABLE IDC_UPPER_T");
+    EXPECT_EQ(std::vector<std::string>{"DROP TABLE IF EXISTS `default`.`idc_upper_t`"}, StatementsSince(before));
+    EXPECT_TRUE(TablesNamed("idc_upper_t").empty());
+}
+
 // A catalog or schema argument of a catalog call: null when the call gives
 // none.
 struct CatalogArguments
