@@ -486,8 +486,45 @@ void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
     ReadSqlStateEmulation(in, io);
 }
 
+// The OAuth 2.0 flow "Auth_Flow" names, when this edition offers it: 0 (the
+// access token passed through) always, 1 (client credentials) only where the
+// driver-ID file allows it. Any other value is refused with a message that
+// names the flow, rather than connecting without the credential the user
+// gave for it.
+uint32_t ReadOfferedOAuthFlow(const Reader& in)
+{
+    std::string text;
+    if (!in.Text("Auth_Flow", text))
+    {
+        return 0;
+    }
+    std::string trimmed = text;
+    Support::LTrim(Support::RTrim(trimmed));
+    const bool isNumber = !trimmed.empty() && trimmed.size() <= 9 &&
+                          std::all_of(trimmed.begin(), trimmed.end(),
+                                      [](char in_char) { return in_char >= '0' && in_char <= '9'; });
+    const uint32_t flow = isNumber ? static_cast<uint32_t>(std::stoul(trimmed)) : UINT32_MAX;
+    if (trimmed.empty() || 0 == flow)
+    {
+        return 0;
+    }
+    if (1 == flow && DruneUtils::IsSupportOAuthClientCredentialsAuthMechs())
+    {
+        return 1;
+    }
+    const char* const name = (1 == flow) ? "client credentials" : "an unknown flow";
+    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                       tavro_wstring("DruneOAuthFlowNotOffered"),
+                                       std::vector<tavro_wstring>{tavro_wstring(text), tavro_wstring(name)}));
+}
+
 void ReadOAuthFlow(const Reader& in, DruneSettings& io)
 {
+    if (DRUNE_AM_OAUTH == io.m_authMech)
+    {
+        io.m_oauthFlow = static_cast<int32_t>(ReadOfferedOAuthFlow(in));
+        return;
+    }
     int32_t flow = io.m_oauthFlow;
     if (!in.Int32("Auth_Flow", flow))
     {
@@ -885,22 +922,13 @@ void WireTransport(const Reader& in, DruneSettings& io, bool in_prefixGiven, Sup
         }
         else if (DRUNE_AM_OAUTH == io.m_authMech)
         {
-            if (1 == io.m_oauthFlow && !DruneUtils::IsSupportOAuthClientCredentialsAuthMechs())
-            {
-                in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                                   "Unsupported OAuthMech: %d with OAuthFlow %d, set AuthMech to 0", 11,
-                                   io.m_oauthFlow);
-                io.m_authMech = DRUNE_AM_NO_AUTHENTICATION;
-                io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_NONE;
-            }
-            else
-            {
-                io.m_oauthSettings.Load(in.map, in.log, DruneUtils::GetEncryptionProps(), &DruneUtils::GetUidPwdProps(),
-                                        in.props, io.m_oauthSettings.m_tokenRefreshSqlState);
-                io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
-                io.m_tokenAuthMode = 0;
-                io.m_tokenAuthFlow = 0 == io.m_oauthFlow ? 1 : 2;
-            }
+            // The flow is one this edition offers (ReadOfferedOAuthFlow):
+            // the connection never goes on without its credential.
+            io.m_oauthSettings.Load(in.map, in.log, DruneUtils::GetEncryptionProps(), &DruneUtils::GetUidPwdProps(),
+                                    in.props, io.m_oauthSettings.m_tokenRefreshSqlState);
+            io.m_httpAuthType = ThriftExtension::TE_HTTP_AUTH_TOKEN;
+            io.m_tokenAuthMode = 0;
+            io.m_tokenAuthFlow = 0 == io.m_oauthFlow ? 1 : 2;
         }
         else
         {
@@ -1372,13 +1400,9 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
         }
         if (DRUNE_AM_OAUTH == mech)
         {
-            uint32_t flow = 0;
-            in.UInt32("Auth_Flow", flow);
-            if (0 == flow)
-            {
-                m_settings.m_oauthFlow = 0;
-            }
-            const int32_t oauthType = DRUNE_OAUTH_TYPE_MAP[0 == m_settings.m_oauthFlow ? 0 : 1];
+            // The keys asked for are those of the flow the key names, once
+            // this edition offers it.
+            const int32_t oauthType = DRUNE_OAUTH_TYPE_MAP[ReadOfferedOAuthFlow(in)];
             m_settings.m_oauthSettings.UpdateConnectionSettings(
                 static_cast<DriverOAuthSupport::OAuthType>(oauthType), in_settings, out_neededSettings, m_log.Get(),
                 DruneUtils::GetEncryptionProps(), &DruneUtils::GetUidPwdProps(), *properties);

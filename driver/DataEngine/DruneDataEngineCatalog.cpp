@@ -28,7 +28,6 @@
 #include "DSI/DSIMetadataFilterFactory.h"
 #include "DSI/DSIMetadataRestrictionGenerator.h"
 #include "DSI/DSIOutputMetadataColumnTag.h"
-#include "DSI/DSIPatternUtilities.h"
 #include "DSI/IResult.h"
 #include "DriverSupport/DSNameListMetadataSource.h"
 #include "DriverSupportSQLEngine/DSDSIExtMetadataSources.h"
@@ -366,15 +365,15 @@ tavro_wstring DruneDataEngine::PrefetchCatalog(const tavro_wstring& in_escapeCha
     {
         return tavro_wstring(DRUNE_CATALOG);
     }
+    // The synthetic catalog is matched without case, as every name is.
     if (m_isCatalogAsIdentifier)
     {
         m_catalogFilter.RTrim();
-        out_isMatching = m_catalogFilter.IsEqual(tavro_wstring(DRUNE_CATALOG), !in_isMetadataId);
+        out_isMatching = m_catalogFilter.IsEqual(tavro_wstring(DRUNE_CATALOG), false);
     }
     else
     {
-        out_isMatching =
-            DSI::DSIPatternUtilities::LikeCompare(DRUNE_CATALOG, m_catalogFilter.GetAsUTF8().c_str(), EscapeOrNull());
+        out_isMatching = DruneUtils::IsLikeIgnoringCase(DRUNE_CATALOG, m_catalogFilter.GetAsUTF8(), EscapeOrNull());
     }
     return tavro_wstring(DRUNE_CATALOG);
 }

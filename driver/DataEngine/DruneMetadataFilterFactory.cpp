@@ -63,9 +63,44 @@ bool DruneCaseInsensitivePatternFilter::Filter() const
     return m_foldedMatcher->Match(cell.data(), static_cast<uint32_t>(cell.size()));
 }
 
+DruneCaseInsensitiveOrdinaryFilter::DruneCaseInsensitiveOrdinaryFilter(DSI::IConnection* in_connection,
+                                                                       const tavro_wstring& in_value,
+                                                                       DSI::DSIOutputMetadataColumnTag in_tag,
+                                                                       bool in_isWide)
+    : OAMetadataFilter(in_connection, in_value, in_tag, in_isWide),
+      m_value(in_value),
+      m_foldedValue(in_value.IsNull() ? std::string() : FoldedBytes(in_value, GetEncoding()))
+{
+}
+
+AutoPtr<DSI::DSIMetadataFilter> DruneCaseInsensitiveOrdinaryFilter::Clone() const
+{
+    return AutoPtr<DSI::DSIMetadataFilter>(
+        new DruneCaseInsensitiveOrdinaryFilter(GetConnection(), m_value, GetTag(), IsWide()));
+}
+
+bool DruneCaseInsensitiveOrdinaryFilter::Filter() const
+{
+    return m_value.IsNull() || (FoldedBytes(DecodeCell(), GetEncoding()) == m_foldedValue);
+}
+
 DruneMetadataFilterFactory::DruneMetadataFilterFactory(DSI::IConnection* in_connection)
     : DSIDefaultMetadataFilterFactory(in_connection)
 {
+}
+
+AutoPtr<DSI::DSIMetadataFilter>
+DruneMetadataFilterFactory::CreateOrdinaryFilter(const tavro_wstring& in_value, const tavro_wstring& in_escape,
+                                                 const tavro_wstring& in_quote, DSI::DSIMetadataTableID in_tableId,
+                                                 DSI::DSIOutputMetadataColumnTag in_tag, bool in_isWide)
+{
+    if (!IsMixedCase())
+    {
+        return DSIDefaultMetadataFilterFactory::CreateOrdinaryFilter(in_value, in_escape, in_quote, in_tableId, in_tag,
+                                                                     in_isWide);
+    }
+    return AutoPtr<DSI::DSIMetadataFilter>(
+        new DruneCaseInsensitiveOrdinaryFilter(GetConnection(), in_value, in_tag, in_isWide));
 }
 
 AutoPtr<DSI::DSIMetadataFilter>

@@ -4,7 +4,6 @@
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 
-#include "DSI/DSIPatternUtilities.h"
 #include "Support/ILogger.h"
 
 namespace Tavro {
@@ -80,10 +79,10 @@ void DruneMetadataHelper::ApplyFilterToSet(const std::set<std::string>& in_input
     out_output.clear();
     for (const std::string& name : in_input)
     {
-        const bool isMatch = in_isIdentifier
-                                 ? DruneUtils::FromUTF8(name).IsEqual(in_trimmedFilter, false)
-                                 : DSI::DSIPatternUtilities::LikeCompare(name.c_str(), in_narrowFilter.c_str(),
-                                                                         m_escape);
+        // Names are not case-sensitive, as tables and columns are matched:
+        // a pattern ignores case as an identifier does.
+        const bool isMatch = in_isIdentifier ? DruneUtils::FromUTF8(name).IsEqual(in_trimmedFilter, false)
+                                             : DruneUtils::IsLikeIgnoringCase(name, in_narrowFilter, m_escape);
         if (isMatch)
         {
             out_output.insert(out_output.end(), name);

@@ -185,7 +185,10 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     {
         request.__set_tableName(in_table.GetAsUTF8());
     }
-    if (!in_column.IsNull())
+    // An empty column filter (DRUNE_NULL_COL_FILTER, under identifiers)
+    // restricts nothing: sent as an empty pattern, the server would match
+    // only columns without a name.
+    if (!in_column.IsNull() && !in_column.IsEmpty())
     {
         request.__set_columnName(in_column.GetAsUTF8());
     }

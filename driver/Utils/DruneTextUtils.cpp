@@ -7,6 +7,8 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 
+#include "DSI/DSIPatternUtilities.h"
+#include "Support/NameCase.h"
 #include "Support/NarrowStringUtilities.h"
 
 #include <algorithm>
@@ -183,6 +185,19 @@ tavro_wstring DruneUtils::GenerateCatalogFunctionFilter(const tavro_wstring& in_
     pattern.Replace(in_escape + tavro_wstring("%"), backslash + tavro_wstring("%"));
     pattern.Replace(in_escape + tavro_wstring("_"), backslash + tavro_wstring("_"));
     return pattern;
+}
+
+bool DruneUtils::IsLikeIgnoringCase(const std::string& in_name, const std::string& in_pattern, const char* in_escape)
+{
+    const auto folded = [](const std::string& in_text) {
+        tavro_wstring text = FromUTF8(in_text);
+        return Support::NameToLower(text).GetAsUTF8();
+    };
+    // The escape folds with the pattern, so that an escape letter still
+    // quotes what follows it.
+    const std::string escape = (nullptr == in_escape) ? std::string() : folded(in_escape);
+    return DSI::DSIPatternUtilities::LikeCompare(folded(in_name).c_str(), folded(in_pattern).c_str(),
+                                                 (nullptr == in_escape) ? nullptr : escape.c_str());
 }
 
 void DruneUtils::RectifyCatalogName(const tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,

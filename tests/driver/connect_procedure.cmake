@@ -17,5 +17,7 @@ ferrow_test_in_env(drune_connect_procedure_trust_store drune_connect_procedure "
   FERROW_TEST_DRIVER_WIDE=default)
 ferrow_test_in_env(drune_connect_procedure_edition drune_connect_procedure "ConnectProcedureTest.Edition*"
   FERROW_TEST_DRIVER_WIDE=default FERROW_TEST_EDITION=tables-by-query)
+ferrow_test_in_env(drune_connect_procedure_client_credentials drune_connect_procedure "ConnectProcedureTest.Edition*"
+  FERROW_TEST_DRIVER_WIDE=default FERROW_TEST_EDITION=client-credentials)
 ferrow_test_in_env(drune_connect_procedure_trace drune_connect_procedure "ConnectProcedureTest.Secrets*"
   FERROW_TEST_DRIVER_WIDE=trace "HK7FZ=6f:${CMAKE_CURRENT_BINARY_DIR}/connect_secrets_trace.log")

@@ -68,10 +68,20 @@ std::string DriverWideExtra()
     return extra;
 }
 
-bool EditionListsTablesByQuery()
+bool IsEdition(const char* in_name)
 {
     const char* value = std::getenv("FERROW_TEST_EDITION");
-    return nullptr != value && std::string("tables-by-query") == value;
+    return nullptr != value && std::string(in_name) == value;
+}
+
+bool EditionListsTablesByQuery()
+{
+    return IsEdition("tables-by-query");
+}
+
+bool EditionOffersClientCredentials()
+{
+    return IsEdition("client-credentials");
 }
 
 // An edition that offers both discovery modes, so their keys are read.
@@ -87,6 +97,10 @@ public:
                                     std::string(EditionListsTablesByQuery() ? "<get-tbls-with-query>1"
                                                                               "</get-tbls-with-query>"
                                                                             : "") +
+                                    std::string(EditionOffersClientCredentials()
+                                                    ? "<support-oauth-client-credentials>1"
+                                                      "</support-oauth-client-credentials>"
+                                                    : "") +
                                     "</did>");
         DriverSupport::DriverID::InitializeGlobalDriverID(tavro_wstring(path));
     }
@@ -241,6 +255,13 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
         {"Kerberos over HTTP without credentials", {{"AuthMech", "1"}, {"ThriftTransport", "2"}},
          "DruneNoKerberosCredentials", {2, 1, 2, false, 0}},
         {"SAML without SSL", {{"AuthMech", "12"}}, "DruneSAMLWithoutSSL", {2, 12, 2, false, 0}},
+        // A flow this edition does not offer never connects without its
+        // credential.
+        {"OAuth client credentials not offered", {{"AuthMech", "11"}, {"Auth_Flow", "1"}}, "DruneOAuthFlowNotOffered",
+         {2, 11, 2, false, 0}},
+        {"OAuth flow 7 refused", {{"AuthMech", "11"}, {"Auth_Flow", "7"}}, "DruneOAuthFlowNotOffered",
+         {2, 11, 2, false, 0}},
+        {"OAuth token pass-through", {{"AuthMech", "11"}, {"Auth_Flow", "0"}}, NOT_CONNECTED, {2, 11, 2, false, 0}},
         {"port out of range", {{"Port", "70000"}}, "DSInvalidPortError", {2, 3, 1, false, 0}},
     };
     for (const ReconcileCase& c : cases)
@@ -1034,6 +1055,43 @@ TEST_F(ConnectProcedureTest, EditionValueListsTablesByQueryUnlessTheKeySaysOther
         m_holder = m_environment->CreateConnection();
         EXPECT_EQ(NOT_CONNECTED, Connect({{"GetTablesWithQuery", value}}));
         EXPECT_EQ(std::string("1") == value, Record().m_getTablesWithQuery) << value;
+    }
+}
+
+// The OAuth client-credentials flow only where the driver-ID file offers it:
+// there the settings request asks for its keys and the connect takes it;
+// elsewhere both refuse it, naming the flow.
+TEST_F(ConnectProcedureTest, EditionOffersTheClientCredentialsFlowOnlyWhereItsDriverIDSaysSo)
+{
+    const std::vector<std::pair<std::string, std::string>> keys = {
+        {"Host", "127.0.0.1"}, {"AuthMech", "11"}, {"Auth_Flow", "1"}, {"Auth_Client_ID", "client"},
+        {"Auth_Client_Secret", "secret-9a"}, {"AuthorizationUrl", "https://127.0.0.1:1/token"}};
+    DSI::DSIConnSettingResponseMap response;
+    const std::string requested =
+        RaisedKey([&] { Connection().HandleUpdateConnectionSettings(MapOf(keys), response); });
+    std::set<std::string> required;
+    for (const auto& entry : response)
+    {
+        if (entry.second->IsRequired())
+        {
+            required.insert(entry.first.GetAsUTF8());
+        }
+        delete entry.second;
+    }
+    m_holder = m_environment->CreateConnection();
+    const std::string connected = Connect(keys);
+    if (EditionOffersClientCredentials())
+    {
+        EXPECT_EQ("", requested);
+        EXPECT_EQ(0u, required.count("Auth_AccessToken"));
+        EXPECT_NE("DruneOAuthFlowNotOffered", connected);
+        EXPECT_EQ(1, Record().m_oauthFlow);
+        EXPECT_EQ(2, Record().m_tokenAuthFlow);
+    }
+    else
+    {
+        EXPECT_EQ("DruneOAuthFlowNotOffered", requested);
+        EXPECT_EQ("DruneOAuthFlowNotOffered", connected);
     }
 }
 

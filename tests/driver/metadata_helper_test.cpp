@@ -1,6 +1,6 @@
 // The metadata helper's walk over the cache: catalog and schema filters as
-// patterns and as identifiers, byte order at every level, empty levels, and
-// the procedures of the server.
+// patterns and as identifiers, both without case, byte order at every level,
+// empty levels, and the procedures of the server.
 #include "metadata_cache_testing.h"
 #include "product_driver_testing.h"
 #include "typed_data_singletons.h"
@@ -110,13 +110,19 @@ TEST_F(MetadataHelperTest, CatalogAndSchemaFilters)
         bool isSchemaIdentifier;
         std::vector<std::string> tables;
     } cases[] = {
-        // A pattern is case-sensitive, an identifier is not and drops
-        // trailing blanks.
-        {tavro_wstring("SP%"), false, tavro_wstring(), false, {"SPARK.s.up"}},
+        // Names are not case-sensitive: neither a pattern nor an identifier
+        // minds case; an identifier drops trailing blanks.
+        {tavro_wstring("SP%"), false, tavro_wstring(), false, {"SPARK.s.up", "spark.s.low"}},
+        {tavro_wstring("sPaRk"), false, tavro_wstring(), false, {"SPARK.s.up", "spark.s.low"}},
         {tavro_wstring("spark  "), true, tavro_wstring(), false, {"SPARK.s.up", "spark.s.low"}},
         {tavro_wstring("cat"), false, tavro_wstring("a\\_b"), false, {"cat.a_b.t"}},
+        {tavro_wstring("CAT"), false, tavro_wstring("A\\_B"), false, {"cat.a_b.t"}},
         {tavro_wstring("cat"), false, tavro_wstring("a_b"), false, {"cat.a_b.t", "cat.axb.t"}},
+        {tavro_wstring("Cat"), false, tavro_wstring("D%"), false, {"cat.db.b", "cat.db.z"}},
         {tavro_wstring("cat"), false, tavro_wstring("DB "), true, {"cat.db.b", "cat.db.z"}},
+        // Folding is no wildcard: the whole name must match.
+        {tavro_wstring("CAT"), false, tavro_wstring("D"), false, {}},
+        {tavro_wstring("SPARKS"), false, tavro_wstring(), false, {}},
         {tavro_wstring("none"), false, tavro_wstring(), false, {}},
         {tavro_wstring("empty"), false, tavro_wstring("%"), false, {}},
     };

@@ -83,6 +83,171 @@ TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCas
     EXPECT_TRUE(TablesNamed("perl_dbd_drop_me").empty());
 }
 
+// What the README says of names in CREATE TABLE and DROP TABLE: a table the
+// engine creates is written in lower case in the current schema, its columns
+// as given, and its DROP TABLE becomes DROP TABLE IF EXISTS.
+TEST_F(ProductNamesAndFiltersTest, TableDdlTheEngineTakesNamesTheTableInLowerCaseInTheCurrentSchema)
+{
+    size_t before = m_server.Calls().size();
+    Run("CREATE TABLE IDC_UPPER_T (ID INT, NAME STRING)");
+    EXPECT_EQ(std::vector<std::string>{"CREATE TABLE `default`.`idc_upper_t` (`ID` INT, `NAME` STRING)"},
+              StatementsSince(before));
+    // The name as the application wrote it still finds the table.
+    EXPECT_EQ(std::vector<std::string>{"idc_upper_t"}, TablesNamed("IDC_UPPER_T"));
+    before = m_server.Calls().size();
+    Run("DROP TABLE IDC_UPPER_T");
+    EXPECT_EQ(std::vector<std::string>{"DROP TABLE IF EXISTS `default`.`idc_upper_t`"}, StatementsSince(before));
+    EXPECT_TRUE(TablesNamed("idc_upper_t").empty());
+}
+
+// A catalog or schema argument of a catalog call: null when the call gives
+// none.
+struct CatalogArguments
+{
+    const char* m_catalog;
+    const char* m_schema;
+    // A wildcard in the catalog: a pattern to SQLTables, a plain name (here
+    // none that exists) to SQLColumns.
+    bool m_isCatalogPattern = false;
+};
+
+// SQLTables and SQLColumns of all_types (and its column c_int) under the
+// arguments, on a connection of its own to the server with the extra keys.
+class CatalogArgumentCalls
+{
+public:
+    CatalogArgumentCalls(SQLHENV in_environment, int in_port, const std::string& in_keys)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &m_connection));
+        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(in_port) +
+                                 ";AuthMech=0;ThriftTransport=0;" + in_keys;
+        const SQLRETURN connected =
+            SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    ~CatalogArgumentCalls()
+    {
+        SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        SQLDisconnect(m_connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_connection);
+    }
+
+    CatalogArgumentCalls(const CatalogArgumentCalls&) = delete;
+    CatalogArgumentCalls& operator=(const CatalogArgumentCalls&) = delete;
+
+    // Arguments read as identifiers (SQL_ATTR_METADATA_ID) or as patterns.
+    void SetIdentifiers(bool in_isIdentifier)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_METADATA_ID,
+                                              reinterpret_cast<SQLPOINTER>(in_isIdentifier ? SQL_TRUE : SQL_FALSE),
+                                              0));
+    }
+
+    // "catalog|schema|table" of every row.
+    std::vector<std::string> Tables(const CatalogArguments& in_arguments)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLTables(m_statement, Argument(in_arguments.m_catalog), SQL_NTS,
+                                         Argument(in_arguments.m_schema), SQL_NTS, Text("all_types"), SQL_NTS,
+                                         nullptr, 0))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        return Rows({1, 2, 3});
+    }
+
+    // "catalog|schema|table|column" of every row.
+    std::vector<std::string> Columns(const CatalogArguments& in_arguments)
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLColumns(m_statement, Argument(in_arguments.m_catalog), SQL_NTS,
+                                          Argument(in_arguments.m_schema), SQL_NTS, Text("all_types"), SQL_NTS,
+                                          Text("c_int"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        return Rows({1, 2, 3, 4});
+    }
+
+private:
+    static SQLCHAR* Argument(const char* in_text) { return (nullptr == in_text) ? nullptr : Text(in_text); }
+
+    std::vector<std::string> Rows(std::vector<SQLUSMALLINT> in_columns)
+    {
+        std::vector<std::string> rows = ResultRows(m_statement, std::move(in_columns));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    SQLHDBC m_connection = SQL_NULL_HDBC;
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+};
+
+// Names are not case-sensitive, so a catalog or schema argument in another
+// case, exact or as a pattern, finds what the same argument in the server's
+// case finds: on a server without catalogs (the one catalog SPARK) and on one
+// with them, on both roads, with the arguments as patterns and as
+// identifiers.
+TEST_F(ProductNamesAndFiltersTest, CatalogAndSchemaArgumentsMatchWithoutCase)
+{
+    FerrowTestServer::ServerOptions withCatalogs;
+    withCatalogs.serverCatalogs = true;
+    FerrowTestServer::HS2Server catalogServer(withCatalogs);
+    const int catalogPort = catalogServer.Start();
+
+    struct Server
+    {
+        const char* m_about;
+        int m_port;
+        const char* m_catalog;
+        std::vector<CatalogArguments> m_patterns;
+        // Identifiers must all be given.
+        std::vector<CatalogArguments> m_identifiers;
+        // Folding is no wildcard: a longer or shorter name finds nothing.
+        std::vector<CatalogArguments> m_misses;
+    } servers[] = {
+        {"without catalogs",
+         m_server.Port(),
+         "SPARK",
+         {{nullptr, "DEFAULT"}, {nullptr, "Default"}, {nullptr, "DEF%"}, {nullptr, "d_FAULT"}, {"SPARK", "default"},
+          {"spark", "DEFAULT"}, {"Spa%", "Def%", true}, {"S_ARK", nullptr, true}},
+         {{"SPARK", "DEFAULT"}, {"spark", "Default"}, {"Spark", "default"}},
+         {{"SPARK", "DEFAULTS"}, {"SPARK", "DEF"}, {"SPARKS", "default"}}},
+        {"with catalogs",
+         catalogPort,
+         "spark_catalog",
+         {{nullptr, "DEFAULT"}, {nullptr, "Default"}, {nullptr, "DEF%"}, {"SPARK_CATALOG", "default"},
+          {"Spark_Catalog", "DEFAULT"}, {"SPARK\\_C%", "Def%", true}, {"spark_catalog", "DEF%"}},
+         {{"SPARK_CATALOG", "Default"}, {"Spark_Catalog", "DEFAULT"}, {"spark_catalog", "DEFAULT"}},
+         {{"spark_catalog", "DEFAULTS"}, {"SPARK_CATALOG", "DEF"}, {"SPARK_CATALOGS", "default"}}},
+    };
+    for (const Server& server : servers)
+    {
+        for (const char* road : {"UseNativeQuery=0", "UseNativeQuery=1", "MixedCaseIdentifier=0"})
+        {
+            SCOPED_TRACE(std::string(server.m_about) + ", " + road);
+            CatalogArgumentCalls calls(m_environment, server.m_port, road);
+            const std::string table = std::string(server.m_catalog) + "|default|all_types";
+            for (const bool isIdentifier : {false, true})
+            {
+                calls.SetIdentifiers(isIdentifier);
+                for (const CatalogArguments& arguments : isIdentifier ? server.m_identifiers : server.m_patterns)
+                {
+                    SCOPED_TRACE(std::string(isIdentifier ? "identifiers " : "patterns ") +
+                                 (arguments.m_catalog ? arguments.m_catalog : "<null>") + " / " +
+                                 (arguments.m_schema ? arguments.m_schema : "<null>"));
+                    EXPECT_EQ(std::vector<std::string>{table}, calls.Tables(arguments));
+                    const std::vector<std::string> column{table + "|c_int"};
+                    EXPECT_EQ(arguments.m_isCatalogPattern ? std::vector<std::string>{} : column,
+                              calls.Columns(arguments));
+                }
+                for (const CatalogArguments& arguments : server.m_misses)
+                {
+                    SCOPED_TRACE(std::string("miss ") + arguments.m_catalog + " / " + arguments.m_schema);
+                    EXPECT_TRUE(calls.Tables(arguments).empty());
+                    EXPECT_TRUE(calls.Columns(arguments).empty());
+                }
+            }
+        }
+    }
+}
+
 // An integer the application binds, under the SQL type it names.
 struct IntegerBound
 {

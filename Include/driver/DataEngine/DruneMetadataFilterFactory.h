@@ -1,12 +1,14 @@
 // The catalog functions' filters of a connection. Where the connection says
 // identifiers are stored in mixed case (SQL_IC_MIXED: kept as written but
-// not case-sensitive, as Spark keeps them), name patterns match the server's
-// names without case, so that a table created as PERL_DBD_DROP_ME is found
-// under any case of its name; otherwise the DSI layer's filters apply.
+// not case-sensitive, as Spark keeps them), name patterns and ordinary
+// arguments (the catalog of SQLColumns, say) match the server's names
+// without case, so that a table created as PERL_DBD_DROP_ME is found under
+// any case of its name and catalog; otherwise the DSI layer's filters apply.
 #pragma once
 
 #include "DSI/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/ILikeMatcher.h"
+#include "DSI/OAMetadataFilter.h"
 #include "DSI/PVMetadataFilter.h"
 
 namespace Tavro {
@@ -31,12 +33,33 @@ private:
     Support::AutoPtr<DSI::ILikeMatcher> m_foldedMatcher;
 };
 
+// An ordinary argument matched without case: the cell must hold the
+// argument's name in any case.
+class DruneCaseInsensitiveOrdinaryFilter : public DSI::OAMetadataFilter
+{
+public:
+    DruneCaseInsensitiveOrdinaryFilter(DSI::IConnection* in_connection, const Support::tavro_wstring& in_value,
+                                       DSI::DSIOutputMetadataColumnTag in_tag, bool in_isWide);
+
+    Support::AutoPtr<DSI::DSIMetadataFilter> Clone() const override;
+    bool Filter() const override;
+
+private:
+    Support::tavro_wstring m_value;
+    // Folded once, in the column's encoding.
+    std::string m_foldedValue;
+};
+
 class DruneMetadataFilterFactory : public DSI::DSIDefaultMetadataFilterFactory
 {
 public:
     // The connection owns the factory and outlives it.
     explicit DruneMetadataFilterFactory(DSI::IConnection* in_connection);
 
+    Support::AutoPtr<DSI::DSIMetadataFilter>
+    CreateOrdinaryFilter(const Support::tavro_wstring& in_value, const Support::tavro_wstring& in_escape,
+                         const Support::tavro_wstring& in_quote, DSI::DSIMetadataTableID in_tableId,
+                         DSI::DSIOutputMetadataColumnTag in_tag, bool in_isWide) override;
     Support::AutoPtr<DSI::DSIMetadataFilter>
     CreatePatternValueFilter(const Support::tavro_wstring& in_value, const Support::tavro_wstring& in_escape,
                              const Support::tavro_wstring& in_quote, DSI::DSIMetadataTableID in_tableId,

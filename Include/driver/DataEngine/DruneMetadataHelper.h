@@ -26,7 +26,7 @@ public:
     // A null filter means the call gave none. in_escape (may be null) is the
     // call's LIKE escape, not owned. An identifier filter matches a name with
     // case ignored after trailing blanks are trimmed; a pattern filter is a
-    // case-sensitive LIKE. The cache must outlive the helper.
+    // LIKE with case ignored. The cache must outlive the helper.
     DruneMetadataHelper(DruneStatement& in_statement, DruneMetadataCache& in_cache,
                         const Support::tavro_wstring& in_catalogFilter, const Support::tavro_wstring& in_schemaFilter,
                         const char* in_escape, bool in_isCatalogIdentifier, bool in_isSchemaIdentifier,

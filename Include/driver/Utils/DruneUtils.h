@@ -101,6 +101,12 @@ public:
     static Support::tavro_wstring GenerateCatalogFunctionFilter(const Support::tavro_wstring& in_pattern,
                                                                 const Support::tavro_wstring& in_escape,
                                                                 bool in_treatAsIdentifier);
+    // A catalog-function pattern match of a UTF-8 name, the case of both
+    // ignored as the server ignores it (names fold the same under every
+    // locale); in_escape (may be null) as DSIPatternUtilities::LikeCompare
+    // takes it.
+    static bool IsLikeIgnoringCase(const std::string& in_name, const std::string& in_pattern,
+                                   const char* in_escape);
     // The catalog text to send for the synthetic catalog "SPARK".
     static void RectifyCatalogName(const Support::tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,
                                    std::string& out_catalog, DruneSettings& in_settings, Support::ILogger& in_log);
