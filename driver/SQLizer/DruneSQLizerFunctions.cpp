@@ -595,9 +595,13 @@ void DruneSQLizer::GenerateMonthsBetween(const std::string& in_interval, const s
 // The whole intervals by which end is later than start, truncated toward
 // zero, so that swapping the operands only changes the sign. A fixed-length
 // interval (a nanosecond up to a week) divides the exact microseconds between
-// the two. A month-based one counts the months between their months, less
-// one toward zero when the later one's day and time of day fall before the
-// earlier one's; quarters and years are whole thirds and twelfths of that.
+// the two instants, which no time zone changes. A month-based one counts the
+// months between their months, less one toward zero when the later one's day
+// and time of day fall before the earlier one's; quarters and years are whole
+// thirds and twelfths of that. Year, month, day and time of day are all read
+// in the session's time zone: the server's unix_micros counts from the UTC
+// epoch, so only its microseconds within the second, which no zone offset
+// changes, are taken from it.
 void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, const std::string& in_start,
                                               const std::string& in_end, std::string& io_out)
 {
@@ -628,9 +632,11 @@ void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, co
     }
     const std::string months = "((YEAR(" + in_end + ") - YEAR(" + in_start + ")) * 12 + (MONTH(" + in_end +
                                ") - MONTH(" + in_start + ")))";
-    // The microseconds from the start of its month to the value.
+    // The wall-clock microseconds from the start of its month to the value.
     const auto inMonth = [](const std::string& in_value) {
-        return "(DAYOFMONTH(" + in_value + ") * 86400000000 + pmod(unix_micros(" + in_value + "), 86400000000))";
+        return "(DAYOFMONTH(" + in_value + ") * 86400000000 + HOUR(" + in_value + ") * 3600000000 + MINUTE(" +
+               in_value + ") * 60000000 + SECOND(" + in_value + ") * 1000000 + pmod(unix_micros(" + in_value +
+               "), 1000000))";
     };
     const std::string whole = "(" + months + " - CASE WHEN " + months + " > 0 AND " + inMonth(in_start) + " > " +
                               inMonth(in_end) + " THEN 1 WHEN " + months + " < 0 AND " + inMonth(in_start) + " < " +

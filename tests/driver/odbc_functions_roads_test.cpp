@@ -419,6 +419,50 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampDiffCountsWholeIntervalsBothWays)
     }
 }
 
+// A session time zone away from UTC puts the instant of a wall-clock time
+// on another day, and near a month's end in another month: the month-based
+// counts still read the year, month, day and time of day of both operands
+// in that one zone, as written; every interval keeps its answer.
+TEST_P(OdbcFunctionsRoadsTest, TimestampDiffReadsBothOperandsInTheSessionsTimeZone)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no session time zone";
+    }
+    // The start's instant is on the next day at UTC-5, or the day before at
+    // UTC+9, and in the next or the previous month at a month's end.
+    const std::vector<std::pair<Stamp, Stamp>> pairs = {
+        {{2024, 1, 15, 21, 0, 0, 0}, {2024, 2, 15, 10, 0, 0, 0}},
+        {{2024, 1, 15, 8, 0, 0, 0}, {2024, 2, 15, 10, 0, 0, 0}},
+        {{2024, 1, 31, 21, 30, 0, 0}, {2024, 4, 30, 20, 0, 0, 0}},
+        {{2024, 3, 1, 8, 0, 0, 0}, {2024, 6, 1, 10, 0, 0, 0}},
+        {{2023, 3, 10, 21, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 0}},
+        {{2023, 3, 10, 7, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 250000}},
+        {{2023, 12, 31, 22, 0, 0, 0}, {2024, 12, 31, 20, 0, 0, 0}},
+    };
+    for (const char* zone : {"UTC-5", "UTC+9"})
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLExecDirect(m_statement, Text(std::string("SET spark.sql.session.timeZone=") + zone), SQL_NTS)))
+            << Error();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        for (const auto& interval : INTERVALS)
+        {
+            for (const auto& pair : pairs)
+            {
+                const std::string forward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                            LiteralText(pair.first) + ", " + LiteralText(pair.second) + ")}";
+                const std::string backward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                             LiteralText(pair.second) + ", " + LiteralText(pair.first) + ")}";
+                const std::string expected = std::to_string(ExpectedDiff(interval.first, pair.first, pair.second)) +
+                                             "|" +
+                                             std::to_string(ExpectedDiff(interval.first, pair.second, pair.first));
+                EXPECT_EQ(expected, RowOf("SELECT " + forward + ", " + backward)) << zone << " " << forward;
+            }
+        }
+    }
+}
+
 TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateIsATimestampKeepingTheAddedTime)
 {
     const Stamp date{2024, 3, 1, 0, 0, 0, 0};

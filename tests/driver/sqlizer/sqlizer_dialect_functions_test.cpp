@@ -199,14 +199,19 @@ TEST_F(FunctionsTest, GoldenTexts)
          "CAST(ROUND(((unix_micros(C_647473.`ts`) - unix_micros(C_647473.`d`)) - (unix_micros(C_647473.`ts`) - "
          "unix_micros(C_647473.`d`)) % 3600000000) / 3600000000) AS BIGINT)"},
         {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_MONTH, d, ts)} FROM dts",
-         "(((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) - CASE "
-         "WHEN ((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) > 0 "
-         "AND (DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) > "
-         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN 1 WHEN "
-         "((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) < 0 AND "
-         "(DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) < "
-         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN -1 ELSE 0 "
-         "END)"},
+         "(((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) - "
+         "CASE WHEN ((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - "
+         "MONTH(C_647473.`d`))) > 0 AND (DAYOFMONTH(C_647473.`d`) * 86400000000 + HOUR(C_647473.`d`) * "
+         "3600000000 + MINUTE(C_647473.`d`) * 60000000 + SECOND(C_647473.`d`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`d`), 1000000)) > (DAYOFMONTH(C_647473.`ts`) * 86400000000 + "
+         "HOUR(C_647473.`ts`) * 3600000000 + MINUTE(C_647473.`ts`) * 60000000 + SECOND(C_647473.`ts`) * "
+         "1000000 + pmod(unix_micros(C_647473.`ts`), 1000000)) THEN 1 WHEN ((YEAR(C_647473.`ts`) - "
+         "YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) < 0 AND "
+         "(DAYOFMONTH(C_647473.`d`) * 86400000000 + HOUR(C_647473.`d`) * 3600000000 + MINUTE(C_647473.`d`) * "
+         "60000000 + SECOND(C_647473.`d`) * 1000000 + pmod(unix_micros(C_647473.`d`), 1000000)) < "
+         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + HOUR(C_647473.`ts`) * 3600000000 + MINUTE(C_647473.`ts`) "
+         "* 60000000 + SECOND(C_647473.`ts`) * 1000000 + pmod(unix_micros(C_647473.`ts`), 1000000)) THEN -1 "
+         "ELSE 0 END)"},
         // TIMESTAMPADD of a DATE: the date at midnight, so the sum keeps its time.
         {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, -5, d)} FROM dts",
          "to_timestamp(C_647473.`d`) + make_interval(0, 0, 0, 0, (- 5))"},
