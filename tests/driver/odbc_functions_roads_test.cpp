@@ -463,6 +463,25 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampDiffReadsBothOperandsInTheSessionsTimeZo
     }
 }
 
+// Each road computes every interval, FRAC_SECOND included, both ways: each
+// advertises all of them.
+TEST_P(OdbcFunctionsRoadsTest, EveryIntervalIsAdvertisedForAdditionsAndDifferences)
+{
+    for (const SQLUSMALLINT info : {SQL_TIMEDATE_ADD_INTERVALS, SQL_TIMEDATE_DIFF_INTERVALS})
+    {
+        SQLUINTEGER mask = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, info, &mask, sizeof(mask), nullptr)) << info;
+        const SQLUINTEGER every = SQL_FN_TSI_FRAC_SECOND | SQL_FN_TSI_SECOND | SQL_FN_TSI_MINUTE | SQL_FN_TSI_HOUR |
+                                  SQL_FN_TSI_DAY | SQL_FN_TSI_WEEK | SQL_FN_TSI_MONTH | SQL_FN_TSI_QUARTER |
+                                  SQL_FN_TSI_YEAR;
+        EXPECT_EQ(every, mask) << info;
+    }
+    EXPECT_EQ("1500000000|-1500000000",
+              RowOf("SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, {ts '2024-01-01 10:00:00'}, {ts '2024-01-01 "
+                    "10:00:01.5'})}, {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, {ts '2024-01-01 10:00:01.5'}, {ts "
+                    "'2024-01-01 10:00:00'})}"));
+}
+
 TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateIsATimestampKeepingTheAddedTime)
 {
     const Stamp date{2024, 3, 1, 0, 0, 0, 0};
