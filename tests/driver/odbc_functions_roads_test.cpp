@@ -539,25 +539,38 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
     {
         GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
     }
-    const std::vector<std::pair<std::string, std::string>> statements = {
-        {"SELECT {fn NOSUCHFN(1)}", "unrecognized token"},
-        {"SELECT NOSUCHFN(1)", "no such function: NOSUCHFN"},
+    // The statement, the engine's reason (its component and text), the
+    // server's refusal.
+    const struct
+    {
+        std::string m_text;
+        std::string m_component;
+        std::string m_reason;
+        std::string m_serverRefusal;
+    } statements[] = {
+        {"SELECT {fn NOSUCHFN(1)}", "[SQLEngine]", "NOSUCHFN", "unrecognized token"},
+        {"SELECT NOSUCHFN(1)", "[SQLEngine]", "NOSUCHFN", "no such function: NOSUCHFN"},
+        // A date escape that is no date: the support layer reads the
+        // engine's literals.
+        {"SELECT {d 'not-a-date'}", "[Support]", "Invalid date format: \"not-a-date\"", "unrecognized token"},
     };
     for (const auto& statement : statements)
     {
         for (const bool prepared : {false, true})
         {
             const SQLRETURN refused =
-                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.first), SQL_NTS))
+                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.m_text), SQL_NTS))
                                 ? SQLExecute(m_statement)
                                 : SQL_ERROR)
-                         : SQLExecDirect(m_statement, Text(statement.first), SQL_NTS);
-            ASSERT_EQ(SQL_ERROR, refused) << statement.first;
+                         : SQLExecDirect(m_statement, Text(statement.m_text), SQL_NTS);
+            ASSERT_EQ(SQL_ERROR, refused) << statement.m_text;
             const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
             const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
-            EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << prepared << " " << first.m_message;
-            EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << prepared << " " << first.m_message;
-            EXPECT_NE(std::string::npos, second.m_message.find(statement.second))
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_component))
+                << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_reason))
+                << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find(statement.m_serverRefusal))
                 << prepared << " " << second.m_message;
             EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
             SQLFreeStmt(m_statement, SQL_CLOSE);
