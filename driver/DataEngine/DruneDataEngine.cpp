@@ -392,10 +392,23 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::PrepareTranslated(const char* in_l
     {
         // The catalog qualifier is gone already; DEFAULT is a keyword to the
         // engine, so a schema of that name is quoted wherever it qualifies.
+        const tavro_wstring unquoted = m_engineQuery;
         ReplaceInEngineQuery(UNQUOTED_DEFAULT_QUALIFIER, "`default`.");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (quoted default schema): %s", in_label,
                        m_engineQuery.GetAsPlatformString().c_str());
+        // The engine's syntax error at the unquoted schema says nothing of
+        // the statement as written, which the server reads: the refusal of
+        // the quoted text (a table not found, say) is the engine's reason.
+        AutoPtr<ErrorException> unquotedRefusal;
+        if (unquoted != m_engineQuery)
+        {
+            unquotedRefusal.Attach(m_engineRefusal.Detach());
+        }
         executor = TryEngine(RejectionLog::PARSE);
+        if (executor.IsNull() && m_engineRefusal.IsNull())
+        {
+            m_engineRefusal = std::move(unquotedRefusal);
+        }
     }
     if (executor.IsNull() && SplitInsertSelect())
     {
