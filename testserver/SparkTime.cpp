@@ -607,6 +607,19 @@ void UnixMicros(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_int64(context, InstantOf(context, *point));
 }
 
+// unix_date(date): the days since 1970-01-01 (of a timestamp text, those
+// of its date).
+void UnixDate(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, FloorDiv(point->micros, MICROS_PER_DAY));
+}
+
 // to_timestamp(value): a date or timestamp as a timestamp, a date at its
 // midnight.
 void ToTimestamp(sqlite3_context* context, int, sqlite3_value** values)
@@ -873,6 +886,7 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         {"unix_timestamp", 1, UnixTimestamp, true, true},
         {"from_unixtime", 1, FromUnixtime, true, true},
         {"unix_micros", 1, UnixMicros, true, true},
+        {"unix_date", 1, UnixDate, true, false},
         {"to_timestamp", 1, ToTimestamp, true, false},
         {"curdate", 0, CurrentDate, false, false},
         {"spark_extract", 2, Extract, true, false},

@@ -58,8 +58,8 @@ int CompareTimeTexts(std::string_view left, std::string_view right);
 // The name of that collation.
 extern const char* const kTimeCollation;
 
-// make_interval, unix_timestamp, unix_micros, to_timestamp, from_unixtime,
-// curdate, EXTRACT's and the interval literals' functions,
+// make_interval, unix_timestamp, unix_micros, unix_date, to_timestamp,
+// from_unixtime, curdate, EXTRACT's and the interval literals' functions,
 // datetime-plus-interval, and the collation. Those that turn a text into
 // an instant or back (unix_timestamp, unix_micros, from_unixtime) read the
 // zone, which outlives the connection; UTC when there is none.

@@ -420,9 +420,10 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampDiffCountsWholeIntervalsBothWays)
 }
 
 // A session time zone away from UTC puts the instant of a wall-clock time
-// on another day, and near a month's end in another month: the month-based
-// counts still read the year, month, day and time of day of both operands
-// in that one zone, as written; every interval keeps its answer.
+// on another day, and near a month's end in another month; a zone with
+// summer time makes a day of 23 or 25 hours. The counts still read the
+// year, month, day and time of day of both operands in that one zone, as
+// written: every interval keeps the answer of the wall-clock times.
 TEST_P(OdbcFunctionsRoadsTest, TimestampDiffReadsBothOperandsInTheSessionsTimeZone)
 {
     if (Road::ENGINE == GetParam())
@@ -439,8 +440,12 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampDiffReadsBothOperandsInTheSessionsTimeZo
         {{2023, 3, 10, 21, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 0}},
         {{2023, 3, 10, 7, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 250000}},
         {{2023, 12, 31, 22, 0, 0, 0}, {2024, 12, 31, 20, 0, 0, 0}},
+        // Across New York's changes of the clocks in 2024.
+        {{2024, 3, 9, 12, 0, 0, 0}, {2024, 3, 10, 12, 0, 0, 0}},
+        {{2024, 3, 3, 1, 30, 0, 0}, {2024, 3, 10, 1, 0, 0, 0}},
+        {{2024, 11, 2, 23, 30, 0, 0}, {2024, 11, 3, 23, 0, 0, 0}},
     };
-    for (const char* zone : {"UTC-5", "UTC+9"})
+    for (const char* zone : {"UTC-5", "UTC+9", "America/New_York"})
     {
         ASSERT_TRUE(SQL_SUCCEEDED(
             SQLExecDirect(m_statement, Text(std::string("SET spark.sql.session.timeZone=") + zone), SQL_NTS)))

@@ -370,8 +370,9 @@ TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)
 }
 
 // A timestamp text is the wall-clock time of the session's zone: its fields
-// stay as written, while the functions that turn it into an instant or back
-// apply the zone's offset at that time (a region's summer time included).
+// stay as written (its date too), while the functions that turn it into an
+// instant or back apply the zone's offset at that time (a region's summer
+// time included).
 TEST(SessionTimeZoneFunctions, InstantsAreTakenInTheSessionsZone)
 {
     FerrowTestServer::SessionTimeZone zone;
@@ -382,6 +383,7 @@ TEST(SessionTimeZoneFunctions, InstantsAreTakenInTheSessionsZone)
     };
     const std::string evening = "unix_micros('2024-01-15 21:00:00.25')";
     EXPECT_EQ("1705352400250000", value(evening));
+    EXPECT_EQ("-1", value("unix_date('1969-12-31')"));
     const struct
     {
         const char* m_zone;
@@ -404,6 +406,7 @@ TEST(SessionTimeZoneFunctions, InstantsAreTakenInTheSessionsZone)
         EXPECT_EQ(row.m_midnight, value("from_unixtime(0)")) << row.m_zone;
         EXPECT_EQ("'15|21'", value("DAYOFMONTH('2024-01-15 21:00:00') || '|' || HOUR('2024-01-15 21:00:00')"))
             << row.m_zone;
+        EXPECT_EQ("19737", value("unix_date('2024-01-15 21:00:00')")) << row.m_zone;
     }
     // New York: five hours behind in winter, four in summer.
     zone.Set("America/New_York");
