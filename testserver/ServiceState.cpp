@@ -1,5 +1,7 @@
 #include "ServiceState.h"
 
+#include "StatementCommands.h"
+
 #include "TextAffinity.h"
 
 #include <algorithm>
@@ -121,6 +123,19 @@ std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const 
     session->scope = scope;
     session->conf = std::move(conf);
     session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version, user);
+    // A zone given at the session's opening, or the server's, holds from
+    // its first statement on.
+    std::string zone;
+    for (const auto& row : m_options.setRows)
+    {
+        zone = row.first == kSessionTimeZoneKey ? row.second : zone;
+    }
+    const auto given = session->conf.find(kSessionTimeZoneKey);
+    zone = given != session->conf.end() ? given->second : zone;
+    if (!zone.empty() && SessionTimeZone::IsValidName(zone))
+    {
+        session->db->SetTimeZone(zone);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sessions[session->id] = session;
     return session;

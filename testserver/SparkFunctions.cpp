@@ -984,7 +984,7 @@ const Registration FUNCTIONS[] = {
 
 } // namespace
 
-void RegisterSparkFunctions(sqlite3* db)
+void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
 {
     for (const Registration& registration : FUNCTIONS)
     {
@@ -995,7 +995,7 @@ void RegisterSparkFunctions(sqlite3* db)
     {
         sqlite3_create_function(db, "rand", arguments, SQLITE_UTF8, nullptr, Rand, nullptr, nullptr);
     }
-    RegisterSparkTimeFunctions(db);
+    RegisterSparkTimeFunctions(db, zone);
 }
 
 } // namespace FerrowTestServer

@@ -6,7 +6,10 @@ struct sqlite3;
 
 namespace FerrowTestServer {
 
-// Registers the string, arithmetic and date functions on the connection.
-void RegisterSparkFunctions(sqlite3* db);
+class SessionTimeZone;
+
+// Registers the string, arithmetic and date functions on the connection;
+// the date functions read the session's time zone (UTC when none is given).
+void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone = nullptr);
 
 } // namespace FerrowTestServer

@@ -1,5 +1,7 @@
 #include "SparkTime.h"
 
+#include "SessionTimeZone.h"
+
 #include <sqlite3.h>
 
 #include <array>
@@ -568,6 +570,14 @@ void AddInterval(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerText(context, TimestampText(micros));
 }
 
+// The instant of a wall-clock time of the session's zone (the function's
+// data; UTC without one).
+std::int64_t InstantOf(sqlite3_context* context, const TimePoint& point)
+{
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    return zone ? zone->ToUtc(point.micros) : point.micros;
+}
+
 // unix_timestamp(): now; unix_timestamp(datetime): its whole seconds.
 void UnixTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
 {
@@ -581,12 +591,11 @@ void UnixTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    const TimePoint at = *point;
-    sqlite3_result_int64(context, FloorDiv(at.micros, MICROS_PER_SECOND));
+    sqlite3_result_int64(context, FloorDiv(InstantOf(context, *point), MICROS_PER_SECOND));
 }
 
-// unix_micros(timestamp): the microseconds since 1970-01-01 00:00:00; a date
-// counts from its midnight.
+// unix_micros(timestamp): the microseconds since 1970-01-01 00:00:00 UTC; a
+// date counts from its midnight in the session's time zone.
 void UnixMicros(sqlite3_context* context, int, sqlite3_value** values)
 {
     const std::optional<std::string_view> text = TextOf(values[0]);
@@ -595,7 +604,20 @@ void UnixMicros(sqlite3_context* context, int, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    sqlite3_result_int64(context, point->micros);
+    sqlite3_result_int64(context, InstantOf(context, *point));
+}
+
+// unix_date(date): the days since 1970-01-01 (of a timestamp text, those
+// of its date).
+void UnixDate(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, FloorDiv(point->micros, MICROS_PER_DAY));
 }
 
 // to_timestamp(value): a date or timestamp as a timestamp, a date at its
@@ -617,7 +639,9 @@ void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    AnswerText(context, TimestampText(sqlite3_value_int64(values[0]) * MICROS_PER_SECOND));
+    const std::int64_t instant = sqlite3_value_int64(values[0]) * MICROS_PER_SECOND;
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    AnswerText(context, TimestampText(zone ? zone->ToWallClock(instant) : instant));
 }
 
 void CurrentDate(sqlite3_context* context, int, sqlite3_value**)
@@ -843,7 +867,7 @@ int CompareTimeTexts(std::string_view left, std::string_view right)
     return (bytes < 0) ? -1 : (bytes > 0) ? 1 : 0;
 }
 
-void RegisterSparkTimeFunctions(sqlite3* db)
+void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
 {
     struct Registration
     {
@@ -851,24 +875,27 @@ void RegisterSparkTimeFunctions(sqlite3* db)
         int arguments;
         void (*function)(sqlite3_context*, int, sqlite3_value**);
         bool deterministic;
+        bool zoned; // reads or writes an instant, in the session's zone
     };
     static const Registration FUNCTIONS[] = {
-        {"make_interval", -1, MakeInterval, true},
-        {"spark_interval", 2, IntervalLiteral, true},
-        {"spark_interval_operand", 2, IntervalOperand, true},
-        {"spark_datetime_add", 3, AddInterval, true},
-        {"unix_timestamp", 0, UnixTimestamp, false},
-        {"unix_timestamp", 1, UnixTimestamp, true},
-        {"from_unixtime", 1, FromUnixtime, true},
-        {"unix_micros", 1, UnixMicros, true},
-        {"to_timestamp", 1, ToTimestamp, true},
-        {"curdate", 0, CurrentDate, false},
-        {"spark_extract", 2, Extract, true},
+        {"make_interval", -1, MakeInterval, true, false},
+        {"spark_interval", 2, IntervalLiteral, true, false},
+        {"spark_interval_operand", 2, IntervalOperand, true, false},
+        {"spark_datetime_add", 3, AddInterval, true, false},
+        {"unix_timestamp", 0, UnixTimestamp, false, false},
+        {"unix_timestamp", 1, UnixTimestamp, true, true},
+        {"from_unixtime", 1, FromUnixtime, true, true},
+        {"unix_micros", 1, UnixMicros, true, true},
+        {"unix_date", 1, UnixDate, true, false},
+        {"to_timestamp", 1, ToTimestamp, true, false},
+        {"curdate", 0, CurrentDate, false, false},
+        {"spark_extract", 2, Extract, true, false},
     };
     for (const Registration& registration : FUNCTIONS)
     {
         sqlite3_create_function(db, registration.name, registration.arguments,
-                                SQLITE_UTF8 | (registration.deterministic ? SQLITE_DETERMINISTIC : 0), nullptr,
+                                SQLITE_UTF8 | (registration.deterministic ? SQLITE_DETERMINISTIC : 0),
+                                registration.zoned ? const_cast<SessionTimeZone*>(zone) : nullptr,
                                 registration.function, nullptr, nullptr);
     }
     sqlite3_create_collation(db, kTimeCollation, SQLITE_UTF8, nullptr, CollateTime);

@@ -1,8 +1,8 @@
 // Dates, timestamps and intervals as the server computes with them. SQLite
 // holds dates and timestamps as text ("YYYY-MM-DD[ HH:MM[:SS[.fraction]]]");
 // these helpers read such a text as a value (microseconds since 1970-01-01,
-// no time zone, as the server's session time zone is UTC here), write one
-// back in the server's form, and do the server's interval arithmetic.
+// the wall-clock time of the session's time zone), write one back in the
+// server's form, and do the server's interval arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 struct sqlite3;
 
 namespace FerrowTestServer {
+
+class SessionTimeZone;
 
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
@@ -56,9 +58,11 @@ int CompareTimeTexts(std::string_view left, std::string_view right);
 // The name of that collation.
 extern const char* const kTimeCollation;
 
-// make_interval, unix_timestamp, unix_micros, to_timestamp, from_unixtime,
-// curdate, EXTRACT's and the interval literals' functions,
-// datetime-plus-interval, and the collation.
-void RegisterSparkTimeFunctions(sqlite3* db);
+// make_interval, unix_timestamp, unix_micros, unix_date, to_timestamp,
+// from_unixtime, curdate, EXTRACT's and the interval literals' functions,
+// datetime-plus-interval, and the collation. Those that turn a text into
+// an instant or back (unix_timestamp, unix_micros, from_unixtime) read the
+// zone, which outlives the connection; UTC when there is none.
+void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone = nullptr);
 
 } // namespace FerrowTestServer

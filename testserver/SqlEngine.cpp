@@ -587,6 +587,21 @@ std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)
     return m_connection->Run(sql);
 }
 
+void SessionDatabase::SetTimeZone(const std::string& name)
+{
+    try
+    {
+        m_timeZone.Set(name);
+    }
+    catch (const std::invalid_argument&)
+    {
+        throw SqlError("[INVALID_CONF_VALUE.TIME_ZONE] The value '" + name +
+                           "' in the config \"spark.sql.session.timeZone\" is invalid. Cannot resolve the given "
+                           "timezone.",
+                       SQLITE_ERROR);
+    }
+}
+
 void SessionDatabase::ConnectIfStale()
 {
     const std::uint64_t generation = m_registry.Generation();
@@ -603,7 +618,7 @@ void SessionDatabase::ConnectIfStale()
     {
         connection->Execute("ATTACH DATABASE '" + m_registry.UriOf(name) + "' AS " + QuoteIdentifier(name));
     }
-    RegisterSparkFunctions(connection->Handle());
+    RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
     RegisterSparkCasts(connection->Handle());
     sqlite3_create_function(

@@ -6,6 +6,8 @@
 // anywhere.
 #pragma once
 
+#include "SessionTimeZone.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -212,6 +214,9 @@ public:
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Runs the text only when it is a query that writes nothing.
     std::optional<ResultTable> RunQuery(const std::string& sql);
+    // Makes the named zone the session's time zone for the statements that
+    // follow; SqlError, the zone unchanged, for a name the server refuses.
+    void SetTimeZone(const std::string& name);
 
 private:
     void ConnectIfStale();
@@ -229,6 +234,8 @@ private:
     // Shared with the rows streams of its results, which outlive a reconnect.
     std::shared_ptr<SqliteConnection> m_connection;
     std::uint64_t m_generation = 0;
+    // Read by the time functions of every connection the session opens.
+    SessionTimeZone m_timeZone;
 };
 
 // The text between quotes, a quote inside it doubled.

@@ -13,6 +13,8 @@
 
 namespace FerrowTestServer {
 
+const char* const kSessionTimeZoneKey = "spark.sql.session.timeZone";
+
 namespace {
 
 // The configuration a session starts with: key, value, meaning, since.
@@ -26,7 +28,7 @@ struct ConfEntry
 
 const ConfEntry kDefaultConf[] = {
     {"spark.sql.ansi.enabled", "false", "When true, Spark SQL uses an ANSI compliant dialect.", "3.0.0"},
-    {"spark.sql.session.timeZone", "UTC", "The ID of session local timezone.", "2.2.0"},
+    {kSessionTimeZoneKey, "UTC", "The ID of session local timezone.", "2.2.0"},
     {"spark.sql.shuffle.partitions", "200", "The default number of partitions to use when shuffling data.", "1.1.0"},
 };
 
@@ -214,7 +216,12 @@ ResultTable RunSet(const std::string& text, SessionContext& context)
     if (equals != std::string::npos)
     {
         const std::string key = Trim(rest.substr(0, equals));
-        context.conf[key] = Trim(rest.substr(equals + 1));
+        const std::string value = Trim(rest.substr(equals + 1));
+        if (key == kSessionTimeZoneKey)
+        {
+            context.db.SetTimeZone(value);
+        }
+        context.conf[key] = value;
         AddSetRow(table, context, key, context.conf[key]);
         return table;
     }

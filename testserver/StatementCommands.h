@@ -14,6 +14,9 @@
 
 namespace FerrowTestServer {
 
+// The key of the session's time zone, which the time functions read.
+extern const char* const kSessionTimeZoneKey;
+
 struct SessionContext
 {
     SessionDatabase& db;

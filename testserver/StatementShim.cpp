@@ -636,6 +636,17 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             previous = Preceding::Nothing;
             continue;
         }
+        // default.t: Spark reads the schema's name unquoted, SQLite reads
+        // the word as a keyword, so the qualifier is quoted.
+        if (IsKeyword(word, "DEFAULT") && following == '.')
+        {
+            out += '`';
+            out += word;
+            out += '`';
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
+        }
         // INSERT INTO TABLE t: the word TABLE goes.
         if (previous == Preceding::Into && IsKeyword(word, "TABLE"))
         {

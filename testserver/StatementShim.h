@@ -3,7 +3,8 @@
 // typed DATE and TIMESTAMP literals (stored as their text), INSERT INTO
 // TABLE, CAST to the text-stored types, LEFT and RIGHT called as functions,
 // EXTRACT(field FROM x), typed INTERVAL literals, a date or timestamp plus
-// or minus an interval, and "/" (which divides as a double). One pass over
+// or minus an interval, "/" (which divides as a double), and the schema
+// name default as a qualifier (a keyword to SQLite). One pass over
 // the text; a rewritten addition looks back only at its own operand.
 #pragma once
 

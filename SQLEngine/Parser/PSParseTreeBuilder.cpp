@@ -40,6 +40,12 @@ constexpr uint16_t DEFAULT_PARAMETER_INDEX = 0xFFFF;
 constexpr uint32_t DEFAULT_INTERVAL_PRECISION = 9;
 constexpr uint32_t MAX_INTERVAL_PRECISION = 9;
 const char* const ERROR_MARKER = "<<< ??? >>>";
+// The bytes of a statement a message quotes at most, and of those the most
+// before the marker: a message that quoted a long statement whole would be
+// longer than clients read (ODBC counts a record's text in 16 bits).
+const size_t QUOTED_STATEMENT_LIMIT = 200;
+const size_t QUOTED_BEFORE_MARKER = 150;
+const char* const QUOTE_ELLIPSIS = "...";
 // The scratch arena: blocks of this size, pieces aligned for any object (the
 // grammar's stacks live there too).
 constexpr size_t ARENA_BLOCK_SIZE = 8192;
@@ -355,9 +361,31 @@ std::string PSAbstractParseTreeBuilder::MarkStatement(const std::string& in_text
     {
         ++index;
     }
-    std::string marked(in_text, 0, index);
+    // A long statement is quoted around the marker; the whole text is in
+    // the driver's log of the statement.
+    size_t start = 0;
+    size_t stop = in_text.size();
+    if (in_text.size() > QUOTED_STATEMENT_LIMIT)
+    {
+        start = (index > QUOTED_BEFORE_MARKER) ? index - QUOTED_BEFORE_MARKER : 0;
+        while ((start < index) && IsContinuationByte(in_text[start]))
+        {
+            ++start;
+        }
+        stop = std::min(in_text.size(), start + QUOTED_STATEMENT_LIMIT);
+        while ((stop > index) && (stop < in_text.size()) && IsContinuationByte(in_text[stop]))
+        {
+            --stop;
+        }
+    }
+    std::string marked((0 == start) ? "" : QUOTE_ELLIPSIS);
+    marked.append(in_text, start, index - start);
     marked += ERROR_MARKER;
-    marked.append(in_text, index, std::string::npos);
+    marked.append(in_text, index, stop - index);
+    if (stop < in_text.size())
+    {
+        marked += QUOTE_ELLIPSIS;
+    }
     return marked;
 }
 

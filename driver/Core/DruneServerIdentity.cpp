@@ -522,6 +522,10 @@ void DruneConnection::SetConnectionPropertiesAfterConnect()
     {
         addIntervals |= SQL_FN_TSI_FRAC_SECOND | SQL_FN_TSI_SECOND;
     }
+    // Differences in nanoseconds are counted from the server's microseconds
+    // since the epoch, which it has from 3.1 on.
+    const uint32_t fracSecondDiff = IsServerVersionAtLeast(3, 1) ? SQL_FN_TSI_FRAC_SECOND : 0u;
+    const uint32_t diffIntervals = (from15 ? 0x1FEu : 0x1F0u) | fracSecondDiff;
     const bool crossJoin = 0 != m_settings.m_hiveMajorVersion || m_settings.m_hiveMinorVersion >= 9;
     const std::pair<DSI::DSIConnPropertyKey, uint32_t> values[] = {
         {DSI::DSI_CONN_AGGREGATE_FUNCTIONS, from13 ? 0x7Fu : 0u},
@@ -533,7 +537,7 @@ void DruneConnection::SetConnectionPropertiesAfterConnect()
         {DSI::DSI_CONN_SUBQUERIES, from2 ? 0x17u : 0u},
         {DSI::DSI_CONN_TIMEDATE_FUNCTIONS, from15 ? (0xA7D74u | SQL_FN_TD_DAYOFWEEK) : 0u},
         {DSI::DSI_CONN_TIMEDATE_ADD_INTERVALS, addIntervals},
-        {DSI::DSI_CONN_TIMEDATE_DIFF_INTERVALS, from15 ? 0x1FEu : 0x1F0u},
+        {DSI::DSI_CONN_TIMEDATE_DIFF_INTERVALS, diffIntervals},
         {DSI::DSI_CONN_UNION, IsServerVersionAtLeast(1, 2) ? 2u : 0u},
         {DSI::DSI_CONN_SQL92_DATETIME_FUNCTIONS, from15 ? 5u : 0u},
         {DSI::DSI_CONN_SQL92_NUMERIC_VALUE_FUNCTIONS, 0},

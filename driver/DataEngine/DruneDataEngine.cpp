@@ -58,6 +58,27 @@ const std::string SPARK_QUALIFIER = OPEN_QUOTE + SPARK_NAME + CLOSE_QUOTE + "\\.
 // a longer name.
 const std::string UNQUOTED_DEFAULT_QUALIFIER = "(?<![\\w`\"\\].])[Dd][Ee][Ff][Aa][Uu][Ll][Tt]\\.";
 
+// The bytes of a statement a message quotes at most: the whole text is in
+// the log of the statement, and a record much longer is more than clients
+// read.
+const size_t QUOTED_STATEMENT_LIMIT = 200;
+
+// The statement as a message quotes it: a long one cut at a character's
+// start within the limit, "..." after it.
+std::string QuotedStatement(const std::string& in_text)
+{
+    if (in_text.size() <= QUOTED_STATEMENT_LIMIT)
+    {
+        return in_text;
+    }
+    size_t stop = QUOTED_STATEMENT_LIMIT;
+    while ((stop > 0) && (0x80 == (static_cast<unsigned char>(in_text[stop]) & 0xC0)))
+    {
+        --stop;
+    }
+    return in_text.substr(0, stop) + "...";
+}
+
 // The errors an application must see although the native road might run
 // the text: by state, and by message key (compared ignoring case). A table
 // the engine cannot find is not among them: the server may know it under a
@@ -307,7 +328,7 @@ void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) con
     {
         throw ErrorException(Support::DIAG_INVALID_SCHEMA_NAME, DRUNE_ERROR,
                              tavro_wstring(L"InvalidSparkTempTableOperation"),
-                             std::vector<tavro_wstring>{FromUTF8("SQL String is: " + in_text)});
+                             std::vector<tavro_wstring>{FromUTF8("SQL String is: " + QuotedStatement(in_text))});
     }
 }
 
@@ -371,10 +392,23 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::PrepareTranslated(const char* in_l
     {
         // The catalog qualifier is gone already; DEFAULT is a keyword to the
         // engine, so a schema of that name is quoted wherever it qualifies.
+        const tavro_wstring unquoted = m_engineQuery;
         ReplaceInEngineQuery(UNQUOTED_DEFAULT_QUALIFIER, "`default`.");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (quoted default schema): %s", in_label,
                        m_engineQuery.GetAsPlatformString().c_str());
+        // The engine's syntax error at the unquoted schema says nothing of
+        // the statement as written, which the server reads: the refusal of
+        // the quoted text (a table not found, say) is the engine's reason.
+        AutoPtr<ErrorException> unquotedRefusal;
+        if (unquoted != m_engineQuery)
+        {
+            unquotedRefusal.Attach(m_engineRefusal.Detach());
+        }
         executor = TryEngine(RejectionLog::PARSE);
+        if (executor.IsNull() && m_engineRefusal.IsNull())
+        {
+            m_engineRefusal = std::move(unquotedRefusal);
+        }
     }
     if (executor.IsNull() && SplitInsertSelect())
     {

@@ -24,7 +24,9 @@ bool IsRefusedAtAnalysis(const Support::ErrorException& in_failure)
 }
 
 // The engine refused the statement as wrong SQL (class 42: syntax, access
-// rule, a function it does not know), the way the server refuses it too;
+// rule, a function it does not know), the way the server refuses it too,
+// or a literal of it that it cannot read (class 22: a date escape that is
+// no date; while the statement is prepared no data but its own is read);
 // not a form it does not translate, such as a procedure call or DDL. A
 // table it does not find is left to the server's own refusal, which names
 // it as well.
@@ -36,7 +38,7 @@ bool IsRefusedAsWrongSql(const Support::ErrorException& in_refusal)
     }
     const Support::SQLState state =
         in_refusal.HasCustomState() ? in_refusal.GetCustomState() : Support::SQLState(in_refusal.GetStateKey());
-    return state.IsSet() && ('4' == state[0]) && ('2' == state[1]);
+    return state.IsSet() && ('2' == state[1]) && (('4' == state[0]) || ('2' == state[0]));
 }
 
 } // namespace
@@ -64,9 +66,12 @@ void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExcept
     {
         return;
     }
+    // The engine's message quotes a long statement in part: the log has it
+    // whole.
     in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
-                    "The server refused the text as written: %s The SQL engine had refused it: %s",
-                    in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str());
+                    "The server refused the text as written: %s The SQL engine had refused it: %s The statement: %s",
+                    in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str(),
+                    in_context.GetStatement().c_str());
     // The engine's reason comes first: it says what is wrong with the
     // statement as the application wrote it, which most clients show alone.
     // The server's refusal, rethrown by the caller, follows it.

@@ -593,11 +593,16 @@ void DruneSQLizer::GenerateMonthsBetween(const std::string& in_interval, const s
 }
 
 // The whole intervals by which end is later than start, truncated toward
-// zero, so that swapping the operands only changes the sign. A fixed-length
-// interval (a nanosecond up to a week) divides the exact microseconds between
-// the two. A month-based one counts the months between their months, less
-// one toward zero when the later one's day and time of day fall before the
-// earlier one's; quarters and years are whole thirds and twelfths of that.
+// zero, so that swapping the operands only changes the sign. Both are read
+// as the wall-clock times they show in the session's time zone, every part
+// in that one zone: the date (unix_date), the time of day (HOUR, MINUTE,
+// SECOND) and, from unix_micros, which counts from the UTC epoch, only the
+// microseconds within the second, which no zone's offset changes. A
+// fixed-length interval (a nanosecond up to a week) divides the
+// microseconds between the two wall-clock times. A month-based one counts
+// the months between their months, less one toward zero when the later
+// one's day and time of day fall before the earlier one's; quarters and
+// years are whole thirds and twelfths of that.
 void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, const std::string& in_start,
                                               const std::string& in_end, std::string& io_out)
 {
@@ -606,7 +611,16 @@ void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, co
         {WEEK, "604800000000"},
     };
     static const std::map<std::string, const char*> MONTHS = {{MONTH, "1"}, {QUARTER, "3"}, {YEAR, "12"}};
-    const std::string micros = "(unix_micros(" + in_end + ") - unix_micros(" + in_start + "))";
+    // The wall-clock microseconds from the start of its day to the value.
+    const auto timeOfDay = [](const std::string& in_value) {
+        return "HOUR(" + in_value + ") * 3600000000 + MINUTE(" + in_value + ") * 60000000 + SECOND(" + in_value +
+               ") * 1000000 + pmod(unix_micros(" + in_value + "), 1000000)";
+    };
+    // The wall-clock microseconds from 1970-01-01 00:00:00 to the value.
+    const auto wallClock = [&timeOfDay](const std::string& in_value) {
+        return "(unix_date(CAST(" + in_value + " AS DATE)) * 86400000000 + " + timeOfDay(in_value) + ")";
+    };
+    const std::string micros = "(" + wallClock(in_end) + " - " + wallClock(in_start) + ")";
     if (FRAC_SECOND == in_interval)
     {
         io_out += "(" + micros + " * 1000)";
@@ -628,9 +642,9 @@ void DruneSQLizer::GenerateWholeIntervalsDiff(const std::string& in_interval, co
     }
     const std::string months = "((YEAR(" + in_end + ") - YEAR(" + in_start + ")) * 12 + (MONTH(" + in_end +
                                ") - MONTH(" + in_start + ")))";
-    // The microseconds from the start of its month to the value.
-    const auto inMonth = [](const std::string& in_value) {
-        return "(DAYOFMONTH(" + in_value + ") * 86400000000 + pmod(unix_micros(" + in_value + "), 86400000000))";
+    // The wall-clock microseconds from the start of its month to the value.
+    const auto inMonth = [&timeOfDay](const std::string& in_value) {
+        return "(DAYOFMONTH(" + in_value + ") * 86400000000 + " + timeOfDay(in_value) + ")";
     };
     const std::string whole = "(" + months + " - CASE WHEN " + months + " > 0 AND " + inMonth(in_start) + " > " +
                               inMonth(in_end) + " THEN 1 WHEN " + months + " < 0 AND " + inMonth(in_start) + " < " +

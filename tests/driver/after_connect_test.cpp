@@ -193,6 +193,7 @@ struct CapabilityCase
     uint32_t aggregates;
     uint32_t numericFunctions;
     uint32_t addIntervals;
+    uint32_t diffIntervals;
     bool asyncExec;
 };
 
@@ -203,20 +204,22 @@ TEST_F(AfterConnectTest, TheServerVersionDecidesTheCapabilities)
     // A Hive protocol with no configuration rows: the Hive version is
     // derived from the Spark version. A Spark protocol answers it itself.
     const CapabilityCase cases[] = {
-        {"1.3.0", HIVE_V8, "0.13.1", false, false, false, 0, false, false, false, false, false, false, 0x7F, 0x14001, 0x1F0, false},
-        {"1.4.0", HIVE_V8, "0.13.1", false, false, false, 0, false, false, false, false, false, false, 0x7F, 0x7FF77F, 0x1F0, false},
-        {"1.5.1", HIVE_V8, "1.2.1", false, true, false, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"1.5.2", HIVE_V8, "1.2.1", true, true, false, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"2.0.2", HIVE_V8, "1.2.1", true, false, true, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"2.1.0", HIVE_V8, "1.2.1", true, false, true, 1, true, true, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"2.3.0", HIVE_V8, "1.2.1", true, false, true, 1, true, true, false, false, true, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"3.0.0", HIVE_V8, "1.2.1", false, false, true, 1, true, true, true, false, true, false, 0x7F, 0x7FFF7F, 0x1FE, true},
-        {"3.0.1", HIVE_V8, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, true},
-        {"3.0.1", SPARK_V1, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, true},
-        {"3.0.1", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, true},
+        {"1.3.0", HIVE_V8, "0.13.1", false, false, false, 0, false, false, false, false, false, false, 0x7F, 0x14001, 0x1F0, 0x1F0, false},
+        {"1.4.0", HIVE_V8, "0.13.1", false, false, false, 0, false, false, false, false, false, false, 0x7F, 0x7FF77F, 0x1F0, 0x1F0, false},
+        {"1.5.1", HIVE_V8, "1.2.1", false, true, false, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"1.5.2", HIVE_V8, "1.2.1", true, true, false, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"2.0.2", HIVE_V8, "1.2.1", true, false, true, 0, false, false, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"2.1.0", HIVE_V8, "1.2.1", true, false, true, 1, true, true, false, false, false, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"2.3.0", HIVE_V8, "1.2.1", true, false, true, 1, true, true, false, false, true, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"3.0.0", HIVE_V8, "1.2.1", false, false, true, 1, true, true, true, false, true, false, 0x7F, 0x7FFF7F, 0x1FE, 0x1FE, true},
+        {"3.0.1", HIVE_V8, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, 0x1FE, true},
+        {"3.0.1", SPARK_V1, "1.2.1", false, false, true, 1, true, true, true, true, true, false, 0x7F, 0x7FFF7F, 0x1FF, 0x1FE, true},
+        {"3.0.1", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, 0x1FE, true},
         // From 3.3 the server cuts at a place, and TRUNCATE is advertised.
-        {"3.3.0", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0xFFFF7F, 0x1FF, true},
-        {"3.2.4", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, true},
+        {"3.3.0", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0xFFFF7F, 0x1FF, 0x1FF, true},
+        // From 3.1 differences count microseconds, FRAC_SECOND among them.
+        {"3.1.1", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, 0x1FF, true},
+        {"3.2.4", SPARK_V4, "2.3.0", false, false, true, 1, true, true, true, true, true, true, 0x7F, 0x7FFF7F, 0x1FF, 0x1FF, true},
     };
     for (const CapabilityCase& c : cases)
     {
@@ -243,6 +246,7 @@ TEST_F(AfterConnectTest, TheServerVersionDecidesTheCapabilities)
         EXPECT_EQ(c.aggregates, UInt32Property(DSI::DSI_CONN_AGGREGATE_FUNCTIONS));
         EXPECT_EQ(c.numericFunctions, UInt32Property(DSI::DSI_CONN_NUMERIC_FUNCTIONS));
         EXPECT_EQ(c.addIntervals, UInt32Property(DSI::DSI_CONN_TIMEDATE_ADD_INTERVALS));
+        EXPECT_EQ(c.diffIntervals, UInt32Property(DSI::DSI_CONN_TIMEDATE_DIFF_INTERVALS));
         EXPECT_EQ(c.asyncExec, s.m_useAsyncExec);
         // Without "AsyncExecPollInterval" polls do not pause.
         EXPECT_EQ(c.asyncExec ? 0 : 100, s.m_asyncExecPollInterval);

@@ -148,6 +148,9 @@ std::vector<PrepareCase> PrepareCases()
     const Road nativeLegacy{true, true};
     const std::string tempRefused =
         Error(Tavro::Support::DIAG_INVALID_SCHEMA_NAME, "100|InvalidSparkTempTableOperation|SQL String is: ");
+    // 199 bytes, then a two-byte character across the 200th.
+    static const std::string longTemp = "CREATE TABLE #temp.t (a int) COMMENT '" + std::string(161, 'x') +
+                                        "\xC3\xA9" + std::string(500, 'y') + "'";
     return {
         {"EmptyText", "", native, Error(Tavro::Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
                                          "100|DruneEmptyStatementString")},
@@ -159,6 +162,9 @@ std::vector<PrepareCase> PrepareCases()
         {"UseBackquotedTemp", "use `#temp`", native, tempRefused + "use `#temp`"},
         {"UseDoubleQuotedTemp", "USE \"#Temp\";", Road(), tempRefused + "USE \"#Temp\" "},
         {"UseBareTemp", "use #temp", Road(), tempRefused + "use #temp"},
+        // A long statement is quoted by its first 200 bytes, whole
+        // characters only.
+        {"ALongTempStatementIsQuotedInPart", longTemp.c_str(), native, tempRefused + longTemp.substr(0, 199) + "..."},
         {"CreateHashTablePasses", "CREATE TABLE #t (a int)", native, "CREATE TABLE #t (a int)"},
         {"SelectOnTempIsNotRefused", "select * from #temp.t", native, "select * from t"},
         {"TrailingSemicolonsBecomeBlanks", "  select 1;;  ", native, "select 1    "},

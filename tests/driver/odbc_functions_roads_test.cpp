@@ -419,6 +419,74 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampDiffCountsWholeIntervalsBothWays)
     }
 }
 
+// A session time zone away from UTC puts the instant of a wall-clock time
+// on another day, and near a month's end in another month; a zone with
+// summer time makes a day of 23 or 25 hours. The counts still read the
+// year, month, day and time of day of both operands in that one zone, as
+// written: every interval keeps the answer of the wall-clock times.
+TEST_P(OdbcFunctionsRoadsTest, TimestampDiffReadsBothOperandsInTheSessionsTimeZone)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no session time zone";
+    }
+    // The start's instant is on the next day at UTC-5, or the day before at
+    // UTC+9, and in the next or the previous month at a month's end.
+    const std::vector<std::pair<Stamp, Stamp>> pairs = {
+        {{2024, 1, 15, 21, 0, 0, 0}, {2024, 2, 15, 10, 0, 0, 0}},
+        {{2024, 1, 15, 8, 0, 0, 0}, {2024, 2, 15, 10, 0, 0, 0}},
+        {{2024, 1, 31, 21, 30, 0, 0}, {2024, 4, 30, 20, 0, 0, 0}},
+        {{2024, 3, 1, 8, 0, 0, 0}, {2024, 6, 1, 10, 0, 0, 0}},
+        {{2023, 3, 10, 21, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 0}},
+        {{2023, 3, 10, 7, 0, 0, 0}, {2024, 3, 10, 10, 0, 0, 250000}},
+        {{2023, 12, 31, 22, 0, 0, 0}, {2024, 12, 31, 20, 0, 0, 0}},
+        // Across New York's changes of the clocks in 2024.
+        {{2024, 3, 9, 12, 0, 0, 0}, {2024, 3, 10, 12, 0, 0, 0}},
+        {{2024, 3, 3, 1, 30, 0, 0}, {2024, 3, 10, 1, 0, 0, 0}},
+        {{2024, 11, 2, 23, 30, 0, 0}, {2024, 11, 3, 23, 0, 0, 0}},
+    };
+    for (const char* zone : {"UTC-5", "UTC+9", "America/New_York"})
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLExecDirect(m_statement, Text(std::string("SET spark.sql.session.timeZone=") + zone), SQL_NTS)))
+            << Error();
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        for (const auto& interval : INTERVALS)
+        {
+            for (const auto& pair : pairs)
+            {
+                const std::string forward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                            LiteralText(pair.first) + ", " + LiteralText(pair.second) + ")}";
+                const std::string backward = "{fn TIMESTAMPDIFF(" + std::string(interval.second) + ", " +
+                                             LiteralText(pair.second) + ", " + LiteralText(pair.first) + ")}";
+                const std::string expected = std::to_string(ExpectedDiff(interval.first, pair.first, pair.second)) +
+                                             "|" +
+                                             std::to_string(ExpectedDiff(interval.first, pair.second, pair.first));
+                EXPECT_EQ(expected, RowOf("SELECT " + forward + ", " + backward)) << zone << " " << forward;
+            }
+        }
+    }
+}
+
+// Each road computes every interval, FRAC_SECOND included, both ways: each
+// advertises all of them.
+TEST_P(OdbcFunctionsRoadsTest, EveryIntervalIsAdvertisedForAdditionsAndDifferences)
+{
+    for (const SQLUSMALLINT info : {SQL_TIMEDATE_ADD_INTERVALS, SQL_TIMEDATE_DIFF_INTERVALS})
+    {
+        SQLUINTEGER mask = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetInfo(m_connection, info, &mask, sizeof(mask), nullptr)) << info;
+        const SQLUINTEGER every = SQL_FN_TSI_FRAC_SECOND | SQL_FN_TSI_SECOND | SQL_FN_TSI_MINUTE | SQL_FN_TSI_HOUR |
+                                  SQL_FN_TSI_DAY | SQL_FN_TSI_WEEK | SQL_FN_TSI_MONTH | SQL_FN_TSI_QUARTER |
+                                  SQL_FN_TSI_YEAR;
+        EXPECT_EQ(every, mask) << info;
+    }
+    EXPECT_EQ("1500000000|-1500000000",
+              RowOf("SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, {ts '2024-01-01 10:00:00'}, {ts '2024-01-01 "
+                    "10:00:01.5'})}, {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, {ts '2024-01-01 10:00:01.5'}, {ts "
+                    "'2024-01-01 10:00:00'})}"));
+}
+
 TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateIsATimestampKeepingTheAddedTime)
 {
     const Stamp date{2024, 3, 1, 0, 0, 0, 0};
@@ -476,25 +544,38 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
     {
         GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
     }
-    const std::vector<std::pair<std::string, std::string>> statements = {
-        {"SELECT {fn NOSUCHFN(1)}", "unrecognized token"},
-        {"SELECT NOSUCHFN(1)", "no such function: NOSUCHFN"},
+    // The statement, the engine's reason (its component and text), the
+    // server's refusal.
+    const struct
+    {
+        std::string m_text;
+        std::string m_component;
+        std::string m_reason;
+        std::string m_serverRefusal;
+    } statements[] = {
+        {"SELECT {fn NOSUCHFN(1)}", "[SQLEngine]", "NOSUCHFN", "unrecognized token"},
+        {"SELECT NOSUCHFN(1)", "[SQLEngine]", "NOSUCHFN", "no such function: NOSUCHFN"},
+        // A date escape that is no date: the support layer reads the
+        // engine's literals.
+        {"SELECT {d 'not-a-date'}", "[Support]", "Invalid date format: \"not-a-date\"", "unrecognized token"},
     };
     for (const auto& statement : statements)
     {
         for (const bool prepared : {false, true})
         {
             const SQLRETURN refused =
-                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.first), SQL_NTS))
+                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.m_text), SQL_NTS))
                                 ? SQLExecute(m_statement)
                                 : SQL_ERROR)
-                         : SQLExecDirect(m_statement, Text(statement.first), SQL_NTS);
-            ASSERT_EQ(SQL_ERROR, refused) << statement.first;
+                         : SQLExecDirect(m_statement, Text(statement.m_text), SQL_NTS);
+            ASSERT_EQ(SQL_ERROR, refused) << statement.m_text;
             const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
             const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
-            EXPECT_NE(std::string::npos, first.m_message.find("[SQLEngine]")) << prepared << " " << first.m_message;
-            EXPECT_NE(std::string::npos, first.m_message.find("NOSUCHFN")) << prepared << " " << first.m_message;
-            EXPECT_NE(std::string::npos, second.m_message.find(statement.second))
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_component))
+                << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_reason))
+                << prepared << " " << first.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find(statement.m_serverRefusal))
                 << prepared << " " << second.m_message;
             EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
             SQLFreeStmt(m_statement, SQL_CLOSE);

@@ -1,6 +1,7 @@
 // The test server's functions that SQLite lacks, with the server's meaning:
 // one table of expressions against the values they must give. LEFT and
 // RIGHT are SQLite keywords, so a call names them quoted.
+#include "SessionTimeZone.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
 #include "SqlEngine.h"
@@ -366,6 +367,59 @@ TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)
 {
     EXPECT_EQ("error: string or blob too big", Value("REPEAT('ab', 9223372036854775807)"));
     EXPECT_EQ("error: string or blob too big", Value("SPACE(2000000000)"));
+}
+
+// A timestamp text is the wall-clock time of the session's zone: its fields
+// stay as written (its date too), while the functions that turn it into an
+// instant or back apply the zone's offset at that time (a region's summer
+// time included).
+TEST(SessionTimeZoneFunctions, InstantsAreTakenInTheSessionsZone)
+{
+    FerrowTestServer::SessionTimeZone zone;
+    SqliteConnection connection("file:session_time_zone?mode=memory");
+    FerrowTestServer::RegisterSparkFunctions(connection.Handle(), &zone);
+    const auto value = [&connection](const std::string& in_expression) {
+        return Shown(connection.Run("SELECT " + in_expression).rows.at(0).at(0));
+    };
+    const std::string evening = "unix_micros('2024-01-15 21:00:00.25')";
+    EXPECT_EQ("1705352400250000", value(evening));
+    EXPECT_EQ("-1", value("unix_date('1969-12-31')"));
+    const struct
+    {
+        const char* m_zone;
+        const char* m_evening;  // unix_micros of the text above
+        const char* m_midnight; // from_unixtime(0)
+    } zones[] = {
+        {"UTC-5", "1705370400250000", "'1969-12-31 19:00:00'"},
+        {"-05:00", "1705370400250000", "'1969-12-31 19:00:00'"},
+        {"+09", "1705320000250000", "'1970-01-01 09:00:00'"},
+        {"GMT+05:30", "1705332600250000", "'1970-01-01 05:30:00'"},
+        {"Asia/Tokyo", "1705320000250000", "'1970-01-01 09:00:00'"},
+        {"Z", "1705352400250000", "'1970-01-01 00:00:00'"},
+    };
+    for (const auto& row : zones)
+    {
+        zone.Set(row.m_zone);
+        EXPECT_EQ(row.m_evening, value(evening)) << row.m_zone;
+        EXPECT_EQ(std::string(row.m_evening).substr(0, 10), value("unix_timestamp('2024-01-15 21:00:00.25')"))
+            << row.m_zone;
+        EXPECT_EQ(row.m_midnight, value("from_unixtime(0)")) << row.m_zone;
+        EXPECT_EQ("'15|21'", value("DAYOFMONTH('2024-01-15 21:00:00') || '|' || HOUR('2024-01-15 21:00:00')"))
+            << row.m_zone;
+        EXPECT_EQ("19737", value("unix_date('2024-01-15 21:00:00')")) << row.m_zone;
+    }
+    // New York: five hours behind in winter, four in summer.
+    zone.Set("America/New_York");
+    EXPECT_EQ("1704085200000000", value("unix_micros('2024-01-01 00:00:00')"));
+    EXPECT_EQ("1719806400000000", value("unix_micros('2024-07-01 00:00:00')"));
+    EXPECT_EQ("'2024-07-01 00:00:00'", value("from_unixtime(1719806400)"));
+    // A name Spark refuses leaves the zone as it was.
+    for (const char* refused : {"Nowhere/City", "UTC+19", "+05:60", "5", ""})
+    {
+        EXPECT_FALSE(FerrowTestServer::SessionTimeZone::IsValidName(refused)) << refused;
+        EXPECT_THROW(zone.Set(refused), std::invalid_argument) << refused;
+    }
+    EXPECT_EQ("1719806400000000", value("unix_micros('2024-07-01 00:00:00')"));
 }
 
 } // namespace

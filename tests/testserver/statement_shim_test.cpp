@@ -39,6 +39,10 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         // The join keywords stay words.
         {"SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1",
          "SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1"},
+        // The schema default qualifies unquoted; the keyword stays a keyword.
+        {"SELECT * FROM default.t JOIN DEFAULT.u ON 1", "SELECT * FROM `default`.t JOIN `DEFAULT`.u ON 1"},
+        {"CREATE TABLE t (a INT DEFAULT 0, b TEXT DEFAULT 'default.x')",
+         "CREATE TABLE t (a INT DEFAULT 0, b TEXT DEFAULT 'default.x')"},
     };
     for (const auto& rewrite : cases)
     {

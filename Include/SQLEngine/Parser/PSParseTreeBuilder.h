@@ -98,7 +98,9 @@ public:
 
     // The statement with the error marker at the byte before the position
     // (the start for positions 0 and 1), kept inside the text and off the
-    // inner bytes of a UTF-8 character.
+    // inner bytes of a UTF-8 character. Of a statement longer than 200
+    // bytes, at most 200 around the marker (150 before it), the cut ends
+    // shown by "...".
     static std::string MarkStatement(const std::string& in_text, int32_t in_position);
 
     // The length of a node's text as the lexer counts columns: UTF-8 bytes.

@@ -202,8 +202,8 @@ private:
                                     const std::string& in_end, std::string& io_out);
     // The server version is 1.5 or later, as second-based intervals need.
     bool IsSecondIntervalSupported() const;
-    // The server version is 3.1 or later, which counts microseconds
-    // (unix_micros).
+    // The server version is 3.1 or later, which counts microseconds and
+    // days (unix_micros, unix_date).
     bool IsMicrosecondCountSupported() const;
     // The TIMESTAMPADD operand at the position as a timestamp: a DATE (or
     // text) taken at midnight, so that the sum keeps its time of day.

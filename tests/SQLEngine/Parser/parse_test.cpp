@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,50 @@ TEST(ParseTest, TheMarkerStaysInsideTheTextAndOnCharacterBoundaries)
     }
 }
 
+// A message quotes at most 200 bytes of a long statement, 150 of them
+// before the marker, whole characters only; "..." shows each cut end.
+TEST(ParseTest, ALongStatementIsQuotedAroundTheMarker)
+{
+    const std::string text = std::string(300, 'a') + std::string(700, 'b');
+    const std::string marker = "<<< ??? >>>";
+    EXPECT_EQ(std::string(100, 'a') + marker + std::string(100, 'a') + "...",
+              PSAbstractParseTreeBuilder::MarkStatement(text, 101));
+    EXPECT_EQ("..." + std::string(150, 'a') + marker + std::string(50, 'b') + "...",
+              PSAbstractParseTreeBuilder::MarkStatement(text, 301));
+    EXPECT_EQ("..." + std::string(150, 'b') + marker, PSAbstractParseTreeBuilder::MarkStatement(text, 1001));
+    EXPECT_EQ(std::string(200, 'a') + marker, PSAbstractParseTreeBuilder::MarkStatement(std::string(200, 'a'), 201));
+    // Characters of two, three and four bytes: the quoted parts are pieces
+    // of the text that begin and end at a character's bounds.
+    const auto isInner = [](char in_byte) { return 0x80 == (static_cast<unsigned char>(in_byte) & 0xC0); };
+    for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"})
+    {
+        std::string wide;
+        for (int i = 0; i < 250; ++i)
+        {
+            wide += character;
+        }
+        for (int32_t position = 1; position <= static_cast<int32_t>(wide.size()) + 1; position += 7)
+        {
+            std::string quoted = PSAbstractParseTreeBuilder::MarkStatement(wide, position);
+            const size_t at = quoted.find(marker);
+            ASSERT_NE(std::string::npos, at) << position;
+            std::string before = quoted.substr(0, at);
+            std::string after = quoted.substr(at + marker.size());
+            before = (0 == before.find("...")) ? before.substr(3) : before;
+            after = (after.size() >= 3 && after.substr(after.size() - 3) == "...") ? after.substr(0, after.size() - 3)
+                                                                                     : after;
+            EXPECT_GE(150u, before.size()) << position;
+            EXPECT_GE(200u, before.size() + after.size()) << position;
+            const size_t start = wide.find(before + after);
+            ASSERT_NE(std::string::npos, start) << position;
+            const size_t stop = start + before.size() + after.size();
+            EXPECT_FALSE(isInner(wide[start])) << position;
+            EXPECT_TRUE(stop == wide.size() || !isInner(wide[stop])) << position;
+            EXPECT_TRUE(before.size() == 0 || after.size() == 0 || !isInner(after[0])) << position;
+        }
+    }
+}
+
 TEST(ParseTest, LimitsOfTheConnectionApply)
 {
     LimitConnection connection;
@@ -197,6 +242,9 @@ TEST(ParseTest, DeepNestingExhaustsTheStacks)
     EXPECT_EQ("ParsingFailure", raised.m_key);
     ASSERT_EQ(2u, raised.m_parameters.size());
     EXPECT_EQ("memory exhausted", raised.m_parameters[0]);
+    // The message quotes the text around the place the stacks ran out.
+    EXPECT_GE(200u + std::strlen("......<<< ??? >>>"), raised.m_parameters[1].size());
+    EXPECT_NE(std::string::npos, raised.m_parameters[1].find("((<<< ??? >>>(("));
     // Deep, but within the stacks.
     const std::string deep = "SELECT " + std::string(3000, '(') + "1" + std::string(3000, ')');
     EXPECT_FALSE(PSParser::Parse(&connection, Utf8(deep), false).IsNull());

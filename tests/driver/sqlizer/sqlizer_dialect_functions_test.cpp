@@ -191,22 +191,40 @@ TEST_F(FunctionsTest, GoldenTexts)
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_HOUR'\n"},
         {"3.0.0", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, d, ts)} FROM dts",
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_FRAC_SECOND'\n"},
-        // From 3.1: whole intervals of the exact microseconds between the two,
-        // or whole months by the months' days and times.
+        // From 3.1: whole intervals of the microseconds between the two
+        // wall-clock times, or whole months by the months' days and times,
+        // every part read in the session's time zone.
         {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_FRAC_SECOND, d, ts)} FROM dts",
-         "((unix_micros(C_647473.`ts`) - unix_micros(C_647473.`d`)) * 1000)"},
+         "(((unix_date(CAST(C_647473.`ts` AS DATE)) * 86400000000 + HOUR(C_647473.`ts`) * 3600000000 + "
+         "MINUTE(C_647473.`ts`) * 60000000 + SECOND(C_647473.`ts`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`ts`), 1000000)) - (unix_date(CAST(C_647473.`d` AS DATE)) * 86400000000 + "
+         "HOUR(C_647473.`d`) * 3600000000 + MINUTE(C_647473.`d`) * 60000000 + SECOND(C_647473.`d`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`d`), 1000000))) * 1000)"},
         {"3.1", "SELECT {fn TIMESTAMPDIFF(sql_tsi_hour, d, ts)} FROM dts",
-         "CAST(ROUND(((unix_micros(C_647473.`ts`) - unix_micros(C_647473.`d`)) - (unix_micros(C_647473.`ts`) - "
-         "unix_micros(C_647473.`d`)) % 3600000000) / 3600000000) AS BIGINT)"},
+         "CAST(ROUND((((unix_date(CAST(C_647473.`ts` AS DATE)) * 86400000000 + HOUR(C_647473.`ts`) * "
+         "3600000000 + MINUTE(C_647473.`ts`) * 60000000 + SECOND(C_647473.`ts`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`ts`), 1000000)) - (unix_date(CAST(C_647473.`d` AS DATE)) * 86400000000 + "
+         "HOUR(C_647473.`d`) * 3600000000 + MINUTE(C_647473.`d`) * 60000000 + SECOND(C_647473.`d`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`d`), 1000000))) - ((unix_date(CAST(C_647473.`ts` AS DATE)) * 86400000000 "
+         "+ HOUR(C_647473.`ts`) * 3600000000 + MINUTE(C_647473.`ts`) * 60000000 + SECOND(C_647473.`ts`) * "
+         "1000000 + pmod(unix_micros(C_647473.`ts`), 1000000)) - (unix_date(CAST(C_647473.`d` AS DATE)) * "
+         "86400000000 + HOUR(C_647473.`d`) * 3600000000 + MINUTE(C_647473.`d`) * 60000000 + "
+         "SECOND(C_647473.`d`) * 1000000 + pmod(unix_micros(C_647473.`d`), 1000000))) % 3600000000) / "
+         "3600000000) AS BIGINT)"},
         {"3.1", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_MONTH, d, ts)} FROM dts",
-         "(((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) - CASE "
-         "WHEN ((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) > 0 "
-         "AND (DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) > "
-         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN 1 WHEN "
-         "((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) < 0 AND "
-         "(DAYOFMONTH(C_647473.`d`) * 86400000000 + pmod(unix_micros(C_647473.`d`), 86400000000)) < "
-         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + pmod(unix_micros(C_647473.`ts`), 86400000000)) THEN -1 ELSE 0 "
-         "END)"},
+         "(((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) - "
+         "CASE WHEN ((YEAR(C_647473.`ts`) - YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - "
+         "MONTH(C_647473.`d`))) > 0 AND (DAYOFMONTH(C_647473.`d`) * 86400000000 + HOUR(C_647473.`d`) * "
+         "3600000000 + MINUTE(C_647473.`d`) * 60000000 + SECOND(C_647473.`d`) * 1000000 + "
+         "pmod(unix_micros(C_647473.`d`), 1000000)) > (DAYOFMONTH(C_647473.`ts`) * 86400000000 + "
+         "HOUR(C_647473.`ts`) * 3600000000 + MINUTE(C_647473.`ts`) * 60000000 + SECOND(C_647473.`ts`) * "
+         "1000000 + pmod(unix_micros(C_647473.`ts`), 1000000)) THEN 1 WHEN ((YEAR(C_647473.`ts`) - "
+         "YEAR(C_647473.`d`)) * 12 + (MONTH(C_647473.`ts`) - MONTH(C_647473.`d`))) < 0 AND "
+         "(DAYOFMONTH(C_647473.`d`) * 86400000000 + HOUR(C_647473.`d`) * 3600000000 + MINUTE(C_647473.`d`) * "
+         "60000000 + SECOND(C_647473.`d`) * 1000000 + pmod(unix_micros(C_647473.`d`), 1000000)) < "
+         "(DAYOFMONTH(C_647473.`ts`) * 86400000000 + HOUR(C_647473.`ts`) * 3600000000 + MINUTE(C_647473.`ts`) "
+         "* 60000000 + SECOND(C_647473.`ts`) * 1000000 + pmod(unix_micros(C_647473.`ts`), 1000000)) THEN -1 "
+         "ELSE 0 END)"},
         // TIMESTAMPADD of a DATE: the date at midnight, so the sum keeps its time.
         {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, -5, d)} FROM dts",
          "to_timestamp(C_647473.`d`) + make_interval(0, 0, 0, 0, (- 5))"},
