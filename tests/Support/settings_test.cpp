@@ -271,7 +271,10 @@ TEST(ConfigurationFilesStateTest, NoticesEveryChangeADriverManagerWould)
         const ConfigurationFilesState before = ConfigurationFilesState::Take({VARIABLE}, {present, absent});
         EXPECT_TRUE(before == ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
         c.change();
-        EXPECT_EQ(c.isNoticed, before != ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
+        const ConfigurationFilesState after = ConfigurationFilesState::Take({VARIABLE}, {present, absent});
+        EXPECT_EQ(c.isNoticed, before != after);
+        // The fingerprint names the state, not the moment it was taken.
+        EXPECT_EQ(c.isNoticed, before.Fingerprint() != after.Fingerprint());
     }
     unsetenv(VARIABLE);
     EXPECT_FALSE(ConfigurationFilesState() == ConfigurationFilesState()) << "a state never taken matches nothing";
