@@ -245,7 +245,10 @@ private:
         }
         io_buffer[0] = '\0';
         io_buffer[static_cast<size_t>(in_size)] = '\0';
-        return m_function(m_section.c_str(), in_key, m_unreadValue.c_str(), io_buffer.data(), in_size, m_fileName);
+        // A key list is read afresh by every installer, and iODBC answers
+        // the default as the list of a missing section: it gets none.
+        const char* const defaultText = (nullptr == in_key) ? "" : m_unreadValue.c_str();
+        return m_function(m_section.c_str(), in_key, defaultText, io_buffer.data(), in_size, m_fileName);
     }
 
     // The key list into m_keys; answers the buffer size it was read with, or
