@@ -275,16 +275,33 @@ void DSProductHelper::OverrideIniFileLocation(const tavro_wstring& in_configEnvV
     }
 }
 
+namespace {
+
+// The directory and name of the configuration file: the one the variable
+// names, by the settings reader's rule, so that the driver-wide settings come
+// from the file the driver's own settings (logging, memory) come from; while
+// the variable is unset or empty, the file found beside the driver.
+void LocateConfigurationFile(tavro_wstring& out_directory, tavro_wstring& out_fileName)
+{
+    const tavro_wstring fileName = Support::TavroSettingReader::GetConfigurationIniFile();
+    CriticalSectionLock lock(ProductInfoLock());
+    const std::string variable = EnvironmentVariableName(Info().m_configEnvVarPostfix).GetAsUTF8();
+    if (!Support::TavroSettingReader::LocateFromVariable(std::getenv(variable.c_str()), fileName, out_directory,
+                                                         out_fileName))
+    {
+        out_directory = DirectoryOf(Info().m_foundConfigFilePath);
+        out_fileName = fileName;
+    }
+}
+
+} // namespace
+
 tavro_wstring DSProductHelper::GetDriverConfigPath()
 {
-    CriticalSectionLock lock(ProductInfoLock());
-    const std::string variable = GetUnixEnvBranding(Info().m_configEnvVarPostfix).GetAsUTF8();
-    const char* value = std::getenv(variable.c_str());
-    if (nullptr != value && '\0' != value[0])
-    {
-        return DirectoryOf(tavro_wstring(value));
-    }
-    return DirectoryOf(Info().m_foundConfigFilePath);
+    tavro_wstring directory;
+    tavro_wstring fileName;
+    LocateConfigurationFile(directory, fileName);
+    return directory;
 }
 
 void DSProductHelper::LoadDriverWideSettings()
@@ -292,9 +309,11 @@ void DSProductHelper::LoadDriverWideSettings()
     DriverWideSettings& settings = WideSettings();
     try
     {
+        tavro_wstring directory;
+        tavro_wstring fileName;
+        LocateConfigurationFile(directory, fileName);
         Support::ConfigurationReader reader(true);
-        reader.LoadConfiguration(settings.m_default, GetDriverConfigPath(),
-                                 Support::TavroSettingReader::GetConfigurationIniFile(), DRIVER_SECTION);
+        reader.LoadConfiguration(settings.m_default, directory, fileName, DRIVER_SECTION);
     }
     catch (const Support::ErrorException& e)
     {

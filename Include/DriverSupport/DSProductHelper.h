@@ -92,14 +92,18 @@ public:
     static void OverrideIniFileLocation(const Support::tavro_wstring& in_configEnvVarPostfix,
                                         const Support::tavro_wstring& in_configFileSuffix);
 
-    // The directory part (before the last "/") of the configuration
-    // variable's value; while the variable is unset or empty, that of the
-    // file OverrideIniFileLocation found beside the driver; else empty.
+    // The directory of the configuration file the variable names
+    // (TavroSettingReader::LocateFromVariable: the directory the value names,
+    // or its text before the last "/"); while the variable is unset or
+    // empty, that of the file OverrideIniFileLocation found beside the
+    // driver; else empty.
     static Support::tavro_wstring GetDriverConfigPath();
 
-    // The "Driver" section of the configuration file, looked up from
-    // GetDriverConfigPath() under the settings reader's file name, loaded on
-    // first use and never again. Behaviour 1 answers the copy whose keys
+    // The "Driver" section of the configuration file the variable names,
+    // whatever its file name (under the settings reader's file name when the
+    // variable names a directory, or is unset and the file lies beside the
+    // driver), the file the settings reader reads; loaded on first use and
+    // never again. Behaviour 1 answers the copy whose keys
     // compare with the Turkish-aware folding.
     static const SettingsMap& GetDriverConfigurations(Support::tavro_wstring::CaseInsensitiveBehaviour in_behaviour);
 

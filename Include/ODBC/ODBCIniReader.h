@@ -53,7 +53,9 @@ public:
     // every file the driver managers may read keeps its existence, identity,
     // size and times. A read made within two seconds of a file's last
     // change is not kept, since a further edit could leave that time as it
-    // is.
+    // is. The installer's own copy of what it read (unixODBC keeps one) is
+    // not consulted for a state of the files it has not been asked about, so
+    // an edit takes effect at the next read.
     static void GetKeyValuePairs(Source in_source,
                                  const Support::tavro_wstring& in_section,
                                  DSI::DSIConnSettingRequestMap& io_out,

@@ -38,6 +38,12 @@ public:
     // still answer with the old text that long after an edit.
     bool IsSettledFor(time_t in_seconds) const;
 
+    // A short text that differs between states that differ (variables and
+    // files; not the time the state was taken), the same for equal states:
+    // a name for what the files held, for readers that key a copy of their
+    // own by a text the caller chooses.
+    std::string Fingerprint() const;
+
 private:
     struct Variable
     {

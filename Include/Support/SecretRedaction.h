@@ -37,5 +37,13 @@ std::string RedactPropertyForLog(const std::string& in_name, const std::string& 
 // For literals and C strings; a null value reads as empty text.
 std::string RedactForLog(const char* in_key, const char* in_value);
 tavro_wstring RedactForLog(const tavro_wstring& in_key, const tavro_wstring& in_value);
+// A statement as it may appear in a log line. A SET statement ("SET", any
+// case, after blanks, then "key=value") whose key is secret-named, by the
+// rule of the server-side properties or as one of our own secret keys, keeps
+// its key and "=" and shows REDACTED_VALUE for the rest of the text: the
+// driver itself sends "set fs.s3a.secret.key=..." for an "SSP_" key, and an
+// application may send the same. Any other statement is unchanged.
+std::string RedactStatementForLog(const std::string& in_statement);
+tavro_wstring RedactStatementForLog(const tavro_wstring& in_statement);
 } // namespace Support
 } // namespace Tavro

@@ -21,11 +21,11 @@ namespace Support {
 // All operations are static and hold one recursive lock for their whole run.
 // The configuration file is looked for at the first read of any setting, in
 // this order:
-//   - the directory named by the environment variable (default "TAVROINI")
-//     when it holds a path with a "/" (the text after the last "/" is the
-//     file name); a value without "/" names the file only;
-//   - without the variable: the driver library's own directory, when the file
-//     is there;
+//   - the file the environment variable (default "TAVROINI") names, by
+//     LocateFromVariable: a path names the file itself, whatever its name;
+//     a directory holds the file under the configured name;
+//   - without the variable (unset or empty): the driver library's own
+//     directory, when the file is there;
 //   - otherwise the working directory (the file name alone);
 //   - then "$HOME/." followed by the file name, then "/etc/" and the name.
 // Only the configured section is kept; keys arrive upper-cased and are found
@@ -114,6 +114,17 @@ public:
     static const tavro_wstring& GetConfigurationIniFile();
 
     static void SetUnixConfigEnvVariable(const tavro_wstring& in_envVariableName);
+
+    // Where the configuration variable's value in_value places the file
+    // whose configured name is in_fileName; false, changing nothing, when
+    // the value is null or empty. A value ending in "/" or naming an
+    // existing directory: that directory and in_fileName. Another value with
+    // a "/": the text before the last "/" and the text after it. A value
+    // without "/": an empty directory (the working directory, then the
+    // user's and the system's) and the value as the name. Every reader of
+    // driver-wide settings locates the file by this one rule.
+    static bool LocateFromVariable(const char* in_value, const tavro_wstring& in_fileName,
+                                   tavro_wstring& out_directory, tavro_wstring& out_fileName);
 
     // The value of a setting; the empty string when it is absent. The name
     // must not be empty (the process ends otherwise).

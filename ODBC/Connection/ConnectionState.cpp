@@ -28,6 +28,7 @@
 #include "Support/NumberCast.h"
 #include "Support/NumberConverter.h"
 #include "Support/Platform.h"
+#include "Support/SecretRedaction.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/VoidPtrConverter.h"
 #include "Support/ICU/IODBCStringConverter.h"
@@ -355,18 +356,20 @@ void ConnectionState::SQLNativeSqlW(Connection& in_connection, void* in_text, in
     Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
         static_cast<const uint8_t*>(in_text), in_length, false, query);
     Support::ILogger* log = in_connection.GetLog();
-    TAVRO_TRACE(2, "Query Before: %s", query.GetAsUTF8().c_str());
+    // A SET statement may carry a secret as its value.
+    const std::string before = Support::RedactStatementForLog(query).GetAsUTF8();
+    TAVRO_TRACE(2, "Query Before: %s", before.c_str());
     if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_DEBUG))
     {
-        log->LogDebug(LOG_NAMESPACE, "ConnectionState", "SQLNativeSqlW", "Query Before: %s", query.GetAsUTF8().c_str());
+        log->LogDebug(LOG_NAMESPACE, "ConnectionState", "SQLNativeSqlW", "Query Before: %s", before.c_str());
     }
     tavro_wstring nativeQuery;
     in_connection.GetDSIConnection()->ToNativeSQL(query, nativeQuery);
-    TAVRO_TRACE(2, "Query After: %s", nativeQuery.GetAsUTF8().c_str());
+    const std::string after = Support::RedactStatementForLog(nativeQuery).GetAsUTF8();
+    TAVRO_TRACE(2, "Query After: %s", after.c_str());
     if ((nullptr != log) && (log->GetLogLevel() >= Support::LOG_DEBUG))
     {
-        log->LogDebug(LOG_NAMESPACE, "ConnectionState", "SQLNativeSqlW", "Query After: %s",
-                      nativeQuery.GetAsUTF8().c_str());
+        log->LogDebug(LOG_NAMESPACE, "ConnectionState", "SQLNativeSqlW", "Query After: %s", after.c_str());
     }
     TavroWStringHelper::ExtractWStringForODBCReturnValue(nativeQuery, true, out_text, in_bufferLength, out_length,
                                                          &in_connection.GetDiagManager(), nullptr);

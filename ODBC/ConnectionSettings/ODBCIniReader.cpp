@@ -14,6 +14,7 @@
 #include "Tools/trace.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -209,9 +210,11 @@ void WarnCut(ILogger* in_log, const std::string& in_message)
 class SectionReader
 {
 public:
-    SectionReader(const ODBCInstLib& in_lib, const char* in_fileName, const tavro_wstring& in_section, ILogger* in_log)
+    SectionReader(const ODBCInstLib& in_lib, const char* in_fileName, const tavro_wstring& in_section,
+                  const std::string& in_unreadValue, ILogger* in_log)
         : m_function(in_lib.GetPrivateProfileStringFn),
           m_fileName(in_fileName),
+          m_unreadValue(in_unreadValue),
           m_encoding(tavro_wstring::s_appCharEncoding.load()),
           m_section(in_section.GetAsAnsiString(m_encoding)),
           m_log(in_log),
@@ -242,7 +245,10 @@ private:
         }
         io_buffer[0] = '\0';
         io_buffer[static_cast<size_t>(in_size)] = '\0';
-        return m_function(m_section.c_str(), in_key, "", io_buffer.data(), in_size, m_fileName);
+        // A key list is read afresh by every installer, and iODBC answers
+        // the default as the list of a missing section: it gets none.
+        const char* const defaultText = (nullptr == in_key) ? "" : m_unreadValue.c_str();
+        return m_function(m_section.c_str(), in_key, defaultText, io_buffer.data(), in_size, m_fileName);
     }
 
     // The key list into m_keys; answers the buffer size it was read with, or
@@ -281,7 +287,13 @@ private:
         tavro_wstring key(in_name, static_cast<int32_t>(in_length), m_encoding);
         key.Trim();
         const std::string narrowKey = key.GetAsAnsiString(m_encoding);
-        const int32_t valueLength = ReadValue(narrowKey, io_out);
+        int32_t valueLength = ReadValue(narrowKey, io_out);
+        if (m_unreadValue == m_value.data())
+        {
+            // The key left the section between the reads of its list and
+            // of its value: the installer answered the default.
+            valueLength = 0;
+        }
         const tavro_wstring value(m_value.data(), valueLength, m_encoding);
         // Values stay out of the trace: which keys are secret is the data
         // store's to say, and the reader does not know it.
@@ -316,6 +328,8 @@ private:
 
     GetPrivateProfileStringFunction m_function;
     const char* m_fileName;
+    // The default handed to every call; see SectionCache::UnreadValue.
+    const std::string m_unreadValue;
     EncodingType m_encoding;
     std::string m_section;
     ILogger* m_log;
@@ -338,35 +352,45 @@ const std::vector<std::string>& PlacingVariables()
     return variables;
 }
 
+// The variable's value, else in_default.
+std::string VariableOr(const char* in_name, const std::string& in_default)
+{
+    const std::string value = Variable(in_name);
+    return value.empty() ? in_default : value;
+}
+
 // Every file unixODBC or iODBC may read a section from, as the variables
-// place them now: the user's and the system's data sources and drivers.
+// place them now: the user's and the system's data sources and drivers. A
+// file a variable replaces is not among them: a process whose variables
+// point at files of its own does not depend on the machine's.
 std::vector<std::string> ConfigurationPaths()
 {
     const std::string home = Variable("HOME");
-    const std::string systemDirectory = Variable("ODBCSYSINI");
+    const std::string userSources = VariableOr("ODBCINI", home + "/.odbc.ini");
     const std::string driversFile = Variable("ODBCINSTINI");
-    std::vector<std::string> paths = {Variable("ODBCINI"),    Variable("SYSODBCINI"),  Variable("SYSODBCINSTINI"),
-                                      home + "/.odbc.ini",    home + "/.odbcinst.ini", "/etc/odbc.ini",
-                                      "/etc/odbcinst.ini",    driversFile};
-    if (!systemDirectory.empty())
+    // unixODBC: the system directory holds odbc.ini and odbcinst.ini (or
+    // the ODBCINSTINI it names relative to that directory).
+    const std::string systemDirectory = VariableOr("ODBCSYSINI", "/etc");
+    std::vector<std::string> paths = {userSources, home + "/.odbcinst.ini", systemDirectory + "/odbc.ini"};
+    if (driversFile.empty())
     {
-        paths.push_back(systemDirectory + "/odbc.ini");
         paths.push_back(systemDirectory + "/odbcinst.ini");
-        if (!driversFile.empty() && '/' != driversFile[0])
-        {
-            paths.push_back(systemDirectory + "/" + driversFile);
-        }
     }
+    else
+    {
+        paths.push_back(('/' == driversFile[0]) ? driversFile : systemDirectory + "/" + driversFile);
+    }
+    // iODBC: the system files by their own variables; ODBCINSTINI names the
+    // user's drivers file.
+    paths.push_back(VariableOr("SYSODBCINI", "/etc/odbc.ini"));
+    paths.push_back(VariableOr("SYSODBCINSTINI", "/etc/odbcinst.ini"));
+    paths.push_back(driversFile);
     return paths;
 }
 
 std::atomic<uint64_t> s_installerReads{0};
 
-// unixODBC's installer library answers from its own copy of odbc.ini for
-// about 20 seconds after it read the file: a read made sooner after an edit
-// may be the old text, and kept it would hide the edit for the rest of the
-// process. Such reads are used, not kept, until well past that.
-constexpr time_t INSTALLER_COPY_SECONDS = 60;
+std::atomic<uint64_t> s_unsettledReads{0};
 
 // The sections read through the installer while the configuration files
 // stay as they were, as the driver managers keep theirs: a connect that
@@ -375,8 +399,8 @@ class SectionCache
 {
 public:
     // The section's read, from the cache while the files are unchanged,
-    // else through the installer function (and kept when the files had
-    // been quiet longer than the installer keeps its own copy).
+    // else through the installer function (and kept when no file changed
+    // within the tick of its time before the read).
     SectionRead Read(const ODBCInstLib& in_lib, const char* in_fileName, const tavro_wstring& in_section,
                      ILogger* in_log)
     {
@@ -404,11 +428,11 @@ public:
         SectionRead read;
         {
             Support::CriticalSectionLock oneReadAtATime(in_lib.m_callLock);
-            SectionReader reader(in_lib, in_fileName, in_section, in_log);
+            SectionReader reader(in_lib, in_fileName, in_section, UnreadValue(now), in_log);
             reader.Read(read);
             s_installerReads.fetch_add(1, std::memory_order_relaxed);
         }
-        if (now.IsSettledFor(INSTALLER_COPY_SECONDS))
+        if (now.IsSettled())
         {
             m_sections.emplace(key, read);
         }
@@ -416,6 +440,30 @@ public:
     }
 
 private:
+    // The default text of the installer calls, which names the state of the
+    // files. unixODBC's installer keeps each value it read for about 20
+    // seconds, keyed by section, key, file name and default text, and goes
+    // on answering an expired value until it purges it, one expired value
+    // per call, the newest first: with the same default, the old value of
+    // an edited DSN came back for as long as the process's rhythm of calls
+    // took to purge it, 20 seconds and often much more. A default of its
+    // own for each state of the files makes the first read after an edit a
+    // read of the file, and later reads in that state find the installer's
+    // copy. A state whose files changed within their time's tick (which a
+    // further edit could leave as it is) gets a default for each read.
+    static std::string UnreadValue(const Support::ConfigurationFilesState& in_state)
+    {
+        std::string text = "<ferrow unread " + in_state.Fingerprint();
+        if (!in_state.IsSettled())
+        {
+            // The counter's address tells this library's reads from those of
+            // another copy of this code in the process.
+            text += " " + std::to_string(reinterpret_cast<uintptr_t>(&s_unsettledReads)) + " " +
+                    std::to_string(s_unsettledReads.fetch_add(1, std::memory_order_relaxed));
+        }
+        return text + ">";
+    }
+
     Support::CriticalSection m_lock;
     Support::ConfigurationFilesState m_state;
     std::map<std::string, SectionRead> m_sections;

@@ -28,6 +28,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/Platform.h"
+#include "Support/SecretRedaction.h"
 #include "Support/ICU/IODBCStringConverter.h"
 #include "Support/Tavro.h"
 #include "Tools/trace.h"
@@ -109,7 +110,9 @@ void StatementState::LogQueryText(const tavro_wstring& in_text) const
     {
         return;
     }
-    const std::string text = in_text.GetAsAnsiString(tavro_wstring::s_appCharEncoding.load());
+    // A SET statement may carry a secret as its value.
+    const std::string text =
+        Support::RedactStatementForLog(in_text).GetAsAnsiString(tavro_wstring::s_appCharEncoding.load());
     TAVRO_TRACE(3, "Preparing query: %s", text.c_str());
     if (isLogged)
     {

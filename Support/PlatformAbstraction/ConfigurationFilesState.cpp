@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace Tavro {
@@ -17,6 +18,48 @@ bool SameTime(const timespec& in_left, const timespec& in_right)
 {
     return in_left.tv_sec == in_right.tv_sec && in_left.tv_nsec == in_right.tv_nsec;
 }
+
+// 64-bit FNV-1a, fed field by field.
+class Digest
+{
+public:
+    void Add(const void* in_bytes, size_t in_length)
+    {
+        const unsigned char* bytes = static_cast<const unsigned char*>(in_bytes);
+        for (size_t i = 0; i < in_length; ++i)
+        {
+            m_value = (m_value ^ bytes[i]) * 1099511628211ull;
+        }
+    }
+
+    void Add(const std::string& in_text)
+    {
+        Add(in_text.data(), in_text.size());
+        // The length ends the text, so that "ab"+"c" differs from "a"+"bc".
+        const uint64_t length = in_text.size();
+        Add(&length, sizeof(length));
+    }
+
+    template <typename Number>
+    void AddNumber(Number in_number)
+    {
+        Add(&in_number, sizeof(in_number));
+    }
+
+    std::string Hex() const
+    {
+        static const char DIGITS[] = "0123456789abcdef";
+        std::string hex(16, '0');
+        for (size_t i = 0; i < hex.size(); ++i)
+        {
+            hex[hex.size() - 1 - i] = DIGITS[(m_value >> (4 * i)) & 0xF];
+        }
+        return hex;
+    }
+
+private:
+    uint64_t m_value = 14695981039346656037ull;
+};
 
 } // namespace
 
@@ -87,6 +130,30 @@ bool ConfigurationFilesState::operator==(const ConfigurationFilesState& in_other
         }
     }
     return true;
+}
+
+std::string ConfigurationFilesState::Fingerprint() const
+{
+    Digest digest;
+    digest.AddNumber(m_isTaken);
+    for (const Variable& variable : m_variables)
+    {
+        digest.AddNumber(variable.isSet);
+        digest.Add(variable.value);
+    }
+    for (const File& file : m_files)
+    {
+        digest.Add(file.path);
+        digest.AddNumber(file.exists);
+        digest.AddNumber(file.device);
+        digest.AddNumber(file.inode);
+        digest.AddNumber(file.size);
+        digest.AddNumber(file.modified.tv_sec);
+        digest.AddNumber(file.modified.tv_nsec);
+        digest.AddNumber(file.changed.tv_sec);
+        digest.AddNumber(file.changed.tv_nsec);
+    }
+    return digest.Hex();
 }
 
 bool ConfigurationFilesState::IsSettled() const

@@ -1,5 +1,6 @@
 #include "Support/SecretRedaction.h"
 #include "Support/NameCase.h"
+#include "Support/NumberCast.h"
 
 #include "Support/tavro_wstring.h"
 
@@ -119,6 +120,58 @@ bool IsSecretKey(const char* in_key, size_t in_length)
     }
     return false;
 }
+const char SET_KEYWORD[] = "SET";
+
+bool IsBlank(char in_character)
+{
+    return (' ' == in_character) || ('\t' == in_character) || ('\n' == in_character) || ('\r' == in_character) ||
+           ('\f' == in_character) || ('\v' == in_character);
+}
+
+// Where the value of a SET statement with a secret-named key begins, or npos
+// when the text is no such statement or its value is empty.
+size_t SecretSetValueStart(const std::string& in_statement)
+{
+    const size_t length = in_statement.size();
+    size_t position = 0;
+    while ((position < length) && IsBlank(in_statement[position]))
+    {
+        ++position;
+    }
+    const size_t keywordLength = sizeof(SET_KEYWORD) - 1;
+    if (!StartsWithCI(in_statement.data() + position, length - position, SET_KEYWORD) ||
+        (position + keywordLength >= length) || !IsBlank(in_statement[position + keywordLength]))
+    {
+        return std::string::npos;
+    }
+    const size_t equals = in_statement.find('=', position + keywordLength);
+    if (std::string::npos == equals)
+    {
+        return std::string::npos;
+    }
+    size_t keyStart = position + keywordLength;
+    while ((keyStart < equals) && IsBlank(in_statement[keyStart]))
+    {
+        ++keyStart;
+    }
+    size_t keyEnd = equals;
+    while ((keyEnd > keyStart) && IsBlank(in_statement[keyEnd - 1]))
+    {
+        --keyEnd;
+    }
+    const char* key = in_statement.data() + keyStart;
+    const size_t keyLength = keyEnd - keyStart;
+    if ((0 == keyLength) || !(IsSecretPropertyName(key, keyLength) || IsSecretKey(key, keyLength)))
+    {
+        return std::string::npos;
+    }
+    size_t valueStart = equals + 1;
+    while ((valueStart < length) && IsBlank(in_statement[valueStart]))
+    {
+        ++valueStart;
+    }
+    return (valueStart < length) ? valueStart : std::string::npos;
+}
 } // namespace
 
 bool IsSecretKey(const char* in_key)
@@ -175,6 +228,33 @@ tavro_wstring RedactForLog(const tavro_wstring& in_key, const tavro_wstring& in_
         return in_value;
     }
     return tavro_wstring(REDACTED_VALUE);
+}
+
+std::string RedactStatementForLog(const std::string& in_statement)
+{
+    const size_t valueStart = SecretSetValueStart(in_statement);
+    if (std::string::npos == valueStart)
+    {
+        return in_statement;
+    }
+    return in_statement.substr(0, valueStart) + REDACTED_VALUE;
+}
+
+tavro_wstring RedactStatementForLog(const tavro_wstring& in_statement)
+{
+    if (in_statement.IsNull())
+    {
+        return in_statement;
+    }
+    const std::string text = in_statement.GetAsUTF8();
+    const size_t valueStart = SecretSetValueStart(text);
+    if (std::string::npos == valueStart)
+    {
+        return in_statement;
+    }
+    const std::string redacted = text.substr(0, valueStart) + REDACTED_VALUE;
+    return tavro_wstring(redacted.data(), tavro_number_cast_throw<int32_t>(redacted.size(), __func__, __FILE__, __LINE__),
+                         ENC_UTF_8);
 }
 } // namespace Support
 } // namespace Tavro

@@ -207,27 +207,43 @@ void TavroSettingReader::LoadIfNeeded()
     }
 }
 
+bool TavroSettingReader::LocateFromVariable(const char* in_value, const tavro_wstring& in_fileName,
+                                            tavro_wstring& out_directory, tavro_wstring& out_fileName)
+{
+    if ((nullptr == in_value) || ('\0' == in_value[0]))
+    {
+        return false;
+    }
+    const tavro_wstring path(in_value);
+    const int32_t slash = path.FindLast(tavro_wstring("/"));
+    struct stat status;
+    if ((slash == path.GetLength() - 1) || ((0 == stat(in_value, &status)) && S_ISDIR(status.st_mode)))
+    {
+        // "/" alone stays the root; a trailing "/" goes, as the readers add
+        // their own before the name.
+        out_directory = ((slash > 0) && (slash == path.GetLength() - 1)) ? path.Substr(0, slash) : path;
+        out_fileName = in_fileName;
+    }
+    else if (slash >= 0)
+    {
+        out_directory = path.Substr(0, slash);
+        out_fileName = path.Substr(slash + 1);
+    }
+    else
+    {
+        out_directory = tavro_wstring("");
+        out_fileName = path;
+    }
+    return true;
+}
+
 void TavroSettingReader::ResolveLocation(tavro_wstring& out_directory, tavro_wstring& out_fileName) const
 {
     out_fileName = m_configurationIniFile;
     out_directory = tavro_wstring("");
     const std::string variableName = m_envVariableName.GetAsPlatformString();
     const char* variableValue = variableName.empty() ? nullptr : std::getenv(variableName.c_str());
-    if (variableValue)
-    {
-        const tavro_wstring path(variableValue);
-        const int32_t slash = path.FindLast(tavro_wstring("/"));
-        if (slash >= 0)
-        {
-            out_directory = path.Substr(0, slash);
-            out_fileName = path.Substr(slash + 1);
-        }
-        else
-        {
-            out_fileName = path;
-        }
-    }
-    else
+    if (!LocateFromVariable(variableValue, m_configurationIniFile, out_directory, out_fileName))
     {
         const tavro_wstring& driverDirectory = DirectoryUtil::GetDirectoryPath();
         if (!driverDirectory.IsEmpty() && FileExists(driverDirectory + out_fileName))

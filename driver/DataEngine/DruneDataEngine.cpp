@@ -23,6 +23,7 @@
 #include "Support/ILogger.h"
 #include "Support/IMessageSource.h"
 #include "Support/NarrowStringUtilities.h"
+#include "Support/SecretRedaction.h"
 #include "ThriftExtension/TEComponentId.h"
 #include "ThriftExtension/TEUtils.h"
 
@@ -257,7 +258,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
     {
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s: %s", label,
-                       in_sqlQuery.GetAsPlatformString().c_str());
+                       Support::RedactStatementForLog(in_sqlQuery).GetAsPlatformString().c_str());
     }
     m_insertClause.clear();
     std::string text = RemoveTrailingSemicolons(in_sqlQuery);
@@ -277,7 +278,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
         ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
     }
     m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
-                   m_nativeQuery.c_str());
+                   Support::RedactStatementForLog(m_nativeQuery).c_str());
     AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
     if (!executor.IsNull())
     {
@@ -395,7 +396,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::PrepareTranslated(const char* in_l
         const tavro_wstring unquoted = m_engineQuery;
         ReplaceInEngineQuery(UNQUOTED_DEFAULT_QUALIFIER, "`default`.");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (quoted default schema): %s", in_label,
-                       m_engineQuery.GetAsPlatformString().c_str());
+                       Support::RedactStatementForLog(m_engineQuery).GetAsPlatformString().c_str());
         // The engine's syntax error at the unquoted schema says nothing of
         // the statement as written, which the server reads: the refusal of
         // the quoted text (a table not found, say) is the engine's reason.
@@ -456,8 +457,12 @@ void DruneDataEngine::LogRejection(RejectionLog in_rejectionLog, const std::stri
 {
     if (RejectionLog::PARSE == in_rejectionLog)
     {
+        // The parser's message quotes the text up to where it stopped, which
+        // may be inside the value of a secret-named SET statement.
+        const bool quotesSecret = Support::RedactStatementForLog(m_nativeQuery) != m_nativeQuery;
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Exception caught while parsing statement: %s",
-                       in_message.c_str());
+                       quotesSecret ? "(not shown: it quotes a SET statement whose value is secret)"
+                                    : in_message.c_str());
     }
     else
     {

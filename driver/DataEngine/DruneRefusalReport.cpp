@@ -7,6 +7,7 @@
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
 #include "Support/SQLState.h"
+#include "Support/SecretRedaction.h"
 
 namespace Tavro {
 namespace Drune {
@@ -14,6 +15,25 @@ namespace Drune {
 namespace {
 
 const char CLASS_NAME[] = "FOQueryExecutor";
+
+// The engine's message quotes a long statement in part: the log has it
+// whole. Both refusals may quote the text, so a statement that sets a
+// secret-named key is logged only in its blurred form.
+void LogRefusals(Support::ILogger& in_log, const Support::ErrorException& in_failure,
+                 const Support::ErrorException& in_engineRefusal, const std::string& in_statement)
+{
+    const std::string logged = Support::RedactStatementForLog(in_statement);
+    if (logged != in_statement)
+    {
+        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                        "The server and the SQL engine refused a statement that sets a secret: %s", logged.c_str());
+        return;
+    }
+    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                    "The server refused the text as written: %s The SQL engine had refused it: %s The statement: %s",
+                    in_failure.ToString().GetAsUTF8().c_str(), in_engineRefusal.ToString().GetAsUTF8().c_str(),
+                    in_statement.c_str());
+}
 
 // The server's refusal of a statement's text at analysis, as the client
 // reports it.
@@ -66,12 +86,7 @@ void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExcept
     {
         return;
     }
-    // The engine's message quotes a long statement in part: the log has it
-    // whole.
-    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
-                    "The server refused the text as written: %s The SQL engine had refused it: %s The statement: %s",
-                    in_failure.ToString().GetAsUTF8().c_str(), in_context.m_engineRefusal->ToString().GetAsUTF8().c_str(),
-                    in_context.GetStatement().c_str());
+    LogRefusals(in_log, in_failure, *in_context.m_engineRefusal, in_context.GetStatement());
     // The engine's reason comes first: it says what is wrong with the
     // statement as the application wrote it, which most clients show alone.
     // The server's refusal, rethrown by the caller, follows it.

@@ -9,6 +9,7 @@
 #include "driver/Utils/DruneUtils.h"
 
 #include "Support/CriticalSectionLock.h"
+#include "Support/SecretRedaction.h"
 #include "ThriftExtension/TETHttpClient.h"
 
 #include <cstdint>
@@ -47,7 +48,8 @@ const char* BooleanText(bool in_value)
 
 // The request lines, written before the lock is taken; only the calls below
 // have any. No line carries a secret, a user name or the session
-// configuration.
+// configuration: the value of a SET statement with a secret-named key (a
+// server-side property sent as a query) is blurred.
 template <typename Request>
 std::string RequestText(const Request&)
 {
@@ -77,7 +79,7 @@ std::string RequestText(const cli::TCloseSessionReq& in_request)
 std::string RequestText(const cli::TExecuteStatementReq& in_request)
 {
     return "TExecuteStatementReq" + SessionLine(in_request.sessionHandle) + "\n    statement = " +
-           in_request.statement + "\n    runAsync = " + BooleanText(in_request.runAsync);
+           Support::RedactStatementForLog(in_request.statement) + "\n    runAsync = " + BooleanText(in_request.runAsync);
 }
 
 std::string RequestText(const cli::TGetSchemasReq& in_request)

@@ -158,28 +158,60 @@ TEST(ProductDriverIDTest, DriverIDValuesOverrideTheRegisteredNames)
     EXPECT_EQ("DEBUG|Driver is read-write", debug.Texts()[3]);
 }
 
-// Only the directory of the variable's value is used; the file name is the
-// product's.
-TEST(ProductConfigurationTest, DriverWideSettingsComeFromTheVariablesDirectory)
+// The variable names the file, whatever its name; a variable that names a
+// directory takes the product's file name there.
+TEST(ProductConfigurationTest, DriverWideSettingsComeFromTheFileTheVariableNames)
 {
     TempDirectory directory("ferrow-product-");
     DriverID::InitializeGlobalDriverID(tavro_wstring(directory / "absent.did"));
-    WriteFile(directory / "tavro.ferrowodbc.ini", "[Driver]\nUseDriverWide=1\nDriverKey = from product file\n");
-    WriteFile(directory / "my.ini", "[Driver]\nDriverKey=from the variable's file\n");
+    WriteFile(directory / "tavro.ferrowodbc.ini", "[Driver]\nDriverKey = from product file\n");
+    WriteFile(directory / "my.ini", "[Driver]\nUseDriverWide=1\nDriverKey=from the variable's file\n");
     setenv(CONFIG_VARIABLE, (directory / "my.ini").c_str(), 1);
     RegisterProduct("Tavro", "Tavro Ferrow ODBC Driver", "1.4.7.123");
 
     EXPECT_EQ(directory.Path(), UTF8(DSProductHelper::GetDriverConfigPath()));
     for (const auto behaviour : {tavro_wstring::CI_BEHAVIOUR_DEFAULT, tavro_wstring::CI_BEHAVIOUR_TURKISH_I})
     {
-        EXPECT_EQ("from product file",
+        EXPECT_EQ("from the variable's file",
                   UTF8(DSProductHelper::GetDriverConfiguration(tavro_wstring("driverkey"), behaviour)));
         EXPECT_EQ(2u, DSProductHelper::GetDriverConfigurations(behaviour).size());
         EXPECT_EQ("", UTF8(DSProductHelper::GetDriverConfiguration(tavro_wstring("absent"), behaviour)));
     }
     // Read once: a changed file is not read again.
-    WriteFile(directory / "tavro.ferrowodbc.ini", "[Driver]\nDriverKey=changed\n");
-    EXPECT_EQ("from product file", UTF8(DSProductHelper::GetDriverConfiguration(
-                                       tavro_wstring("DRIVERKEY"), tavro_wstring::CI_BEHAVIOUR_DEFAULT)));
+    WriteFile(directory / "my.ini", "[Driver]\nDriverKey=changed\n");
+    EXPECT_EQ("from the variable's file", UTF8(DSProductHelper::GetDriverConfiguration(
+                                              tavro_wstring("DRIVERKEY"), tavro_wstring::CI_BEHAVIOUR_DEFAULT)));
+    unsetenv(CONFIG_VARIABLE);
+}
+
+TEST(ProductConfigurationTest, AVariableThatNamesADirectoryTakesTheProductsFileThere)
+{
+    TempDirectory directory("ferrow-product-");
+    const std::string settings = directory / "settings";
+    std::filesystem::create_directory(settings);
+    WriteFile(settings + "/tavro.ferrowodbc.ini", "[Driver]\nDriverKey=from the directory\n");
+    for (const std::string& value : {settings, settings + "/"})
+    {
+        SCOPED_TRACE(value);
+        setenv(CONFIG_VARIABLE, value.c_str(), 1);
+        tavro_wstring located;
+        tavro_wstring name;
+        ASSERT_TRUE(Tavro::Support::TavroSettingReader::LocateFromVariable(
+            value.c_str(), tavro_wstring("tavro.ferrowodbc.ini"), located, name));
+        EXPECT_EQ(settings, UTF8(located));
+        EXPECT_EQ("tavro.ferrowodbc.ini", UTF8(name));
+    }
+    tavro_wstring located;
+    tavro_wstring name;
+    EXPECT_FALSE(Tavro::Support::TavroSettingReader::LocateFromVariable("", tavro_wstring("f.ini"), located, name));
+    EXPECT_FALSE(Tavro::Support::TavroSettingReader::LocateFromVariable(nullptr, tavro_wstring("f.ini"), located, name));
+    ASSERT_TRUE(Tavro::Support::TavroSettingReader::LocateFromVariable("plain.ini", tavro_wstring("f.ini"), located, name));
+    EXPECT_EQ("", UTF8(located));
+    EXPECT_EQ("plain.ini", UTF8(name));
+    // The driver-wide settings are read once per process (the test above
+    // read them), so the directory case is checked through the location.
+    setenv(CONFIG_VARIABLE, settings.c_str(), 1);
+    RegisterProduct("Tavro", "Tavro Ferrow ODBC Driver", "1.4.7.123");
+    EXPECT_EQ(settings, UTF8(DSProductHelper::GetDriverConfigPath()));
     unsetenv(CONFIG_VARIABLE);
 }

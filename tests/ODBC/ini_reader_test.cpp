@@ -1,8 +1,10 @@
 // The DSN reader against the driver managers' real installer libraries. The
 // installer libraries may cache what they read and where the files are, so
 // each process writes its configuration files once, before the first read,
-// and points ODBCINI and ODBCSYSINI (iODBC: SYSODBCINI) at them; every case
-// reads a section of its own. The installer the driver-wide settings name is
+// and points ODBCINI, ODBCSYSINI and ODBCINSTINI (iODBC: SYSODBCINI and
+// SYSODBCINSTINI) and HOME at them, so that no file of the machine's (which
+// other programs may change meanwhile) takes part; every case reads a
+// section of its own. The installer the driver-wide settings name is
 // given by FERROW_TEST_INSTALLER (settings.cmake runs the program once per
 // library and once per lookup scenario); FERROW_TEST_LONG_VALUES adds the
 // sections of values longer than a configuration line.
@@ -113,6 +115,10 @@ public:
         setenv("ODBCSYSINI", system.c_str(), 1);
         setenv("SYSODBCINI", (system + "/odbc.ini").c_str(), 1);
         setenv("ODBCINSTINI", (system + "/odbcinst.ini").c_str(), 1);
+        setenv("SYSODBCINSTINI", (system + "/odbcinst.ini").c_str(), 1);
+        const char* home = std::getenv("HOME");
+        m_home = (nullptr != home) ? std::make_unique<std::string>(home) : nullptr;
+        setenv("HOME", (*m_directory / "home").c_str(), 1);
         UseInstallerSetting(Installer());
     }
 
@@ -121,6 +127,10 @@ public:
         ODBCIniReader::UnloadODBCInstLib();
         TavroSettingReader::Finalize();
         unsetenv("TAVROINI");
+        if (m_home)
+        {
+            setenv("HOME", m_home->c_str(), 1);
+        }
         m_directory.reset();
     }
 
@@ -138,6 +148,7 @@ public:
 
 private:
     std::unique_ptr<FerrowTest::TempDirectory> m_directory;
+    std::unique_ptr<std::string> m_home;
 };
 
 InstallerEnvironment* InstallerEnvironment::s_instance = static_cast<InstallerEnvironment*>(
@@ -274,7 +285,7 @@ void AgeFileOf(const char* in_variable, std::chrono::seconds in_age)
 // files changed.
 TEST_F(IniReaderTest, ASectionIsReadAgainOnlyWhenTheFilesChanged)
 {
-    for (const char* variable : {"ODBCINI", "SYSODBCINI", "ODBCINSTINI"})
+    for (const char* variable : {"ODBCINI", "SYSODBCINI", "ODBCINSTINI", "SYSODBCINSTINI"})
     {
         AgeFileOf(variable, std::chrono::hours(1));
     }
@@ -300,12 +311,18 @@ TEST_F(IniReaderTest, ASectionIsReadAgainOnlyWhenTheFilesChanged)
     EXPECT_EQ(first, AsUtf8(Read("Basic")));
     EXPECT_EQ(before + 5, ODBCIniReader::GetInstallerReadCount());
 
-    // Edited half a minute ago: the installer may still answer from its own
-    // copy of the old file, so each read goes to it and none is kept.
+    // Edited just now: a further edit within the tick of the file's time
+    // could leave it as it is, so each read goes to the installer and none
+    // is kept.
+    AgeFileOf("ODBCINI", std::chrono::seconds(0));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(first, AsUtf8(Read("Basic")));
+    EXPECT_EQ(before + 7, ODBCIniReader::GetInstallerReadCount()) << "a read right after an edit was kept";
+    // Quiet for half a minute: kept again.
     AgeFileOf("ODBCINI", std::chrono::seconds(30));
     EXPECT_EQ(first, AsUtf8(Read("Basic")));
     EXPECT_EQ(first, AsUtf8(Read("Basic")));
-    EXPECT_EQ(before + 7, ODBCIniReader::GetInstallerReadCount()) << "a read soon after an edit was kept";
+    EXPECT_EQ(before + 8, ODBCIniReader::GetInstallerReadCount());
 }
 
 TEST_F(IniReaderTest, TraceNamesTheKeysButHoldsNoValue)

@@ -100,3 +100,41 @@ TEST(RedactionTest, RedactForLogHidesNonEmptySecretsOnly)
     EXPECT_EQ("200", RedactPropertyForLog("spark.sql.shuffle.partitions", "200"));
     EXPECT_EQ("", RedactPropertyForLog("secret", ""));
 }
+
+TEST(RedactionTest, SetStatementsOfSecretNamedKeysHideTheirValue)
+{
+    struct Case
+    {
+        const char* statement;
+        const char* logged;
+    };
+    const Case cases[] = {
+        // What the driver sends for "SSP_fs.s3a.secret.key" and the like.
+        { "set fs.s3a.secret.key=V1", "set fs.s3a.secret.key=****" },
+        { "set spark.my.password=p w;", "set spark.my.password=****" },
+        { "  SET\tjavax.jdo.option.ConnectionPassword = x ", "  SET\tjavax.jdo.option.ConnectionPassword = ****" },
+        { "Set hivevar:api_token=abc", "Set hivevar:api_token=****" },
+        // One of our own secret keys as a SET key.
+        { "set PWD=hunter2", "set PWD=****" },
+        { "set http.header.X-Api=k", "set http.header.X-Api=****" },
+        // Everything after "=" goes: a value may hold "=" or ";".
+        { "set a.secret=x=y; select 1", "set a.secret=****" },
+        // Not secret-named, no value, or no SET statement: unchanged.
+        { "set spark.sql.shuffle.partitions=200", "set spark.sql.shuffle.partitions=200" },
+        { "set fs.s3a.secret.key=", "set fs.s3a.secret.key=" },
+        { "set fs.s3a.secret.key", "set fs.s3a.secret.key" },
+        { "set -v", "set -v" },
+        { "set", "set" },
+        { "settings.secret=x", "settings.secret=x" },
+        { "select 'set a.secret=x'", "select 'set a.secret=x'" },
+        { "SELECT password FROM users WHERE token='t'", "SELECT password FROM users WHERE token='t'" },
+        { "", "" },
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.logged, RedactStatementForLog(std::string(c.statement))) << c.statement;
+        EXPECT_EQ(tavro_wstring(c.logged), RedactStatementForLog(tavro_wstring(c.statement))) << c.statement;
+    }
+    EXPECT_EQ(tavro_wstring(L"set \u00E9.secret=****"), RedactStatementForLog(tavro_wstring(L"set \u00E9.secret=\u00E9t\u00E9")));
+    EXPECT_TRUE(RedactStatementForLog(tavro_wstring()).IsNull());
+}

@@ -206,6 +206,25 @@ TEST_F(SettingsTest, AFinalizedReaderReadsTheFileAgainOnlyWhenItChanged)
     EXPECT_EQ(before + 3, TavroSettingReader::GetFileLoadCount());
 }
 
+// The variable names the file itself, whatever its name, or a directory
+// that holds the file under the configured name.
+TEST_F(SettingsTest, TheVariableNamesTheFileOrTheDirectoryOfTheConfiguredName)
+{
+    WriteFile(m_dir / FILE_NAME, "[Driver]\nLogLevel=4\n");
+    WriteFile(m_dir / "driver.ini", "[Driver]\nLogLevel=2\n");
+    const struct
+    {
+        std::string variable;
+        const char* level;
+    } cases[] = {{m_dir / "driver.ini", "2"}, {m_dir.Path(), "4"}, {m_dir.Path() + "/", "4"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.variable);
+        UseNamedFile(c.variable);
+        EXPECT_EQ(c.level, TavroSettingReader::GetLogLevel());
+    }
+}
+
 // A file written just now may be written again within the same tick of its
 // time: what was read from it is not kept.
 TEST_F(SettingsTest, AFileJustWrittenIsReadAgainAtEveryLoad)
@@ -252,7 +271,10 @@ TEST(ConfigurationFilesStateTest, NoticesEveryChangeADriverManagerWould)
         const ConfigurationFilesState before = ConfigurationFilesState::Take({VARIABLE}, {present, absent});
         EXPECT_TRUE(before == ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
         c.change();
-        EXPECT_EQ(c.isNoticed, before != ConfigurationFilesState::Take({VARIABLE}, {present, absent}));
+        const ConfigurationFilesState after = ConfigurationFilesState::Take({VARIABLE}, {present, absent});
+        EXPECT_EQ(c.isNoticed, before != after);
+        // The fingerprint names the state, not the moment it was taken.
+        EXPECT_EQ(c.isNoticed, before.Fingerprint() != after.Fingerprint());
     }
     unsetenv(VARIABLE);
     EXPECT_FALSE(ConfigurationFilesState() == ConfigurationFilesState()) << "a state never taken matches nothing";

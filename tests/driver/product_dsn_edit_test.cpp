@@ -1,10 +1,11 @@
 // A data source edited between two connects of one process takes effect at
 // the second, through unixODBC: the product keeps what it read of the
-// configuration files only while they stay as they were. The edits go
-// through the installer's SQLWritePrivateProfileString, as unixODBC's own
-// tools make them: unixODBC keeps what it read for some seconds and forgets
-// it at such a write, not when the file's time changes. The files' times are
-// then set into the past, so that every read of the product would be kept.
+// configuration files only while they stay as they were, and unixODBC's
+// installer, which keeps its own copy of what it read for some seconds,
+// answers a read made after an edit from the file. The edits go through the
+// installer's SQLWritePrivateProfileString, as unixODBC's own tools make
+// them, or straight into the file, as an editor makes them; the files' times
+// are set into the past where a test wants every read of the product kept.
 #include "unixodbc_testing.h"
 
 #include <TestServer/HS2Server.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace FerrowTest;
@@ -85,6 +87,13 @@ protected:
         Age(m_directory / "odbc.ini", in_age);
     }
 
+    // The data source's port set to in_port by writing odbc.ini as an editor
+    // does, behind the installer's back.
+    void Rewrite(int in_port)
+    {
+        std::ofstream(m_directory / "odbc.ini") << DataSource(in_port);
+    }
+
     // The SQLSTATE of a connect to the data source, "" when it connected.
     std::string Connect()
     {
@@ -120,5 +129,28 @@ TEST_F(ProductDsnEditTest, AnEditBetweenConnectsTakesEffect)
     EXPECT_EQ("", Connect());
     EXPECT_EQ("", Connect());
     Edit(1, std::chrono::minutes(20));
+    EXPECT_EQ("08001", Connect());
+}
+
+// Edits written straight into the file, one after another in one process,
+// each right after a connect that read the old text through the installer
+// (whose own copy of it is then fresh): every edit takes effect at the next
+// connect, whether its file time is old (a settled state, whose read is
+// kept) or just now (read again at every connect).
+TEST_F(ProductDsnEditTest, EachOfSeveralEditsTakesEffectAtTheNextConnect)
+{
+    EXPECT_EQ("08001", Connect());
+    Rewrite(m_port);
+    Age(m_directory / "odbc.ini", std::chrono::hours(2));
+    EXPECT_EQ("", Connect());
+    EXPECT_EQ("", Connect());
+    Rewrite(1);
+    Age(m_directory / "odbc.ini", std::chrono::hours(1));
+    EXPECT_EQ("08001", Connect());
+    EXPECT_EQ("08001", Connect());
+    Rewrite(m_port);
+    EXPECT_EQ("", Connect());
+    Rewrite(1);
+    EXPECT_EQ("08001", Connect());
     EXPECT_EQ("08001", Connect());
 }

@@ -203,3 +203,34 @@ TEST_F(ProductEndToEndTest, ABrowseConnectAsksForThePortThenConnects)
     EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
     ExpectServerIdentityAndDisconnect(connection);
 }
+
+// The configuration file logs errors only; a connection string that gives
+// LogLevel and LogPath logs that one connection there, at its level, and
+// another connection without them logs nothing there.
+TEST_F(ProductEndToEndTest, AConnectionStringsLoggingKeysLogThatConnectionAlone)
+{
+    const std::string own = m_directory / "one-connection";
+    std::filesystem::create_directory(own);
+    const std::string server = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) +
+                               ";AuthMech=0;ThriftTransport=0";
+    ExpectServerIdentityAndDisconnect(Connect(server + ";LogLevel=DEBUG;LogPath=" + own));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(own))
+    {
+        files.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(1u, files.size());
+    EXPECT_NE(std::string::npos, files[0].find("_connection_")) << files[0];
+    const std::string log = DriverLogsIn(own);
+    EXPECT_NE(std::string::npos, log.find("DEBUG")) << log.substr(0, 2000);
+
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory(own);
+    m_server.reset(new HS2Server());
+    m_port = m_server->Start();
+    ExpectServerIdentityAndDisconnect(Connect("DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) +
+                                              ";AuthMech=0;ThriftTransport=0"));
+    EXPECT_TRUE(std::filesystem::is_empty(own));
+    // The file's level holds for the driver log and the other connection.
+    EXPECT_EQ(std::string::npos, DriverLogsIn(m_directory.Path()).find("DEBUG"));
+}

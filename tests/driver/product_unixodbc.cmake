@@ -178,3 +178,15 @@ if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT F
                    $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_hs1_end_to_end PROPERTIES TIMEOUT 120)
 endif()
+# The configuration file named by its variable under a name of its own, and
+# no secret in any file the driver writes at the trace level: a process of its
+# own, since the driver-wide settings and the trace are read once.
+if(FERROW_UNIXODBC_LIBRARY)
+  ferrow_unixodbc_test(drune_product_secrets_configuration_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_secrets_configuration_test.cpp)
+  target_include_directories(drune_product_secrets_configuration_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
+  target_compile_definitions(drune_product_secrets_configuration_tests PRIVATE
+    FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+  add_dependencies(drune_product_secrets_configuration_tests ferrowodbc64)
+  target_link_libraries(drune_product_secrets_configuration_tests PRIVATE ferrow_testserver)
+endif()
