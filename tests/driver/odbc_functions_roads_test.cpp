@@ -6,8 +6,9 @@
 // operand is later than the first, truncated toward zero (so swapping the
 // operands changes only the sign); TIMESTAMPADD of a DATE is a TIMESTAMP that
 // keeps the added time; a marker inside COALESCE or NULLIF is counted,
-// described and bound once; when the engine and the server both refuse, the
-// engine's reason is the first record. Each expected answer is computed here from the
+// described and bound once, and is described in the type of the other
+// operands; when the engine and the server both refuse, the engine's reason
+// is the first record. Each expected answer is computed here from the
 // definitions with std::chrono, not taken from either road.
 #include "unixodbc_testing.h"
 
@@ -18,6 +19,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -255,6 +257,48 @@ struct MarkerCase
     std::vector<std::string> m_rows;
 };
 
+// The kinds of SQL type the cases tell apart: the two roads type literals
+// and derived columns each in its own width.
+const std::string INTEGRAL = "integral";
+const std::string EXACT = "exact";
+const std::string APPROXIMATE = "approximate";
+const std::string TEXT = "text";
+
+bool IsText(SQLSMALLINT in_type)
+{
+    return (SQL_CHAR == in_type) || (SQL_VARCHAR == in_type) || (SQL_LONGVARCHAR == in_type) ||
+           (SQL_WCHAR == in_type) || (SQL_WVARCHAR == in_type) || (SQL_WLONGVARCHAR == in_type);
+}
+
+std::string KindOf(SQLSMALLINT in_type)
+{
+    switch (in_type)
+    {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        return INTEGRAL;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        return EXACT;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return APPROXIMATE;
+    default:
+        return IsText(in_type) ? TEXT : "type " + std::to_string(in_type);
+    }
+}
+
+struct TypedMarkerCase
+{
+    std::string m_query;
+    std::vector<Value> m_values; // one per marker written, nullopt binds NULL
+    std::vector<std::string> m_kinds; // the kind of type each marker is described as
+    std::vector<std::string> m_rows;
+};
+
 class OdbcFunctionsRoadsTest : public UnixODBCTest, public ::testing::WithParamInterface<Road>
 {
 protected:
@@ -324,6 +368,44 @@ protected:
             EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, static_cast<SQLUSMALLINT>(index + 1),
                                                     SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
                                                     &buffers.back()[0], 0, &indicators[index]))
+                << Error();
+        }
+        std::vector<std::string> rows = SQL_SUCCEEDED(SQLExecute(m_statement)) ? ResultRows(m_statement)
+                                                                               : std::vector<std::string>{Error()};
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        return rows;
+    }
+
+    // Prepares the case, checks the type each marker is described as, binds
+    // each value as text in that type and runs it.
+    std::vector<std::string> RunAsDescribed(const TypedMarkerCase& in_case)
+    {
+        if (SQL_SUCCESS != SQLPrepare(m_statement, Text(in_case.m_query), SQL_NTS))
+        {
+            return {Error()};
+        }
+        std::vector<std::string> buffers;
+        buffers.reserve(in_case.m_values.size());
+        std::vector<SQLLEN> indicators(in_case.m_values.size());
+        for (size_t index = 0; index < in_case.m_values.size(); ++index)
+        {
+            const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(index + 1);
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable))
+                << Error();
+            EXPECT_EQ(in_case.m_kinds[index], KindOf(type)) << in_case.m_query << ", marker " << number;
+            // The size described for text is not what is checked here: a
+            // buffer as long as any value of the cases.
+            const SQLULEN bound = IsText(type) ? std::max<SQLULEN>(size, 64) : size;
+            const Value& value = in_case.m_values[index];
+            buffers.push_back(value.value_or(std::string()));
+            indicators[index] = value ? SQL_NTS : SQL_NULL_DATA;
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, bound,
+                                                    digits, &buffers.back()[0], 0, &indicators[index]))
                 << Error();
         }
         std::vector<std::string> rows = SQL_SUCCEEDED(SQLExecute(m_statement)) ? ResultRows(m_statement)
@@ -533,6 +615,54 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideCoalesceOrNullIfIsCountedAndBoundOnc
     for (const MarkerCase& markerCase : cases)
     {
         EXPECT_EQ(markerCase.m_rows, RunWithMarkers(markerCase)) << markerCase.m_query;
+    }
+}
+
+// NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END, so a marker as a
+// takes b's type and so does the result; a marker inside COALESCE takes the
+// type the other arguments agree on. Each marker is described, bound in the
+// type described (as applications that bind by SQLDescribeParam do) and run.
+TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperandsType)
+{
+    const std::string nums = "(SELECT 1 AS id, 'Ada' AS name UNION ALL SELECT 2 AS id, 'Grace' AS name) nums";
+    const std::vector<TypedMarkerCase> cases = {
+        // NULLIF of a marker and a number is that number's type.
+        {"SELECT COALESCE(NULLIF(?, 0), -1)", {"0"}, {INTEGRAL}, {"-1"}},
+        {"SELECT COALESCE(NULLIF(?, 0), -1)", {"7"}, {INTEGRAL}, {"7"}},
+        {"SELECT COALESCE(NULLIF(?, 0), -1)", {std::nullopt}, {INTEGRAL}, {"-1"}},
+        {"SELECT NULLIF(?, 0) + 1", {"4"}, {INTEGRAL}, {"5"}},
+        {"SELECT {fn IFNULL(NULLIF(?, 0), -1)}", {"5"}, {INTEGRAL}, {"5"}},
+        {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"0.5"}, {EXACT}, {"1.5"}},
+        {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"2.5"}, {EXACT}, {"2.5"}},
+        {"SELECT id, COALESCE(NULLIF(?, id), -1) FROM " + nums + " ORDER BY id", {"2"}, {INTEGRAL},
+         {"1|2", "2|-1"}},
+        // The report tools' "0 means no filter".
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"0"}, {INTEGRAL},
+         {"1", "2"}},
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"2"}, {INTEGRAL},
+         {"2"}},
+        {"SELECT NULLIF(id, ?) + 1 FROM " + nums + " ORDER BY id", {"1"}, {INTEGRAL}, {"<null>", "3"}},
+        // COALESCE of a marker and text is text.
+        {"SELECT COALESCE(?, 'dflt')", {"given"}, {TEXT}, {"given"}},
+        {"SELECT COALESCE(?, 'dflt')", {std::nullopt}, {TEXT}, {"dflt"}},
+        {"SELECT COALESCE(?, ?, 'x')", {std::nullopt, "second"}, {TEXT, TEXT}, {"second"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {"Grace"}, {TEXT},
+         {"Grace"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {std::nullopt},
+         {TEXT}, {"Ada", "Grace"}},
+        {"SELECT COALESCE(NULLIF(?, 'skip'), 'none')", {"skip"}, {TEXT}, {"none"}},
+        // The other arguments' common type, not the first one's.
+        {"SELECT COALESCE(?, 1, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
+        {"SELECT COALESCE(?, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
+        {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {"1"}},
+        {"SELECT COALESCE(?, id) FROM " + nums + " ORDER BY id", {std::nullopt}, {INTEGRAL}, {"1", "2"}},
+        // Nothing determines these: the default stays.
+        {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {INTEGRAL, INTEGRAL}, {"3"}},
+        {"SELECT NULLIF(?, ?)", {"3", "4"}, {INTEGRAL, INTEGRAL}, {"3"}},
+    };
+    for (const TypedMarkerCase& markerCase : cases)
+    {
+        EXPECT_EQ(markerCase.m_rows, RunAsDescribed(markerCase)) << markerCase.m_query;
     }
 }
 

@@ -104,6 +104,12 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/refusal_order_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_refusal_order_pyodbc PROPERTIES TIMEOUT 120)
+  # Markers inside NULLIF and COALESCE typed by the other operands: as
+  # SQLDescribeParam gives them, and bound by value and by that description.
+  add_test(NAME drune_product_marker_types_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/marker_types_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_marker_types_pyodbc PROPERTIES TIMEOUT 120)
   # REAL and DOUBLE parameters, row by row and as an array, read back bit
   # for bit, and TRUNCATE of exact decimals.
   add_test(NAME drune_acceptance_float_values

@@ -2,6 +2,7 @@
 
 #include "../AETypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
+#include "SQLEngine/AETree/AEMetadataUtils.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -64,33 +66,110 @@ SqlTypeMetadata* MetadataOf(AENode* in_node)
     return in_node->GetAsValueExpr()->GetMetadata();
 }
 
-// The first THEN value that is no marker, else the ELSE value unless it is
-// one: a rule that never asks a marker, so that markers looking at each other
-// cannot recurse.
-template <class Case>
-SqlTypeMetadata* FirstNonParameterMetadata(const Case& in_case)
+// A type found for a marker: a copy, since a common type is made anew.
+using FoundType = Support::AutoPtr<SqlTypeMetadata>;
+
+FoundType CopyOf(const SqlTypeMetadata* in_type)
 {
+    return in_type ? AEUtils::CloneMetadata(in_type) : FoundType();
+}
+
+// The marker a value stands for: a marker, or a negated one.
+const AEParameter* MarkerOf(const AENode* in_value)
+{
+    if (!AEUtils::IsDynamicParameter(in_value))
+    {
+        return nullptr;
+    }
+    const AENode* marker = (AE_NT_VX_NEGATE == in_value->GetNodeType()) ? in_value->GetChild(0) : in_value;
+    return static_cast<const AEParameter*>(marker);
+}
+
+// Whether two values stand for the same written marker: the rewrites of
+// COALESCE and NULLIF build a marker's operand twice.
+bool IsSameMarker(const AENode* in_value, const AENode* in_other)
+{
+    const AEParameter* marker = MarkerOf(in_value);
+    const AEParameter* other = MarkerOf(in_other);
+    return marker && other && (marker->GetIndex() == other->GetIndex());
+}
+
+// The type the THEN and ELSE values of a CASE that are no markers agree on:
+// their common type, as the CASE unites them. A NULL determines no type and
+// counts only when nothing else is there. No marker is ever asked, so that
+// markers looking at each other cannot recurse.
+template <class Case>
+FoundType CommonNonParameterType(const Case& in_case)
+{
+    std::vector<AEValueExpr*> values;
     const AEValueList& clauses = *in_case.GetWhenClauseList();
     for (size_t i = 0; i < clauses.GetChildCount(); ++i)
     {
-        AENode* then = const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(1);
-        if (!AEUtils::IsDynamicParameter(then))
-        {
-            return MetadataOf(then);
-        }
+        values.push_back(const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(1)->GetAsValueExpr());
     }
-    if (in_case.HasElseClause() && !AEUtils::IsDynamicParameter(in_case.GetElseClause()))
+    if (in_case.HasElseClause())
     {
-        return in_case.GetElseClause()->GetMetadata();
+        values.push_back(in_case.GetElseClause());
     }
-    return nullptr;
+    AEValueExpr* firstNull = nullptr;
+    std::vector<DSI::IColumn*> typed;
+    for (AEValueExpr* value : values)
+    {
+        if (AEUtils::IsDynamicParameter(value))
+        {
+            continue;
+        }
+        if (AE_NT_VX_NULL == value->GetNodeType())
+        {
+            firstNull = firstNull ? firstNull : value;
+            continue;
+        }
+        typed.push_back(value);
+    }
+    if (typed.empty())
+    {
+        return firstNull ? CopyOf(firstNull->GetMetadata()) : FoundType();
+    }
+    if (1 == typed.size())
+    {
+        return CopyOf(typed.front()->GetMetadata());
+    }
+    FoundType common;
+    Support::AutoPtr<DSI::DSIColumnMetadata> column;
+    AEMetadataUtils::CoerceMetadataForUnion(*in_case.GetCoercionHandler(), typed, common, column);
+    return common;
 }
 
-SqlTypeMetadata* FirstNonParameterOfCase(AENode* in_case)
+FoundType CommonNonParameterTypeOfCase(AENode* in_case)
 {
     AEValueExpr& value = *in_case->GetAsValueExpr();
-    return (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType()) ? FirstNonParameterMetadata(*value.GetAsSearchedCase())
-                                                             : FirstNonParameterMetadata(*value.GetAsSimpleCase());
+    return (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType()) ? CommonNonParameterType(*value.GetAsSearchedCase())
+                                                             : CommonNonParameterType(*value.GetAsSimpleCase());
+}
+
+// NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: when a is a marker,
+// its ELSE copy is typed as its compared copy, by b. The compared copy is
+// asked: it looks at the comparison only, never at this CASE.
+FoundType NullIfOperandType(AESearchedCase& in_case, AENode* in_elseValue)
+{
+    const AEValueList& clauses = *in_case.GetWhenClauseList();
+    if (!in_case.HasElseClause() || (in_case.GetElseClause() != in_elseValue) || (1 != clauses.GetChildCount()))
+    {
+        return FoundType();
+    }
+    AENode* clause = const_cast<AEValueExpr*>(clauses.GetChild(0));
+    AENode* condition = clause->GetChild(0);
+    if ((AE_NT_BX_COMPARISON != condition->GetNodeType()) || (AE_NT_VX_NULL != clause->GetChild(1)->GetNodeType()))
+    {
+        return FoundType();
+    }
+    AENode* compared = condition->GetChild(0);
+    if ((AE_NT_VALUELIST != compared->GetNodeType()) || (1 != compared->GetChildCount()) ||
+        !IsSameMarker(compared->GetChild(0), in_elseValue))
+    {
+        return FoundType();
+    }
+    return CopyOf(MetadataOf(compared->GetChild(0)));
 }
 
 // The CASE a WHEN clause belongs to: its list's parent.
@@ -100,9 +179,9 @@ AENode* OwningCase(AENode* in_clause)
     return list ? list->GetParent() : nullptr;
 }
 
-SqlTypeMetadata* SiblingMetadata(AENode* in_current, AENode* in_previous);
+FoundType SiblingMetadata(AENode* in_current, AENode* in_previous);
 
-SqlTypeMetadata* OtherOperand(AENode* in_current, AENode* in_previous)
+FoundType OtherOperand(AENode* in_current, AENode* in_previous)
 {
     AENode* other = in_current->GetChild(0);
     TAVRO_ASSERT(other);
@@ -113,61 +192,83 @@ SqlTypeMetadata* OtherOperand(AENode* in_current, AENode* in_previous)
     }
     if (AEUtils::IsDynamicParameter(other))
     {
-        return nullptr;
+        return FoundType();
     }
     if (AE_NT_VALUELIST == other->GetNodeType())
     {
         return SiblingMetadata(other, in_current);
     }
-    return MetadataOf(other);
+    return CopyOf(MetadataOf(other));
 }
 
-SqlTypeMetadata* NoSibling(AENode*, AENode*)
+FoundType NoSibling(AENode*, AENode*)
 {
-    return nullptr;
+    return FoundType();
 }
 
-SqlTypeMetadata* SearchParent(AENode* in_current, AENode*)
+FoundType SearchParent(AENode* in_current, AENode*)
 {
     return SiblingMetadata(in_current->GetParent(), in_current);
 }
 
-SqlTypeMetadata* SearchedCaseRule(AENode* in_current, AENode*)
+FoundType SearchedCaseRule(AENode* in_current, AENode* in_previous)
 {
-    return FirstNonParameterOfCase(in_current);
+    FoundType compared = NullIfOperandType(*in_current->GetAsValueExpr()->GetAsSearchedCase(), in_previous);
+    return compared.IsNull() ? CommonNonParameterTypeOfCase(in_current) : std::move(compared);
 }
 
-SqlTypeMetadata* SearchedWhenRule(AENode* in_current, AENode*)
+FoundType SearchedWhenRule(AENode* in_current, AENode*)
 {
     AENode* owner = OwningCase(in_current);
-    return owner ? FirstNonParameterOfCase(owner) : nullptr;
+    return owner ? CommonNonParameterTypeOfCase(owner) : FoundType();
 }
 
-SqlTypeMetadata* SimpleCaseRule(AENode* in_current, AENode* in_previous)
+FoundType SimpleCaseRule(AENode* in_current, AENode* in_previous)
 {
     AESimpleCase& simpleCase = *in_current->GetAsValueExpr()->GetAsSimpleCase();
     if ((3 == simpleCase.GetChildCount()) && (simpleCase.GetElseClause() == in_previous))
     {
         return SiblingMetadata(simpleCase.GetWhenClauseList(), in_previous);
     }
-    return simpleCase.GetWhenClauseMetadata();
+    return CopyOf(simpleCase.GetWhenClauseMetadata());
 }
 
-SqlTypeMetadata* SimpleWhenRule(AENode* in_current, AENode* in_previous)
+FoundType SimpleWhenRule(AENode* in_current, AENode* in_previous)
 {
     AENode* owner = OwningCase(in_current);
     if (nullptr == owner)
     {
-        return nullptr;
+        return FoundType();
     }
     if (in_current->GetChild(0) == in_previous)
     {
-        return owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand()->GetMetadata();
+        return CopyOf(owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand()->GetMetadata());
     }
-    return FirstNonParameterOfCase(owner);
+    return CommonNonParameterTypeOfCase(owner);
 }
 
-SqlTypeMetadata* ValueListRule(AENode* in_current, AENode* in_previous)
+// COALESCE(x, ...) is CASE WHEN NOT (x IS NULL) THEN x ...: when x is a
+// marker, its tested copy is typed as its returned copy, by the other
+// arguments. The returned copy is asked: it looks at the CASE's values
+// only, never at the conditions.
+FoundType CoalesceOperandType(AENode* in_nullTest, AENode* in_tested)
+{
+    AENode* condition = in_nullTest;
+    AENode* above = condition->GetParent();
+    if (above && (AE_NT_BX_NOT == above->GetNodeType()))
+    {
+        condition = above;
+        above = above->GetParent();
+    }
+    if ((nullptr == above) || (AE_NT_VX_SEARCHEDWHEN != above->GetNodeType()) || (above->GetChild(0) != condition))
+    {
+        return FoundType();
+    }
+    AENode* returned = above->GetChild(1);
+    return IsSameMarker(returned, in_tested) ? CopyOf(MetadataOf(returned)) : FoundType();
+}
+
+FoundType ValueListRule(AENode* in_current, AENode* in_previous)
 {
     AENode* parent = in_current->GetParent();
     const AENodeType parentType = parent ? parent->GetNodeType() : AE_NT_VALUELIST;
@@ -180,27 +281,31 @@ SqlTypeMetadata* ValueListRule(AENode* in_current, AENode* in_previous)
             AENode* child = in_current->GetChild(i);
             if ((child != in_previous) && !AEUtils::IsDynamicParameter(child))
             {
-                return MetadataOf(child);
+                return CopyOf(MetadataOf(child));
             }
         }
     }
     if ((nullptr == parent) || (parent == in_previous))
     {
-        return nullptr;
+        return FoundType();
     }
     if ((AE_NT_BX_COMPARISON == parentType) || (AE_NT_BX_IN == parentType))
     {
         return SiblingMetadata(parent, in_current);
     }
-    return nullptr;
+    if ((AE_NT_BX_NULL == parentType) && (1 == in_current->GetChildCount()))
+    {
+        return CoalesceOperandType(parent, in_previous);
+    }
+    return FoundType();
 }
 
-SqlTypeMetadata* SetClauseRule(AENode* in_current, AENode*)
+FoundType SetClauseRule(AENode* in_current, AENode*)
 {
-    return MetadataOf(in_current->GetChild(0));
+    return CopyOf(MetadataOf(in_current->GetChild(0)));
 }
 
-using SiblingRule = SqlTypeMetadata* (*)(AENode* in_current, AENode* in_previous);
+using SiblingRule = FoundType (*)(AENode* in_current, AENode* in_previous);
 
 struct SiblingRuleEntry
 {
@@ -234,12 +339,12 @@ constexpr SiblingRuleEntry SIBLING_RULES[] = {
 
 // A node without parent has no sibling: a marker can be asked for its type
 // before it is put into any list (a PASSING value written without a type).
-SqlTypeMetadata* SiblingMetadata(AENode* in_current, AENode* in_previous)
+FoundType SiblingMetadata(AENode* in_current, AENode* in_previous)
 {
     TAVRO_ASSERT(in_previous);
     if (nullptr == in_current)
     {
-        return nullptr;
+        return FoundType();
     }
     const AENodeType type = in_current->GetNodeType();
     const SiblingRuleEntry* entry = std::find_if(std::begin(SIBLING_RULES), std::end(SIBLING_RULES),
@@ -362,7 +467,8 @@ void AEParameter::InitializeMetadata()
         AdoptNewType(static_cast<AETop*>(parent)->IsPercent() ? SQL_DOUBLE : SQL_BIGINT, true);
         return;
     }
-    if (SqlTypeMetadata* sibling = SiblingMetadata(parent, this))
+    const FoundType sibling = SiblingMetadata(parent, this);
+    if (!sibling.IsNull())
     {
         Adopt(*sibling, true, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength());
         return;

@@ -8,6 +8,7 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
@@ -17,6 +18,8 @@
 
 #include <sqlext.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,72 @@ TEST_F(CaseFormTest, TheProvidersCoercionHandlerTypesEveryForm)
     }
     EXPECT_EQ(SQL_INTEGER, typeOf("SELECT NULLIF(a, b) FROM t", handler));
     EXPECT_EQ(provided, handler);
+}
+
+// NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: a marker as a takes
+// b's type in both of its nodes, and so does the result. The markers of
+// COALESCE take the type the other arguments agree on in every node built
+// for them. A marker that nothing types stays INTEGER.
+TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
+{
+    struct Case
+    {
+        std::string m_sql;
+        std::vector<int16_t> m_markerTypes; // by marker number
+        int16_t m_itemType;
+    };
+    const std::vector<Case> cases = {
+        {"SELECT NULLIF(?, d) FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
+        {"SELECT NULLIF(?, s) FROM v", {SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT NULLIF(?, d) + 1 FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
+        {"SELECT NULLIF(?, i) FROM v", {SQL_INTEGER}, SQL_INTEGER},
+        {"SELECT COALESCE(NULLIF(?, d), 1) FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
+        // The literal 0 is a SMALLINT.
+        {"SELECT COALESCE(NULLIF(?, 0), i) FROM v", {SQL_SMALLINT}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE COALESCE(NULLIF(?, 0), i) = i", {SQL_SMALLINT}, SQL_INTEGER},
+        {"SELECT NULLIF(i, ?) FROM v", {SQL_INTEGER}, SQL_INTEGER},
+        {"SELECT COALESCE(?, s) FROM v", {SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT COALESCE(?, ?, s) FROM v", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT s FROM v WHERE s = COALESCE(?, s)", {SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT COALESCE(?, i, d) FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
+        {"SELECT COALESCE(NULLIF(?, s), ?) FROM v", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT COALESCE(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
+        {"SELECT NULLIF(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
+        // A NULL types a marker only when nothing else does, as before.
+        {"SELECT CASE WHEN i = 1 THEN ? ELSE NULL END FROM v", {SQL_WCHAR}, SQL_WCHAR},
+    };
+    for (const Case& c : cases)
+    {
+        AutoPtr<AEStatement> statement;
+        const std::string error = ErrorOf([&] { statement = Statement(c.m_sql); });
+        EXPECT_EQ("", error) << c.m_sql;
+        if (!error.empty())
+        {
+            continue;
+        }
+        // Every node of a marker number, the listed one and its copies.
+        std::map<uint16_t, std::set<int16_t>> types;
+        for (AETreeWalker walker(statement.Get()); walker.HasMore();)
+        {
+            AENode* node = walker.GetNext();
+            if (AE_NT_VX_PARAMETER == node->GetNodeType())
+            {
+                AEParameter* marker = node->GetAsValueExpr()->GetAsParameter();
+                types[marker->GetIndex()].insert(marker->GetMetadata()->GetSqlType());
+            }
+        }
+        std::map<uint16_t, std::set<int16_t>> expected;
+        for (size_t index = 0; index < c.m_markerTypes.size(); ++index)
+        {
+            expected[static_cast<uint16_t>(index + 1)] = {c.m_markerTypes[index]};
+        }
+        EXPECT_EQ(expected, types) << c.m_sql;
+        for (AEParameter* listed : m_engine->GetContext()->GetParameters())
+        {
+            EXPECT_EQ(c.m_markerTypes.at(listed->GetIndex() - 1), listed->GetMetadata()->GetSqlType()) << c.m_sql;
+        }
+        EXPECT_EQ(c.m_itemType, FirstItem(*statement)->GetMetadata()->GetSqlType()) << c.m_sql;
+    }
 }
 
 } // namespace

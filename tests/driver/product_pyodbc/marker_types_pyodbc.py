@@ -1,0 +1,216 @@
+"""marker_types_pyodbc.py SERVER LIBRARY MESSAGES_DIR: markers inside NULLIF
+and COALESCE, through pyodbc, unixODBC and the product library to
+ferrow-hs2-server run here as a child on 127.0.0.1, on the translated road.
+
+NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: a marker as a takes b's
+type, and so does the result. A marker inside COALESCE takes the type the
+other arguments agree on. Checked three ways: the type SQLDescribeParam gives
+each marker (called through ctypes on a connection of its own), statements
+run with pyodbc binding by the Python values, and the same statements run as
+parameter arrays with fast_executemany, where pyodbc binds every marker in
+the type SQLDescribeParam gave."""
+import ctypes
+import decimal
+import shutil
+import sys
+import tempfile
+import unittest
+
+import pyodbc
+
+import product_pyodbc as base
+
+SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR = 1, 12, -8, -9
+SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_DOUBLE = 3, 4, 5, 8
+TEXT_TYPES = (SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR)
+# Names of SQL types for the messages.
+TYPE_NAMES = {SQL_DECIMAL: "DECIMAL", SQL_INTEGER: "INTEGER", SQL_SMALLINT: "SMALLINT", SQL_DOUBLE: "DOUBLE"}
+TEXT = "text"  # any character type
+
+ROWS = [(1, "Ada", 10, 1.5), (2, "Grace", 20, 2.5), (3, None, 30, None)]
+
+# Statement, the type each marker is described as (TEXT for a character
+# type). The engine types a literal as small a number as it is: 0 is a
+# SMALLINT.
+DESCRIBED = [
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", [SQL_SMALLINT]),
+    ("SELECT NULLIF(?, 0) + 1", [SQL_SMALLINT]),
+    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [SQL_SMALLINT]),
+    ("SELECT COALESCE(NULLIF(?, 0.5), 1.5)", [SQL_DECIMAL]),
+    ("SELECT COALESCE(NULLIF(?, id), -1) FROM p", [SQL_INTEGER]),
+    ("SELECT COALESCE(NULLIF(?, x), 0) FROM p", [SQL_DOUBLE]),
+    ("SELECT NULLIF(id, ?) + 1 FROM p", [SQL_INTEGER]),
+    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", [SQL_SMALLINT]),
+    ("SELECT COALESCE(?, 'dflt')", [TEXT]),
+    ("SELECT id FROM p WHERE name = COALESCE(?, name)", [TEXT]),
+    ("SELECT COALESCE(?, ?, 'x')", [TEXT, TEXT]),
+    ("SELECT COALESCE(NULLIF(?, 'skip'), name) FROM p", [TEXT]),
+    ("SELECT COALESCE(?, grp, x) FROM p", [SQL_DOUBLE]),
+    ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (id, name, grp) VALUES (?, ?, ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
+    # Nothing determines these: the default.
+    ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
+]
+
+# Queries run with pyodbc's own binding: statement, parameters, rows.
+QUERIES = [
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", (0,), [(-1,)]),
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", (7,), [(7,)]),
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", (None,), [(-1,)]),
+    ("SELECT NULLIF(?, 0) + 1", (4,), [(5,)]),
+    ("SELECT NULLIF(?, 0) + 1", (0,), [(None,)]),
+    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", (0,), [(1,), (2,), (3,)]),
+    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", (2,), [(2,)]),
+    ("SELECT COALESCE(NULLIF(?, 0.5), 1.5)", (decimal.Decimal("0.5"),), [(decimal.Decimal("1.5"),)]),
+    ("SELECT id, COALESCE(NULLIF(?, id), -1) FROM p ORDER BY id", (2,), [(1, 2), (2, -1), (3, 2)]),
+    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", (0,), [(-1,)]),
+    ("SELECT COALESCE(?, 'dflt')", ("given",), [("given",)]),
+    ("SELECT COALESCE(?, 'dflt')", (None,), [("dflt",)]),
+    ("SELECT id FROM p WHERE name = COALESCE(?, name) ORDER BY id", ("Grace",), [(2,)]),
+    ("SELECT id FROM p WHERE name = COALESCE(?, name) ORDER BY id", (None,), [(1,), (2,)]),
+]
+
+# Changes run row by row and as arrays: statement, parameter rows, the rows
+# of p afterwards (id, name, grp, x). A text marker is as long as the text
+# that types it: the names given fit.
+CHANGES = [
+    ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [(4, "Bob", 40), (5, None, 50)],
+     ROWS + [(4, "Bob", 40, None), (5, "none", 50, None)]),
+    ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
+     [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
+    ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],
+     [(1, "Ada", None, 1.5), (2, "Grace", 5, 2.5), ROWS[2]]),
+    ("UPDATE p SET name = COALESCE(?, name) WHERE id = ?", [(None, 1), ("Beatrice", 2)],
+     [ROWS[0], (2, "Beatrice", 20, 2.5), ROWS[2]]),
+    ("UPDATE p SET name = COALESCE(NULLIF(?, 'skip'), 'none') WHERE id = ?", [("skip", 1), ("Bea", 2)],
+     [(1, "none", 10, 1.5), (2, "Bea", 20, 2.5), ROWS[2]]),
+    ("DELETE FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [(2,)], [ROWS[0], ROWS[2]]),
+]
+
+
+class Describer:
+    """SQLPrepare and SQLDescribeParam through ctypes, on a connection of its
+    own: pyodbc shows neither."""
+
+    def __init__(self, connection_text):
+        self.odbc = ctypes.CDLL("libodbc.so.2")
+        for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLPrepare", "SQLNumParams",
+                     "SQLDescribeParam", "SQLGetDiagRec", "SQLFreeStmt", "SQLFreeHandle", "SQLDisconnect"):
+            getattr(self.odbc, name).restype = ctypes.c_short
+        self.environment, self.connection, self.statement = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+        self.check(self.odbc.SQLAllocHandle(1, None, ctypes.byref(self.environment)))
+        self.check(self.odbc.SQLSetEnvAttr(self.environment, 200, ctypes.c_void_p(3), 0))
+        self.check(self.odbc.SQLAllocHandle(2, self.environment, ctypes.byref(self.connection)))
+        text = connection_text.encode()
+        self.check(self.odbc.SQLDriverConnect(self.connection, None, text, len(text), None, 0, None, 0),
+                   2, self.connection)
+        self.check(self.odbc.SQLAllocHandle(3, self.connection, ctypes.byref(self.statement)))
+
+    def close(self):
+        self.odbc.SQLFreeHandle(3, self.statement)
+        self.odbc.SQLDisconnect(self.connection)
+        self.odbc.SQLFreeHandle(2, self.connection)
+        self.odbc.SQLFreeHandle(1, self.environment)
+
+    def error(self, handle_type, handle):
+        state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(1024)
+        native, length = ctypes.c_int(), ctypes.c_short()
+        self.odbc.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, len(message),
+                                ctypes.byref(length))
+        return "%s %s" % (state.value.decode(), message.value.decode(errors="replace"))
+
+    def check(self, returned, handle_type=3, handle=None):
+        if returned not in (0, 1):
+            raise AssertionError(self.error(handle_type, handle if handle is not None else self.statement))
+
+    def types(self, statement):
+        """The SQL type of each marker of the prepared statement."""
+        text = statement.encode()
+        self.check(self.odbc.SQLPrepare(self.statement, text, len(text)))
+        count = ctypes.c_short()
+        self.check(self.odbc.SQLNumParams(self.statement, ctypes.byref(count)))
+        types = []
+        for number in range(1, count.value + 1):
+            sql_type, size = ctypes.c_short(), ctypes.c_ulong()
+            digits, nullable = ctypes.c_short(), ctypes.c_short()
+            self.check(self.odbc.SQLDescribeParam(self.statement, number, ctypes.byref(sql_type), ctypes.byref(size),
+                                                  ctypes.byref(digits), ctypes.byref(nullable)))
+            types.append(sql_type.value)
+        self.odbc.SQLFreeStmt(self.statement, 0)
+        return types
+
+
+def shown(types):
+    return [TEXT if sql_type in TEXT_TYPES else TYPE_NAMES.get(sql_type, sql_type) for sql_type in types]
+
+
+class MarkerTypes(unittest.TestCase):
+    server = None
+
+    def connection_text(self):
+        return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (base.DRIVER_NAME, self.server.port)
+
+    def setUp(self):
+        self.connection = pyodbc.connect(self.connection_text(), autocommit=True)
+        self.cursor = self.connection.cursor()
+        self.reset_table()
+
+    def tearDown(self):
+        self.cursor.execute("DROP TABLE IF EXISTS p")
+        self.connection.close()
+
+    def reset_table(self):
+        self.cursor.execute("DROP TABLE IF EXISTS p")
+        self.cursor.execute("CREATE TABLE p (id INT, name STRING, grp INT, x DOUBLE)")
+        self.cursor.executemany("INSERT INTO p VALUES (?, ?, ?, ?)", ROWS)
+
+    def table_rows(self):
+        return [tuple(row) for row in self.cursor.execute("SELECT id, name, grp, x FROM p ORDER BY id").fetchall()]
+
+    def test_sqldescribeparam_types_each_marker_by_the_other_operands(self):
+        describer = Describer(self.connection_text())
+        try:
+            for statement, expected in DESCRIBED:
+                with self.subTest(statement=statement):
+                    self.assertEqual(shown(expected), shown(describer.types(statement)))
+        finally:
+            describer.close()
+
+    def test_queries_bound_by_their_values(self):
+        for statement, parameters, rows in QUERIES:
+            with self.subTest(statement=statement, parameters=parameters):
+                self.assertEqual(rows, [tuple(row) for row in self.cursor.execute(statement, *parameters).fetchall()])
+
+    def test_changes_row_by_row_and_as_arrays(self):
+        for fast in (False, True):
+            for statement, parameter_rows, rows in CHANGES:
+                with self.subTest(statement=statement, fast_executemany=fast):
+                    self.reset_table()
+                    # A cursor of its own: pyodbc keeps what it learnt of the
+                    # markers with the cursor.
+                    cursor = self.connection.cursor()
+                    cursor.fast_executemany = fast
+                    cursor.executemany(statement, parameter_rows)
+                    cursor.close()
+                    self.assertEqual(rows, self.table_rows())
+
+
+def main():
+    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
+    base.WORK = tempfile.mkdtemp(prefix="ferrow-marker-types-")
+    server = None
+    try:
+        base.write_configuration()
+        server = base.Server(["--no-sasl"])
+        MarkerTypes.server = server
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(MarkerTypes)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if server is not None:
+            server.stop()
+        shutil.rmtree(base.WORK)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
