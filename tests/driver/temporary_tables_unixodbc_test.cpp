@@ -44,7 +44,9 @@ protected:
                            {"m.b", std::string(30, 'x')},
                            {"m.c", "3"},
                            {"m.long300", std::string(300, 'y')},
-                           {"m.long10000", LongText(10000)}};
+                           {"m.long10000", LongText(10000)},
+                           {"m.x1", "x"},
+                           {"m.x2", "x "}};
         m_server.reset(new HS2Server(options));
         m_port = m_server->Start();
     }
@@ -277,6 +279,23 @@ TEST_F(TemporaryTablesUnixODBCTest, AFailedInsertLeavesTheTableAsItWas)
     Run(statement, "CREATE TABLE `#c` (k VARCHAR(20), v VARCHAR(5))");
     EXPECT_EQ(std::vector<std::string>{}, Rows(statement, "SELECT k, v FROM `#c`"));
     Run(statement, "DROP TABLE `#c`");
+}
+
+// The same rows, two roads: a statement that also names the system
+// environment table runs in the driver, which ignores trailing blanks when
+// it compares text; one that names only # tables runs on the server, which
+// compares exactly.
+TEST_F(TemporaryTablesUnixODBCTest, TrailingBlanksCompareAsEachRoadDoes)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#g` (v VARCHAR(5))");
+    Run(statement, "INSERT INTO `#g` SELECT envvalue FROM SPARK.spark_system.spark_system WHERE envkey IN ('m.x1', 'm.x2')");
+    EXPECT_EQ((std::vector<std::string>{"1|x", "1|x "}),
+              Rows(statement, "SELECT COUNT(*), v FROM `#g` GROUP BY v ORDER BY v"));
+    EXPECT_EQ((std::vector<std::string>{"2"}),
+              Rows(statement, "SELECT COUNT(*) FROM `#g` g, SPARK.spark_system.spark_system s "
+                              "WHERE s.envkey = 'm.a' GROUP BY g.v"));
+    Run(statement, "DROP TABLE `#g`");
 }
 
 // A STRING column has no declared length: it takes a value of any length,
