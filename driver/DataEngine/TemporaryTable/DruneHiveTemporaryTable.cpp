@@ -196,11 +196,6 @@ void DruneHiveTemporaryTable::Append(const std::string& in_text)
     OpenDataFile().Insert(in_text);
 }
 
-void DruneHiveTemporaryTable::AppendCell(const std::string& in_text)
-{
-    OpenDataFile().InsertDataFileText(in_text.data(), in_text.size());
-}
-
 void DruneHiveTemporaryTable::AppendRowText(const std::string& in_text)
 {
     // The file is reached first: a row that could not be written leaves

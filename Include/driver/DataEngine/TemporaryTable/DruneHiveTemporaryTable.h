@@ -58,8 +58,6 @@ public:
     // Appends text to the current data file, creating and opening it first
     // when needed.
     void Append(const std::string& in_text);
-    // Appends a cell's text escaped as the data files read it.
-    void AppendCell(const std::string& in_text);
     // Appends one whole row's text, the row terminator before it unless it
     // is the file's first row; a failure to reach the file writes nothing.
     void AppendRowText(const std::string& in_text);
