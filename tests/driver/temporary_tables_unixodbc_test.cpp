@@ -283,8 +283,8 @@ TEST_F(TemporaryTablesUnixODBCTest, AFailedInsertLeavesTheTableAsItWas)
 
 // The same rows, two roads: a statement that also names the system
 // environment table runs in the driver, which ignores trailing blanks when
-// it compares text; one that names only # tables runs on the server, which
-// compares exactly.
+// it compares text (GROUP BY, =, DISTINCT); one that names only # tables
+// runs on the server, which compares exactly.
 TEST_F(TemporaryTablesUnixODBCTest, TrailingBlanksCompareAsEachRoadDoes)
 {
     SQLHSTMT statement = Connect();
@@ -295,6 +295,11 @@ TEST_F(TemporaryTablesUnixODBCTest, TrailingBlanksCompareAsEachRoadDoes)
     EXPECT_EQ((std::vector<std::string>{"2"}),
               Rows(statement, "SELECT COUNT(*) FROM `#g` g, SPARK.spark_system.spark_system s "
                               "WHERE s.envkey = 'm.a' GROUP BY g.v"));
+    const std::string oneSystemRow = " FROM `#g` g, SPARK.spark_system.spark_system s WHERE s.envkey = 'm.a'";
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT COUNT(*) FROM `#g` WHERE v = 'x'"));
+    EXPECT_EQ(std::vector<std::string>{"2"}, Rows(statement, "SELECT COUNT(*)" + oneSystemRow + " AND g.v = 'x'"));
+    EXPECT_EQ(2U, Rows(statement, "SELECT DISTINCT v FROM `#g`").size());
+    EXPECT_EQ(1U, Rows(statement, "SELECT DISTINCT g.v" + oneSystemRow).size());
     Run(statement, "DROP TABLE `#g`");
 }
 
