@@ -68,6 +68,14 @@ public:
     // Deletes the result held, then finishes the batch.
     virtual void OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& io_result);
     virtual void OnFinishRowUpdate();
+    // Called when the work of a parameter set of the batch failed, before
+    // the batch is finished: a table that can takes back the rows the batch
+    // wrote. Does nothing.
+    virtual void OnAbandonDMLBatch();
+    // Whether the length of a character column is one its definition
+    // declares, which a stored value must keep to; false for a column whose
+    // length only describes an unbounded type. True.
+    virtual bool IsColumnLengthDeclared(uint16_t in_column);
     virtual Support::AutoPtr<DSIExtIndex> OpenIndex(const IUseableIndexMetadata* in_index, bool in_forUpdate,
                                                     bool in_isCovering) = 0;
     virtual void OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount);

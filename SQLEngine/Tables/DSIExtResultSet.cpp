@@ -108,6 +108,13 @@ void DSIExtResultSet::OnFinishDMLBatch(Support::AutoPtr<DSI::IResult>& io_result
 
 void DSIExtResultSet::OnFinishRowUpdate() {}
 
+void DSIExtResultSet::OnAbandonDMLBatch() {}
+
+bool DSIExtResultSet::IsColumnLengthDeclared(uint16_t)
+{
+    return true;
+}
+
 void DSIExtResultSet::OnStartDMLBatch(DMLType, uint64_t) {}
 
 void DSIExtResultSet::OnStartDMLBatch(DMLType in_type, uint64_t in_rowCount, const std::vector<uint16_t>& in_columns)

@@ -745,7 +745,36 @@ TEST_F(EmulatedTemporaryTablesTest, RowsTravelThroughTheDataFileAndLoadDataAsWri
     EXPECT_NO_THROW(CreateT(*cache));
 }
 
-TEST_F(EmulatedTemporaryTablesTest, AFailedLoadNamesTheTableAndKeepsTheFile)
+TEST_F(EmulatedTemporaryTablesTest, AFailedLoadCarriesTheServersMessageAndLeavesTheTableAsItWas)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "1", "one");
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "one"}}), ReadRows(*cache));
+    const std::string file = "/tmp/tavro/" + BackendName() + "_";
+    // A line of one field, which the server's table of two columns refuses.
+    Manager().GetLockedBackendTemporaryTable("default", "#t")->AppendRowText("lonely\t");
+    EXPECT_TRUE(s_webHdfs->HasFile(file + "1"));
+    Statements();
+    const std::string error = RaisedErrorText([&] { ReadRows(*cache); });
+    EXPECT_EQ(0U, error.find("100|LoadDataIntoTempTableError|#t|")) << error;
+    EXPECT_EQ(std::string::npos, error.find("No message available")) << error;
+    EXPECT_NE(std::string::npos, error.find("values")) << "the server's own message: " << error;
+    // The refused file is gone, not offered again: the table reads as it
+    // was, and the next row starts a file of its own with its first field.
+    EXPECT_FALSE(s_webHdfs->HasFile(file + "1"));
+    Statements();
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "one"}}), ReadRows(*cache));
+    for (const std::string& statement : Statements())
+    {
+        EXPECT_EQ(std::string::npos, statement.find("LOAD DATA")) << statement;
+    }
+    InsertRow(*cache, "2", "two");
+    EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "one"}, {"2", "two"}}), ReadRows(*cache));
+    EXPECT_EQ("2\ttwo\t", s_webHdfs->Contents(file + "2"));
+}
+
+TEST_F(EmulatedTemporaryTablesTest, AFailedLoadOfAVanishedTableNamesTheTable)
 {
     std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
     CreateT(*cache);
@@ -753,12 +782,80 @@ TEST_F(EmulatedTemporaryTablesTest, AFailedLoadNamesTheTableAndKeepsTheFile)
     // The server table vanishes behind the driver's back.
     Run("DROP TABLE `default`.`" + BackendName() + "`");
     DruneLockedTemporaryTable table = Manager().GetLockedBackendTemporaryTable("default", "#t");
-    // The client's error carries the server's text as its only parameter,
-    // so the second one the key takes is the stand-in.
-    EXPECT_EQ("100|LoadDataIntoTempTableError|#t|No message available",
-              RaisedErrorText([&] { table->LoadDataToTable(Client()); }));
-    // The file stays for a later load.
-    EXPECT_TRUE(s_webHdfs->HasFile("/tmp/tavro/" + table->GetBackendTableName() + "_0"));
+    const std::string error = RaisedErrorText([&] { table->LoadDataToTable(Client()); });
+    EXPECT_EQ(0U, error.find("100|LoadDataIntoTempTableError|#t|")) << error;
+    EXPECT_EQ(std::string::npos, error.find("No message available")) << error;
+    EXPECT_FALSE(s_webHdfs->HasFile("/tmp/tavro/" + table->GetBackendTableName() + "_0"));
+}
+
+// A DML batch is all or nothing: its rows reach the server table when it
+// finishes, and an abandoned batch takes its rows, written or half
+// written, back with its data file.
+TEST_F(EmulatedTemporaryTablesTest, ABatchLoadsItsRowsOrTakesThemBack)
+{
+    std::unique_ptr<DruneTempTableMetadataCache> cache = Cache();
+    CreateT(*cache);
+    InsertRow(*cache, "0", "outside a batch");
+    const std::string file = "/tmp/tavro/" + BackendName() + "_";
+    AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            SQL_VARCHAR);
+    AutoPtr<Support::SqlData> cell =
+        Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(type.Get());
+    auto write = [&](DruneTemporaryTable& io_table, uint16_t in_column, const std::string& in_text) {
+        cell->SetNull(false);
+        cell->SetLength(static_cast<uint32_t>(in_text.size()));
+        std::memcpy(cell->GetBuffer(), in_text.data(), in_text.size());
+        io_table.WriteData(in_column, cell.Get(), 0, false);
+    };
+    {
+        DruneTemporaryTable table(Statement(), m_connection.GetSettings(), *cache, Manager(), "SPARK", "SPARK",
+                                  "default", "#t", SQLEngine::TABLE_OPEN_READ_WRITE);
+        // A row refused after its first value writes nothing: the next row
+        // follows the one before it on the next line.
+        table.AppendRow();
+        write(table, 0, "refused");
+        InsertRow(*cache, "5", "after a refused row");
+        Statements();
+        // The rows written outside a batch are loaded before the batch
+        // starts a file of its own.
+        table.OnStartDMLBatch(SQLEngine::DSIExtResultSet::DSIEXT_DML_INSERT, 2);
+        const std::vector<std::string> started = Statements();
+        ASSERT_EQ(1U, started.size());
+        EXPECT_EQ(0U, started[0].find("LOAD DATA INPATH '" + file + "0'")) << started[0];
+        EXPECT_EQ("0\toutside a batch\t\n5\tafter a refused row\t", s_webHdfs->Contents(file + "0"));
+        table.AppendRow();
+        write(table, 0, "1");
+        write(table, 1, "one");
+        table.OnFinishRowUpdate();
+        // The second row is refused after its first value.
+        table.AppendRow();
+        write(table, 0, "2");
+        EXPECT_TRUE(s_webHdfs->HasFile(file + "1"));
+        table.OnAbandonDMLBatch();
+        AutoPtr<DSI::IResult> none;
+        table.OnFinishDMLBatch(none);
+        EXPECT_FALSE(s_webHdfs->HasFile(file + "1"));
+        EXPECT_TRUE(Statements().empty()) << "nothing to load";
+
+        // A batch that succeeds: a half-written row of the failed one left
+        // nothing behind, and the rows are in the table when it finishes.
+        table.OnStartDMLBatch(SQLEngine::DSIExtResultSet::DSIEXT_DML_INSERT, 2);
+        for (const char* number : {"3", "4"})
+        {
+            table.AppendRow();
+            write(table, 0, number);
+            table.OnFinishRowUpdate();
+        }
+        table.OnFinishDMLBatch(none);
+        EXPECT_EQ("3\t\t\n4\t\t", s_webHdfs->Contents(file + "2"));
+        const std::vector<std::string> finished = Statements();
+        ASSERT_EQ(1U, finished.size());
+        EXPECT_EQ(0U, finished[0].find("LOAD DATA INPATH '" + file + "2'")) << finished[0];
+    }
+    EXPECT_EQ((std::vector<std::vector<std::string>>{
+                  {"0", "outside a batch"}, {"5", "after a refused row"}, {"3", ""}, {"4", ""}}),
+              ReadRows(*cache));
 }
 
 TEST_F(SparkTemporaryTablesTest, TheConnectionTurnsTablesOnAndMakesServerTemporaryTables)

@@ -18,6 +18,18 @@ using FerrowTestServer::HS2Server;
 
 namespace {
 
+// A text of in_length characters that differ along it, so that a cut or a
+// shifted piece shows.
+std::string LongText(size_t in_length)
+{
+    std::string text;
+    for (size_t at = 0; at < in_length; ++at)
+    {
+        text += static_cast<char>('a' + (at * 7 + at / 26) % 26);
+    }
+    return text;
+}
+
 class TemporaryTablesUnixODBCTest : public UnixODBCTest
 {
 protected:
@@ -27,6 +39,14 @@ protected:
         m_webHdfs.Seed(1000, "");
         FerrowTestServer::ServerOptions options;
         options.hdfsDirectory = m_webHdfs.DataDirectory();
+        // Rows of the system environment table for the engine's inserts.
+        options.setRows = {{"m.a", "1"},
+                           {"m.b", std::string(30, 'x')},
+                           {"m.c", "3"},
+                           {"m.long300", std::string(300, 'y')},
+                           {"m.long10000", LongText(10000)},
+                           {"m.x1", "x"},
+                           {"m.x2", "x "}};
         m_server.reset(new HS2Server(options));
         m_port = m_server->Start();
     }
@@ -89,15 +109,53 @@ protected:
             std::string row;
             for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column)
             {
-                char cell[256] = {};
-                SQLLEN indicator = 0;
-                SQLGetData(in_statement, column, SQL_C_CHAR, cell, sizeof(cell), &indicator);
-                row += (1 == column ? "" : "|") + (SQL_NULL_DATA == indicator ? std::string("<null>") : cell);
+                row += (1 == column ? "" : "|") + WholeCell(in_statement, column);
             }
             rows.push_back(row);
         }
         SQLFreeStmt(in_statement, SQL_CLOSE);
         return rows;
+    }
+
+    // The cell's whole text, read in pieces; a NULL as "<null>".
+    static std::string WholeCell(SQLHSTMT in_statement, SQLUSMALLINT in_column)
+    {
+        std::string text;
+        for (;;)
+        {
+            char piece[256] = {};
+            SQLLEN indicator = 0;
+            const SQLRETURN returned =
+                SQLGetData(in_statement, in_column, SQL_C_CHAR, piece, sizeof(piece), &indicator);
+            if (SQL_NO_DATA == returned)
+            {
+                return text;
+            }
+            if (!SQL_SUCCEEDED(returned))
+            {
+                return text + "<error " + DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_state + ">";
+            }
+            if (SQL_NULL_DATA == indicator)
+            {
+                return "<null>";
+            }
+            text += piece;
+            if (SQL_SUCCESS == returned)
+            {
+                return text;
+            }
+        }
+    }
+
+    // What the WebHDFS store holds: its file list and every data file.
+    std::string StoreSnapshot() const
+    {
+        std::string snapshot = m_webHdfs.State();
+        for (const std::string& path : m_webHdfs.DataFiles())
+        {
+            snapshot += "\n" + path + "=" + m_webHdfs.Contents(path);
+        }
+        return snapshot;
     }
 
     std::vector<std::string> Statements(size_t in_from) const
@@ -191,6 +249,78 @@ TEST_F(TemporaryTablesUnixODBCTest, TheEngineInsertsTheRowsOfTheSystemEnvironmen
         EXPECT_NE(0U, text.find("INSERT")) << text;
     }
     Run(statement, "DROP TABLE `#e`");
+}
+
+// An INSERT ... SELECT whose second row is longer than its column takes
+// nothing: the first row, already written, goes with the failed statement,
+// the store's files are as they were, and the table goes on being read,
+// filled and dropped.
+TEST_F(TemporaryTablesUnixODBCTest, AFailedInsertLeavesTheTableAsItWas)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#c` (k VARCHAR(20), v VARCHAR(5))");
+    const std::string select = "SELECT envkey, envvalue FROM SPARK.spark_system.spark_system WHERE envkey ";
+    EXPECT_EQ((std::vector<std::string>{"m.a|1", "m.b|" + std::string(30, 'x'), "m.c|3"}),
+              Rows(statement, select + "IN ('m.a', 'm.b', 'm.c')"));
+    Run(statement, "INSERT INTO `#c` " + select + "= 'm.a'");
+    EXPECT_EQ(std::vector<std::string>{"m.a|1"}, Rows(statement, "SELECT k, v FROM `#c`"));
+    const std::string before = StoreSnapshot();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const std::string insert = "INSERT INTO `#c` " + select + "IN ('m.a', 'm.b', 'm.c')";
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(statement, Text(insert), SQL_NTS)) << insert;
+        EXPECT_EQ("22001", DiagnosticOf(SQL_HANDLE_STMT, statement).m_state);
+        SQLFreeStmt(statement, SQL_CLOSE);
+        EXPECT_EQ(before, StoreSnapshot()) << "attempt " << attempt;
+    }
+    Run(statement, "INSERT INTO `#c` " + select + "= 'm.c'");
+    EXPECT_EQ((std::vector<std::string>{"m.a|1", "m.c|3"}), Rows(statement, "SELECT k, v FROM `#c` ORDER BY k"));
+    Run(statement, "DROP TABLE `#c`");
+    Run(statement, "CREATE TABLE `#c` (k VARCHAR(20), v VARCHAR(5))");
+    EXPECT_EQ(std::vector<std::string>{}, Rows(statement, "SELECT k, v FROM `#c`"));
+    Run(statement, "DROP TABLE `#c`");
+}
+
+// The same rows, two roads: a statement that also names the system
+// environment table runs in the driver, which ignores trailing blanks when
+// it compares text (GROUP BY, =, DISTINCT); one that names only # tables
+// runs on the server, which compares exactly.
+TEST_F(TemporaryTablesUnixODBCTest, TrailingBlanksCompareAsEachRoadDoes)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#g` (v VARCHAR(5))");
+    Run(statement, "INSERT INTO `#g` SELECT envvalue FROM SPARK.spark_system.spark_system WHERE envkey IN ('m.x1', 'm.x2')");
+    EXPECT_EQ((std::vector<std::string>{"1|x", "1|x "}),
+              Rows(statement, "SELECT COUNT(*), v FROM `#g` GROUP BY v ORDER BY v"));
+    EXPECT_EQ((std::vector<std::string>{"2"}),
+              Rows(statement, "SELECT COUNT(*) FROM `#g` g, SPARK.spark_system.spark_system s "
+                              "WHERE s.envkey = 'm.a' GROUP BY g.v"));
+    const std::string oneSystemRow = " FROM `#g` g, SPARK.spark_system.spark_system s WHERE s.envkey = 'm.a'";
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT COUNT(*) FROM `#g` WHERE v = 'x'"));
+    EXPECT_EQ(std::vector<std::string>{"2"}, Rows(statement, "SELECT COUNT(*)" + oneSystemRow + " AND g.v = 'x'"));
+    EXPECT_EQ(2U, Rows(statement, "SELECT DISTINCT v FROM `#g`").size());
+    EXPECT_EQ(1U, Rows(statement, "SELECT DISTINCT g.v" + oneSystemRow).size());
+    Run(statement, "DROP TABLE `#g`");
+}
+
+// A STRING column has no declared length: it takes a value of any length,
+// and the value reads back whole.
+TEST_F(TemporaryTablesUnixODBCTest, AStringColumnTakesLongValuesWhole)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE `#s` (k VARCHAR(20), v STRING)");
+    Run(statement, "INSERT INTO `#s` SELECT envkey, envvalue FROM SPARK.spark_system.spark_system "
+                   "WHERE envkey IN ('m.long300', 'm.long10000')");
+    const std::vector<std::string> expected = {"m.long10000|" + LongText(10000), "m.long300|" + std::string(300, 'y')};
+    const std::vector<std::string> rows = Rows(statement, "SELECT k, v FROM `#s` ORDER BY k");
+    ASSERT_EQ(expected.size(), rows.size());
+    for (size_t row = 0; row < rows.size(); ++row)
+    {
+        // Compared whole; only the lengths are printed.
+        EXPECT_TRUE(expected[row] == rows[row]) << "row " << row << ": " << rows[row].size() << " characters read, "
+                                                << expected[row].size() << " expected";
+    }
+    Run(statement, "DROP TABLE `#s`");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "oauth_testing.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -43,6 +45,25 @@ public:
     // Where the emulator keeps file contents, the HDFS path below it.
     std::string DataDirectory() const { return m_directory / "data"; }
     std::string Contents(const std::string& in_path) const { return ReadWholeFile(DataDirectory() + in_path); }
+    // The HDFS paths of every file whose contents the emulator keeps, sorted.
+    std::vector<std::string> DataFiles() const
+    {
+        std::vector<std::string> paths;
+        const std::filesystem::path root(DataDirectory());
+        if (!std::filesystem::exists(root))
+        {
+            return paths;
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        {
+            if (entry.is_regular_file())
+            {
+                paths.push_back("/" + std::filesystem::relative(entry.path(), root).string());
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
     // A knob file of webhdfs_server.py; an empty value removes it.
     void Knob(const std::string& in_name, const std::string& in_value)
     {

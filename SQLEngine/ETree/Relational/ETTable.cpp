@@ -207,6 +207,16 @@ Support::AutoPtr<DSI::IResult> ETTable::OnFinishDMLBatch()
     return result;
 }
 
+void ETTable::OnAbandonDMLBatch()
+{
+    Table().OnAbandonDMLBatch();
+}
+
+bool ETTable::IsColumnLengthDeclared(uint16_t in_column) const
+{
+    return Table().IsColumnLengthDeclared(in_column);
+}
+
 void ETTable::OnFinishRowUpdate()
 {
     Table().OnFinishRowUpdate();

@@ -46,11 +46,16 @@ std::string BackQuoted(std::string in_name)
     return in_name;
 }
 
-// The second message parameter of a server error is the server's message.
+// The server's message in a client error: the second parameter of a status
+// error (its first is the error code), the only one of an analysis error.
 Support::tavro_wstring ServerMessageOf(const Support::ErrorException& in_error)
 {
     const std::vector<Support::tavro_wstring>& parameters = in_error.GetMessageParams();
-    return parameters.size() >= 2 ? parameters[1] : Support::tavro_wstring("No message available");
+    if (parameters.size() >= 2)
+    {
+        return parameters[1];
+    }
+    return parameters.empty() ? Support::tavro_wstring("No message available") : parameters[0];
 }
 
 } // namespace
@@ -93,7 +98,7 @@ DruneHiveTemporaryTable::~DruneHiveTemporaryTable()
         }
     }
     // Rows never loaded are not left in HDFS, on any server version.
-    AbandonDataFile();
+    DiscardDataFile();
 }
 
 void DruneHiveTemporaryTable::LogEntrance(const char* in_function) const
@@ -191,9 +196,20 @@ void DruneHiveTemporaryTable::Append(const std::string& in_text)
     OpenDataFile().Insert(in_text);
 }
 
-void DruneHiveTemporaryTable::AppendCell(const std::string& in_text)
+void DruneHiveTemporaryTable::AppendRowText(const std::string& in_text)
 {
-    OpenDataFile().InsertDataFileText(in_text.data(), in_text.size());
+    // The file is reached first: a row that could not be written leaves
+    // the first-row flag as it was.
+    HDFSFile& file = OpenDataFile();
+    if (m_isFirstRow)
+    {
+        m_isFirstRow = false;
+        file.Insert(in_text);
+        return;
+    }
+    // In one piece: a flush that fails in between would leave the
+    // terminator without its row.
+    file.Insert(m_settings.m_tableRowTerminator + in_text);
 }
 
 void DruneHiveTemporaryTable::LoadDataToTable(IDruneHiveClient& in_client)
@@ -218,6 +234,9 @@ void DruneHiveTemporaryTable::LoadDataToTable(IDruneHiveClient& in_client)
     }
     catch (const Support::ErrorException& e)
     {
+        // Kept, the file would be offered to the server again before every
+        // later use of the table, and refused each time.
+        DiscardDataFile();
         TAVROTHROW(Support::ErrorException(
             Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring("LoadDataIntoTempTableError"),
             std::vector<Support::tavro_wstring>{DruneUtils::FromUTF8(m_table), ServerMessageOf(e)}));
@@ -227,8 +246,9 @@ void DruneHiveTemporaryTable::LoadDataToTable(IDruneHiveClient& in_client)
     m_isFileExists = false;
 }
 
-void DruneHiveTemporaryTable::AbandonDataFile()
+void DruneHiveTemporaryTable::DiscardDataFile()
 {
+    m_isFirstRow = true;
     try
     {
         if (m_hdfsFile)
@@ -270,7 +290,7 @@ void DruneHiveTemporaryTable::DropTable(IDruneHiveClient& in_client)
         }
         m_isTableCreated = false;
     }
-    AbandonDataFile();
+    DiscardDataFile();
 }
 
 } // namespace Drune

@@ -7,6 +7,8 @@
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
+#include "DSI/IColumn.h"
+#include "DSI/IColumns.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "Support/ILogger.h"
 #include "Support/TypeConverter.h"
@@ -86,9 +88,10 @@ DruneTemporaryTable::~DruneTemporaryTable()
 void DruneTemporaryTable::AppendRow()
 {
     LogTemporaryTableEntrance(*m_log, "AppendRow");
-    DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
-    table->StartAppendRow();
-    m_pendingRow.resize(table->GetColumnCount());
+    // Nothing is written before every value of the row converted: a value
+    // refused half-way through a row leaves no trace in the data file.
+    const uint16_t columnCount = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->GetColumnCount();
+    m_pendingRow.assign(columnCount, PendingCell());
 }
 
 bool DruneTemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_value, int64_t, bool in_isDefault)
@@ -127,20 +130,60 @@ bool DruneTemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_val
 void DruneTemporaryTable::OnFinishRowUpdate()
 {
     LogTemporaryTableEntrance(*m_log, "OnFinishRowUpdate");
-    DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
+    m_rowText.clear();
     for (const PendingCell& cell : m_pendingRow)
     {
         if (cell.isNull)
         {
-            table->Append(DATA_FILE_NULL_TEXT);
+            m_rowText += DATA_FILE_NULL_TEXT;
         }
         else
         {
-            table->AppendCell(cell.text);
+            AppendDataFileText(m_rowText, cell.text.data(), cell.text.size());
         }
-        table->Append(m_settings.m_tableFieldDelimiter);
+        m_rowText += m_settings.m_tableFieldDelimiter;
     }
+    m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->AppendRowText(m_rowText);
     m_pendingRow.clear();
+}
+
+void DruneTemporaryTable::OnStartDMLBatch(DMLType, uint64_t)
+{
+    LogTemporaryTableEntrance(*m_log, "OnStartDMLBatch");
+    m_pendingRow.clear();
+    m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->LoadDataToTable(*m_client);
+}
+
+void DruneTemporaryTable::OnFinishDMLBatch()
+{
+    LogTemporaryTableEntrance(*m_log, "OnFinishDMLBatch");
+    m_pendingRow.clear();
+    DruneLockedTemporaryTable table = m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName);
+    try
+    {
+        // Loaded now, so that the statement that wrote the rows is the one
+        // that learns when the server refuses them.
+        table->LoadDataToTable(*m_client);
+    }
+    catch (...)
+    {
+        table->DiscardDataFile();
+        throw;
+    }
+}
+
+void DruneTemporaryTable::OnAbandonDMLBatch()
+{
+    LogTemporaryTableEntrance(*m_log, "OnAbandonDMLBatch");
+    m_pendingRow.clear();
+    m_manager.GetLockedBackendTemporaryTable(m_schemaName, m_tableName)->DiscardDataFile();
+}
+
+bool DruneTemporaryTable::IsColumnLengthDeclared(uint16_t in_column)
+{
+    static const Support::tavro_wstring STRING_TYPE_NAME("STRING");
+    const Support::SqlTypeMetadata* type = GetSelectColumns()->GetColumn(in_column)->GetMetadata();
+    return !(type->IsAnyCharacterType() && type->GetTypeName().IsEqual(STRING_TYPE_NAME, false));
 }
 
 const std::string& DruneTemporaryTable::GetBackendTableName()

@@ -47,6 +47,10 @@ public:
     void AppendRow() override;
     void DeleteRow() override;
     Support::AutoPtr<DSI::IResult> OnFinishDMLBatch() override;
+    void OnAbandonDMLBatch() override;
+    // Whether the driver's table declares the column's length (see
+    // DSIExtResultSet::IsColumnLengthDeclared).
+    bool IsColumnLengthDeclared(uint16_t in_column) const;
     void OnFinishRowUpdate() override;
     void OnStartDMLBatch(DSIExtResultSet::DMLType in_type, uint64_t in_rowCount,
                          const std::vector<uint16_t>& in_requestedColumns) override;

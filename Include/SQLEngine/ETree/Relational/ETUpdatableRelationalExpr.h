@@ -29,6 +29,9 @@ public:
     virtual void DeleteRow() = 0;
     // The result of the batch: present exactly when columns were requested.
     virtual Support::AutoPtr<DSI::IResult> OnFinishDMLBatch() = 0;
+    // Before the batch is finished after its work failed: the driver may
+    // take back the batch's changes. Nothing by default.
+    virtual void OnAbandonDMLBatch() {}
     virtual void OnFinishRowUpdate() = 0;
     virtual void OnStartDMLBatch(DSIExtResultSet::DMLType in_type, uint64_t in_rowCount,
                                  const std::vector<uint16_t>& in_requestedColumns) = 0;

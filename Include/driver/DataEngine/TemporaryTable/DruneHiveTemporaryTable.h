@@ -58,11 +58,17 @@ public:
     // Appends text to the current data file, creating and opening it first
     // when needed.
     void Append(const std::string& in_text);
-    // Appends a cell's text escaped as the data files read it.
-    void AppendCell(const std::string& in_text);
+    // Appends one whole row's text, the row terminator before it unless it
+    // is the file's first row; a failure to reach the file writes nothing.
+    void AppendRowText(const std::string& in_text);
     // Moves the current data file into the server table; nothing when no
-    // row was appended since the last load.
+    // row was appended since the last load. When the server refuses the
+    // file, the file and its rows are dropped (a later load would meet the
+    // same refusal) and the error carries the server's message.
     void LoadDataToTable(IDruneHiveClient& in_client);
+    // Forgets the rows appended since the last load: the pending bytes, and
+    // the data file itself. The next row starts a new file. Never raises.
+    void DiscardDataFile();
     // Drops the server table and deletes the current data file; never
     // raises, and a second call does nothing.
     void DropTable(IDruneHiveClient& in_client);
@@ -79,9 +85,6 @@ private:
     void GenerateHdfsFilePath();
     void CreateHDFSFile();
     HDFSFile& OpenDataFile();
-    // Forgets the open file's pending rows, closes it and deletes the file;
-    // failures are dropped.
-    void AbandonDataFile();
 
     const std::string m_schema;
     const std::string m_table;

@@ -100,7 +100,7 @@ void ETDoInsert::InitDataRequests()
         Support::SqlTypeMetadata* const type = m_tableColumns->GetColumn(column)->GetMetadata();
         m_dataRequests[column].Attach(new Slot(type, position));
         m_dataRequests[column]->m_request.SetMaxSize(GetPieceSizeForWriting(*type));
-        if (ETStoreLengthRule::AppliesTo(*type))
+        if (ETStoreLengthRule::AppliesTo(*type) && m_table->IsColumnLengthDeclared(column))
         {
             m_dataRequests[column]->m_lengthRule.emplace(type->GetEncoding(), type->GetLengthOrIntervalPrecision());
         }

@@ -93,20 +93,26 @@ public:
     }
 
     // Runs one parameter set's work, inside a batch of its own when not
-    // coalesced, and returns that batch's result. When the work fails, its
-    // batch is finished all the same (so that the driver's start is matched
-    // and the rows it kept for the set go with it) and the result dropped.
+    // coalesced, and returns that batch's result. When the work fails, the
+    // batch is abandoned, so that the driver takes back the rows it wrote;
+    // a batch of its own is then finished all the same (so that the
+    // driver's start is matched and the rows it kept for the set go with
+    // it) and the result dropped. A coalesced batch is finished at the end
+    // of the execution.
     template <class Work>
     Support::AutoPtr<DSI::IResult> RunParamSet(ETUpdatableRelationalExpr& io_target, DSIExtResultSet::DMLType in_type,
                                                uint64_t in_rowCount, Work&& in_work)
     {
         if (m_isCoalesced)
         {
-            in_work();
+            RunOrUndo(in_work, [&] { io_target.OnAbandonDMLBatch(); });
             return Support::AutoPtr<DSI::IResult>();
         }
         Start(io_target, in_type, in_rowCount);
-        RunOrUndo(in_work, [&] { Support::AutoPtr<DSI::IResult> dropped = Finish(io_target); });
+        RunOrUndo(in_work, [&] {
+            RunThenCleanUp([&] { io_target.OnAbandonDMLBatch(); },
+                           [&] { Support::AutoPtr<DSI::IResult> dropped = Finish(io_target); });
+        });
         return Finish(io_target);
     }
 
