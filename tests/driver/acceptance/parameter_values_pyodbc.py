@@ -289,6 +289,13 @@ class ParameterValues(unittest.TestCase):
                 self.assertEqual([real_bits(r) for i, r in rows if i != 3],
                                  [real_bits(row[1]) for row in read if row[0] != 3])
 
+    def test_a_real_beyond_the_float_range_fails_the_array_naming_its_row(self):
+        table = self.table("real_refused", "i INT, r FLOAT")
+        with self.assertRaises(pyodbc.Error) as raised:
+            self.insert(table, [(0, 1.0), (1, 1e39), (2, 2.0)], [(SQL_INTEGER, 0, 0), (SQL_REAL, 0, 0)], True)
+        self.assertEqual("22003", raised.exception.args[0])
+        self.assertIn("row 2", raised.exception.args[1])
+
     def test_doubles_bound_as_text_read_back_bit_for_bit(self):
         table = self.table("double_text", "i INT, x DOUBLE, s STRING")
         values = DOUBLES + random_doubles(500, 20261230)
