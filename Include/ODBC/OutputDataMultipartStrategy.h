@@ -208,6 +208,11 @@ private:
     /// value's delivered bytes end, by converting them into scratch room.
     void ReturnToDeliveredEnd();
 
+    /// What a truncated part reports, given the in_written bytes of this
+    /// call: the value is measured at its first truncated part, and later
+    /// parts report its length less what earlier calls delivered.
+    int64_t LengthFromCallStart(int64_t in_written);
+
     /// Hands the stream the source's next piece, read from in_offset; false
     /// at a null value.
     bool FeedStream(int64_t in_offset, int64_t& io_read);
@@ -228,6 +233,8 @@ private:
     const int64_t m_terminatorBytes;
     // Converted bytes of the current value delivered by earlier calls.
     int64_t m_delivered;
+    // The current value's whole converted length, once measured.
+    int64_t m_valueLength;
     // A measurement of the rest used the stream up.
     bool m_isStreamSpent;
 };

@@ -31,6 +31,11 @@ constexpr int32_t NEEDS_MORE_SOURCE = -1;
 // Room of the passes that measure what did not fit, on the stack.
 constexpr int64_t SCRATCH_BYTES = 1024;
 
+// The converted length of the current value: not measured yet, or beyond
+// the retrieve-for-length limit.
+constexpr int64_t VALUE_LENGTH_UNKNOWN = -1;
+constexpr int64_t VALUE_LENGTH_UNKNOWABLE = -2;
+
 // The stream itself never terminates: the strategy writes the terminator
 // after the part, so that the stream may split a character to fill the room
 // before it.
@@ -58,6 +63,7 @@ OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverte
       m_targetEncoding(in_targetEncoding),
       m_terminatorBytes(TerminatorBytes(in_targetType, in_targetEncoding)),
       m_delivered(0),
+      m_valueLength(VALUE_LENGTH_UNKNOWN),
       m_isStreamSpent(false)
 {
     m_stream = MakeStream(m_sourceEncoding, m_targetEncoding);
@@ -69,6 +75,7 @@ void OutputDataWStreamStrategy::ChildReInitialize()
 {
     m_stream->ReInitialize();
     m_delivered = 0;
+    m_valueLength = VALUE_LENGTH_UNKNOWN;
     m_isStreamSpent = false;
 }
 
@@ -199,7 +206,7 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
     }
     if (nullptr != out_length)
     {
-        *out_length = m_reportTotal ? CalculateLengthToEnd(written) : SQL_NO_TOTAL;
+        *out_length = m_reportTotal ? LengthFromCallStart(written) : SQL_NO_TOTAL;
     }
     m_delivered += written;
     return true;
@@ -222,6 +229,17 @@ void OutputDataWStreamStrategy::Terminate(unsigned char* in_dest, int64_t in_roo
     {
         std::memset(in_dest + in_written, 0, static_cast<size_t>(m_terminatorBytes));
     }
+}
+
+int64_t OutputDataWStreamStrategy::LengthFromCallStart(int64_t in_written)
+{
+    // The value is measured once: later parts subtract what went before.
+    if (VALUE_LENGTH_UNKNOWN == m_valueLength)
+    {
+        const int64_t toEnd = CalculateLengthToEnd(in_written);
+        m_valueLength = (SQL_NO_TOTAL == toEnd) ? VALUE_LENGTH_UNKNOWABLE : m_delivered + toEnd;
+    }
+    return (VALUE_LENGTH_UNKNOWABLE == m_valueLength) ? SQL_NO_TOTAL : m_valueLength - m_delivered;
 }
 
 int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(int64_t in_written)
