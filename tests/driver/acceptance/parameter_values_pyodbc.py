@@ -316,6 +316,18 @@ class ParameterValues(unittest.TestCase):
                 self.assertEqual(len(values), len(set(texts)), "two doubles share a text")
                 self.assertTrue(math.isfinite(float(texts[0])), texts[0])
 
+    def test_long_texts_go_whole_through_an_array_sized_by_the_description(self):
+        # fast_executemany binds each marker with the size SQLDescribeParam
+        # gives.
+        table = self.table("long_array", "i INT, s STRING")
+        rows = [(0, "a" * 300), (1, "\u00e9" * 100000), (2, "c")]
+        cursor = self.connection.cursor()
+        cursor.fast_executemany = True
+        cursor.executemany("INSERT INTO %s VALUES (?, ?)" % table, rows)
+        cursor.close()
+        read = self.cursor.execute("SELECT i, s FROM %s ORDER BY i" % table).fetchall()
+        self.assertEqual(rows, [tuple(row) for row in read])
+
     def test_a_parameter_type_without_a_value_is_refused_naming_the_parameter(self):
         cursor = self.connection.cursor()
         cursor.setinputsizes([(SQL_INTERVAL_DAY, 2, 0)])
