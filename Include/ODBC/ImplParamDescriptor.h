@@ -14,6 +14,7 @@
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -55,6 +56,11 @@ public:
     /// Null for a number without a record; nothing is created.
     DSI::IParameterSource* GetParameter(uint16_t in_parameterNumber) override;
 
+    /// Whether the data store described the parameter as text of any length
+    /// (DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH) when the statement was last
+    /// prepared; the application's binding does not change it.
+    bool IsDescribedAsUnboundedText(uint16_t in_parameterNumber) const;
+
     /// The record, created when its slot is empty or beyond the records.
     /// The caller holds the lock.
     ImplParamDescriptorRecord* FindOrCreateRecord(uint16_t in_record);
@@ -78,6 +84,8 @@ private:
     void CheckRecordNotBookmark(uint16_t in_record) const;
     bool IsCustomFieldOfRecord(uint16_t in_record, int16_t in_field) const;
     void FinishDescribing();
+    // Which records the data store just described as text of any length.
+    void RememberUnboundedText();
     void CopyRecord(const Descriptor* in_source, uint16_t in_record);
     void CopyName(const Descriptor* in_source, uint16_t in_record);
     /// False when the source kind lacks the field.
@@ -87,6 +95,8 @@ private:
     Support::AutoVector<ImplParamDescriptorRecord> m_records;
     ImplParamDescriptorRecord m_defaultRecord;
     bool m_isRegistrationPermitted;
+    // By parameter number, as the records: described as text of any length.
+    std::vector<bool> m_unboundedText;
     Support::AutoVector<DSI::IParameterSource> m_sources;
     Statement& m_statement;
 };

@@ -194,14 +194,25 @@ public:
     /// The converted length of the value from this call's start, given the
     /// in_written bytes of this call: the rest is converted into a scratch
     /// buffer, reading at most the driver's retrieve-for-length limit of
-    /// further source bytes; SQL_NO_TOTAL when the limit stops it first. The
-    /// value cannot be continued afterwards.
+    /// further source bytes unless the source holds the whole value;
+    /// SQL_NO_TOTAL when the limit stops it first. The next call for the
+    /// same value converts the value again up to where this call stopped
+    /// and goes on from there.
     int64_t CalculateLengthToEnd(int64_t in_written);
 
 protected:
     void ChildReInitialize() override;
 
 private:
+    /// After a measurement spent the stream: the stream again where the
+    /// value's delivered bytes end, by converting them into scratch room.
+    void ReturnToDeliveredEnd();
+
+    /// What a truncated part reports, given the in_written bytes of this
+    /// call: the value is measured at its first truncated part, and later
+    /// parts report its length less what earlier calls delivered.
+    int64_t LengthFromCallStart(int64_t in_written);
+
     /// Hands the stream the source's next piece, read from in_offset; false
     /// at a null value.
     bool FeedStream(int64_t in_offset, int64_t& io_read);
@@ -220,6 +231,12 @@ private:
     const Support::EncodingType m_targetEncoding;
     // 0 for targets without a terminator.
     const int64_t m_terminatorBytes;
+    // Converted bytes of the current value delivered by earlier calls.
+    int64_t m_delivered;
+    // The current value's whole converted length, once measured.
+    int64_t m_valueLength;
+    // A measurement of the rest used the stream up.
+    bool m_isStreamSpent;
 };
 
 /// One SQL-to-C conversion per piece: binary values as bytes or hexadecimal
@@ -239,6 +256,11 @@ protected:
 private:
     /// Source bytes whose converted form fits in in_room bytes of target.
     int64_t SourceBytesFor(int64_t in_room) const;
+
+    /// The converted length from this call's start, given the in_written
+    /// bytes of this call; SQL_NO_TOTAL unless the source holds the whole
+    /// value.
+    int64_t LengthFromCallStart(int64_t in_written);
 
     /// Points the window at in_room bytes from in_dest and makes the
     /// converter for that room when it differs from the last one's.

@@ -51,6 +51,10 @@ public:
     /// Takes the holder of the next value, where the source allows it.
     virtual void ResetSqlData(Support::SqlData* in_value) = 0;
 
+    /// Whether the whole value lies in the source, so that reading all of
+    /// it again costs no more than a copy.
+    virtual bool HoldsWholeValue() const { return false; }
+
     Support::SqlTypeMetadata* GetType() const { return m_type; }
     /// The holder, as the last read left it.
     Support::SqlData* GetValue() const { return m_value; }
@@ -85,6 +89,9 @@ public:
 
     /// A result's cells come only from the result: raises "InvalidSrcData".
     void ResetSqlData(Support::SqlData* in_value) override;
+
+    /// True where the result offers the column's bytes in place.
+    bool HoldsWholeValue() const override { return m_isInPlace; }
 
 private:
     ResultSetAdaptor(Support::AutoPtr<Support::SqlData> in_value, DSI::IResult& in_result, uint16_t in_column);

@@ -11,26 +11,32 @@
 #include "Support/TypedDataWrapper/ICToSqlConverter.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace Support {
 class IWarningListener;
 class SqlCData;
+class SqlCTypeMetadata;
 class SqlConverterFactory;
 class SqlData;
+class SqlTypeMetadata;
 class TypeConversionInfo;
 } // namespace Support
 
 namespace ODBC {
 
 class DataParamSource;
+class ImplParamDescriptor;
 class Statement;
 
 class ParamValueConverter
 {
 public:
     /// Over the statement's diagnostics and its connection's converter
-    /// factory and type-conversion info.
+    /// factory and type-conversion info. Text for a marker the statement's
+    /// IPD was described with as text of any length is sent whole, whatever
+    /// column size the application bound.
     explicit ParamValueConverter(Statement& in_statement);
 
     /// Takes the other's converters over; the other keeps none.
@@ -68,7 +74,8 @@ public:
     Support::ICToSqlConverter& GetConverter(uint16_t in_parameter, Support::SqlCData& in_cData,
                                             Support::SqlData& in_sqlData);
 
-    /// Deletes every cached converter; the slots stay.
+    /// Deletes every cached converter and what was learnt of the markers;
+    /// the slots stay.
     void Reset();
 
     Support::IWarningListener* GetListener() const { return m_listener; }
@@ -78,7 +85,16 @@ private:
     void SizeTarget(Support::SqlCData& io_cData, Support::SqlData& io_target, const void* in_data,
                     const int64_t* in_octetLength, int64_t in_parameterSet, uint16_t in_parameter);
 
+    /// Whether character text for the parameter goes whole into a character
+    /// SQL type: its marker was described as text of any length. Learnt once
+    /// per parameter.
+    bool TakesTextWhole(uint16_t in_parameter, const Support::SqlCTypeMetadata& in_cType,
+                        const Support::SqlTypeMetadata& in_sqlType);
+
     Support::AutoVector<Support::ICToSqlConverter> m_converters;
+    // By parameter number less one: -1 not learnt yet, else 0 or 1.
+    std::vector<signed char> m_takesTextWhole;
+    const ImplParamDescriptor* m_describer;
     Support::IWarningListener* m_listener;
     Support::SqlConverterFactory* m_factory;
     Support::TypeConversionInfo* m_typeConversionInfo;

@@ -41,27 +41,6 @@ bool IsCharacterOrBinaryCType(int16_t in_cType)
     return (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType) || (SQL_C_BINARY == in_cType);
 }
 
-/// Multipart reads of SQLGetData report SQL_NO_TOTAL for a truncated value:
-/// the rest is not read ahead. The converter's own flag comes back however
-/// the conversion ends.
-class ReportTotalOff
-{
-public:
-    explicit ReportTotalOff(OutputDataMultipartConverter& io_converter)
-        : m_converter(io_converter), m_saved(io_converter.GetReportTotal())
-    {
-        io_converter.SetReportTotal(false);
-    }
-    ~ReportTotalOff() { m_converter.SetReportTotal(m_saved); }
-
-    ReportTotalOff(const ReportTotalOff&) = delete;
-    ReportTotalOff& operator=(const ReportTotalOff&) = delete;
-
-private:
-    OutputDataMultipartConverter& m_converter;
-    const bool m_saved;
-};
-
 } // namespace
 
 int16_t Cursor::ResolveGetDataType(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType,
@@ -204,7 +183,6 @@ void Cursor::ConvertPart(uint16_t in_column, OutputDataMultipartConverter& io_co
                          int64_t* out_lengthOrIndicator)
 {
     io_converter.SetRow(1);
-    ReportTotalOff reportTotalOff(io_converter);
     if (io_converter.GetStrategy()->Convert(out_lengthOrIndicator, out_lengthOrIndicator))
     {
         const DiagManager::CellCoordinate cell{1, in_column};
@@ -252,8 +230,10 @@ void Cursor::StartGetData(uint16_t in_column, bool in_changed, GetDataCache& io_
         {
             io_entry.m_fixedConverter.Attach(nullptr);
             CheckForIllegalConversion(column.m_sqlType, cType, in_column);
+            // A truncated part reports the length of what remains, which
+            // the strategies measure where the value can be read again.
             io_entry.m_multipartConverter = OutputDataMultipartConverter::MakeNewResultSetMultipartConverter(
-                *m_connection, m_diagMgr, in_column, *m_result, false);
+                *m_connection, m_diagMgr, in_column, *m_result, true);
             PointStrategy(in_column, *io_entry.m_multipartConverter, io_entry.m_cData.Get());
         }
         else if (in_changed)

@@ -77,6 +77,18 @@ void OutputDataAnsiBinaryStrategy::PrepareWindow(SqlData& in_piece, unsigned cha
     }
 }
 
+int64_t OutputDataAnsiBinaryStrategy::LengthFromCallStart(int64_t in_written)
+{
+    // The rest is measured where the source holds it: viewing it in place
+    // leaves the holder as it is.
+    if (!m_reportTotal || !m_source.HoldsWholeValue())
+    {
+        return SQL_NO_TOTAL;
+    }
+    const OutputPiece rest = m_source.GetPiece(m_offset, -1);
+    return rest.m_isNull ? SQL_NO_TOTAL : in_written + rest.m_length * m_bytesPerSourceByte;
+}
+
 bool OutputDataAnsiBinaryStrategy::Convert(int64_t* out_length, int64_t* out_indicator)
 {
     unsigned char* dest = TargetAddress();
@@ -123,7 +135,7 @@ bool OutputDataAnsiBinaryStrategy::Convert(int64_t* out_length, int64_t* out_ind
     }
     if (nullptr != out_length)
     {
-        *out_length = m_moreToDeliver ? SQL_NO_TOTAL : written;
+        *out_length = m_moreToDeliver ? LengthFromCallStart(written) : written;
     }
     return m_moreToDeliver;
 }

@@ -14,6 +14,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tavro {
@@ -29,6 +30,11 @@ constexpr int32_t NEEDS_MORE_SOURCE = -1;
 
 // Room of the passes that measure what did not fit, on the stack.
 constexpr int64_t SCRATCH_BYTES = 1024;
+
+// The converted length of the current value: not measured yet, or beyond
+// the retrieve-for-length limit.
+constexpr int64_t VALUE_LENGTH_UNKNOWN = -1;
+constexpr int64_t VALUE_LENGTH_UNKNOWABLE = -2;
 
 // The stream itself never terminates: the strategy writes the terminator
 // after the part, so that the stream may split a character to fill the room
@@ -49,14 +55,16 @@ int64_t TerminatorBytes(int16_t in_targetType, Support::EncodingType in_targetEn
 
 } // namespace
 
-OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverter& in_converter,
-                                                     int16_t in_targetType, Support::EncodingType in_targetEncoding,
-                                                     bool in_reportTotal)
+OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverter& in_converter, int16_t in_targetType,
+                                                     Support::EncodingType in_targetEncoding, bool in_reportTotal)
     : OutputDataMultipartStrategy(in_converter, in_targetType, in_reportTotal, true),
       m_pieceSize(DSI::DSIDriverSingleton::m_maxRetrieveDataChunkSize),
       m_sourceEncoding(in_converter.GetSource().GetType()->GetEncoding()),
       m_targetEncoding(in_targetEncoding),
-      m_terminatorBytes(TerminatorBytes(in_targetType, in_targetEncoding))
+      m_terminatorBytes(TerminatorBytes(in_targetType, in_targetEncoding)),
+      m_delivered(0),
+      m_valueLength(VALUE_LENGTH_UNKNOWN),
+      m_isStreamSpent(false)
 {
     m_stream = MakeStream(m_sourceEncoding, m_targetEncoding);
 }
@@ -66,6 +74,49 @@ OutputDataWStreamStrategy::~OutputDataWStreamStrategy() = default;
 void OutputDataWStreamStrategy::ChildReInitialize()
 {
     m_stream->ReInitialize();
+    m_delivered = 0;
+    m_valueLength = VALUE_LENGTH_UNKNOWN;
+    m_isStreamSpent = false;
+}
+
+void OutputDataWStreamStrategy::ReturnToDeliveredEnd()
+{
+    m_stream->ReInitialize();
+    m_source.SetHasMoreData(true);
+    m_offset = 0;
+    uint8_t scratch[SCRATCH_BYTES];
+    int64_t converted = 0;
+    while (converted < m_delivered)
+    {
+        // Exactly the delivered bytes: the stream splits a character where
+        // the room ends, as it did for the application's buffer.
+        m_stream->SetTarget(scratch, std::min(SCRATCH_BYTES, m_delivered - converted));
+        int32_t written = NEEDS_MORE_SOURCE;
+        while (NEEDS_MORE_SOURCE == written)
+        {
+            if (m_stream->HasTargetDataLeft())
+            {
+                written = m_stream->Convert(false);
+            }
+            else if (m_source.HasMoreData())
+            {
+                if (!FeedStream(m_offset, m_offset))
+                {
+                    ThrowInvalidSourceData();
+                }
+            }
+            else
+            {
+                written = m_stream->Convert(true);
+            }
+        }
+        if (0 >= written)
+        {
+            ThrowInvalidSourceData();
+        }
+        converted += written;
+    }
+    m_isStreamSpent = false;
 }
 
 bool OutputDataWStreamStrategy::FeedStream(int64_t in_offset, int64_t& io_read)
@@ -86,6 +137,10 @@ bool OutputDataWStreamStrategy::FeedStream(int64_t in_offset, int64_t& io_read)
 
 bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indicator)
 {
+    if (m_isStreamSpent)
+    {
+        ReturnToDeliveredEnd();
+    }
     unsigned char* dest = TargetAddress();
     // No buffer at all has no room; the stream gets an empty one at a
     // harmless address.
@@ -151,8 +206,9 @@ bool OutputDataWStreamStrategy::Convert(int64_t* out_length, int64_t* out_indica
     }
     if (nullptr != out_length)
     {
-        *out_length = m_reportTotal ? CalculateLengthToEnd(written) : SQL_NO_TOTAL;
+        *out_length = m_reportTotal ? LengthFromCallStart(written) : SQL_NO_TOTAL;
     }
+    m_delivered += written;
     return true;
 }
 
@@ -175,9 +231,24 @@ void OutputDataWStreamStrategy::Terminate(unsigned char* in_dest, int64_t in_roo
     }
 }
 
+int64_t OutputDataWStreamStrategy::LengthFromCallStart(int64_t in_written)
+{
+    // The value is measured once: later parts subtract what went before.
+    if (VALUE_LENGTH_UNKNOWN == m_valueLength)
+    {
+        const int64_t toEnd = CalculateLengthToEnd(in_written);
+        m_valueLength = (SQL_NO_TOTAL == toEnd) ? VALUE_LENGTH_UNKNOWABLE : m_delivered + toEnd;
+    }
+    return (VALUE_LENGTH_UNKNOWABLE == m_valueLength) ? SQL_NO_TOTAL : m_valueLength - m_delivered;
+}
+
 int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(int64_t in_written)
 {
+    // A source that holds the whole value is read to its end: its length is
+    // known.
+    const bool isLimited = !m_source.HoldsWholeValue();
     const int64_t limit = DSI::DSIDriverSingleton::m_maxExtraRetrieveDataChunkSize;
+    m_isStreamSpent = true;
     uint8_t scratch[SCRATCH_BYTES];
     int64_t total = in_written;
     int64_t extra = 0;
@@ -199,7 +270,7 @@ int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(int64_t in_written)
         {
             return total + m_stream->Convert(true);
         }
-        if (extra >= limit)
+        if (isLimited && (extra >= limit))
         {
             // The end was not reached: the total is not known.
             return SQL_NO_TOTAL;

@@ -1,6 +1,7 @@
 #include "ODBC/ImplParamDescriptor.h"
 
 #include "DSI/CallbackException.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IConnection.h"
 #include "DSI/IQueryExecutor.h"
 #include "DescriptorFieldIO.h"
@@ -427,6 +428,7 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
 {
     HandleLockHolder lock(GetCriticalSection());
     m_isRegistrationPermitted = true;
+    m_unboundedText.clear();
     try
     {
         in_executor->PopulateParameters(this);
@@ -439,6 +441,29 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
     }
     m_isRegistrationPermitted = false;
     FinishDescribing();
+    RememberUnboundedText();
+}
+
+void ImplParamDescriptor::RememberUnboundedText()
+{
+    m_unboundedText.assign(m_records.size(), false);
+    for (size_t index = 0; index < m_records.size(); ++index)
+    {
+        const ImplParamDescriptorRecord* record = m_records[index];
+        if (nullptr == record)
+        {
+            continue;
+        }
+        const Support::SqlTypeMetadata& type = *record->GetMetadata();
+        m_unboundedText[index] = type.IsAnyCharacterType() &&
+                                 (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == type.GetLengthOrIntervalPrecision());
+    }
+}
+
+bool ImplParamDescriptor::IsDescribedAsUnboundedText(uint16_t in_parameterNumber) const
+{
+    HandleLockHolder lock(GetCriticalSection());
+    return (in_parameterNumber < m_unboundedText.size()) && m_unboundedText[in_parameterNumber];
 }
 
 void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor* in_executor)

@@ -3,6 +3,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/Connection.h"
 #include "ODBC/DataParamSource.h"
+#include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "Support/EncodingInfo.h"
@@ -77,16 +78,19 @@ uint64_t UnsizedColumnLength(const Support::SqlCTypeMetadata& in_cType, const Sq
                                      : LONGEST_C_VALUE_TEXT;
 }
 
-/// Gives a column another length while it lives (none for 0).
+/// Gives a column another length while it lives (none for 0, unless the
+/// column is to have no length at all).
 class ColumnLengthOverride
 {
 public:
-    ColumnLengthOverride(SqlTypeMetadata& io_type, uint64_t in_length)
-        : m_type(io_type), m_saved(io_type.GetLengthOrIntervalPrecision()), m_isActive(0 != in_length)
+    ColumnLengthOverride(SqlTypeMetadata& io_type, uint64_t in_length, bool in_isUnlimited = false)
+        : m_type(io_type),
+          m_saved(io_type.GetLengthOrIntervalPrecision()),
+          m_isActive(in_isUnlimited || (0 != in_length))
     {
         if (m_isActive)
         {
-            m_type.SetLengthOrIntervalPrecision(in_length);
+            m_type.SetLengthOrIntervalPrecision(in_isUnlimited ? 0 : in_length);
         }
     }
     ~ColumnLengthOverride()
@@ -119,10 +123,13 @@ ParamValueConverter::ParamValueConverter(Statement& in_statement)
                           in_statement.GetParentConnection()->GetDSIConnection()->GetSqlConverterFactory(),
                           in_statement.GetParentConnection()->GetDSIConnection()->GetTypeConversionInfo())
 {
+    m_describer = in_statement.GetIPD();
 }
 
 ParamValueConverter::ParamValueConverter(ParamValueConverter& io_other)
     : m_converters(std::move(io_other.m_converters)),
+      m_takesTextWhole(std::move(io_other.m_takesTextWhole)),
+      m_describer(io_other.m_describer),
       m_listener(io_other.m_listener),
       m_factory(io_other.m_factory),
       m_typeConversionInfo(io_other.m_typeConversionInfo)
@@ -133,8 +140,27 @@ ParamValueConverter::ParamValueConverter(ParamValueConverter& io_other)
 ParamValueConverter::ParamValueConverter(Support::IWarningListener* in_listener,
                                          Support::SqlConverterFactory* in_factory,
                                          Support::TypeConversionInfo* in_typeConversionInfo)
-    : m_listener(in_listener), m_factory(in_factory), m_typeConversionInfo(in_typeConversionInfo)
+    : m_describer(nullptr), m_listener(in_listener), m_factory(in_factory), m_typeConversionInfo(in_typeConversionInfo)
 {
+}
+
+bool ParamValueConverter::TakesTextWhole(uint16_t in_parameter, const Support::SqlCTypeMetadata& in_cType,
+                                         const SqlTypeMetadata& in_sqlType)
+{
+    if ((nullptr == m_describer) || !IsCharacterCType(in_cType.GetSqlCType()) || !in_sqlType.IsAnyCharacterType())
+    {
+        return false;
+    }
+    if (m_takesTextWhole.size() < in_parameter)
+    {
+        m_takesTextWhole.resize(in_parameter, -1);
+    }
+    signed char& learnt = m_takesTextWhole[in_parameter - 1u];
+    if (learnt < 0)
+    {
+        learnt = m_describer->IsDescribedAsUnboundedText(in_parameter) ? 1 : 0;
+    }
+    return 1 == learnt;
 }
 
 ParamValueConverter::~ParamValueConverter() = default;
@@ -269,7 +295,9 @@ void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, con
     {
         return;
     }
-    const uint64_t columnSize = sqlType.GetLengthOrIntervalPrecision();
+    // A marker described as text of any length takes the whole text.
+    const uint64_t columnSize =
+        TakesTextWhole(in_parameter, cType, sqlType) ? 0 : sqlType.GetLengthOrIntervalPrecision();
     const Support::EncodingType cEncoding = cType.GetEncoding();
     const Support::EncodingType sqlEncoding = sqlType.GetEncoding();
     uint64_t capacity = 0;
@@ -361,8 +389,11 @@ Support::ICToSqlConverter& ParamValueConverter::GetConverter(uint16_t in_paramet
     {
         // A converter reads the column length when it is made: an unsized
         // column is given the room SizeTarget gives it, for that moment only.
-        const ColumnLengthOverride unsized(*in_sqlData.GetMetadata(),
-                                           UnsizedColumnLength(*in_cData.GetMetadata(), *in_sqlData.GetMetadata()));
+        // A marker described as text of any length makes a converter
+        // without a column limit.
+        const ColumnLengthOverride unsized(
+            *in_sqlData.GetMetadata(), UnsizedColumnLength(*in_cData.GetMetadata(), *in_sqlData.GetMetadata()),
+            TakesTextWhole(in_parameter, *in_cData.GetMetadata(), *in_sqlData.GetMetadata()));
         Support::AutoPtr<Support::ICToSqlConverter> made =
             m_factory->CreateNewCToSqlConverter(in_cData, in_sqlData, m_listener);
         converter = made.Get();
@@ -376,6 +407,7 @@ void ParamValueConverter::Reset()
     const size_t slots = m_converters.size();
     m_converters.DeleteClear();
     m_converters.DeleteResize(slots, nullptr);
+    m_takesTextWhole.clear();
 }
 
 } // namespace ODBC

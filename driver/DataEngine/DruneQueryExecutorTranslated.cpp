@@ -17,6 +17,7 @@
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/SQLizer/DruneSQLizer.h"
 
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IParameterManager.h"
 #include "DSI/IParameterSet.h"
@@ -28,7 +29,10 @@
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/CriticalSectionLock.h"
+#include "Support/NumberCast.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <sqlext.h>
 
 #include <limits>
 #include <vector>
@@ -37,6 +41,10 @@ namespace Tavro {
 namespace Drune {
 
 namespace {
+
+// The user data type of a VARCHAR column with its own length; a STRING
+// column has 0.
+const uint16_t VARCHAR_USER_DATA_TYPE = 1;
 
 // The server type whose result columns keep the server's names.
 const int32_t SERVER_TYPE_WITHOUT_UNIQUE_NAMES = 1;
@@ -50,6 +58,23 @@ uint64_t CheckedParameterCount(SQLEngine::DSIExtDataEngineContext& in_context)
         SETHROW(SQLEngine::SE_ERR_INVALID_NUM_PARAMS, std::to_string(count));
     }
     return count;
+}
+
+// A marker whose value goes into text without a length of its own (a
+// STRING column; CHAR and VARCHAR columns carry their length) is described
+// as taking text of any length, so that a client that binds the size the
+// description gives can send any value; other markers keep their length.
+uint32_t DescribedLength(const Support::SqlTypeMetadata& in_type)
+{
+    const int16_t type = in_type.GetSqlType();
+    const bool isUnboundedText = in_type.IsAnyCharacterType() && (SQL_CHAR != type) && (SQL_WCHAR != type) &&
+                                 (VARCHAR_USER_DATA_TYPE != in_type.GetUserDataType());
+    if (isUnboundedText)
+    {
+        return DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
+    }
+    return Support::tavro_number_cast_throw<uint32_t>(in_type.GetLengthOrIntervalPrecision(), __func__, __FILE__,
+                                                      __LINE__);
 }
 
 } // namespace
@@ -127,7 +152,7 @@ void DruneQueryExecutor::RegisterTranslatedParameters(DSI::IParameterManager& in
         source->SetSQLType(metadata->GetSqlType());
         source->SetUnsigned(metadata->IsUnsigned());
         source->SetParameterType(held->GetParameterType());
-        source->SetLength(static_cast<uint32_t>(metadata->GetLengthOrIntervalPrecision()));
+        source->SetLength(DescribedLength(*metadata));
         source->SetPrecision(metadata->GetPrecision());
         source->SetScale(metadata->GetScale());
     }

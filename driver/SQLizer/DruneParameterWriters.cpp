@@ -85,6 +85,9 @@ const PlainWriter PLAIN_WRITERS[] = {
     {SQL_REAL, true, WriteFloatingPoint<float>},
     {SQL_DOUBLE, false, WriteFloatingPoint<double>},
     {SQL_DOUBLE, true, WriteFloatingPoint<double>},
+    // ODBC's FLOAT is double precision: what many tools bind for a double.
+    {SQL_FLOAT, false, WriteFloatingPoint<double>},
+    {SQL_FLOAT, true, WriteFloatingPoint<double>},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // The bytes of a parameter's buffer read as a value, and the writers of the
 // parameter values whose text follows from their bytes alone (the integers,
-// signed or unsigned, BIT, REAL and DOUBLE). The inlined single value and the rows of
+// signed or unsigned, BIT, REAL, FLOAT and DOUBLE). The inlined single value and the rows of
 // INSERT ... VALUES write through the same writers.
 #pragma once
 

@@ -27,6 +27,8 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <sqlext.h>
@@ -90,10 +92,15 @@ const Support::SqlDataTypeUtilities& TypeUtilities()
     return utilities;
 }
 
-[[noreturn]] void ThrowUnknownType()
+// A parameter whose SQL type the server has no literal for: the refusal
+// names the parameter and the type it was bound as.
+[[noreturn]] void ThrowUnsupportedParameterType(size_t in_position, int16_t in_sqlType)
 {
     TAVROTHROW(
-        Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring("DruneUnknownType")));
+        Support::ErrorException(Support::DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, DRUNE_ERROR,
+                                Support::tavro_wstring("DruneUnsupportedParameterType"),
+                                std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(in_position)),
+                                                                    TypeUtilities().GetStringForSqlType(in_sqlType)}));
 }
 
 int16_t SqlTypeOf(DSI::IColumn* in_column)
@@ -502,10 +509,10 @@ void DruneSQLizer::HandleParameter(AEParameter* in_node, std::string& io_out)
         io_out = HIVEQL_NULL_LITERAL;
         return;
     }
-    GenerateParameterValue(source, io_out);
+    GenerateParameterValue(source, position, io_out);
 }
 
-void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std::string& io_out)
+void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, size_t in_position, std::string& io_out)
 {
     uint32_t length = 0;
     const void* data = in_source.GetInputData(length);
@@ -560,8 +567,20 @@ void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, std:
         GenerateTimestampLiteral(text, io_out);
         return;
     }
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        // The server has no TIME type: the time of day goes as its text,
+        // whose fixed form compares as the times do.
+        AppendQuoted(static_cast<const Support::TDWTime*>(data)->ToString(PARAMETER_TEXT_TIMESTAMP_PRECISION, false),
+                     io_out);
+        return;
+    case SQL_GUID:
+        // The driver's one text of a GUID, as a GUID bound for a text column
+        // is written.
+        AppendQuoted(static_cast<const Support::TDWGuid*>(data)->ToString(), io_out);
+        return;
     default:
-        ThrowUnknownType();
+        ThrowUnsupportedParameterType(in_position, type);
     }
 }
 

@@ -111,9 +111,10 @@ TEST_F(CursorGetDataTest, ValuesInPartsThroughEachStrategy)
          {},
          SQL_C_CHAR,
          4,
-         {{"012", SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
-          {"345", SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
-          {"678", SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
+         // Each truncated part reports what remains from its start.
+         {{"012", 10, SQL_SUCCESS_WITH_INFO},
+          {"345", 7, SQL_SUCCESS_WITH_INFO},
+          {"678", 4, SQL_SUCCESS_WITH_INFO},
           {"9", 1, SQL_SUCCESS}}},
         {"copy of wide code units: an odd byte stays unused",
          {SQL_WVARCHAR, 100, ODBCTestEnvironment::WideEncoding()},
@@ -121,8 +122,8 @@ TEST_F(CursorGetDataTest, ValuesInPartsThroughEachStrategy)
          {3},
          SQL_C_WCHAR,
          3 * Unit() + 1,
-         {{Wide("ab"), SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
-          {Wide("cd"), SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
+         {{Wide("ab"), 5 * Unit(), SQL_SUCCESS_WITH_INFO},
+          {Wide("cd"), 3 * Unit(), SQL_SUCCESS_WITH_INFO},
           {Wide("e"), Unit(), SQL_SUCCESS}}},
         {"UTF-8 re-encoded to wide text, characters split across pieces",
          {SQL_VARCHAR, 100, ENC_UTF_8},
@@ -130,7 +131,9 @@ TEST_F(CursorGetDataTest, ValuesInPartsThroughEachStrategy)
          {3},
          SQL_C_WCHAR,
          4 * Unit(),
-         {{Wide("añ€"), SQL_NO_TOTAL, SQL_SUCCESS_WITH_INFO},
+         // The re-encoded rest is measured, and the next part goes on
+         // where this one stopped.
+         {{Wide("añ€"), static_cast<int64_t>(Wide(text).size()), SQL_SUCCESS_WITH_INFO},
           {Wide("\xF0\x9D\x84\x9Ex"), static_cast<int64_t>(Wide("\xF0\x9D\x84\x9Ex").size()), SQL_SUCCESS}}},
         {"binary as hexadecimal text in 9 bytes",
          {SQL_VARBINARY, 100, ENC_INVALID},
@@ -187,11 +190,11 @@ TEST_F(CursorGetDataTest, AZeroLengthBufferOnlyProbes)
             {TestCell::Bytes("hello"), TestCell::Bytes(""), TestCell::Of<int32_t>(42)});
     char text[16] = {};
     int64_t length = 0;
-    // A probe of a character value reports no total and leaves it unread.
+    // A probe of a character value reports its length and leaves it unread.
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, text, 0, &length).m_rc);
-        EXPECT_EQ(SQL_NO_TOTAL, length);
+        EXPECT_EQ(5, length);
     }
     EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_CHAR, text, sizeof(text), &length).m_rc);
     EXPECT_STREQ("hello", text);

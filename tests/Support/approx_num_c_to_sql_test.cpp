@@ -11,6 +11,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -106,6 +108,17 @@ TEST(ApproxNumCToSqlTest, FloatingPointColumns)
     EXPECT_EQ(std::numeric_limits<float>::infinity(), huge.As<float>());
     EXPECT_EQ(4, huge.length);
     EXPECT_EQ("22003 too small", (RunCToSql<TDW_C_DOUBLE, TDW_SQL_REAL>(-1e39, 4).outcome));
+    // The infinities and NaN are floats as they are: nothing is lost.
+    for (const double special : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    {
+        const CellOutcome infinite = RunCToSql<TDW_C_DOUBLE, TDW_SQL_REAL>(special, 4);
+        EXPECT_EQ("", infinite.outcome) << special;
+        EXPECT_EQ(static_cast<float>(special), infinite.As<float>());
+        EXPECT_EQ(4, infinite.length);
+    }
+    const CellOutcome notANumber = RunCToSql<TDW_C_DOUBLE, TDW_SQL_REAL>(std::numeric_limits<double>::quiet_NaN(), 4);
+    EXPECT_EQ("", notANumber.outcome);
+    EXPECT_TRUE(std::isnan(notANumber.As<float>()));
     EXPECT_EQ(0.1f, (RunCToSql<TDW_C_DOUBLE, TDW_SQL_REAL>(0.1, 4).As<float>()));
     EXPECT_EQ(0.1f, (RunCToSql<TDW_C_FLOAT, TDW_SQL_REAL>(0.1f, 4).As<float>()));
 
@@ -265,18 +278,18 @@ TEST(ApproxNumCToSqlTest, TextColumnsTakeTheTextWithoutTerminator)
     };
     const float floatMin = -FLT_MAX;
     const CellOutcome whole = RunCToSql<TDW_C_FLOAT, TDW_SQL_VARCHAR>(floatMin, 14, length(20));
-    EXPECT_EQ("-3.402823e+038", whole.Text());
+    EXPECT_EQ("-3.4028235e+38", whole.Text());
     EXPECT_EQ(14, whole.length);
     EXPECT_EQ("", whole.outcome);
     const CellOutcome cut = RunCToSql<TDW_C_FLOAT, TDW_SQL_VARCHAR>(floatMin, 10, length(10));
-    EXPECT_EQ("-3.40e+038", cut.Text());
+    EXPECT_EQ("-3.402e+38", cut.Text());
     EXPECT_EQ("01S07 up", cut.outcome);
     const CellOutcome noRoom = RunCToSql<TDW_C_DOUBLE, TDW_SQL_CHAR>(-1234.5, 4, length(4));
     EXPECT_EQ("22003 invalid", noRoom.outcome);
     EXPECT_TRUE(Untouched(noRoom));
     const CellOutcome longest = RunCToSql<TDW_C_DOUBLE, TDW_SQL_LONGVARCHAR>(-DBL_MAX, 24, length(100));
-    EXPECT_EQ("-1.79769313486232e+308", longest.Text());
-    EXPECT_EQ(22, longest.length);
+    EXPECT_EQ("-1.7976931348623157e+308", longest.Text());
+    EXPECT_EQ(24, longest.length);
     // A column of length 0 leaves no room: the parameter layer passes the
     // length it means.
     const CellOutcome noLength = RunCToSql<TDW_C_DOUBLE, TDW_SQL_LONGVARCHAR>(-DBL_MAX, 24, length(0));
@@ -292,6 +305,53 @@ TEST(ApproxNumCToSqlTest, TextColumnsTakeTheTextWithoutTerminator)
     EXPECT_EQ("0.1", ReadWide(wide.bytes, 48, false, 2));
     const CellOutcome nan = RunCToSql<TDW_C_DOUBLE, TDW_SQL_WCHAR>(NaN, 48, wideColumn);
     EXPECT_EQ("NaN", ReadWide(nan.bytes, 48, false, 2));
+}
+
+// The text of a parameter value reads back as the value itself: two
+// neighbours never share a text, and the largest double stays finite.
+TEST(ApproxNumCToSqlTest, TextColumnsTakeTheShortestTextThatReadsBack)
+{
+    PlatformForConversions platform;
+    const auto length = [](CellMetadata& io_meta) { io_meta.Sql().SetLengthOrIntervalPrecision(100); };
+    const double doubles[] = {DBL_MAX,
+                              -DBL_MAX,
+                              0.1,
+                              std::nextafter(0.1, 1.0),
+                              5e-324,
+                              -2.2250738585072014e-308,
+                              1e22,
+                              123456789012345678.0,
+                              9007199254740993.0,
+                              -5.441901234567891e-13,
+                              1.0 / 3.0};
+    for (const double value : doubles)
+    {
+        const CellOutcome out = RunCToSql<TDW_C_DOUBLE, TDW_SQL_VARCHAR>(value, 24, length);
+        EXPECT_EQ("", out.outcome) << out.Text();
+        const std::string text = out.Text();
+        EXPECT_EQ(value, std::strtod(text.c_str(), nullptr)) << text;
+    }
+    EXPECT_EQ("0.1", (RunCToSql<TDW_C_DOUBLE, TDW_SQL_VARCHAR>(0.1, 24, length).Text()));
+    EXPECT_NE((RunCToSql<TDW_C_DOUBLE, TDW_SQL_VARCHAR>(0.1, 24, length).Text()),
+              (RunCToSql<TDW_C_DOUBLE, TDW_SQL_VARCHAR>(std::nextafter(0.1, 1.0), 24, length).Text()));
+
+    // Every float, whatever its digits, in the fifteen characters a float's
+    // text is given.
+    uint32_t bits = 0x9E3779B9u;
+    for (int i = 0; i < 2000; ++i)
+    {
+        bits = bits * 1664525u + 1013904223u;
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+        {
+            continue;
+        }
+        const CellOutcome out = RunCToSql<TDW_C_FLOAT, TDW_SQL_VARCHAR>(value, 15, length);
+        const std::string text = out.Text();
+        ASSERT_EQ("", out.outcome) << text;
+        ASSERT_EQ(value, std::strtof(text.c_str(), nullptr)) << text;
+    }
 }
 
 } // namespace

@@ -94,8 +94,9 @@ const AskedCase ASKED[] = {
     {SQL_C_DOUBLE, SQL_VARCHAR, 100, ENC_UTF_8, 0, 0, 0, 24},
     {SQL_C_DOUBLE, SQL_VARCHAR, 10, ENC_UTF_8, 0, 0, 0, 10},
     {SQL_C_DOUBLE, SQL_VARCHAR, 0, ENC_UTF_8, 0, 0, 0, 0},
-    {SQL_C_FLOAT, SQL_WVARCHAR, 50, U16, 0, 0, 0, 28},
-    {SQL_C_FLOAT, SQL_WVARCHAR, 50, ENC_UTF_32LE, 0, 0, 0, 56},
+    // A float's shortest text takes at most 15 characters.
+    {SQL_C_FLOAT, SQL_WVARCHAR, 50, U16, 0, 0, 0, 30},
+    {SQL_C_FLOAT, SQL_WVARCHAR, 50, ENC_UTF_32LE, 0, 0, 0, 60},
     {SQL_C_NUMERIC, SQL_CHAR, 200, ENC_UTF_8, 0, 0, 0, 136},
     {SQL_C_NUMERIC, SQL_WCHAR, 200, U16, 0, 0, 0, 274},
     // Dates, times (t digits from the C length) and timestamps (s from the

@@ -396,8 +396,8 @@ TEST_P(ProductDirectCellsTest, TruncationAndNullFollowTheRulesOnTheDirectPath)
     const struct
     {
         SQLRETURN result;
-        SQLLEN length; // SQLGetData tells no total of a cut value
-    } PIECES[] = {{SQL_SUCCESS_WITH_INFO, SQL_NO_TOTAL}, {SQL_SUCCESS_WITH_INFO, SQL_NO_TOTAL}, {SQL_SUCCESS, 2}};
+        SQLLEN length; // SQLGetData tells what remains of a cut value
+    } PIECES[] = {{SQL_SUCCESS_WITH_INFO, 10}, {SQL_SUCCESS_WITH_INFO, 6}, {SQL_SUCCESS, 2}};
     for (const auto& piece : PIECES)
     {
         EXPECT_EQ(piece.result, SQLGetData(m_statement, 1, SQL_C_CHAR, part, sizeof(part), &length));

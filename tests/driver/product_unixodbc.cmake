@@ -116,6 +116,13 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/float_values_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_acceptance_float_values PROPERTIES TIMEOUT 300)
+  # Parameter values as applications bind them (times, UUIDs, SQL_FLOAT,
+  # REAL infinities, doubles as text), and long texts through markers bound
+  # with their described size and read back by SQLGetData in pieces.
+  add_test(NAME drune_acceptance_parameter_values
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/parameter_values_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_acceptance_parameter_values PROPERTIES TIMEOUT 300)
   # Where the test server answers as Spark, not as the SQLite inside it.
   add_test(NAME drune_spark_semantics_pyodbc
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/spark_semantics/spark_semantics_pyodbc.py

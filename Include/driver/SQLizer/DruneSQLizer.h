@@ -181,8 +181,9 @@ private:
                                    std::vector<std::string>& io_valueTexts, std::string& io_out);
     // The target column types of the INSERT, listed columns or all.
     void FillTargetColumnTypes(SQLEngine::AEInsert* in_insert, const std::vector<uint16_t>* in_columnNumbers);
-    // The text of one parameter source's value.
-    void GenerateParameterValue(DSI::IParameterSource& in_source, std::string& io_out);
+    // The text of one parameter source's value; in_position (from 1) names
+    // the parameter when its type is refused.
+    void GenerateParameterValue(DSI::IParameterSource& in_source, size_t in_position, std::string& io_out);
     bool CanTurnTopLevelSelectListToStar() const;
     static bool HasExactlyOneChildOfType(SQLEngine::PSParseNode* in_node, SQLEngine::PSDataType in_dataType,
                                          SQLEngine::PSNonTerminalType in_type, SQLEngine::PSParseNode*& out_found);

@@ -9,6 +9,7 @@
 #include "Support/tavro_memcpy.h"
 #include "Support/tavro_wstring.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -114,8 +115,18 @@ FloatTextFit FitFloatText(char* io_text, size_t in_length, int64_t in_room, size
     return FitFixedForm(io_text, in_length, in_room, out_kept);
 }
 
-size_t ApproxNumTypesConversion::BuildText(double in_value, uint16_t in_precision, char* out_text)
+size_t ApproxNumTypesConversion::BuildText(double in_value, uint16_t in_precision, bool in_shortest, char* out_text)
 {
+    if (in_shortest)
+    {
+        // Fixed or exponent form, whichever is shorter.
+        char* const end = out_text + NumberConverter::FLOATING_POINT_TEXT_BUFFER - 1;
+        const std::to_chars_result written = (7 == in_precision)
+                                                 ? std::to_chars(out_text, end, static_cast<float>(in_value))
+                                                 : std::to_chars(out_text, end, in_value);
+        *written.ptr = '\0';
+        return static_cast<size_t>(written.ptr - out_text);
+    }
     // The number converter's text: modp_dtoa3 with every exponent widened to
     // three digits.
     if (7 == in_precision)
@@ -126,8 +137,8 @@ size_t ApproxNumTypesConversion::BuildText(double in_value, uint16_t in_precisio
 }
 
 void ApproxNumTypesConversion::WriteNarrowText(double in_value, uint16_t in_precision, void* in_target,
-                                               int64_t& io_length, IConversionListener& in_listener,
-                                               bool in_terminate)
+                                               int64_t& io_length, IConversionListener& in_listener, bool in_terminate,
+                                               bool in_shortest)
 {
     if (const std::string* special = SpecialText(in_value))
     {
@@ -135,7 +146,7 @@ void ApproxNumTypesConversion::WriteNarrowText(double in_value, uint16_t in_prec
         return;
     }
     char text[NumberConverter::FLOATING_POINT_TEXT_BUFFER];
-    const size_t length = BuildText(in_value, in_precision, text);
+    const size_t length = BuildText(in_value, in_precision, in_shortest, text);
     const int64_t capacity = GetUsableLength(io_length);
     io_length = static_cast<int64_t>(length);
     if (!in_target)
@@ -163,7 +174,7 @@ void ApproxNumTypesConversion::WriteNarrowText(double in_value, uint16_t in_prec
 
 void ApproxNumTypesConversion::WriteWideText(double in_value, uint16_t in_precision, void* in_target,
                                              int64_t& io_length, EncodingType in_encoding,
-                                             IConversionListener& in_listener, bool in_terminate)
+                                             IConversionListener& in_listener, bool in_terminate, bool in_shortest)
 {
     if (const std::string* special = SpecialText(in_value))
     {
@@ -172,7 +183,7 @@ void ApproxNumTypesConversion::WriteWideText(double in_value, uint16_t in_precis
         return;
     }
     char text[NumberConverter::FLOATING_POINT_TEXT_BUFFER];
-    const size_t length = BuildText(in_value, in_precision, text);
+    const size_t length = BuildText(in_value, in_precision, in_shortest, text);
     const int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     const int64_t capacity = GetUsableLength(io_length);
     // The whole text's length, cut or not, as narrow text reports it.

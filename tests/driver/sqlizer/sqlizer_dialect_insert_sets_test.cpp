@@ -148,10 +148,10 @@ TEST_F(InsertSetsTest, AllSetsAtOnceWriteWhatEachSetWritesAlone)
 TEST_F(InsertSetsTest, ALaterSetRefusedAsAloneStopsTheStatement)
 {
     ValueSource first(SQL_INTEGER, Bytes<int32_t>(1));
-    ValueSource refused(SQL_FLOAT, Bytes<double>(1.5));
+    ValueSource refused(SQL_INTERVAL_DAY, std::string(32, '\0'));
     ValueSource shortBuffer(SQL_INTEGER, std::string(2, '\0'));
     const std::string sql = "INSERT INTO mix (n) VALUES (?)";
-    EXPECT_EQ("error: DruneUnknownType\n", OneSetAtATime(sql, {{&refused}}));
+    EXPECT_EQ("error: DruneUnsupportedParameterType|1|SQL_INTERVAL_DAY\n", OneSetAtATime(sql, {{&refused}}));
     EXPECT_EQ(OneSetAtATime(sql, {{&refused}}), AllSets(sql, {{&first}, {&refused}}));
     EXPECT_EQ(OneSetAtATime(sql, {{&shortBuffer}}), AllSets(sql, {{&first}, {&shortBuffer}}));
     EXPECT_NE(std::string::npos, AllSets(sql, {{&first}, {}}).find("error: ")) << "a set without its source";

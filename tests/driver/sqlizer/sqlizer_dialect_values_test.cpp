@@ -4,6 +4,8 @@
 
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWExactNumericType.h"
+#include "Support/TypedDataWrapper/TDWGuid.h"
+#include "Support/TypedDataWrapper/TDWTime.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,9 @@ struct ParameterRow
 TEST_F(DialectTest, ParameterValuesAreWrittenAsLiterals)
 {
     const std::string utf16 = std::string("\xe9\x00\xac\x20", 4); // U+00E9 U+20AC, little-endian
-    const std::string refused = "error: DruneUnknownType\n";
+    // The server has no literal of an interval parameter: the refusal names
+    // the parameter and its type.
+    const std::string refused = "error: DruneUnsupportedParameterType|1|SQL_INTERVAL_DAY\n";
     const ParameterRow rows[] = {
         {SQL_WVARCHAR, utf16, false, Tavro::Support::ENC_UTF_16LE, "'\xc3\xa9\xe2\x82\xac'"},
         {SQL_VARCHAR, "it's \\ a\nb", false, Tavro::Support::ENC_UTF_8, "'it\\'s \\\\ a\\nb'"},
@@ -43,8 +47,7 @@ TEST_F(DialectTest, ParameterValuesAreWrittenAsLiterals)
         {SQL_DOUBLE, Bytes<double>(1.5), false, Tavro::Support::ENC_UTF_8, "1.5E0"},
         // Every digit a double needs, and an exponent so that no tiny value
         // becomes a short exact decimal.
-        {SQL_DOUBLE, Bytes<double>(-5.441901234567891e-13), false, Tavro::Support::ENC_UTF_8,
-         "-5.441901234567891E-13"},
+        {SQL_DOUBLE, Bytes<double>(-5.441901234567891e-13), false, Tavro::Support::ENC_UTF_8, "-5.441901234567891E-13"},
         {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::max()), false, Tavro::Support::ENC_UTF_8,
          "1.7976931348623157E308"},
         {SQL_DOUBLE, Bytes<double>(std::numeric_limits<double>::denorm_min()), false, Tavro::Support::ENC_UTF_8,
@@ -70,9 +73,16 @@ TEST_F(DialectTest, ParameterValuesAreWrittenAsLiterals)
          "DATE '2020-01-02'"},
         {SQL_TYPE_TIMESTAMP, Bytes(Tavro::Support::TDWTimestamp(2020, 1, 2, 3, 4, 5, 0)), false,
          Tavro::Support::ENC_UTF_8, "TIMESTAMP '2020-01-02 03:04:05'"},
-        {SQL_FLOAT, Bytes<double>(1.5), false, Tavro::Support::ENC_UTF_8, refused},
-        {SQL_TYPE_TIME, std::string(6, '\0'), false, Tavro::Support::ENC_UTF_8, refused},
-        {SQL_GUID, std::string(16, '\0'), false, Tavro::Support::ENC_UTF_8, refused},
+        // ODBC's FLOAT is a double; a time of day and a GUID go as their text.
+        {SQL_FLOAT, Bytes<double>(1.5), false, Tavro::Support::ENC_UTF_8, "1.5E0"},
+        {SQL_FLOAT, Bytes<double>(std::numeric_limits<double>::infinity()), false, Tavro::Support::ENC_UTF_8,
+         "CAST('Infinity' AS DOUBLE)"},
+        {SQL_TYPE_TIME, Bytes(Tavro::Support::TDWTime(10, 11, 12, 0)), false, Tavro::Support::ENC_UTF_8, "'10:11:12'"},
+        {SQL_TIME, Bytes(Tavro::Support::TDWTime(23, 0, 1, 500000000)), false, Tavro::Support::ENC_UTF_8,
+         "'23:00:01.500000000'"},
+        {SQL_GUID, Bytes(Tavro::Support::TDWGuid("{0123abcd-4567-89ef-0a1b-2c3d4e5f6789}", true)), false,
+         Tavro::Support::ENC_UTF_8, "'0123ABCD-4567-89EF-0A1B-2C3D4E5F6789'"},
+        {SQL_INTERVAL_DAY, std::string(32, '\0'), false, Tavro::Support::ENC_UTF_8, refused},
     };
     for (const ParameterRow& row : rows)
     {

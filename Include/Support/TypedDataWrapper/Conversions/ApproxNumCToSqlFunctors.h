@@ -18,7 +18,9 @@
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
 #include <cstdint>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 namespace Tavro {
@@ -31,13 +33,14 @@ constexpr bool IsApproxC(TDWType in_type)
     return TDW_C_FLOAT == in_type || TDW_C_DOUBLE == in_type;
 }
 
-/// The characters a float's text may take (14, -3.402823e+038) or a
-/// double's (24), to which a column's length is capped. A column of length
-/// 0 takes nothing: the parameter layer passes the length it means.
+/// The characters a float's shortest text may take (15, -1.17549435e-38)
+/// or a double's (24, -2.2250738585072014e-308), to which a column's length
+/// is capped. A column of length 0 takes nothing: the parameter layer passes
+/// the length it means.
 template <TDWType C>
 uint64_t TextCapacity(const SqlTypeMetadata& in_sqlMeta)
 {
-    constexpr uint64_t longest = (TDW_C_FLOAT == C) ? 14 : 24;
+    constexpr uint64_t longest = (TDW_C_FLOAT == C) ? 15 : 24;
     const uint64_t length = in_sqlMeta.GetLengthOrIntervalPrecision();
     return length > longest ? longest : length;
 }
@@ -64,12 +67,11 @@ public:
     {
     }
 
-    void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
         io_length = m_capacity;
-        ApproxNumTypesConversion::ConvertToChar<C, false>(in_source, in_sourceLength, in_target, io_length,
-                                                          in_listener);
+        ApproxNumTypesConversion::ConvertToShortestChar<C>(in_source, in_target, io_length, in_listener);
     }
 
     int64_t GetCapacity() const { return m_capacity; }
@@ -89,12 +91,11 @@ public:
     {
     }
 
-    void operator()(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
+    void operator()(const void* in_source, int64_t, void* in_target, int64_t& io_length,
                     IConversionListener& in_listener)
     {
         io_length = m_capacity;
-        ApproxNumTypesConversion::ConvertToWChar<C, false>(in_source, in_sourceLength, in_target, io_length,
-                                                           m_encoding, in_listener);
+        ApproxNumTypesConversion::ConvertToShortestWChar<C>(in_source, in_target, io_length, m_encoding, in_listener);
     }
 
     EncodingType GetEncoding() const { return m_encoding; }
@@ -137,7 +138,9 @@ public:
 };
 
 /// A float copied; a double rounded to the nearest float, 22003 by side
-/// beyond the float range with the rounded value written.
+/// when finite beyond the float range, with the rounded value written. An
+/// infinite double is sent as the float infinity of its sign, as a DOUBLE
+/// parameter sends it: nothing of it is lost.
 template <TDWType C>
 class CToSqlFunctor<C, TDW_SQL_REAL, std::enable_if_t<ApproxNumImpl::IsApproxC(C)>>
 {
@@ -147,7 +150,18 @@ public:
     {
         using namespace ApproxNumImpl;
         io_length = sizeof(float);
-        WriteFloat(ReadSource<C>(in_source), in_target, in_listener);
+        const ApproxNativeType<C> value = ReadSource<C>(in_source);
+        if (std::isinf(value))
+        {
+            const float infinity =
+                (value < 0) ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+            if (in_target)
+            {
+                Store(in_target, infinity);
+            }
+            return;
+        }
+        WriteFloat(value, in_target, in_listener);
     }
 };
 

@@ -2,11 +2,15 @@
 // rules for a number that does not fit, and the parameter conversions of C
 // floats and doubles into exact values and single-field intervals.
 //
-// The text has 7 significant digits for a float source and 15 for a double
-// (not enough to read the same value back: it is what users see in reports),
+// The text of a value read has 7 significant digits for a float source and
+// 15 for a double (not enough to read the same value back: it is what users
+// see in reports),
 // fixed notation for magnitudes from 10^-precision to 2147483647 and an
 // exponent of three digits beyond ("3e+009"), whatever the C library's
-// locale. NaN and the infinities are "NaN", "INFINITY" and "-INFINITY".
+// locale. The text of a parameter value is the shortest that reads back as
+// the same float or double ("0.1", "1e+22", "1.7976931348623157e+308"): a
+// server must store the value the application sent. NaN and the infinities
+// are "NaN", "INFINITY" and "-INFINITY".
 //
 // Fit rules (room: the capacity less one code unit for the terminator when
 // the caller asks for one):
@@ -73,6 +77,18 @@ public:
     static void ConvertToWChar(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
                                EncodingType in_encoding, IConversionListener& in_listener);
 
+    /// The shortest narrow text that reads back as the float or double at
+    /// in_source, under the same fit rules, without a terminator: the text
+    /// of a parameter value.
+    template <TDWType T>
+    static void ConvertToShortestChar(const void* in_source, void* in_target, int64_t& io_length,
+                                      IConversionListener& in_listener);
+
+    /// The same text in the code units of in_encoding.
+    template <TDWType T>
+    static void ConvertToShortestWChar(const void* in_source, void* in_target, int64_t& io_length,
+                                       EncodingType in_encoding, IConversionListener& in_listener);
+
     /// NaN_STR, POS_INF_STR or NEG_INF_STR, whole or not at all.
     static void ConvertSpecialToChar(const std::string& in_text, void* in_target, int64_t& io_length,
                                      IConversionListener& in_listener, bool in_terminate);
@@ -107,14 +123,16 @@ public:
     // The shared bodies of the templates above.
 
     /// Writes the text of in_value at in_precision digits (7 or 15) into
-    /// out_text (32 bytes). Returns its length; NaN and infinities are not
-    /// passed.
-    static size_t BuildText(double in_value, uint16_t in_precision, char* out_text);
+    /// out_text (32 bytes), or with in_shortest the fewest digits that read
+    /// back as the same float (precision 7) or double (15). Returns its
+    /// length; NaN and infinities are not passed.
+    static size_t BuildText(double in_value, uint16_t in_precision, bool in_shortest, char* out_text);
 
     static void WriteNarrowText(double in_value, uint16_t in_precision, void* in_target, int64_t& io_length,
-                                IConversionListener& in_listener, bool in_terminate);
+                                IConversionListener& in_listener, bool in_terminate, bool in_shortest = false);
     static void WriteWideText(double in_value, uint16_t in_precision, void* in_target, int64_t& io_length,
-                              EncodingType in_encoding, IConversionListener& in_listener, bool in_terminate);
+                              EncodingType in_encoding, IConversionListener& in_listener, bool in_terminate,
+                              bool in_shortest = false);
 
     /// 7 for float, 15 for double.
     template <class T>
@@ -154,6 +172,24 @@ void ApproxNumTypesConversion::ConvertToWChar(const void* in_source, int64_t, vo
     const ApproxNativeType<T> value = ApproxNumImpl::ReadSource<T>(in_source);
     WriteWideText(static_cast<double>(value), PrecisionOf<ApproxNativeType<T>>(), in_target, io_length,
                   in_encoding, in_listener, in_terminate);
+}
+
+template <TDWType T>
+void ApproxNumTypesConversion::ConvertToShortestChar(const void* in_source, void* in_target, int64_t& io_length,
+                                                     IConversionListener& in_listener)
+{
+    const ApproxNativeType<T> value = ApproxNumImpl::ReadSource<T>(in_source);
+    WriteNarrowText(static_cast<double>(value), PrecisionOf<ApproxNativeType<T>>(), in_target, io_length, in_listener,
+                    false, true);
+}
+
+template <TDWType T>
+void ApproxNumTypesConversion::ConvertToShortestWChar(const void* in_source, void* in_target, int64_t& io_length,
+                                                      EncodingType in_encoding, IConversionListener& in_listener)
+{
+    const ApproxNativeType<T> value = ApproxNumImpl::ReadSource<T>(in_source);
+    WriteWideText(static_cast<double>(value), PrecisionOf<ApproxNativeType<T>>(), in_target, io_length, in_encoding,
+                  in_listener, false, true);
 }
 
 } // namespace Support

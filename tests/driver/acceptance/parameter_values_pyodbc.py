@@ -1,0 +1,428 @@
+"""parameter_values_pyodbc.py SERVER LIBRARY MESSAGES_DIR: parameter values
+that applications bind, through pyodbc and through the plain ODBC calls a
+Tcl tdbc::odbc or ruby-odbc client makes (ctypes over unixODBC), with the
+product library against ferrow-hs2-server, run here as a child on 127.0.0.1
+at a free port, on the translated road.
+
+datetime.time and uuid.UUID parameters arrive as their text; doubles bound
+as SQL_FLOAT and as SQL_VARCHAR arrive bit for bit; REAL infinities and NaN
+go with the other rows of an array; a parameter type the server takes no
+value of is refused naming the parameter. A marker for a STRING column is
+described with a size any text fits, and texts of 300 and 100,000
+characters bound with the described size (or a smaller one) arrive whole
+and are read back by SQLGetData in 256-byte pieces, each reporting the
+length of what remains."""
+import ctypes
+import datetime
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import uuid
+
+import pyodbc
+
+SERVER = LIBRARY = MESSAGES = WORK = None
+DRIVER_NAME = "Ferrow Parameter Values"
+
+SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR = 1, 12, -1, -9, -10
+SQL_INTEGER, SQL_FLOAT, SQL_REAL, SQL_DOUBLE = 4, 6, 7, 8
+SQL_INTERVAL_DAY = 103
+SQL_C_CHAR, SQL_C_WCHAR, SQL_C_LONG = 1, -8, 4
+SQL_PARAM_INPUT = 1
+SQL_NTS = -3
+SQL_NO_TOTAL = -4
+SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA = 0, 1, 100
+SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
+SQL_CLOSE = 0
+
+DOUBLES = [1.7976931348623157e308, -1.7976931348623157e308, 2.2250738585072014e-308, 5e-324, -5e-324, 0.1,
+           math.nextafter(0.1, 1.0), 1.0 / 3.0, 2.0 ** 53 + 2, 123456789012345678.0, -5.441901234567891e-13, 1e22,
+           1e23, 9007199254740993.0]
+
+
+def double_bits(value):
+    return struct.pack("<d", value)
+
+
+def real_bits(value):
+    return struct.pack("<f", value)
+
+
+def random_doubles(count, seed):
+    chooser = random.Random(seed)
+    values = []
+    while len(values) < count:
+        value = struct.unpack("<d", chooser.getrandbits(64).to_bytes(8, "little"))[0]
+        if math.isfinite(value):
+            values.append(value)
+    return values
+
+
+def write_configuration():
+    with open(os.path.join(WORK, "odbcinst.ini"), "w") as odbcinst:
+        odbcinst.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, LIBRARY))
+    with open(os.path.join(WORK, "odbc.ini"), "w"):
+        pass
+    with open(os.path.join(WORK, "tavro.ferrowodbc.ini"), "w") as driver:
+        driver.write("[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=0\n" % MESSAGES)
+    os.environ.update(ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
+                      TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
+
+
+class Server:
+    """ferrow-hs2-server as a child, on the free port it prints."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([SERVER, "--port", "0", "--no-sasl"], stdout=subprocess.PIPE, text=True)
+        self.port = int(self.process.stdout.readline())
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+def connection_string(port):
+    return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (DRIVER_NAME, port)
+
+
+class Odbc:
+    """The plain ODBC calls of a client that binds what SQLDescribeParam
+    tells it, through unixODBC's libodbc."""
+
+    def __init__(self, text):
+        self.lib = lib = ctypes.CDLL("libodbc.so.2")
+        handle = ctypes.c_void_p
+        lib.SQLAllocHandle.argtypes = [ctypes.c_short, handle, ctypes.POINTER(handle)]
+        lib.SQLSetEnvAttr.argtypes = [handle, ctypes.c_int, handle, ctypes.c_int]
+        lib.SQLDriverConnect.argtypes = [handle, handle, ctypes.c_char_p, ctypes.c_short, ctypes.c_char_p,
+                                         ctypes.c_short, ctypes.POINTER(ctypes.c_short), ctypes.c_ushort]
+        lib.SQLPrepare.argtypes = [handle, ctypes.c_char_p, ctypes.c_int]
+        lib.SQLExecDirect.argtypes = [handle, ctypes.c_char_p, ctypes.c_int]
+        lib.SQLExecute.argtypes = [handle]
+        lib.SQLFetch.argtypes = [handle]
+        lib.SQLFreeStmt.argtypes = [handle, ctypes.c_ushort]
+        lib.SQLDescribeParam.argtypes = [handle, ctypes.c_ushort, ctypes.POINTER(ctypes.c_short),
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_short),
+                                         ctypes.POINTER(ctypes.c_short)]
+        lib.SQLBindParameter.argtypes = [handle, ctypes.c_ushort, ctypes.c_short, ctypes.c_short, ctypes.c_short,
+                                         ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p, ctypes.c_long,
+                                         ctypes.POINTER(ctypes.c_long)]
+        lib.SQLGetData.argtypes = [handle, ctypes.c_ushort, ctypes.c_short, ctypes.c_void_p, ctypes.c_long,
+                                   ctypes.POINTER(ctypes.c_long)]
+        lib.SQLGetDiagRec.argtypes = [ctypes.c_short, handle, ctypes.c_short, ctypes.c_char_p,
+                                      ctypes.POINTER(ctypes.c_int), ctypes.c_char_p, ctypes.c_short,
+                                      ctypes.POINTER(ctypes.c_short)]
+        lib.SQLDisconnect.argtypes = [handle]
+        lib.SQLFreeHandle.argtypes = [ctypes.c_short, handle]
+        for function in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLPrepare", "SQLExecDirect",
+                         "SQLExecute", "SQLFetch", "SQLFreeStmt", "SQLDescribeParam", "SQLBindParameter",
+                         "SQLGetData", "SQLGetDiagRec", "SQLDisconnect", "SQLFreeHandle"):
+            getattr(lib, function).restype = ctypes.c_short
+        self.env = self.allocate(SQL_HANDLE_ENV, None)
+        self.check(lib.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0), SQL_HANDLE_ENV, self.env)
+        self.dbc = self.allocate(SQL_HANDLE_DBC, self.env)
+        self.check(lib.SQLDriverConnect(self.dbc, None, text.encode(), SQL_NTS, None, 0, None, 0),
+                   SQL_HANDLE_DBC, self.dbc)
+        self.stmt = self.allocate(SQL_HANDLE_STMT, self.dbc)
+
+    def allocate(self, kind, parent):
+        handle = ctypes.c_void_p()
+        if self.lib.SQLAllocHandle(kind, parent, ctypes.byref(handle)) not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            raise AssertionError("SQLAllocHandle %d failed" % kind)
+        return handle
+
+    def diagnostic(self, kind, handle):
+        state = ctypes.create_string_buffer(6)
+        native = ctypes.c_int()
+        text = ctypes.create_string_buffer(2048)
+        length = ctypes.c_short()
+        self.lib.SQLGetDiagRec(kind, handle, 1, state, ctypes.byref(native), text, 2048, ctypes.byref(length))
+        return state.value.decode(), text.value.decode(errors="replace")
+
+    def check(self, rc, kind=SQL_HANDLE_STMT, handle=None):
+        if rc not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            raise AssertionError("ODBC call returned %d: %s" % (rc, self.diagnostic(kind, handle or self.stmt)))
+        return rc
+
+    def execute(self, text):
+        self.check(self.lib.SQLExecDirect(self.stmt, text.encode(), SQL_NTS))
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+
+    def describe_parameter(self, number):
+        sql_type, digits, nullable = ctypes.c_short(), ctypes.c_short(), ctypes.c_short()
+        size = ctypes.c_ulong()
+        self.check(self.lib.SQLDescribeParam(self.stmt, number, ctypes.byref(sql_type), ctypes.byref(size),
+                                             ctypes.byref(digits), ctypes.byref(nullable)))
+        return sql_type.value, size.value
+
+    def insert_text(self, table, key, encoded, c_type, sql_type, column_size):
+        """INSERT of (key, text) bound as tdbc::odbc binds: the size given,
+        the value's own bytes as buffer and length."""
+        self.check(self.lib.SQLPrepare(self.stmt, ("INSERT INTO %s VALUES (?, ?)" % table).encode(), SQL_NTS))
+        number = ctypes.c_int(key)
+        number_length = ctypes.c_long(4)
+        buffer = ctypes.create_string_buffer(encoded, len(encoded) + 4)
+        length = ctypes.c_long(len(encoded))
+        self.check(self.lib.SQLBindParameter(self.stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                             ctypes.byref(number), 4, ctypes.byref(number_length)))
+        self.check(self.lib.SQLBindParameter(self.stmt, 2, SQL_PARAM_INPUT, c_type, sql_type, column_size, 0,
+                                             buffer, len(encoded), ctypes.byref(length)))
+        rc = self.lib.SQLExecute(self.stmt)
+        outcome = None if rc in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO) else self.diagnostic(SQL_HANDLE_STMT, self.stmt)
+        self.lib.SQLFreeStmt(self.stmt, 3)  # SQL_RESET_PARAMS
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        return outcome
+
+    def read_in_pieces(self, query, c_type, piece):
+        """The first column of the query's one row through SQLGetData in
+        pieces of piece bytes: [(return code, reported length, bytes)]."""
+        self.check(self.lib.SQLExecDirect(self.stmt, query.encode(), SQL_NTS))
+        self.check(self.lib.SQLFetch(self.stmt))
+        unit = 2 if SQL_C_WCHAR == c_type else 1
+        parts = []
+        buffer = ctypes.create_string_buffer(piece)
+        while True:
+            length = ctypes.c_long()
+            rc = self.lib.SQLGetData(self.stmt, 1, c_type, buffer, piece, ctypes.byref(length))
+            if SQL_NO_DATA == rc:
+                break
+            self.check(rc)
+            room = piece - unit
+            taken = length.value if SQL_SUCCESS == rc else room
+            parts.append((rc, length.value, buffer.raw[:taken]))
+            if SQL_SUCCESS == rc:
+                break
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        return parts
+
+    def close(self):
+        self.lib.SQLFreeHandle(SQL_HANDLE_STMT, self.stmt)
+        self.lib.SQLDisconnect(self.dbc)
+        self.lib.SQLFreeHandle(SQL_HANDLE_DBC, self.dbc)
+        self.lib.SQLFreeHandle(SQL_HANDLE_ENV, self.env)
+
+
+class ParameterValues(unittest.TestCase):
+    server = None
+
+    def setUp(self):
+        self.connection = pyodbc.connect(connection_string(self.server.port), autocommit=True)
+        self.cursor = self.connection.cursor()
+        self.tables = []
+
+    def tearDown(self):
+        for table in self.tables:
+            self.cursor.execute("DROP TABLE IF EXISTS " + table)
+        self.connection.close()
+
+    def table(self, name, columns):
+        self.cursor.execute("DROP TABLE IF EXISTS " + name)
+        self.cursor.execute("CREATE TABLE %s (%s)" % (name, columns))
+        self.tables.append(name)
+        return name
+
+    def insert(self, table, rows, sizes, fast):
+        # A cursor of its own: pyodbc keeps the input sizes for later calls.
+        cursor = self.connection.cursor()
+        cursor.fast_executemany = fast
+        cursor.setinputsizes(sizes)
+        cursor.executemany("INSERT INTO %s VALUES (%s)" % (table, ", ".join("?" * len(sizes))), rows)
+        cursor.close()
+
+    def test_times_of_day_arrive_as_their_text_and_compare_as_times(self):
+        table = self.table("time_values", "i INT, t STRING")
+        times = [datetime.time(9, 0, 0), datetime.time(10, 11, 12), datetime.time(23, 59, 59)]
+        for i, value in enumerate(times):
+            self.cursor.execute("INSERT INTO %s VALUES (?, ?)" % table, i, value)
+        read = self.cursor.execute("SELECT i, t FROM %s ORDER BY i" % table).fetchall()
+        self.assertEqual([(i, value.strftime("%H:%M:%S")) for i, value in enumerate(times)],
+                         [tuple(row) for row in read])
+        found = self.cursor.execute("SELECT i FROM %s WHERE t < ? ORDER BY i" % table,
+                                    datetime.time(10, 30)).fetchall()
+        self.assertEqual([0, 1], [row[0] for row in found])
+
+    def test_uuids_arrive_as_the_drivers_text_of_a_guid(self):
+        table = self.table("uuid_values", "i INT, u STRING")
+        values = [uuid.UUID("0123abcd-4567-89ef-0a1b-2c3d4e5f6789"), uuid.uuid4()]
+        for fast in (False, True):
+            with self.subTest(fast_executemany=fast):
+                self.cursor.execute("DELETE FROM " + table)
+                cursor = self.connection.cursor()
+                cursor.fast_executemany = fast
+                cursor.executemany("INSERT INTO %s VALUES (?, ?)" % table, list(enumerate(values)))
+                cursor.close()
+                read = self.cursor.execute("SELECT i, u FROM %s ORDER BY i" % table).fetchall()
+                # Bound as SQL_GUID, or as SQL_C_GUID for the text column the
+                # marker is described as: one text either way.
+                self.assertEqual([(i, str(value).upper()) for i, value in enumerate(values)],
+                                 [tuple(r) for r in read])
+                found = self.cursor.execute("SELECT i FROM %s WHERE u = ?" % table, values[1]).fetchall()
+                self.assertEqual([1], [row[0] for row in found])
+
+    def test_doubles_bound_as_sql_float_arrive_bit_for_bit(self):
+        table = self.table("float_bound", "i INT, x DOUBLE")
+        rows = list(enumerate(DOUBLES + random_doubles(500, 20261229) + [math.inf, -math.inf]))
+        for fast in (False, True):
+            with self.subTest(fast_executemany=fast):
+                self.cursor.execute("DELETE FROM " + table)
+                self.insert(table, rows, [(SQL_INTEGER, 0, 0), (SQL_FLOAT, 15, 0)], fast)
+                read = self.cursor.execute("SELECT i, x FROM %s ORDER BY i" % table).fetchall()
+                self.assertEqual([(i, double_bits(x)) for i, x in rows], [(r[0], double_bits(r[1])) for r in read])
+
+    def test_real_infinities_and_nan_go_with_the_other_rows_of_an_array(self):
+        table = self.table("real_specials", "i INT, r FLOAT")
+        rows = [(0, 1.5), (1, math.inf), (2, -math.inf), (3, math.nan), (4, -2.25), (5, 3.4028234663852886e38)]
+        for fast in (False, True):
+            with self.subTest(fast_executemany=fast):
+                self.cursor.execute("DELETE FROM " + table)
+                self.insert(table, rows, [(SQL_INTEGER, 0, 0), (SQL_REAL, 0, 0)], fast)
+                read = self.cursor.execute("SELECT i, r FROM %s ORDER BY i" % table).fetchall()
+                self.assertEqual([0, 1, 2, 3, 4, 5], [row[0] for row in read])
+                self.assertTrue(math.isnan(read[3][1]), repr(read[3]))
+                self.assertEqual([real_bits(r) for i, r in rows if i != 3],
+                                 [real_bits(row[1]) for row in read if row[0] != 3])
+
+    def test_a_real_beyond_the_float_range_fails_the_array_naming_its_row(self):
+        table = self.table("real_refused", "i INT, r FLOAT")
+        with self.assertRaises(pyodbc.Error) as raised:
+            self.insert(table, [(0, 1.0), (1, 1e39), (2, 2.0)], [(SQL_INTEGER, 0, 0), (SQL_REAL, 0, 0)], True)
+        self.assertEqual("22003", raised.exception.args[0])
+        self.assertIn("row 2", raised.exception.args[1])
+
+    def test_doubles_bound_as_text_read_back_bit_for_bit(self):
+        table = self.table("double_text", "i INT, x DOUBLE, s STRING")
+        values = DOUBLES + random_doubles(500, 20261230)
+        rows = [(i, x, x) for i, x in enumerate(values)]
+        for fast in (False, True):
+            with self.subTest(fast_executemany=fast):
+                self.cursor.execute("DELETE FROM " + table)
+                self.insert(table, rows, [(SQL_INTEGER, 0, 0), (SQL_VARCHAR, 30, 0), (SQL_VARCHAR, 30, 0)], fast)
+                read = self.cursor.execute("SELECT i, x, s FROM %s ORDER BY i" % table).fetchall()
+                self.assertEqual([(i, double_bits(x)) for i, x, _ in rows],
+                                 [(r[0], double_bits(float(r[2]))) for r in read])
+                # The server reads the extremes' texts into the DOUBLE column
+                # as the same values (the test server's SQLite is off by a
+                # unit in the last place for some long texts; Spark is not).
+                self.assertEqual([(i, double_bits(x)) for i, x, _ in rows[:len(DOUBLES)]],
+                                 [(r[0], double_bits(r[1])) for r in read[:len(DOUBLES)]])
+                texts = [r[2] for r in read]
+                self.assertEqual(len(values), len(set(texts)), "two doubles share a text")
+                self.assertTrue(math.isfinite(float(texts[0])), texts[0])
+
+    def test_long_texts_go_whole_through_an_array_sized_by_the_description(self):
+        # fast_executemany binds each marker with the size SQLDescribeParam
+        # gives.
+        table = self.table("long_array", "i INT, s STRING")
+        rows = [(0, "a" * 300), (1, "\u00e9" * 100000), (2, "c")]
+        cursor = self.connection.cursor()
+        cursor.fast_executemany = True
+        cursor.executemany("INSERT INTO %s VALUES (?, ?)" % table, rows)
+        cursor.close()
+        read = self.cursor.execute("SELECT i, s FROM %s ORDER BY i" % table).fetchall()
+        self.assertEqual(rows, [tuple(row) for row in read])
+
+    def test_a_parameter_type_without_a_value_is_refused_naming_the_parameter(self):
+        cursor = self.connection.cursor()
+        cursor.setinputsizes([(SQL_INTERVAL_DAY, 2, 0)])
+        with self.assertRaises(pyodbc.Error) as raised:
+            cursor.execute("SELECT ?", 5)
+        cursor.close()
+        state, message = raised.exception.args[0], raised.exception.args[1]
+        self.assertEqual("07006", state, message)
+        self.assertIn("Parameter 1", message)
+        self.assertIn("SQL_INTERVAL_DAY", message)
+        self.assertNotIn("result column", message)
+
+
+class TextThroughDescribedMarkers(unittest.TestCase):
+    """As Tcl's tdbc::odbc and ruby-odbc do: SQLDescribeParam, bind with the
+    described size, read back with SQLGetData."""
+    server = None
+
+    def setUp(self):
+        self.odbc = Odbc(connection_string(self.server.port))
+        self.odbc.execute("DROP TABLE IF EXISTS long_text")
+        self.odbc.execute("CREATE TABLE long_text (i INT, s STRING)")
+
+    def tearDown(self):
+        self.odbc.execute("DROP TABLE IF EXISTS long_text")
+        self.odbc.close()
+
+    def described_text_marker(self):
+        self.odbc.check(self.odbc.lib.SQLPrepare(self.odbc.stmt, b"INSERT INTO long_text VALUES (?, ?)", SQL_NTS))
+        described = self.odbc.describe_parameter(2)
+        self.odbc.lib.SQLFreeStmt(self.odbc.stmt, SQL_CLOSE)
+        return described
+
+    def test_a_string_marker_is_described_with_room_for_any_text(self):
+        sql_type, size = self.described_text_marker()
+        self.assertIn(sql_type, (SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR))
+        self.assertEqual(2147483647, size)
+
+    def assert_pieces_report_what_remains(self, parts, expected, unit):
+        self.assertEqual(expected, b"".join(part for _, _, part in parts))
+        received = 0
+        for index, (rc, length, part) in enumerate(parts):
+            self.assertEqual(len(expected) - received, length, "piece %d of %d" % (index, len(parts)))
+            self.assertEqual(SQL_SUCCESS_WITH_INFO if index + 1 < len(parts) else SQL_SUCCESS, rc)
+            received += len(part)
+        self.assertGreater(len(parts), 1)
+        self.assertTrue(all(len(part) % unit == 0 for _, _, part in parts[:-1]))
+
+    def test_texts_bound_with_the_described_size_arrive_whole_and_read_back_in_pieces(self):
+        sql_type, size = self.described_text_marker()
+        # Non-ASCII text: the wide reads re-encode it, and a piece may end
+        # inside a character.
+        alphabet = "abcdefghij\u00e9\u20ac\U0001d11e"
+        for key, count in ((300, 300), (100000, 100000)):
+            text = "".join(alphabet[(i * 7) % len(alphabet)] for i in range(count))
+            with self.subTest(characters=count):
+                self.assertIsNone(self.odbc.insert_text("long_text", key, text.encode("utf-8"), SQL_C_CHAR,
+                                                        sql_type, size))
+                query = "SELECT s FROM long_text WHERE i = %d" % key
+                narrow = self.odbc.read_in_pieces(query, SQL_C_CHAR, 256)
+                self.assert_pieces_report_what_remains(narrow, text.encode("utf-8"), 1)
+                wide = self.odbc.read_in_pieces(query, SQL_C_WCHAR, 256)
+                self.assert_pieces_report_what_remains(wide, text.encode("utf-16-le"), 2)
+
+    def test_text_longer_than_the_size_a_client_bound_goes_whole(self):
+        sql_type, _ = self.described_text_marker()
+        text = "x" * 299 + "y"
+        for c_type, encoded in ((SQL_C_CHAR, text.encode("utf-8")), (SQL_C_WCHAR, text.encode("utf-16-le"))):
+            with self.subTest(c_type=c_type):
+                key = 1 if SQL_C_CHAR == c_type else 2
+                self.assertIsNone(self.odbc.insert_text("long_text", key, encoded, c_type, sql_type, 255))
+                parts = self.odbc.read_in_pieces("SELECT s FROM long_text WHERE i = %d" % key, SQL_C_CHAR, 1024)
+                self.assertEqual([(SQL_SUCCESS, 300, text.encode())], parts)
+
+
+def main():
+    global SERVER, LIBRARY, MESSAGES, WORK
+    SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
+    WORK = tempfile.mkdtemp(prefix="ferrow-parameter-values-")
+    server = None
+    try:
+        write_configuration()
+        server = Server()
+        ParameterValues.server = server
+        TextThroughDescribedMarkers.server = server
+        suite = unittest.TestSuite()
+        for case in (ParameterValues, TextThroughDescribedMarkers):
+            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(WORK)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
