@@ -151,7 +151,7 @@ class ZooKeeperFailures(unittest.TestCase):
                 ("ferrow-empty", "", ["namespace /ferrow-empty (ZKNamespace)", "is empty", ensemble]),
                 ("ferrow-plain", ";ZKForceActivePassiveHA=1",
                  ["namespace /ferrow-plain (ZKNamespace)", "no ActivePassiveHA record of an active server",
-                  "/ferrow-plain/instances"]),
+                  'child znode "instances"']),
                 ("ferrow-passiveActivePassiveHA", "",
                  ["namespace /ferrow-passiveActivePassiveHA (ZKNamespace)",
                   "no ActivePassiveHA record of an active server"]),
