@@ -5,7 +5,9 @@ A real ZooKeeper (the Debian package) runs as a child on 127.0.0.1 with a
 registration of ferrow-hs2-server under the namespace, written with zkCli.sh
 as a HiveServer2 writes it; the DSN names the ensemble, the mode and the
 namespace and no Port. The mode is given by its number and by its name.
-A dead ensemble ends at the login time-out, and a namespace that is
+The README's ActivePassiveHA record leads to the server and, with
+ZKSettingsTakePrecedence, its settings win. A dead ensemble ends at the
+login time-out, and a namespace that is
 missing, empty or without an active ActivePassiveHA record is named in the
 message."""
 import os
@@ -118,6 +120,37 @@ def discovery_keys(ensemble, mode, namespace):
 PASSIVE_RECORD = ('{"internal":[{"api":"passiveEndpoint"}],"hive.server2.transport.mode":"binary",'
                   '"hive.server2.authentication":"NOSASL","hive.server2.thrift.bind.host":"127.0.0.1",'
                   '"hive.server2.thrift.port":"1"}')
+
+
+# The README's ActivePassiveHA record, pointing at the test server.
+ACTIVE_RECORD = ('{"internal":[{"api":"activeEndpoint"}],"hive.server2.thrift.bind.host":"127.0.0.1",'
+                 '"hive.server2.transport.mode":"binary","hive.server2.thrift.port":"%d",'
+                 '"hive.server2.authentication":"NONE","hive.server2.use.SSL":"false"}')
+
+
+class ActivePassiveHA(unittest.TestCase):
+    def test_the_readme_record_leads_to_the_server_and_its_settings_win(self):
+        # The record's authentication (NONE: SASL PLAIN as anonymous) takes
+        # precedence over the DSN's plain binary transport.
+        with Server(program=SERVER) as server:
+            zookeeper = ZooKeeper()
+            try:
+                zookeeper.create("/ferrow-ha")
+                zookeeper.create("/ferrow-ha/instances")
+                zookeeper.create("/ferrow-ha/instances/one", PASSIVE_RECORD)
+                zookeeper.create("/ferrow-ha/instances/two", ACTIVE_RECORD % server.port)
+                keys = (discovery_keys("127.0.0.1:%d" % zookeeper.port, "ZooKeeper", "ferrow-ha") +
+                        ";ZKForceActivePassiveHA=1;AuthMech=0;ThriftTransport=0")
+                connection = pyodbc.connect("DRIVER={Ferrow Spark ODBC};" + keys, autocommit=True, timeout=30)
+                rows = connection.cursor().execute("SELECT 1").fetchall()
+                connection.close()
+                self.assertEqual([(1,)], [tuple(row) for row in rows])
+                # Without the precedence the DSN's transport stays, and the
+                # SASL server does not take it.
+                state, _ = refused_connect(self, keys + ";ZKSettingsTakePrecedence=0", 30)
+                self.assertEqual("08001", state)
+            finally:
+                zookeeper.close()
 
 
 class ZooKeeperFailures(unittest.TestCase):
