@@ -121,19 +121,25 @@ std::string Decrypt(const std::vector<unsigned char>& in_bytes, const DSEncrypti
     std::vector<unsigned char> decryptedText(in_bytes.size() * 2 + 1);
     int len = 0;
     int f_len = 0;
+    // The steps are named in plain words: the message is read by users.
     ERR_clear_error();
-    CheckStep(EVP_DecryptInit_ex(de.Get(), EVP_aes_256_cbc(), nullptr, key, iv),
-              "EVP_DecryptInit_ex(out_dCtx, EVP_aes_256_cbc(), NULL, key, iv)");
+    CheckStep(EVP_DecryptInit_ex(de.Get(), EVP_aes_256_cbc(), nullptr, key, iv), "the set-up of the AES decryption");
     ERR_clear_error();
-    CheckStep(EVP_DecryptInit_ex(de.Get(), nullptr, nullptr, nullptr, nullptr),
-              "EVP_DecryptInit_ex(de.Get(), NULL, NULL, NULL, NULL)");
+    CheckStep(EVP_DecryptInit_ex(de.Get(), nullptr, nullptr, nullptr, nullptr), "the set-up of the AES decryption");
+    // With the cipher set up, a failure means the bytes were not encrypted
+    // with this key (the padding does not come out right); OpenSSL's own
+    // "bad decrypt" would not tell the user that.
+    const bool decrypted =
+        1 == EVP_DecryptUpdate(de.Get(), &decryptedText[0], &len, in_bytes.data(), static_cast<int>(in_bytes.size())) &&
+        1 == EVP_DecryptFinal_ex(de.Get(), &decryptedText[0] + len, &f_len);
     ERR_clear_error();
-    CheckStep(EVP_DecryptUpdate(de.Get(), &decryptedText[0], &len, in_bytes.data(), static_cast<int>(in_bytes.size())),
-              "EVP_DecryptUpdate( de.Get(), &decryptedText[0], &len, reinterpret_cast<const unsigned "
-              "char*>(&in_encryptedText[0]), static_cast<int>(encryptedTextLen))");
-    ERR_clear_error();
-    CheckStep(EVP_DecryptFinal_ex(de.Get(), &decryptedText[0] + len, &f_len),
-              "EVP_DecryptFinal_ex(de.Get(), &decryptedText[0] + len, &f_len)");
+    if (!decrypted)
+    {
+        OPENSSL_cleanse(key, sizeof(key));
+        OPENSSL_cleanse(iv, sizeof(iv));
+        OPENSSL_cleanse(decryptedText.data(), decryptedText.size());
+        ThrowDSError("DSDecryptionFailedError", {});
+    }
     OPENSSL_cleanse(key, sizeof(key));
     OPENSSL_cleanse(iv, sizeof(iv));
     return std::string(reinterpret_cast<const char*>(decryptedText.data()), static_cast<size_t>(len + f_len));

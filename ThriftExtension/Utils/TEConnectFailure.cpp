@@ -56,10 +56,20 @@ void ThrowIfSocketCause(const char* in_what, const TEConnectAttempt& in_attempt)
     {
         ThrowConnectError("TEConnectionRefused", {Address(in_attempt)});
     }
-    if (Contains(in_what, "open() timed out") || Contains(in_what, "Connection timed out") ||
-        Contains(in_what, "No route to host") || Contains(in_what, "Network is unreachable"))
+    // The cause in plain words: the socket's own text names its functions.
+    if (Contains(in_what, "open() timed out") || Contains(in_what, "Connection timed out"))
     {
-        ThrowConnectError("TEConnectTimedOut", {Address(in_attempt), in_what});
+        ThrowConnectError("TEConnectTimedOut",
+                          {Address(in_attempt), "no answer to the connection request within the login time-out, "
+                                                "or the system's connect time-out when none is set"});
+    }
+    if (Contains(in_what, "No route to host"))
+    {
+        ThrowConnectError("TEConnectTimedOut", {Address(in_attempt), "no route to the host"});
+    }
+    if (Contains(in_what, "Network is unreachable"))
+    {
+        ThrowConnectError("TEConnectTimedOut", {Address(in_attempt), "the network is unreachable"});
     }
 }
 

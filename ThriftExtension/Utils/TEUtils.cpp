@@ -40,6 +40,10 @@ bool Contains(const char* in_text, const char* in_part)
     return nullptr != std::strstr(in_text, in_part);
 }
 
+// What a time-out tells the user instead of the transport's own text (a
+// library constant): the wait and the key that sets it.
+const char TIMED_OUT_DETAIL[] = "the server sent no answer within the socket time-out (SocketTimeout)";
+
 [[noreturn]] void ThrowWithWhat(const char* in_key, const char* in_what)
 {
     ThrowTEError(in_key, {in_what});
@@ -93,7 +97,7 @@ void TEUtils::CheckAndThrowConnectionError(const TTransportException& in_excepti
     const char* what = in_exception.what();
     if (TTransportException::TIMED_OUT == in_exception.getType())
     {
-        ThrowWithWhat(in_isSaslClient ? "TESASLClientToNOSASLServer" : "TENOSASLClientToSASLServer", what);
+        ThrowWithWhat(in_isSaslClient ? "TESASLClientToNOSASLServer" : "TENOSASLClientToSASLServer", TIMED_OUT_DETAIL);
     }
     if (in_ssl.m_enableErrorMessageStandardization)
     {
@@ -112,11 +116,11 @@ void TEUtils::CheckAndThrowConnectionError(const TTransportException& in_excepti
     const bool timedOut = TTransportException::TIMED_OUT == in_exception.getType();
     if (timedOut && TE_TRANSPORT_HTTP == in_mode)
     {
-        ThrowWithWhat("TEHTTPClientToNonHTTPServer", what);
+        ThrowWithWhat("TEHTTPClientToNonHTTPServer", TIMED_OUT_DETAIL);
     }
     if (timedOut && TE_TRANSPORT_BINARY == in_mode)
     {
-        ThrowWithWhat("TEBinaryClientToNonBinaryServer", what);
+        ThrowWithWhat("TEBinaryClientToNonBinaryServer", TIMED_OUT_DETAIL);
     }
     // An exception without a message: the base's text says so (the
     // transport exception's own what() names its type instead).

@@ -56,12 +56,13 @@ bool IsConnectionLost(const TTransportException& in_cause)
            std::string::npos != what.find("reset by peer") || std::string::npos != what.find("Broken pipe");
 }
 
-[[noreturn]] void ThrowSocketTimeout(const DruneSettings& in_settings, const TTransportException& in_cause)
+// The message names the wait and the key that sets it; the transport's own
+// text (a library constant) goes to the log only.
+[[noreturn]] void ThrowSocketTimeout(const DruneSettings& in_settings)
 {
     TAVROTHROW(Support::ErrorException(
         Support::DIAG_CONN_TIMEOUT_EXPIRED, DRUNE_ERROR, Support::tavro_wstring("DruneSocketTimeoutError"),
-        std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(in_settings.m_socketTimeout)),
-                                            Support::tavro_wstring(in_cause.what())}));
+        std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(in_settings.m_socketTimeout))}));
 }
 
 void LogOperationStatus(const cli::TGetOperationStatusResp& in_reply, Support::ILogger& in_log)
@@ -209,7 +210,10 @@ void DruneTCLIServiceClient::TestConnection()
         ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
         if (IsSocketTimeout(e))
         {
-            ThrowSocketTimeout(*m_settings, e);
+            m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "TestConnection",
+                            "The server did not answer within the socket time-out of %d s: %s",
+                            m_settings->m_socketTimeout, e.what());
+            ThrowSocketTimeout(*m_settings);
         }
         ThriftExtension::TEUtils::CheckAndThrowConnectionError(e, *m_settings, m_settings->m_transportMode);
         ThrowHiveError(e.what());
@@ -466,7 +470,7 @@ void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_fo
             Support::CriticalSectionLock lock(m_reconnectLock);
             m_cxnPool->Discard(std::move(m_backendCxn));
         }
-        ThrowSocketTimeout(*m_settings, in_cause);
+        ThrowSocketTimeout(*m_settings);
     }
     if (!m_settings->m_autoReconnect)
     {

@@ -11,6 +11,7 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEOAuthTokenExpiredException.h"
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
 #include "ThriftExtension/TEUtils.h"
@@ -140,6 +141,13 @@ void DruneTCLIServiceHTTPClient::Call(const char* in_name, void (cli::TCLIServic
             cli::TCLIServiceIf& client = *m_client;
             (client.*in_call)(out_response, in_request);
             return;
+        }
+        catch (const ThriftExtension::TETSSLException&)
+        {
+            // A TLS failure keeps its kind and the cause it carries (an
+            // expired or untrusted certificate, an unreadable trust file), so
+            // that HTTPS names the cause as binary TLS does.
+            throw;
         }
         catch (TTransportException& e)
         {

@@ -1,6 +1,7 @@
 #include "driver/HiveClient/DruneZooKeeperClient.h"
 
 #include "driver/HiveClient/DruneServerListsManager.h"
+#include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneZooKeeperParser.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -18,8 +19,12 @@
 #define THREADED
 #include <zookeeper/zookeeper.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Tavro {
@@ -130,6 +135,42 @@ void LogIfError(Support::ILogger& in_log, int in_code, const char* in_function, 
     }
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The end of what the login time-out (or a bounded call of this thread)
+// leaves for the connect, if a bound is on: discovery is part of the connect.
+std::optional<Clock::time_point> DiscoveryDeadline(const DruneSettings& in_settings)
+{
+    std::optional<Clock::time_point> deadline = DruneSocketDeadline::ThreadDeadline();
+    if (in_settings.m_isLoginDeadlineSet && (!deadline || in_settings.m_loginDeadline < *deadline))
+    {
+        deadline = in_settings.m_loginDeadline;
+    }
+    return deadline;
+}
+
+// The session time-out of the next attempt: the configured one, cut to what
+// is left before the deadline (at least 1 ms); 0 once the deadline has come.
+int SessionTimeoutWithin(int in_configuredMs, const std::optional<Clock::time_point>& in_deadline)
+{
+    if (!in_deadline)
+    {
+        return in_configuredMs;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*in_deadline - Clock::now()).count();
+    if (left <= 0)
+    {
+        return 0;
+    }
+    const int bounded = static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+    return (in_configuredMs <= 0) ? bounded : std::min(in_configuredMs, bounded);
+}
+
+[[noreturn]] void ThrowNamespaceError(const char* in_key, const DruneSettings& in_settings, const std::string& in_path)
+{
+    ThrowDrune(in_key, {in_path, in_settings.m_discoveryHosts});
+}
+
 // One connection attempt: its session, the children it listed and the data
 // buffer of the records it reads. Closing it joins the client's threads, so
 // the watcher never sees a destroyed attempt.
@@ -213,14 +254,31 @@ void DruneZooKeeperWatcher(zhandle_t* in_handle, int in_type, int in_state, cons
     connection.SetState(in_state);
 }
 
+// A namespace path the ensemble has no znode for. In ActivePassiveHA mode
+// the path listed is the namespace's "instances" child: a namespace that
+// exists without it holds no ActivePassiveHA record.
+[[noreturn]] void ThrowMissingPath(DruneAutoZooKeeperConnection& in_connection, const DruneSettings& in_settings,
+                                   const std::string& in_path)
+{
+    if (in_path != in_settings.m_zkNamespace)
+    {
+        Stat stat;
+        if (ZOK == zoo_exists(in_connection.m_handle, in_settings.m_zkNamespace.c_str(), 0, &stat))
+        {
+            ThrowNamespaceError("DruneZkNoActiveRecordError", in_settings, in_settings.m_zkNamespace);
+        }
+    }
+    ThrowNamespaceError("DruneZkNamespaceMissingError", in_settings, in_settings.m_zkNamespace);
+}
+
 // True when the attempt listed the children; false when its session
 // expired, so that another attempt may follow.
 bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const DruneSettings& in_settings,
-                            const std::string& in_path, Support::ILogger& in_log)
+                            const std::string& in_path, int in_sessionTimeoutMs, Support::ILogger& in_log)
 {
     io_connection.m_handle =
-        zookeeper_init2(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher, in_settings.m_zkSessionTimeoutMs,
-                        nullptr, &io_connection, 0, &DruneZooKeeperLogRoute::LogLine);
+        zookeeper_init2(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher, in_sessionTimeoutMs, nullptr,
+                        &io_connection, 0, &DruneZooKeeperLogRoute::LogLine);
     bool listed = false;
     if (nullptr != io_connection.m_handle)
     {
@@ -234,11 +292,16 @@ bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const D
         }
         if (ZOK == result)
         {
-            io_connection.WaitForSession(in_settings.m_zkSessionTimeoutMs);
+            io_connection.WaitForSession(in_sessionTimeoutMs);
             if (ZOO_CONNECTED_STATE == io_connection.GetState())
             {
                 result = zoo_get_children(io_connection.m_handle, in_path.c_str(), 0, &io_connection.m_children);
                 LogIfError(in_log, result, "GetServerHostAndPortInternal", "zoo_get_children");
+                // The ensemble answered: what it lacks is told as such.
+                if (ZNONODE == result)
+                {
+                    ThrowMissingPath(io_connection, in_settings, in_path);
+                }
                 listed = ZOK == result;
             }
         }
@@ -253,6 +316,10 @@ bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const D
 void SelectPlainRegistration(const DruneAutoZooKeeperConnection& in_connection, DruneSettings& io_settings,
                              Support::ILogger& in_log)
 {
+    if (0 == in_connection.m_children.count && !io_settings.m_zkEnableEmulation)
+    {
+        ThrowNamespaceError("DruneZkNamespaceEmptyError", io_settings, io_settings.m_zkNamespace);
+    }
     std::vector<std::string> candidates;
     for (int32_t i = 0; i < in_connection.m_children.count; ++i)
     {
@@ -334,7 +401,7 @@ void SelectActivePassiveHARecord(DruneAutoZooKeeperConnection& io_connection, co
             return;
         }
     }
-    ThrowDrune("DruneZkNoServerHostError");
+    ThrowNamespaceError("DruneZkNoActiveRecordError", io_settings, io_settings.m_zkNamespace);
 }
 
 std::string LastPathComponent(const std::string& in_path)
@@ -399,11 +466,29 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
     }
     // Outlives the connection: ZooKeeper logs until its handle is closed.
     const DruneZooKeeperLogRoute logRoute(in_log);
+    // Every attempt's session, and so the wait for every member of the
+    // ensemble, ends within the login time-out.
+    const std::optional<Clock::time_point> deadline = DiscoveryDeadline(io_settings);
     Support::AutoPtr<DruneAutoZooKeeperConnection> connection;
     for (int attempt = 1;; ++attempt)
     {
         connection.Attach(new DruneAutoZooKeeperConnection(in_log));
-        if (io_settings.m_zkEnableEmulation || ConnectAndListChildren(*connection, io_settings, path, in_log))
+        if (io_settings.m_zkEnableEmulation)
+        {
+            break;
+        }
+        const int sessionTimeoutMs = SessionTimeoutWithin(io_settings.m_zkSessionTimeoutMs, deadline);
+        if (0 == sessionTimeoutMs)
+        {
+            Debug(in_log, "DiscoverServerInstanceInternal",
+                  "The login time-out ended the ZooKeeper discovery before attempt " + std::to_string(attempt) + ".");
+            ThrowDrune("DruneZkConnError");
+        }
+        Debug(in_log, "DiscoverServerInstanceInternal",
+              "ZooKeeper discovery attempt " + std::to_string(attempt) + " of " +
+                  std::to_string(MAX_CONNECT_ATTEMPTS) + ": ensemble " + io_settings.m_discoveryHosts + ", znode " +
+                  path + ", session time-out " + std::to_string(sessionTimeoutMs) + " ms.");
+        if (ConnectAndListChildren(*connection, io_settings, path, sessionTimeoutMs, in_log))
         {
             break;
         }

@@ -46,7 +46,8 @@ RECORDED = re.compile(r"(?:[Mm]essage|errorMessage)\w*\s*(?:=|\()")
 def message_keys(root):
     keys = set()
     for path in glob.glob(os.path.join(root, "ErrorMessages", "en-US", "*.xml")):
-        keys.update(MESSAGE_KEY for MESSAGE_KEY, _ in MESSAGE.findall(open(path, encoding="utf-8").read()))
+        with open(path, encoding="utf-8") as messages:
+            keys.update(MESSAGE_KEY for MESSAGE_KEY, _ in MESSAGE.findall(messages.read()))
     return keys
 
 

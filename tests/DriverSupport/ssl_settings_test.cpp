@@ -455,9 +455,14 @@ TEST(EncryptionUtilsTest, DecryptFromHex)
         {"110|DSInvalidHexEncodedStringError", encrypted.substr(1)},
         {"110|DSInvalidHexEncodedStringError", "0g" + encrypted},
         {"110|DSInvalidHexEncodedStringError", "enc:xyz1"},
-        {"110|DSOpenSSLError|EVP_DecryptFinal_ex(de.Get(), &decryptedText[0] + len, &f_len)", encrypted.substr(2)},
+        // Not this key's: the padding does not come out right, or the length
+        // is no whole number of blocks.
+        {"110|DSDecryptionFailedError", encrypted.substr(2)},
+        {"110|DSDecryptionFailedError", encrypted.substr(0, encrypted.size() - 2)},
+        {"110|DSDecryptionFailedError", EncryptToHex(secret, reinterpret_cast<const unsigned char*>("another passphrase of 32 bytes!!"), SALT)},
     };
-    const DSEncryptionProperties* records[] = {&NO_KEY, &saltless, &WITH_KEY, &WITH_KEY, &prefixed, &WITH_KEY};
+    const DSEncryptionProperties* records[] = {&NO_KEY,   &saltless, &WITH_KEY, &WITH_KEY,
+                                               &prefixed, &WITH_KEY, &WITH_KEY, &WITH_KEY};
     for (size_t i = 0; i < failures.size(); ++i)
     {
         SCOPED_TRACE(failures[i].second);

@@ -106,6 +106,38 @@ TEST(ConnectFailure, SocketFailuresAreNamedBeforeAnyByte)
     }
 }
 
+// A connect that got no answer in time names its cause in plain words, never
+// the socket's own text (its functions) nor an error constant.
+TEST(ConnectFailure, AConnectTimeOutsCauseIsPlainWords)
+{
+    const TEConnectAttempt binary{"db.test", 10000, Tavro::ThriftExtension::TE_TRANSPORT_BINARY, false, ""};
+    const std::pair<TTransportException, const char*> cases[] = {
+        {TTransportException(TTransportException::NOT_OPEN, "TSocket::open() timed out"), "login time-out"},
+        {TTransportException(TTransportException::NOT_OPEN, "connect() failed", ETIMEDOUT), "login time-out"},
+        {TTransportException(TTransportException::NOT_OPEN, "connect() failed", EHOSTUNREACH), "no route to the host"},
+        {TTransportException(TTransportException::NOT_OPEN, "connect() failed", ENETUNREACH),
+         "the network is unreachable"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first.what());
+        try
+        {
+            TEThrowIfConnectCauseKnown(c.first, binary);
+            ADD_FAILURE() << "no cause raised";
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            EXPECT_EQ("TEConnectTimedOut", e.GetMessageKeyOrText().GetAsUTF8());
+            ASSERT_EQ(2u, e.GetMessageParams().size());
+            const std::string cause = e.GetMessageParams()[1].GetAsUTF8();
+            EXPECT_NE(std::string::npos, cause.find(c.second)) << cause;
+            EXPECT_EQ(std::string::npos, cause.find("()")) << cause;
+            EXPECT_EQ(std::string::npos, cause.find("TSocket")) << cause;
+        }
+    }
+}
+
 // A peer on loopback that reads what the client sends and answers with the
 // given bytes, then closes; or keeps the connection open and silent.
 class Peer

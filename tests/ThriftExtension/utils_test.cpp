@@ -123,7 +123,7 @@ TEST(TEUtilsErrorsTest, TransportFailuresByModeAndSettings)
         Expected expected;
     };
     const Case cases[] = {
-        {"TimedOutHttp", TTransportException::TIMED_OUT, "timed out", TE_TRANSPORT_HTTP, false, true,
+        {"TimedOutHttp", TTransportException::TIMED_OUT, "THRIFT_EAGAIN (timed out)", TE_TRANSPORT_HTTP, false, true,
          {true, 200, "TEHTTPClientToNonHTTPServer"}},
         {"TimedOutBinary", TTransportException::TIMED_OUT, "timed out", TE_TRANSPORT_BINARY, false, true,
          {true, 200, "TEBinaryClientToNonBinaryServer"}},
@@ -145,8 +145,13 @@ TEST(TEUtilsErrorsTest, TransportFailuresByModeAndSettings)
         SCOPED_TRACE(c.name);
         const TTransportException failure(c.type, c.what);
         const DSSSLSettings ssl = Ssl(c.isSSL, c.standardize);
+        // A time-out names the wait and its key instead of the transport's
+        // text (Thrift's "THRIFT_EAGAIN (timed out)").
+        const std::string detail = (TTransportException::TIMED_OUT == c.type)
+                                       ? "the server sent no answer within the socket time-out (SocketTimeout)"
+                                       : failure.what();
         ExpectRaised(c.expected, Caught([&] { TEUtils::CheckAndThrowConnectionError(failure, ssl, c.mode); }),
-                     failure.what());
+                     detail);
     }
 }
 

@@ -8,6 +8,12 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/first_connect.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64>)
   set_tests_properties(drune_first_connect PROPERTIES TIMEOUT 300)
+  # The messages put together at run time, each provoked, named by its cause
+  # and free of the internals the message files' scan forbids.
+  add_test(NAME drune_runtime_messages
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/runtime_messages.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(drune_runtime_messages PROPERTIES TIMEOUT 300)
   find_program(FERROW_FIRST_CONNECT_ISQL isql)
   find_program(FERROW_FIRST_CONNECT_ODBCINST odbcinst)
   if(FERROW_FIRST_CONNECT_ISQL AND FERROW_FIRST_CONNECT_ODBCINST)

@@ -274,7 +274,8 @@ TEST_F(ZooKeeperDiscoveryTest, ActivePassiveHARecordsSkipChildrenWithoutDataAndG
     m_registry.Create("/ferrow-nodataActivePassiveHA/instances/empty", "");
     m_registry.Create("/ferrow-nodataActivePassiveHA/instances/passive", ActiveRecord("passiveEndpoint", 1, 0).c_str());
     m_settings.m_zkNamespace = "/ferrow-nodataActivePassiveHA";
-    EXPECT_EQ("100|DruneZkNoServerHostError", Discover());
+    EXPECT_EQ("100|DruneZkNoActiveRecordError|/ferrow-nodataActivePassiveHA|" + ZooKeeperServer::Ensemble(),
+              Discover());
 }
 
 TEST_F(ZooKeeperDiscoveryTest, ForcedActivePassiveHAAndMalformedRecords)
@@ -294,30 +295,47 @@ TEST_F(ZooKeeperDiscoveryTest, ForcedActivePassiveHAAndMalformedRecords)
     EXPECT_EQ("100|JSONParseError|DSkParseErrorValueInvalid", Discover());
 }
 
+// The ensemble answered in each case: the message says what the namespace
+// lacks and names it, never a failed connection.
 TEST_F(ZooKeeperDiscoveryTest, NamespacesWithoutServers)
 {
-    const std::pair<std::string, const char*> cases[] = {
-        // Exists, with children that are no registrations.
-        {"/zookeeper", "100|DruneZkNoServerHostError"},
-        // Does not exist: the child listing fails.
-        {"/ferrow-none", "100|DruneZkConnError"},
-        // No instances under it.
-        {"/ferrow-noneActivePassiveHA", "100|DruneZkConnError"},
-    };
+    m_registry.Create("/ferrow-empty");
+    m_registry.Create("/ferrow-plainonly");
+    m_registry.Create("/ferrow-plainonly/serverUri=127.0.0.1:4444");
     m_registry.Create("/ferrow-noneActivePassiveHA");
-    for (const auto& c : cases)
+    m_registry.Create("/ferrow-emptyActivePassiveHA");
+    m_registry.Create("/ferrow-emptyActivePassiveHA/instances");
+    const std::string ensemble = ZooKeeperServer::Ensemble();
+    struct Case
     {
-        SCOPED_TRACE(c.first);
-        m_settings.m_zkNamespace = c.first;
-        EXPECT_EQ(c.second, Discover());
+        const char* path;
+        bool forceActivePassiveHA;
+        std::string raised;
+    };
+    const Case cases[] = {
+        // Exists, with children that are no registrations.
+        {"/zookeeper", false, "100|DruneZkNoServerHostError"},
+        {"/ferrow-none", false, "100|DruneZkNamespaceMissingError|/ferrow-none|" + ensemble},
+        {"/ferrow-empty", false, "100|DruneZkNamespaceEmptyError|/ferrow-empty|" + ensemble},
+        {"/ferrow-noneActivePassiveHA", false, "100|DruneZkNoActiveRecordError|/ferrow-noneActivePassiveHA|" + ensemble},
+        {"/ferrow-emptyActivePassiveHA", false,
+         "100|DruneZkNoActiveRecordError|/ferrow-emptyActivePassiveHA|" + ensemble},
+        {"/ferrow-nothereActivePassiveHA", false,
+         "100|DruneZkNamespaceMissingError|/ferrow-nothereActivePassiveHA|" + ensemble},
+        // Forced on over plain registrations: no "instances" child.
+        {"/ferrow-plainonly", true, "100|DruneZkNoActiveRecordError|/ferrow-plainonly|" + ensemble},
+        {"/ferrow-none", true, "100|DruneZkNamespaceMissingError|/ferrow-none|" + ensemble},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        m_settings.m_zkNamespace = c.path;
+        m_settings.m_zkForceActivePassiveHA = c.forceActivePassiveHA;
+        EXPECT_EQ(c.raised, Discover());
     }
     EXPECT_NE(std::string::npos, LogText().find("ZooKeeper API function zoo_get_children returned error (error code: "
                                                 "-101) ZNONODE: Node does not exist"))
         << LogText();
-    m_registry.Create("/ferrow-emptyActivePassiveHA");
-    m_registry.Create("/ferrow-emptyActivePassiveHA/instances");
-    m_settings.m_zkNamespace = "/ferrow-emptyActivePassiveHA";
-    EXPECT_EQ("100|DruneZkNoServerHostError", Discover());
 }
 
 TEST_F(ZooKeeperDiscoveryTest, AnEnsembleThatNeverAnswers)
@@ -326,6 +344,33 @@ TEST_F(ZooKeeperDiscoveryTest, AnEnsembleThatNeverAnswers)
     m_settings.m_zkSessionTimeoutMs = 1000;
     m_settings.m_zkNamespace = "/ferrow-plain";
     EXPECT_EQ("100|DruneZkConnError", Discover());
+}
+
+// A login time-out bounds the whole discovery: each attempt's session
+// time-out is cut to what is left of it, whatever ZKSessionTimeout says, on
+// every member of the ensemble.
+TEST_F(ZooKeeperDiscoveryTest, TheLoginDeadlineBoundsTheSessionTimeOut)
+{
+    m_settings.m_discoveryHosts =
+        "127.0.0.1:" + std::to_string(FreePort()) + ",127.0.0.1:" + std::to_string(FreePort());
+    m_settings.m_zkSessionTimeoutMs = 60000;
+    m_settings.m_zkNamespace = "/ferrow-plain";
+    const auto started = std::chrono::steady_clock::now();
+    m_settings.m_isLoginDeadlineSet = true;
+    m_settings.m_loginDeadline = started + std::chrono::seconds(2);
+    EXPECT_EQ("100|DruneZkConnError", Discover());
+    // Generous: the 60 s session time-out alone would wait far longer.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
+    EXPECT_GE(std::chrono::steady_clock::now(), m_settings.m_loginDeadline);
+    const std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("ZooKeeper discovery attempt 1 of 5: ensemble " + m_settings.m_discoveryHosts))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("session time-out 60000 ms")) << log;
+    // Once it has passed, no attempt starts.
+    m_log.Clear();
+    EXPECT_EQ("100|DruneZkConnError", Discover());
+    EXPECT_EQ(std::string::npos, LogText().find("ZooKeeper discovery attempt")) << LogText();
+    EXPECT_NE(std::string::npos, LogText().find("The login time-out ended the ZooKeeper discovery")) << LogText();
 }
 
 TEST_F(ZooKeeperDiscoveryTest, AuthenticatedSessionsStillList)

@@ -4,7 +4,12 @@ temporary prefix and registered with `odbcinst -i -d`, pyodbc and unixODBC.
 A real ZooKeeper (the Debian package) runs as a child on 127.0.0.1 with a
 registration of ferrow-hs2-server under the namespace, written with zkCli.sh
 as a HiveServer2 writes it; the DSN names the ensemble, the mode and the
-namespace and no Port. The mode is given by its number and by its name."""
+namespace and no Port. The mode is given by its number and by its name.
+The README's ActivePassiveHA record leads to the server and, with
+ZKSettingsTakePrecedence, its settings win. A dead ensemble ends at the
+login time-out, and a namespace that is
+missing, empty or without an active ActivePassiveHA record is named in the
+message."""
 import os
 import shutil
 import socket
@@ -45,8 +50,8 @@ class ZooKeeper:
     """A ZooKeeper server as a child, on a free port."""
 
     def __init__(self):
-        self.directory = os.path.join(WORK, "zookeeper")
-        os.makedirs(self.directory)
+        # One directory each: a test case may start its own.
+        self.directory = tempfile.mkdtemp(prefix="zookeeper-", dir=WORK)
         self.port = free_port()
         config = os.path.join(self.directory, "zoo.cfg")
         with open(config, "w") as out:
@@ -63,10 +68,11 @@ class ZooKeeper:
                 raise RuntimeError("ZooKeeper did not start: " + open(self.log.name).read())
             time.sleep(0.2)
 
-    def create(self, path):
+    def create(self, path, data=None):
         environment = dict(os.environ, ZOO_LOG_DIR=self.directory, **JAVA_ENV)
-        output = subprocess.run([ZOOKEEPER_BIN + "/zkCli.sh", "-server", "127.0.0.1:%d" % self.port, "create", path],
-                                env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
+        command = [ZOOKEEPER_BIN + "/zkCli.sh", "-server", "127.0.0.1:%d" % self.port, "create", path]
+        output = subprocess.run(command + ([data] if data is not None else []), env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True).stdout
         if "Created " + path not in output:
             raise RuntimeError("zkCli.sh did not create %s: %s" % (path, output))
 
@@ -95,6 +101,104 @@ class ZooKeeperDsn(unittest.TestCase):
                         self.assertEqual([(1,)], [tuple(row) for row in rows])
             finally:
                 zookeeper.close()
+
+
+def refused_connect(test, keys, timeout):
+    """The state and text of a connect that must fail. The keys go in a
+    connection string: unixODBC's installer keeps what it read of odbc.ini
+    for a while, so a DSN rewritten in this process might not be read."""
+    with test.assertRaises(pyodbc.Error) as caught:
+        pyodbc.connect("DRIVER={Ferrow Spark ODBC};" + keys, autocommit=True, timeout=timeout).close()
+    return caught.exception.args[0], caught.exception.args[1]
+
+
+def discovery_keys(ensemble, mode, namespace):
+    return "Host=%s;ServiceDiscoveryMode=%s;ZKNamespace=%s" % (ensemble, mode, namespace)
+
+
+# A record of the ActivePassiveHA form that is not the active server.
+PASSIVE_RECORD = ('{"internal":[{"api":"passiveEndpoint"}],"hive.server2.transport.mode":"binary",'
+                  '"hive.server2.authentication":"NOSASL","hive.server2.thrift.bind.host":"127.0.0.1",'
+                  '"hive.server2.thrift.port":"1"}')
+
+
+# The README's ActivePassiveHA record, pointing at the test server.
+ACTIVE_RECORD = ('{"internal":[{"api":"activeEndpoint"}],"hive.server2.thrift.bind.host":"127.0.0.1",'
+                 '"hive.server2.transport.mode":"binary","hive.server2.thrift.port":"%d",'
+                 '"hive.server2.authentication":"NONE","hive.server2.use.SSL":"false"}')
+
+
+class ActivePassiveHA(unittest.TestCase):
+    def test_the_readme_record_leads_to_the_server_and_its_settings_win(self):
+        # The record's authentication (NONE: SASL PLAIN as anonymous) takes
+        # precedence over the DSN's plain binary transport.
+        with Server(program=SERVER) as server:
+            zookeeper = ZooKeeper()
+            try:
+                zookeeper.create("/ferrow-ha")
+                zookeeper.create("/ferrow-ha/instances")
+                zookeeper.create("/ferrow-ha/instances/one", PASSIVE_RECORD)
+                zookeeper.create("/ferrow-ha/instances/two", ACTIVE_RECORD % server.port)
+                keys = (discovery_keys("127.0.0.1:%d" % zookeeper.port, "ZooKeeper", "ferrow-ha") +
+                        ";ZKForceActivePassiveHA=1;AuthMech=0;ThriftTransport=0")
+                connection = pyodbc.connect("DRIVER={Ferrow Spark ODBC};" + keys, autocommit=True, timeout=30)
+                rows = connection.cursor().execute("SELECT 1").fetchall()
+                connection.close()
+                self.assertEqual([(1,)], [tuple(row) for row in rows])
+                # Without the precedence the DSN's transport stays, and the
+                # SASL server does not take it.
+                state, _ = refused_connect(self, keys + ";ZKSettingsTakePrecedence=0", 30)
+                self.assertEqual("08001", state)
+            finally:
+                zookeeper.close()
+
+
+class ZooKeeperFailures(unittest.TestCase):
+    def test_a_dead_ensemble_ends_at_the_login_time_out_not_the_session_time_out(self):
+        # Every member refuses the connection; ZKSessionTimeout stays at its
+        # 60 s default. The bound is generous: only the login time-out can
+        # end the connect before it.
+        ensemble = "127.0.0.1:%d,127.0.0.1:%d" % (free_port(), free_port())
+        for mode in ("1", "ZooKeeper"):
+            with self.subTest(mode):
+                started = time.monotonic()
+                state, message = refused_connect(self, discovery_keys(ensemble, mode, NAMESPACE), 5)
+                elapsed = time.monotonic() - started
+                self.assertEqual("HYT00", state, message)
+                self.assertIn("login time-out of 5 seconds", message)
+                self.assertLess(elapsed, 40, message)
+
+    def test_what_the_namespace_lacks_is_named(self):
+        zookeeper = ZooKeeper()
+        try:
+            zookeeper.create("/ferrow-empty")
+            zookeeper.create("/ferrow-plain")
+            zookeeper.create("/ferrow-plain/serverUri=127.0.0.1:1;version=3.5.1;sequence=0000000001")
+            zookeeper.create("/ferrow-passiveActivePassiveHA")
+            zookeeper.create("/ferrow-passiveActivePassiveHA/instances")
+            zookeeper.create("/ferrow-passiveActivePassiveHA/instances/one", PASSIVE_RECORD)
+            ensemble = "127.0.0.1:%d" % zookeeper.port
+            # namespace, more DSN lines, phrases
+            cases = [
+                ("ferrow-none", "", ["has no namespace /ferrow-none (ZKNamespace)", ensemble]),
+                ("ferrow-empty", "", ["namespace /ferrow-empty (ZKNamespace)", "is empty", ensemble]),
+                ("ferrow-plain", ";ZKForceActivePassiveHA=1",
+                 ["namespace /ferrow-plain (ZKNamespace)", "no ActivePassiveHA record of an active server",
+                  'child znode "instances"']),
+                ("ferrow-passiveActivePassiveHA", "",
+                 ["namespace /ferrow-passiveActivePassiveHA (ZKNamespace)",
+                  "no ActivePassiveHA record of an active server"]),
+            ]
+            for namespace, extra, phrases in cases:
+                with self.subTest(namespace):
+                    keys = discovery_keys(ensemble, "ZooKeeper", namespace) + extra
+                    state, message = refused_connect(self, keys, 30)
+                    self.assertEqual("HY000", state, message)
+                    self.assertNotIn("connection to the ZooKeeper ensemble failed", message)
+                    for phrase in phrases:
+                        self.assertIn(phrase, message)
+        finally:
+            zookeeper.close()
 
 
 def main():
