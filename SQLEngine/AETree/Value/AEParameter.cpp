@@ -74,6 +74,36 @@ FoundType CopyOf(const SqlTypeMetadata* in_type)
     return in_type ? AEUtils::CloneMetadata(in_type) : FoundType();
 }
 
+bool IsFixedTextType(const SqlTypeMetadata& in_type)
+{
+    return (SQL_CHAR == in_type.GetSqlType()) || (SQL_WCHAR == in_type.GetSqlType());
+}
+
+// A text literal is as long as it is written, and says nothing of the length
+// of the value a marker beside it takes (COALESCE(?, 'none') takes any
+// name): such a marker is varying text, described as taking any length.
+FoundType VaryingText(const SqlTypeMetadata& in_literalType)
+{
+    FoundType varying =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR, false,
+            Support::TDW_BUFFER_OWNED);
+    varying->SetLengthOrIntervalPrecision(in_literalType.GetLengthOrIntervalPrecision());
+    varying->SetOctetLength(in_literalType.GetOctetLength());
+    return varying;
+}
+
+bool IsTextLiteral(AENode* in_node)
+{
+    return (AE_NT_VX_LITERAL == in_node->GetNodeType()) && IsFixedTextType(*MetadataOf(in_node));
+}
+
+// The type a marker takes from a value beside it.
+FoundType TypeOfOperand(AENode* in_node)
+{
+    return IsTextLiteral(in_node) ? VaryingText(*MetadataOf(in_node)) : CopyOf(MetadataOf(in_node));
+}
+
 // The marker a value stands for: a marker, or a negated one.
 const AEParameter* MarkerOf(const AENode* in_value)
 {
@@ -112,6 +142,7 @@ FoundType CommonNonParameterType(const Case& in_case)
         values.push_back(in_case.GetElseClause());
     }
     AEValueExpr* firstNull = nullptr;
+    std::vector<AEValueExpr*> typedValues;
     std::vector<DSI::IColumn*> typed;
     for (AEValueExpr* value : values)
     {
@@ -124,6 +155,7 @@ FoundType CommonNonParameterType(const Case& in_case)
             firstNull = firstNull ? firstNull : value;
             continue;
         }
+        typedValues.push_back(value);
         typed.push_back(value);
     }
     if (typed.empty())
@@ -132,12 +164,14 @@ FoundType CommonNonParameterType(const Case& in_case)
     }
     if (1 == typed.size())
     {
-        return CopyOf(typed.front()->GetMetadata());
+        return TypeOfOperand(typedValues.front());
     }
     FoundType common;
     Support::AutoPtr<DSI::DSIColumnMetadata> column;
     AEMetadataUtils::CoerceMetadataForUnion(*in_case.GetCoercionHandler(), typed, common, column);
-    return common;
+    const bool allTextLiterals =
+        std::all_of(typedValues.begin(), typedValues.end(), [](AEValueExpr* in_value) { return IsTextLiteral(in_value); });
+    return (allTextLiterals && IsFixedTextType(*common)) ? VaryingText(*common) : std::move(common);
 }
 
 FoundType CommonNonParameterTypeOfCase(AENode* in_case)
@@ -198,7 +232,7 @@ FoundType OtherOperand(AENode* in_current, AENode* in_previous)
     {
         return SiblingMetadata(other, in_current);
     }
-    return CopyOf(MetadataOf(other));
+    return TypeOfOperand(other);
 }
 
 FoundType NoSibling(AENode*, AENode*)
@@ -281,7 +315,7 @@ FoundType ValueListRule(AENode* in_current, AENode* in_previous)
             AENode* child = in_current->GetChild(i);
             if ((child != in_previous) && !AEUtils::IsDynamicParameter(child))
             {
-                return CopyOf(MetadataOf(child));
+                return TypeOfOperand(child);
             }
         }
     }

@@ -78,6 +78,14 @@ Described Like(const SqlTypeMetadata& in_type)
     return Like(in_type, in_type.GetLengthOrIntervalPrecision(), in_type.GetOctetLength());
 }
 
+// A marker typed by a text literal: varying text of the literal's length.
+Described VaryingLike(const SqlTypeMetadata& in_literalType)
+{
+    const int16_t varying = (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR;
+    return {varying, in_literalType.IsUnsigned(), in_literalType.GetLengthOrIntervalPrecision(),
+            in_literalType.GetOctetLength()};
+}
+
 // A value over one operand whose kind no sibling rule knows.
 class UnlistedParent : public AEUnaryExprT<AEValueExpr, AEValueExpr, SharedPtr<AEValueExpr>>
 {
@@ -256,14 +264,14 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
                            marker.Get()};
          },
          [] { return Like(*EchoFunction()->GetInputMetadata()[0]); }},
-        {"a searched CASE takes its ELSE value's type", true, 0,
+        {"a searched CASE takes its ELSE value's type, varying when a text literal gives it", true, 0,
          [&] {
              SharedPtr<AEParameter> marker = Marker();
              return Placed{Root(new AESearchedCase(SearchedWhens({marker, Marker(2)}), Literal(PS_LT_CHAR_STR, "'x'"),
                                                    Handler())),
                            marker.Get()};
          },
-         [] { return Like(*Literal(PS_LT_CHAR_STR, "'x'")->GetMetadata()); }},
+         [] { return VaryingLike(*Literal(PS_LT_CHAR_STR, "'x'")->GetMetadata()); }},
         {"a searched CASE of markers only", true, 0,
          [&] {
              SharedPtr<AEParameter> marker = Marker();

@@ -71,19 +71,19 @@ QUERIES = [
 ]
 
 # Changes run row by row and as arrays: statement, parameter rows, the rows
-# of p afterwards (id, name, grp, x). A text marker is as long as the text
-# that types it: the names given fit.
+# of p afterwards (id, name, grp, x). A text marker typed by a short text
+# still takes a longer value.
 CHANGES = [
-    ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [(4, "Bob", 40), (5, None, 50)],
-     ROWS + [(4, "Bob", 40, None), (5, "none", 50, None)]),
+    ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [(4, "Bartholomew", 40), (5, None, 50)],
+     ROWS + [(4, "Bartholomew", 40, None), (5, "none", 50, None)]),
     ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
      [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
     ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],
      [(1, "Ada", None, 1.5), (2, "Grace", 5, 2.5), ROWS[2]]),
     ("UPDATE p SET name = COALESCE(?, name) WHERE id = ?", [(None, 1), ("Beatrice", 2)],
      [ROWS[0], (2, "Beatrice", 20, 2.5), ROWS[2]]),
-    ("UPDATE p SET name = COALESCE(NULLIF(?, 'skip'), 'none') WHERE id = ?", [("skip", 1), ("Bea", 2)],
-     [(1, "none", 10, 1.5), (2, "Bea", 20, 2.5), ROWS[2]]),
+    ("UPDATE p SET name = COALESCE(NULLIF(?, 'skip'), 'none') WHERE id = ?", [("skip", 1), ("Beatrice", 2)],
+     [(1, "none", 10, 1.5), (2, "Beatrice", 20, 2.5), ROWS[2]]),
     ("DELETE FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [(2,)], [ROWS[0], ROWS[2]]),
 ]
 
