@@ -113,13 +113,43 @@ TEST(StatementShim, RewritesExponentLiteralsAndSpecialDoubleCasts)
         {"SELECT -0E0, 0.000E5, 1.5, 15, 1E", "SELECT -0E0, 0.000E5, 1.5, 15, 1E"},
         {"SELECT c1E5, `2E5`, '3E5', 4E5x", "SELECT c1E5, `2E5`, '3E5', 4E5x"},
         {"VALUES (CAST('NaN' AS DOUBLE), CAST( 'Infinity' AS FLOAT ), CAST('-Infinity' AS REAL))",
-         "VALUES ('NaN', 9e999, -9e999)"},
+         "VALUES (spark_double('NaN'), 9e999, -9e999)"},
         {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT CAST('NaN' AS TEXT), CAST('nan' AS DOUBLE)"},
     };
     for (const auto& rewrite : cases)
     {
         EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
     }
+}
+
+// A number literal with more digits than a double holds keeps its text,
+// compared as a decimal; a number compared with another value is cast to
+// NUMERIC, so that an aggregate or a choice of a DECIMAL's text compares
+// with it as a number. A sign that belongs to the literal goes with it.
+TEST(StatementShim, KeepsWideDecimalsAndComparesNumbersAsNumbers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"INSERT INTO t VALUES (-24421196173579527.7436241821, 9223372036854775808, 0.00001, 1.5)",
+         "INSERT INTO t VALUES (spark_decimal('-24421196173579527.7436241821' COLLATE SPARK_DECIMAL), "
+         "spark_decimal('9223372036854775808' COLLATE SPARK_DECIMAL), "
+         "spark_decimal('0.00001' COLLATE SPARK_DECIMAL), 1.5)"},
+        {"SELECT k FROM t GROUP BY k HAVING MAX(m) >= 100 AND 5 < MIN(m)",
+         "SELECT k FROM t GROUP BY k HAVING MAX(m) >= CAST(100 AS NUMERIC) AND CAST(5 AS NUMERIC) < MIN(m)"},
+        {"SELECT a FROM t WHERE COALESCE(m, 0) <= (- 1.5) OR m<>-2 OR (m) = ((2))",
+         "SELECT a FROM t WHERE COALESCE(m, 0) <= (CAST(-1.5 AS NUMERIC)) OR m<>CAST(-2 AS NUMERIC) OR "
+         "(m) = ((CAST(2 AS NUMERIC)))"},
+        {"SELECT x - 5 = y, f(5) = y, t.5, x IN (5, 6), 9223372036854775807, 1234567890123456.5 > m",
+         "SELECT x - CAST(5 AS NUMERIC) = y, f(5) = y, t.5, x IN (5, 6), 9223372036854775807, "
+         "spark_decimal('1234567890123456.5' COLLATE SPARK_DECIMAL) > m"},
+        {"SELECT x -5 > 1, a - 5, -- 5\n 1", "SELECT x -CAST(5 AS NUMERIC) > CAST(1 AS NUMERIC), a - 5, -- 5\n 1"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+        EXPECT_EQ(rewrite.first, ToSqliteStatement(rewrite.first, FerrowTestServer::Division::Sqlite)) << rewrite.first;
+    }
+    EXPECT_EQ("SELECT a FROM t WHERE m != CAST(+spark_double('3E2') AS NUMERIC)",
+              ToSqliteStatement("SELECT a FROM t WHERE m != +3E2"));
 }
 
 // The target of CREATE TABLE ... AS SELECT is made in the current schema;
