@@ -611,6 +611,54 @@ std::string NumberLiteral(std::string& out, const std::string& sql, std::size_t 
 }
 } // namespace
 
+namespace {
+
+// Whether a text is a number literal as the shim casts it: a sign, then
+// digits with at most one point or spark_double('text').
+bool IsCastLiteral(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    {
+        text.remove_prefix(1);
+    }
+    const std::string_view exact = "spark_double('";
+    if (text.substr(0, exact.size()) == exact)
+    {
+        return text.size() > exact.size() + 1 && text.substr(text.size() - 2) == "')" &&
+               text.find_first_of("'()", exact.size()) == text.size() - 2;
+    }
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string WithWrittenNumbers(const std::string& name)
+{
+    const std::string decimalOpen = std::string(kDecimalLiteral) + "('";
+    const std::string decimalClose = std::string("' COLLATE ") + kDecimalCollation + ")";
+    const std::string castOpen = "CAST(";
+    const std::string castClose = " AS NUMERIC)";
+    std::string written;
+    for (std::size_t at = 0; at < name.size();)
+    {
+        const bool decimal = name.compare(at, decimalOpen.size(), decimalOpen) == 0;
+        const bool cast = !decimal && name.compare(at, castOpen.size(), castOpen) == 0;
+        const std::size_t from = at + (decimal ? decimalOpen.size() : castOpen.size());
+        const std::size_t close = decimal ? name.find(decimalClose, from) : cast ? name.find(castClose, from) : 0;
+        const bool literal = (decimal && close != std::string::npos && name.find('\'', from) == close) ||
+                             (cast && close != std::string::npos &&
+                              IsCastLiteral(std::string_view(name).substr(from, close - from)));
+        if (literal)
+        {
+            written += name.substr(from, close - from);
+            at = close + (decimal ? decimalClose.size() : castClose.size());
+            continue;
+        }
+        written += name[at++];
+    }
+    return written;
+}
+
 std::string ToSqliteStatement(const std::string& sql, Division division)
 {
     std::string out;

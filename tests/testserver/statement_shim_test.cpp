@@ -1,5 +1,6 @@
 // The test server's rewriting of the server dialect into what SQLite reads,
 // and the stored values it gives through SQLite.
+#include "SparkCasts.h"
 #include "StatementShim.h"
 #include "TextAffinity.h"
 
@@ -7,8 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 using FerrowTestServer::KeepTextAffinity;
 using FerrowTestServer::QualifyCreateTableAsSelect;
@@ -152,6 +155,23 @@ TEST(StatementShim, KeepsWideDecimalsAndComparesNumbersAsNumbers)
               ToSqliteStatement("SELECT a FROM t WHERE m != +3E2"));
 }
 
+// A result column named by its expression is named as the statement wrote
+// it, not with the forms of its number literals.
+TEST(StatementShim, ColumnNamesKeepTheNumbersAsWritten)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"MAX(m) >= 100", "MAX(m) >= 100"},
+        {"COALESCE(m, 0) <= (- 1.5) OR 12345678901234567.5 = x", "COALESCE(m, 0) <= (-1.5) OR 12345678901234567.5 = x"},
+        {"-12345678901234567.5", "-12345678901234567.5"},
+        {"m != +3E2", "m != +spark_double('3E2')"},
+        {"CAST(x AS NUMERIC) > 1", "CAST(x AS NUMERIC) > 1"},
+    };
+    for (const auto& name : cases)
+    {
+        EXPECT_EQ(name.second, FerrowTestServer::WithWrittenNumbers(ToSqliteStatement(name.first))) << name.first;
+    }
+}
+
 // The target of CREATE TABLE ... AS SELECT is made in the current schema;
 // every other text stays as written.
 TEST(StatementShim, ANewTableOfASelectIsNamedInTheCurrentSchema)
@@ -190,6 +210,50 @@ TEST(StatementShim, TextAffinityMarksOnlyTheColumnsOfANewTable)
     {
         EXPECT_EQ(marking.second, KeepTextAffinity(marking.first)) << marking.first;
     }
+}
+
+// A DOUBLE column keeps -0.0, which REAL affinity would store as the integer
+// 0, and still reads a text written into it as the number it spells, in a
+// table named with its schema, in a temporary one, and in one made again.
+TEST(StatementShim, DoubleColumnsKeepNegativeZeroAndReadTextAsNumbers)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    FerrowTestServer::RegisterSparkCasts(db);
+    const char* const tables[] = {"CREATE TABLE IF NOT EXISTS `main`.`t w` (k INT, `d` DOUBLE, f FLOAT)",
+                                  "CREATE TABLE IF NOT EXISTS main.`t w` (k INT, `d` DOUBLE, f FLOAT)",
+                                  "CREATE TEMPORARY TABLE u (k INT, `d` DOUBLE, f FLOAT)"};
+    for (const char* create : tables)
+    {
+        const std::string marked = KeepTextAffinity(create);
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, marked.c_str(), nullptr, nullptr, nullptr)) << marked;
+    }
+    for (const char* table : {"`t w`", "u"})
+    {
+        const std::string insert = std::string("INSERT INTO ") + table +
+                                   " VALUES (1, -0.0, ' 2.5'), (2, '-0.0', 'NaN'), (3, '1e3', '-Infinity'), (4, 'x', 7)";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr)) << insert;
+        const std::string update = std::string("UPDATE ") + table + " SET f = '-0' WHERE k = 4";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr)) << update;
+        const std::string select = std::string("SELECT typeof(d), d, typeof(f), f FROM ") + table + " ORDER BY k";
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr));
+        std::vector<std::string> cells;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            for (int column : {0, 2})
+            {
+                const double value = sqlite3_column_double(statement, column + 1);
+                cells.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))) +
+                                (std::signbit(value) ? " -" : " +"));
+            }
+        }
+        sqlite3_finalize(statement);
+        const std::vector<std::string> expected = {"real -", "real +", "real -", "text +",
+                                                   "real +", "real -", "text +", "real -"};
+        EXPECT_EQ(expected, cells) << table;
+    }
+    sqlite3_close(db);
 }
 
 } // namespace

@@ -12,6 +12,7 @@ converts, an INTERVAL literal is an interval of its qualifier's type valued
 as a stored one, and refusals carry Spark's SQLSTATEs."""
 import datetime
 import decimal
+import math
 import os
 import random
 import shutil
@@ -167,8 +168,63 @@ class SparkSemantics(unittest.TestCase):
                     self.assertEqual(selected.execute(sql, *arguments).fetchone()[0],
                                      decimal.Decimal("-24421196173579527.7436241821"))
                     self.assertEqual([(c[1], c[4], c[5]) for c in selected.description], [(decimal.Decimal, 27, 10)])
+            # Named as written, not by the server's own forms.
+            named = self.connection.cursor().execute("SELECT MAX(big) >= 100, -24421196173579527.7436241821 FROM wide")
+            self.assertEqual([c[0] for c in named.description], ["MAX(big) >= 100", "-24421196173579527.7436241821"])
         finally:
             cursor.execute("DROP TABLE wide")
+
+    def assert_doubles(self, got, expected):
+        """Equal as doubles, the sign of a zero and NaN included."""
+        self.assertEqual(len(got), len(expected))
+        for value, want in zip(got, expected):
+            if want is None or value is None:
+                self.assertEqual(value, want)
+            elif math.isnan(want):
+                self.assertIsInstance(value, float)
+                self.assertTrue(math.isnan(value), (got, expected))
+            else:
+                self.assertIsInstance(value, float)
+                self.assertEqual((value, math.copysign(1, value)), (want, math.copysign(1, want)), (got, expected))
+
+    def test_doubles_keep_the_sign_of_zero_nan_and_the_infinities(self):
+        nan, inf = float("nan"), float("inf")
+        cursor = self.engine_connection.cursor()
+        cursor.execute("CREATE TABLE specials (id INT, d DOUBLE, f FLOAT)")
+        try:
+            # By literal on the native road, by parameter on the driver's,
+            # and as text, which a DOUBLE column reads as the number.
+            self.connection.cursor().execute(
+                "INSERT INTO specials VALUES (1, -0.0, -0.0), (2, CAST('NaN' AS DOUBLE), CAST('NaN' AS FLOAT)), "
+                "(3, CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS FLOAT)), (4, -0E0, 2.5)")
+            for key, value in ((5, -0.0), (6, nan), (7, -inf), (8, inf)):
+                cursor.execute("INSERT INTO specials VALUES (?, ?, ?)", key, value, value)
+            self.connection.cursor().execute("INSERT INTO specials VALUES (9, '-0.0', '2.5'), (10, ' 7 ', 'NaN')")
+            expected = {1: (-0.0, -0.0), 2: (nan, nan), 3: (inf, -inf), 4: (-0.0, 2.5), 5: (-0.0, -0.0),
+                        6: (nan, nan), 7: (-inf, -inf), 8: (inf, inf), 9: (-0.0, 2.5), 10: (7.0, nan)}
+            for road, connection in (("native", self.connection), ("engine", self.engine_connection)):
+                with self.subTest("read back", road=road):
+                    rows = connection.cursor().execute("SELECT id, d, f FROM specials ORDER BY id").fetchall()
+                    self.assertEqual([row[0] for row in rows], sorted(expected))
+                    for row in rows:
+                        self.assert_doubles([row[1], row[2]], list(expected[row[0]]))
+                with self.subTest("ordered and compared as numbers", road=road):
+                    rows = connection.cursor().execute(
+                        "SELECT id FROM specials WHERE d > -1 AND d < 100 ORDER BY d, id").fetchall()
+                    self.assertEqual([row[0] for row in rows], [1, 4, 5, 9, 10])
+                    rows = connection.cursor().execute("SELECT id FROM specials WHERE d = 0 ORDER BY id").fetchall()
+                    self.assertEqual([row[0] for row in rows], [1, 4, 5, 9])
+            # Selected, by literal and by parameter, they are DOUBLEs.
+            for road, connection, sql, arguments in (
+                    ("native", self.connection,
+                     "SELECT -0.0, CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS DOUBLE)", ()),
+                    ("engine", self.engine_connection, "SELECT ?, ?, ?, ?", (-0.0, nan, inf, -inf))):
+                with self.subTest("selected", road=road):
+                    selected = connection.cursor()
+                    self.assert_doubles(list(selected.execute(sql, *arguments).fetchone()), [-0.0, nan, inf, -inf])
+                    self.assertEqual([c[1] for c in selected.description], [float] * 4)
+        finally:
+            cursor.execute("DROP TABLE specials")
 
     def test_decimal_aggregates_are_exact_decimals(self):
         cursor = self.connection.cursor()
