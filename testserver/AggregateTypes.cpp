@@ -1,6 +1,7 @@
 #include "AggregateTypes.h"
 
 #include "SparkCasts.h"
+#include "SparkDecimal.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
@@ -223,6 +224,20 @@ std::string IntervalLiteralType(const std::string& arguments)
     return open == std::string::npos || close == 0 ? "" : "INTERVAL " + arguments.substr(open + 1, close - open - 1);
 }
 
+// The type of a number literal the shim rewrote as a call: a DECIMAL kept
+// as its text, spark_decimal('digits' COLLATE ...), or a DOUBLE read from
+// its text, spark_double('text'), NaN among them, which SQLite cannot hold
+// as a number and which would else read as a STRING.
+std::string NumberLiteralType(const std::string& upperName, const std::string& argument)
+{
+    if (upperName == UpperText(kDecimalLiteral) && !argument.empty() && argument[0] == '\'')
+    {
+        const std::size_t close = argument.find('\'', 1);
+        return close == std::string::npos ? "" : DecimalLiteralType(std::string_view(argument).substr(1, close - 1));
+    }
+    return upperName == "SPARK_DOUBLE" ? "DOUBLE" : "";
+}
+
 // Calls whose result has the type their arguments share, as Spark types
 // them: one of the values chosen, or a number made positive.
 bool KeepsArgumentsType(const std::string& upperName)
@@ -340,6 +355,11 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
             continue;
         }
         if (const char* type = TypeOfCall(call->name))
+        {
+            result.columns[c].declaredType = type;
+            continue;
+        }
+        if (const std::string type = NumberLiteralType(call->name, call->argument); !type.empty())
         {
             result.columns[c].declaredType = type;
             continue;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace FerrowTestServer {
 
 const char* const kCastToDate = "spark_cast_date";
 const char* const kCastToTimestamp = "spark_cast_timestamp";
+const char* const kDoubleCell = "spark_double_cell";
 
 namespace {
 
@@ -77,6 +79,27 @@ void CastToTimestamp(sqlite3_context* context, int, sqlite3_value** arguments)
     AnswerText(context, TimestampText(point->micros));
 }
 
+void DoubleCell(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) != SQLITE_TEXT)
+    {
+        return sqlite3_result_value(context, values[0]);
+    }
+    const std::string text(reinterpret_cast<const char*>(sqlite3_value_text(values[0])),
+                           static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::size_t last = text.find_last_not_of(" \t\r\n");
+    const std::string trimmed = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    const bool infinity = trimmed == "Infinity" || trimmed == "+Infinity" || trimmed == "-Infinity";
+    const int numeric = sqlite3_value_numeric_type(values[0]);
+    if (!infinity && numeric != SQLITE_INTEGER && numeric != SQLITE_FLOAT)
+    {
+        return sqlite3_result_value(context, values[0]);
+    }
+    sqlite3_result_double(context, infinity ? (trimmed[0] == '-' ? -HUGE_VAL : HUGE_VAL)
+                                            : std::strtod(trimmed.c_str(), nullptr));
+}
+
 } // namespace
 
 void RegisterSparkCasts(sqlite3* db)
@@ -85,6 +108,8 @@ void RegisterSparkCasts(sqlite3* db)
                             nullptr);
     sqlite3_create_function(db, kCastToTimestamp, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CastToTimestamp,
                             nullptr, nullptr);
+    sqlite3_create_function(db, kDoubleCell, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DoubleCell, nullptr,
+                            nullptr);
 }
 
 } // namespace FerrowTestServer

@@ -13,6 +13,11 @@ namespace FerrowTestServer {
 extern const char* const kCastToDate;
 extern const char* const kCastToTimestamp;
 
+// What a DOUBLE column keeps of a text written into it (see TextAffinity.h):
+// the double it spells, the infinities too; NaN, which SQLite cannot hold
+// as a number, and text that is no number stay as they are.
+extern const char* const kDoubleCell;
+
 void RegisterSparkCasts(sqlite3* db);
 
 } // namespace FerrowTestServer

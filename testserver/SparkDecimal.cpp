@@ -10,6 +10,7 @@
 namespace FerrowTestServer {
 
 const char* const kDecimalCollation = "SPARK_DECIMAL";
+const char* const kDecimalLiteral = "spark_decimal";
 
 namespace {
 
@@ -363,7 +364,60 @@ void FinishAverage(sqlite3_context* context)
     sqlite3_result_double(context, AccumulatedDouble(*sum) / static_cast<double>(sum->count));
 }
 
+// spark_decimal(text): the literal's text, kept as text.
+void KeepDecimalText(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    sqlite3_result_value(context, arguments[0]);
+}
+
 } // namespace
+
+bool NeedsExactDecimal(std::string_view literal)
+{
+    const std::optional<DecimalParts> parts = SplitDecimal(literal);
+    if (!parts || literal.find_first_of("+- ") != std::string_view::npos)
+    {
+        return false;
+    }
+    const bool point = literal.find('.') != std::string_view::npos;
+    const std::size_t leadingZeros = parts->integer.empty() ? std::min(parts->fraction.size(),
+                                                                       parts->fraction.find_first_not_of('0'))
+                                                            : 0;
+    const std::size_t significant = parts->integer.size() + parts->fraction.size() - leadingZeros;
+    if (significant > static_cast<std::size_t>(kMaxDigits))
+    {
+        return false;
+    }
+    if (!point)
+    {
+        // An integer that fits 64 bits is one to SQLite, exactly.
+        const std::string_view largest = "9223372036854775807";
+        return parts->integer.size() > largest.size() ||
+               (parts->integer.size() == largest.size() && parts->integer > largest);
+    }
+    // SQLite writes a double as text with 15 significant digits, and with
+    // an exponent below 0.0001 or from 10^15 on.
+    constexpr std::size_t kExponentBelowZeros = 4;
+    return significant > kDoubleDigits || parts->integer.size() > kDoubleDigits || leadingZeros >= kExponentBelowZeros;
+}
+
+std::string DecimalLiteralType(std::string_view literal)
+{
+    if (!literal.empty() && (literal.front() == '-' || literal.front() == '+'))
+    {
+        literal.remove_prefix(1);
+    }
+    const std::optional<DecimalParts> parts = SplitDecimal(literal);
+    if (!parts)
+    {
+        return "";
+    }
+    // Spark counts the fraction's digits as written, trailing zeros too.
+    const std::size_t point = literal.find('.');
+    const std::size_t scale = point == std::string_view::npos ? 0 : literal.size() - point - 1;
+    const std::size_t precision = std::max(parts->integer.size() + scale, std::max<std::size_t>(scale, 1));
+    return "DECIMAL(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
+}
 
 std::optional<ExactDecimal> ParseExactDecimal(std::string_view text)
 {
@@ -434,6 +488,8 @@ void RegisterSparkDecimals(sqlite3* db)
 {
     sqlite3_create_collation(db, kDecimalCollation, SQLITE_UTF8, nullptr, Collate);
     sqlite3_create_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, Step, FinishSum);
+    sqlite3_create_function(db, kDecimalLiteral, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, KeepDecimalText,
+                            nullptr, nullptr);
     sqlite3_create_function(db, "avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, Step, FinishAverage);
 }
 

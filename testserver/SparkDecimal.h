@@ -15,6 +15,20 @@ namespace FerrowTestServer {
 // The collation DECIMAL columns are declared with.
 extern const char* const kDecimalCollation;
 
+// The call the statement shim writes for a number literal with more digits
+// than a double holds: SQLite would read the literal as a double, so its
+// text is passed on as it stands, to be stored, compared and added exactly.
+extern const char* const kDecimalLiteral;
+
+// Whether a literal of digits and at most one point (no sign, no exponent)
+// is such a literal, of at most 38 digits: an integer beyond 64 bits, or a
+// decimal of over 15 significant digits or one SQLite would write back with
+// an exponent.
+bool NeedsExactDecimal(std::string_view literal);
+
+// The DECIMAL(p,s) Spark types such a literal with; empty for other text.
+std::string DecimalLiteralType(std::string_view literal);
+
 // A decimal's digits as one integer and the count of them after the point:
 // 12.50 is {1250, 2}.
 struct ExactDecimal

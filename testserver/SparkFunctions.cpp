@@ -917,14 +917,20 @@ void CutToPlaces(sqlite3_context* context, int count, sqlite3_value** values, bo
 
 // spark_double(text): the double a number literal's text names, correctly
 // rounded as the server reads it (SQLite's own reading of a literal can be
-// one unit off at the smallest magnitudes).
+// one unit off at the smallest magnitudes). SQLite holds no NaN, which
+// stays the text 'NaN', as a DOUBLE column keeps it.
 void ExactDouble(sqlite3_context* context, int count, sqlite3_value** values)
 {
     if (AnyNull(count, values))
     {
         return sqlite3_result_null(context);
     }
-    sqlite3_result_double(context, std::strtod(TextOf(values[0]).c_str(), nullptr));
+    const double value = std::strtod(TextOf(values[0]).c_str(), nullptr);
+    if (std::isnan(value))
+    {
+        return sqlite3_result_text(context, "NaN", -1, SQLITE_STATIC);
+    }
+    sqlite3_result_double(context, value);
 }
 
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);

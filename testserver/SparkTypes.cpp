@@ -294,10 +294,12 @@ SparkType ParseDeclaredType(const std::string& declared)
 {
     // Struct field names keep their case; the rest of a type name has none.
     std::string text = Trim(declared);
-    const std::string mark = kTextAffinityMark;
-    if (text.size() > mark.size() && UpperText(text.substr(text.size() - mark.size())) == mark)
+    for (const std::string mark : {kTextAffinityMark, kValueAffinityMark})
     {
-        text = Trim(text.substr(0, text.size() - mark.size()));
+        if (text.size() > mark.size() && UpperText(text.substr(text.size() - mark.size())) == mark)
+        {
+            text = Trim(text.substr(0, text.size() - mark.size()));
+        }
     }
     text = Collapse(text);
     const auto open = text.find_first_of("(<");

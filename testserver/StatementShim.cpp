@@ -1,6 +1,7 @@
 #include "StatementShim.h"
 
 #include "SparkCasts.h"
+#include "SparkDecimal.h"
 #include "TextUtilities.h"
 
 #include <cctype>
@@ -393,13 +394,14 @@ std::size_t ExponentLiteralEnd(const std::string& sql, std::size_t at)
 // CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS
 // DOUBLE) (or FLOAT, REAL): SQLite casts such a text to 0. The infinities
 // become a literal SQLite reads as one; NaN, which SQLite turns into NULL
-// as a number, stays the text, which a DOUBLE column keeps and the row set
-// reads back as NaN (and which equals itself, as the server's NaN does).
+// as a number, stays the text (see spark_double), which a DOUBLE column
+// keeps and the row set reads back as NaN (and which equals itself, as the
+// server's NaN does).
 // The form and where it ends, or nothing when the cast is another.
 std::optional<std::pair<std::string, std::size_t>> SpecialDoubleCast(const std::string& sql, std::size_t at)
 {
     static const std::pair<const char*, const char*> kSpecials[] = {
-        {"'NaN'", "'NaN'"}, {"'Infinity'", "9e999"}, {"'-Infinity'", "-9e999"}};
+        {"'NaN'", "spark_double('NaN')"}, {"'Infinity'", "9e999"}, {"'-Infinity'", "-9e999"}};
     std::size_t next = SkipBlanks(sql, at + 4);
     if (next >= sql.size() || sql[next] != '(')
     {
@@ -477,7 +479,185 @@ std::optional<TimeCast> TimeCastAt(const std::string& sql, std::size_t open)
     return std::nullopt;
 }
 
+
+// The end of a number literal of digits and at most one point that begins
+// at `at`, npos for any other text (a word, an exponent, a qualified name).
+std::size_t PlainNumberEnd(const std::string& sql, std::size_t at)
+{
+    if (at > 0 && sql[at - 1] == '.')
+    {
+        return std::string::npos;
+    }
+    std::size_t end = at;
+    bool point = false;
+    for (; end < sql.size(); ++end)
+    {
+        if (sql[end] == '.' && !point)
+        {
+            point = true;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(sql[end])))
+        {
+            break;
+        }
+    }
+    if (end == at || (end < sql.size() && (IsWordChar(sql[end]) || sql[end] == '.')))
+    {
+        return std::string::npos;
+    }
+    return end;
+}
+
+// The text written so far without its trailing blanks.
+std::string_view WrittenBefore(const std::string& out, std::size_t end)
+{
+    while (end > 0 && std::isspace(static_cast<unsigned char>(out[end - 1])))
+    {
+        --end;
+    }
+    return std::string_view(out).substr(0, end);
+}
+
+// Where a sign just written before a literal begins when it belongs to the
+// literal (after an operator, a parenthesis, a comma or a keyword, not
+// after an operand); npos when there is none.
+std::size_t UnarySignAt(const std::string& out)
+{
+    const std::string_view written = WrittenBefore(out, out.size());
+    if (written.empty() || (written.back() != '-' && written.back() != '+'))
+    {
+        return std::string::npos;
+    }
+    const std::string_view before = WrittenBefore(out, written.size() - 1);
+    bool unary = before.empty() || std::string_view("(,=<>!*/%+|&").find(before.back()) != std::string_view::npos;
+    if (!unary && IsWordChar(before.back()))
+    {
+        std::size_t start = before.size();
+        while (start > 0 && IsWordChar(before[start - 1]))
+        {
+            --start;
+        }
+        static const char* const kKeywords[] = {"SELECT", "WHERE", "AND",  "OR",     "NOT", "WHEN", "THEN",
+                                                "ELSE",   "HAVING", "ON",  "BETWEEN", "IS",  "LIKE", "IN",
+                                                "VALUES", "RETURN", "CASE", "DISTINCT", "ALL", "BY"};
+        for (const char* keyword : kKeywords)
+        {
+            unary = unary || IsKeyword(before.substr(start), keyword);
+        }
+    }
+    // Two minus signs begin a comment, not a negative number.
+    if (!unary || (written.back() == '-' && !before.empty() && before.back() == '-'))
+    {
+        return std::string::npos;
+    }
+    return written.size() - 1;
+}
+
+// Whether a comparison operator stands before the first `written` bytes of
+// the text written or after the literal ending at `end`, also across the
+// parentheses around the literal.
+bool InComparison(const std::string& out, std::size_t written, const std::string& sql, std::size_t end)
+{
+    std::string_view before = WrittenBefore(out, written);
+    std::size_t opened = 0;
+    for (; !before.empty() && before.back() == '('; ++opened)
+    {
+        before = WrittenBefore(out, before.size() - 1);
+    }
+    // A call's parenthesis opens after a name: the literal is its argument.
+    if (opened > 0 && !before.empty() && IsWordChar(before.back()))
+    {
+        return false;
+    }
+    std::size_t next = SkipBlanks(sql, end);
+    for (; opened > 0 && next < sql.size() && sql[next] == ')'; --opened)
+    {
+        next = SkipBlanks(sql, next + 1);
+    }
+    return (!before.empty() && (before.back() == '=' || before.back() == '<' || before.back() == '>')) ||
+           (next < sql.size() && std::string_view("=<>!").find(sql[next]) != std::string_view::npos);
+}
+
+// A number literal in the form SQLite is to read it. One with more digits
+// than a double holds is a DECIMAL to Spark and keeps its text, compared
+// through the decimal collation. One compared with another value compares
+// as a number: an aggregate, a COALESCE or a derived column of a DECIMAL
+// column has no column's affinity, and its text would compare after every
+// number; cast to NUMERIC, the literal makes the other side a number too.
+// Others stay as written.
+std::string NumberLiteral(std::string& out, const std::string& sql, std::size_t at, std::size_t end,
+                          const std::string& readAs)
+{
+    const std::string literal = sql.substr(at, end - at);
+    const bool wide = readAs.empty() && NeedsExactDecimal(literal);
+    const std::size_t signAt = UnarySignAt(out);
+    const bool compared = InComparison(out, signAt == std::string::npos ? out.size() : signAt, sql, end);
+    if (!wide && !compared)
+    {
+        return readAs.empty() ? literal : readAs;
+    }
+    std::string sign;
+    if (signAt != std::string::npos)
+    {
+        sign = out.substr(signAt, 1);
+        out.resize(signAt);
+    }
+    if (wide)
+    {
+        return std::string(kDecimalLiteral) + "('" + sign + literal + "' COLLATE " + kDecimalCollation + ")";
+    }
+    return "CAST(" + sign + (readAs.empty() ? literal : readAs) + " AS NUMERIC)";
+}
 } // namespace
+
+namespace {
+
+// Whether a text is a number literal as the shim casts it: a sign, then
+// digits with at most one point or spark_double('text').
+bool IsCastLiteral(std::string_view text)
+{
+    if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    {
+        text.remove_prefix(1);
+    }
+    const std::string_view exact = "spark_double('";
+    if (text.substr(0, exact.size()) == exact)
+    {
+        return text.size() > exact.size() + 1 && text.substr(text.size() - 2) == "')" &&
+               text.find_first_of("'()", exact.size()) == text.size() - 2;
+    }
+    return !text.empty() && text.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string WithWrittenNumbers(const std::string& name)
+{
+    const std::string decimalOpen = std::string(kDecimalLiteral) + "('";
+    const std::string decimalClose = std::string("' COLLATE ") + kDecimalCollation + ")";
+    const std::string castOpen = "CAST(";
+    const std::string castClose = " AS NUMERIC)";
+    std::string written;
+    for (std::size_t at = 0; at < name.size();)
+    {
+        const bool decimal = name.compare(at, decimalOpen.size(), decimalOpen) == 0;
+        const bool cast = !decimal && name.compare(at, castOpen.size(), castOpen) == 0;
+        const std::size_t from = at + (decimal ? decimalOpen.size() : castOpen.size());
+        const std::size_t close = decimal ? name.find(decimalClose, from) : cast ? name.find(castClose, from) : 0;
+        const bool literal = (decimal && close != std::string::npos && name.find('\'', from) == close) ||
+                             (cast && close != std::string::npos &&
+                              IsCastLiteral(std::string_view(name).substr(from, close - from)));
+        if (literal)
+        {
+            written += name.substr(from, close - from);
+            at = close + (decimal ? decimalClose.size() : castClose.size());
+            continue;
+        }
+        written += name[at++];
+    }
+    return written;
+}
 
 std::string ToSqliteStatement(const std::string& sql, Division division)
 {
@@ -528,7 +708,18 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
         // A number with an exponent: read exactly (see spark_double).
         if (const std::size_t literalEnd = ExponentLiteralEnd(sql, i); literalEnd != std::string::npos)
         {
-            out += "spark_double('" + sql.substr(i, literalEnd - i) + "')";
+            const std::string readAs = "spark_double('" + sql.substr(i, literalEnd - i) + "')";
+            const std::string form = division == Division::Spark ? NumberLiteral(out, sql, i, literalEnd, readAs) : readAs;
+            out += form;
+            i = literalEnd;
+            previous = Preceding::Nothing;
+            continue;
+        }
+        if (const std::size_t literalEnd = PlainNumberEnd(sql, i);
+            literalEnd != std::string::npos && division == Division::Spark)
+        {
+            const std::string form = NumberLiteral(out, sql, i, literalEnd, "");
+            out += form;
             i = literalEnd;
             previous = Preceding::Nothing;
             continue;

@@ -22,6 +22,11 @@ enum class Division
 
 std::string ToSqliteStatement(const std::string& sql, Division division = Division::Spark);
 
+// A result column's name as SQLite gives it, the text of the statement,
+// with the forms the shim wrote for number literals back as they were
+// written.
+std::string WithWrittenNumbers(const std::string& name);
+
 // SQLite opens the session's schema both as main and under its own name, so
 // a CREATE TABLE ... AS SELECT that writes main while it reads `schema`.t
 // would wait on itself. Spark makes an unqualified new table in the current

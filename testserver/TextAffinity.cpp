@@ -1,5 +1,6 @@
 #include "TextAffinity.h"
 
+#include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkTime.h"
 #include "SparkTypes.h"
@@ -12,6 +13,7 @@
 namespace FerrowTestServer {
 
 const char* const kTextAffinityMark = " AS TEXT";
+const char* const kValueAffinityMark = " AS BLOB";
 
 namespace {
 
@@ -113,7 +115,19 @@ std::string ValueCollation(hive::TTypeId::type id)
     return id == hive::TTypeId::DECIMAL_TYPE ? std::string(" COLLATE ") + kDecimalCollation : std::string();
 }
 
-std::string MarkColumn(const std::string& definition)
+bool IsDoubleType(hive::TTypeId::type id)
+{
+    return id == hive::TTypeId::DOUBLE_TYPE || id == hive::TTypeId::FLOAT_TYPE;
+}
+
+// A column definition marked, and the column's name when it is a DOUBLE's.
+struct MarkedColumn
+{
+    std::string definition;
+    std::string doubleName;
+};
+
+MarkedColumn MarkColumn(const std::string& definition)
 {
     const std::string text = TrimText(definition);
     const std::string upper = UpperText(text);
@@ -121,7 +135,7 @@ std::string MarkColumn(const std::string& definition)
     {
         if (StartsWithWord(upper, 0, table))
         {
-            return definition;
+            return {definition, ""};
         }
     }
     // The column's name, quoted or not.
@@ -148,13 +162,79 @@ std::string MarkColumn(const std::string& definition)
     const bool textAffinity = upperType.find("CHAR") != std::string::npos ||
                               upperType.find("CLOB") != std::string::npos ||
                               upperType.find("TEXT") != std::string::npos;
-    if (type.empty() || textAffinity || MemberOf(ParseDeclaredType(type).id) != ValueMember::String)
+    if (type.empty() || textAffinity)
     {
-        return definition;
+        return {definition, ""};
     }
-    return " " + text.substr(0, nameEnd) + " " + QuoteLiteral(type + kTextAffinityMark) +
-           ValueCollation(ParseDeclaredType(type).id) + " " + text.substr(typeEnd);
+    const hive::TTypeId::type id = ParseDeclaredType(type).id;
+    const std::string name = text.substr(0, nameEnd);
+    if (IsDoubleType(id))
+    {
+        return {" " + name + " " + QuoteLiteral(type + kValueAffinityMark) + " " + text.substr(typeEnd), name};
+    }
+    if (MemberOf(id) != ValueMember::String)
+    {
+        return {definition, ""};
+    }
+    return {" " + name + " " + QuoteLiteral(type + kTextAffinityMark) + ValueCollation(id) + " " +
+                text.substr(typeEnd),
+            ""};
 }
+
+// The name of a table as written, split into its schema's part ("" when
+// unqualified) and its own, each as written (quoted or not).
+std::pair<std::string, std::string> SplitTableName(const std::string& name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+    {
+        if (IsQuote(name[i]))
+        {
+            const std::size_t end = name.find(CloserOf(name[i]), i + 1);
+            i = end == std::string::npos ? name.size() : end;
+            continue;
+        }
+        if (name[i] == '.')
+        {
+            return {TrimText(name.substr(0, i)), TrimText(name.substr(i + 1))};
+        }
+    }
+    return {"", TrimText(name)};
+}
+
+std::string Unquoted(const std::string& name)
+{
+    return name.size() >= 2 && IsQuote(name[0]) && name.back() == CloserOf(name[0]) ? name.substr(1, name.size() - 2)
+                                                                                      : name;
+}
+
+// After an INSERT or UPDATE, a text in a DOUBLE column becomes the double
+// it spells. A trigger lives in its table's schema and names the table
+// unqualified.
+std::string DoubleTriggers(const std::string& head, const std::string& tableName,
+                           const std::vector<std::string>& doubles)
+{
+    const std::pair<std::string, std::string> parts = SplitTableName(tableName);
+    std::string when;
+    std::string set;
+    for (const std::string& column : doubles)
+    {
+        when += (when.empty() ? "" : " OR ") + std::string("typeof(NEW.") + column + ") = 'text'";
+        set += (set.empty() ? "" : ", ") + column + " = " + kDoubleCell + "(" + column + ")";
+    }
+    const bool temporary = head != "CREATE";
+    std::string triggers;
+    for (const char* event : {"INSERT", "UPDATE"})
+    {
+        const std::string trigger = QuoteIdentifier(Unquoted(parts.second) + " doubles after " + event);
+        triggers += std::string(";CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS " +
+                    (parts.first.empty() ? "" : parts.first + ".") + trigger + " AFTER " + event + " ON " +
+                    parts.second + " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + parts.second + " SET " + set +
+                    " WHERE rowid = NEW.rowid; END";
+    }
+    return triggers;
+}
+
+
 
 std::string MarkStatement(const std::string& statement)
 {
@@ -202,12 +282,29 @@ std::string MarkStatement(const std::string& statement)
         return statement;
     }
     std::string columns;
+    std::vector<std::string> doubles;
     const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
     for (const std::string_view definition : SplitOutside(list, ','))
     {
-        columns += (columns.empty() ? "" : ",") + MarkColumn(std::string(definition));
+        MarkedColumn marked = MarkColumn(std::string(definition));
+        columns += (columns.empty() ? "" : ",") + marked.definition;
+        if (!marked.doubleName.empty())
+        {
+            doubles.push_back(std::move(marked.doubleName));
+        }
     }
-    return statement.substr(0, open + 1) + columns + statement.substr(close);
+    std::string marked = statement.substr(0, open + 1) + columns + statement.substr(close);
+    if (!doubles.empty())
+    {
+        std::size_t nameAt = table + 5;
+        const std::size_t ifAt = upper.find_first_not_of(blanks, nameAt);
+        if (ifAt != std::string::npos && StartsWithWord(upper, ifAt, "IF"))
+        {
+            nameAt = upper.find("EXISTS", ifAt) + 6;
+        }
+        marked += DoubleTriggers(head, statement.substr(nameAt, open - nameAt), doubles);
+    }
+    return marked;
 }
 
 } // namespace

@@ -5,6 +5,12 @@
 // CREATE TABLE, the declared type of every column whose Spark values travel
 // as text is marked so that SQLite gives it TEXT affinity; the type parser
 // drops the mark again.
+//
+// A DOUBLE or FLOAT column would have REAL affinity, which stores a double
+// with no fraction as an integer and so turns -0.0 into 0. Its type is
+// marked for no affinity instead, and the new table gets triggers that give
+// a text written into such a column (a quoted number, a row of LOAD DATA)
+// the number it spells, as REAL affinity would.
 #pragma once
 
 #include <string>
@@ -13,8 +19,10 @@ namespace FerrowTestServer {
 
 // What the declared types of such columns end with.
 extern const char* const kTextAffinityMark;
+extern const char* const kValueAffinityMark;
 
-// The statements of the text, their CREATE TABLE column types marked.
+// The statements of the text, their CREATE TABLE column types marked, and
+// the triggers of DOUBLE columns after their CREATE TABLE.
 std::string KeepTextAffinity(const std::string& sql);
 
 } // namespace FerrowTestServer

@@ -1,5 +1,6 @@
 // The test server's rewriting of the server dialect into what SQLite reads,
 // and the stored values it gives through SQLite.
+#include "SparkCasts.h"
 #include "StatementShim.h"
 #include "TextAffinity.h"
 
@@ -7,8 +8,10 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 using FerrowTestServer::KeepTextAffinity;
 using FerrowTestServer::QualifyCreateTableAsSelect;
@@ -113,12 +116,59 @@ TEST(StatementShim, RewritesExponentLiteralsAndSpecialDoubleCasts)
         {"SELECT -0E0, 0.000E5, 1.5, 15, 1E", "SELECT -0E0, 0.000E5, 1.5, 15, 1E"},
         {"SELECT c1E5, `2E5`, '3E5', 4E5x", "SELECT c1E5, `2E5`, '3E5', 4E5x"},
         {"VALUES (CAST('NaN' AS DOUBLE), CAST( 'Infinity' AS FLOAT ), CAST('-Infinity' AS REAL))",
-         "VALUES ('NaN', 9e999, -9e999)"},
+         "VALUES (spark_double('NaN'), 9e999, -9e999)"},
         {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT CAST('NaN' AS TEXT), CAST('nan' AS DOUBLE)"},
     };
     for (const auto& rewrite : cases)
     {
         EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+}
+
+// A number literal with more digits than a double holds keeps its text,
+// compared as a decimal; a number compared with another value is cast to
+// NUMERIC, so that an aggregate or a choice of a DECIMAL's text compares
+// with it as a number. A sign that belongs to the literal goes with it.
+TEST(StatementShim, KeepsWideDecimalsAndComparesNumbersAsNumbers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"INSERT INTO t VALUES (-24421196173579527.7436241821, 9223372036854775808, 0.00001, 1.5)",
+         "INSERT INTO t VALUES (spark_decimal('-24421196173579527.7436241821' COLLATE SPARK_DECIMAL), "
+         "spark_decimal('9223372036854775808' COLLATE SPARK_DECIMAL), "
+         "spark_decimal('0.00001' COLLATE SPARK_DECIMAL), 1.5)"},
+        {"SELECT k FROM t GROUP BY k HAVING MAX(m) >= 100 AND 5 < MIN(m)",
+         "SELECT k FROM t GROUP BY k HAVING MAX(m) >= CAST(100 AS NUMERIC) AND CAST(5 AS NUMERIC) < MIN(m)"},
+        {"SELECT a FROM t WHERE COALESCE(m, 0) <= (- 1.5) OR m<>-2 OR (m) = ((2))",
+         "SELECT a FROM t WHERE COALESCE(m, 0) <= (CAST(-1.5 AS NUMERIC)) OR m<>CAST(-2 AS NUMERIC) OR "
+         "(m) = ((CAST(2 AS NUMERIC)))"},
+        {"SELECT x - 5 = y, f(5) = y, t.5, x IN (5, 6), 9223372036854775807, 1234567890123456.5 > m",
+         "SELECT x - CAST(5 AS NUMERIC) = y, f(5) = y, t.5, x IN (5, 6), 9223372036854775807, "
+         "spark_decimal('1234567890123456.5' COLLATE SPARK_DECIMAL) > m"},
+        {"SELECT x -5 > 1, a - 5, -- 5\n 1", "SELECT x -CAST(5 AS NUMERIC) > CAST(1 AS NUMERIC), a - 5, -- 5\n 1"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+        EXPECT_EQ(rewrite.first, ToSqliteStatement(rewrite.first, FerrowTestServer::Division::Sqlite)) << rewrite.first;
+    }
+    EXPECT_EQ("SELECT a FROM t WHERE m != CAST(+spark_double('3E2') AS NUMERIC)",
+              ToSqliteStatement("SELECT a FROM t WHERE m != +3E2"));
+}
+
+// A result column named by its expression is named as the statement wrote
+// it, not with the forms of its number literals.
+TEST(StatementShim, ColumnNamesKeepTheNumbersAsWritten)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"MAX(m) >= 100", "MAX(m) >= 100"},
+        {"COALESCE(m, 0) <= (- 1.5) OR 12345678901234567.5 = x", "COALESCE(m, 0) <= (-1.5) OR 12345678901234567.5 = x"},
+        {"-12345678901234567.5", "-12345678901234567.5"},
+        {"m != +3E2", "m != +spark_double('3E2')"},
+        {"CAST(x AS NUMERIC) > 1", "CAST(x AS NUMERIC) > 1"},
+    };
+    for (const auto& name : cases)
+    {
+        EXPECT_EQ(name.second, FerrowTestServer::WithWrittenNumbers(ToSqliteStatement(name.first))) << name.first;
     }
 }
 
@@ -160,6 +210,50 @@ TEST(StatementShim, TextAffinityMarksOnlyTheColumnsOfANewTable)
     {
         EXPECT_EQ(marking.second, KeepTextAffinity(marking.first)) << marking.first;
     }
+}
+
+// A DOUBLE column keeps -0.0, which REAL affinity would store as the integer
+// 0, and still reads a text written into it as the number it spells, in a
+// table named with its schema, in a temporary one, and in one made again.
+TEST(StatementShim, DoubleColumnsKeepNegativeZeroAndReadTextAsNumbers)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+    FerrowTestServer::RegisterSparkCasts(db);
+    const char* const tables[] = {"CREATE TABLE IF NOT EXISTS `main`.`t w` (k INT, `d` DOUBLE, f FLOAT)",
+                                  "CREATE TABLE IF NOT EXISTS main.`t w` (k INT, `d` DOUBLE, f FLOAT)",
+                                  "CREATE TEMPORARY TABLE u (k INT, `d` DOUBLE, f FLOAT)"};
+    for (const char* create : tables)
+    {
+        const std::string marked = KeepTextAffinity(create);
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, marked.c_str(), nullptr, nullptr, nullptr)) << marked;
+    }
+    for (const char* table : {"`t w`", "u"})
+    {
+        const std::string insert = std::string("INSERT INTO ") + table +
+                                   " VALUES (1, -0.0, ' 2.5'), (2, '-0.0', 'NaN'), (3, '1e3', '-Infinity'), (4, 'x', 7)";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr)) << insert;
+        const std::string update = std::string("UPDATE ") + table + " SET f = '-0' WHERE k = 4";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr)) << update;
+        const std::string select = std::string("SELECT typeof(d), d, typeof(f), f FROM ") + table + " ORDER BY k";
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, select.c_str(), -1, &statement, nullptr));
+        std::vector<std::string> cells;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+        {
+            for (int column : {0, 2})
+            {
+                const double value = sqlite3_column_double(statement, column + 1);
+                cells.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column))) +
+                                (std::signbit(value) ? " -" : " +"));
+            }
+        }
+        sqlite3_finalize(statement);
+        const std::vector<std::string> expected = {"real -", "real +", "real -", "text +",
+                                                   "real +", "real -", "text +", "real -"};
+        EXPECT_EQ(expected, cells) << table;
+    }
+    sqlite3_close(db);
 }
 
 } // namespace

@@ -3,12 +3,18 @@ unixODBC and the product library to ferrow-hs2-server (a child on a free
 port), checking that the server answers as the Spark it poses as where
 SQLite on its own would not: DECIMAL columns compare, sort and add as
 numbers (the same statements over a DOUBLE column give the same rows),
-aggregates of typed columns keep their types, CAST to DATE and TIMESTAMP
+and so do their aggregates, COALESCE and CASE compared with numbers, on
+the driver's own road as on the native one; DECIMAL(38,10) keeps all 38
+digits through literals, parameters, sums and comparisons; DOUBLE keeps
+the sign of zero, NaN and the infinities as doubles; aggregates of typed
+columns keep their types, CAST to DATE and TIMESTAMP
 converts, an INTERVAL literal is an interval of its qualifier's type valued
 as a stored one, and refusals carry Spark's SQLSTATEs."""
 import datetime
 import decimal
+import math
 import os
+import random
 import shutil
 import struct
 import sys
@@ -22,6 +28,9 @@ import product_pyodbc as base  # noqa: E402  (its server child and configuration
 
 SERVER_ARGUMENTS = ["--no-sasl"]
 KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=1"
+# The driver's own road: it rewrites the statement and writes parameters
+# into it, as the server takes no parameter markers.
+ENGINE_KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=0"
 # Values of different digit counts, where text order and number order part.
 AMOUNTS = [(1, "80.00"), (2, "999.99"), (3, "1200.00"), (4, "45.25"), (5, "120.50"), (6, "7.5"), (7, "-3.10"),
            (8, "10000.01"), (9, None)]
@@ -34,6 +43,8 @@ class SparkSemantics(unittest.TestCase):
     def setUpClass(cls):
         cls.connection = pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;%s"
                                         % (base.DRIVER_NAME, cls.server.port, KEYS), autocommit=True)
+        cls.engine_connection = pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;%s"
+                                               % (base.DRIVER_NAME, cls.server.port, ENGINE_KEYS), autocommit=True)
         cursor = cls.connection.cursor()
         for table, column_type in (("amounts_decimal", "DECIMAL(10,2)"), ("amounts_double", "DOUBLE")):
             cursor.execute("DROP TABLE IF EXISTS %s" % table)
@@ -46,6 +57,7 @@ class SparkSemantics(unittest.TestCase):
         cursor = cls.connection.cursor()
         for table in ("amounts_decimal", "amounts_double"):
             cursor.execute("DROP TABLE IF EXISTS %s" % table)
+        cls.engine_connection.close()
         cls.connection.close()
 
     def ids(self, sql):
@@ -67,6 +79,152 @@ class SparkSemantics(unittest.TestCase):
             for table in ("amounts_decimal", "amounts_double"):
                 with self.subTest(name, table=table):
                     self.assertEqual(self.ids(sql.format(t=table)), expected)
+
+    def test_decimal_aggregates_and_choices_compare_with_numbers_as_their_double_twin(self):
+        # An aggregate, COALESCE, CASE or derived column of a DECIMAL is no
+        # column itself; compared with a number it must still compare as one.
+        # Groups by id % 3: {3, 6, 9}, {1, 4, 7}, {2, 5, 8}.
+        statements = [
+            ("HAVING MAX", "SELECT id % 3 AS g FROM {t} GROUP BY id % 3 HAVING MAX(amount) >= 1000 ORDER BY g", [0, 2]),
+            ("HAVING MIN", "SELECT id % 3 AS g FROM {t} GROUP BY id % 3 HAVING MIN(amount) < 10 ORDER BY g", [0, 1]),
+            ("HAVING SUM", "SELECT id % 3 AS g FROM {t} GROUP BY id % 3 HAVING SUM(amount) > 10000 ORDER BY g", [2]),
+            ("number first", "SELECT id % 3 AS g FROM {t} GROUP BY id % 3 HAVING 1000 <= MAX(amount) ORDER BY g",
+             [0, 2]),
+            ("WHERE COALESCE", "SELECT id FROM {t} WHERE COALESCE(amount, 0) > 100 ORDER BY id", [2, 3, 5, 8]),
+            ("negative number", "SELECT id FROM {t} WHERE COALESCE(amount, 0) <= -1 ORDER BY id", [7]),
+            ("CASE", "SELECT id FROM {t} WHERE CASE WHEN amount > 0 THEN amount ELSE 0 END < 50 ORDER BY id",
+             [4, 6, 7, 9]),
+            ("derived column",
+             "SELECT g FROM (SELECT id % 3 AS g, MAX(amount) AS mx FROM {t} GROUP BY id % 3) x WHERE mx >= 1000 "
+             "ORDER BY g", [0, 2]),
+            ("selected comparison", "SELECT MAX(amount) >= 100000, MIN(amount) < 0, MAX(amount) > 9999.5 FROM {t}",
+             [False, True, True]),
+        ]
+        for road, connection in (("native", self.connection), ("engine", self.engine_connection)):
+            for name, sql, expected in statements:
+                for table in ("amounts_decimal", "amounts_double"):
+                    with self.subTest(name, road=road, table=table):
+                        rows = connection.cursor().execute(sql.format(t=table)).fetchall()
+                        got = list(rows[0]) if name == "selected comparison" else [row[0] for row in rows]
+                        self.assertEqual([bool(v) for v in got] if name == "selected comparison" else got, expected)
+
+    def test_wide_decimals_keep_every_digit(self):
+        # 37 and 38 digits, 27 and 28 before the point, of both signs;
+        # neighbours that part only in the last digit, where a double holds
+        # 15 or 16. Written by literal on the native road, by parameter one
+        # row at a time, and by a parameter array (whose first row gives the
+        # array's precision).
+        generator = random.Random(38)
+        # Python's own decimals keep 28 digits unless told otherwise, in the
+        # sums here and in pyodbc's conversion of a parameter array.
+        decimal.getcontext().prec = 60
+
+        def randoms(count):
+            return [decimal.Decimal("%s%d.%010d" % (generator.choice("-+"), generator.randrange(10 ** 26, 10 ** 27),
+                                                    generator.randrange(10 ** 10))) for _ in range(count)]
+
+        widest = decimal.Decimal("9999999999999999999999999999.9999999999")
+        by_literal = [widest, -widest, decimal.Decimal("-24421196173579527.7436241821")] + randoms(20)
+        by_parameter = [decimal.Decimal("-1234567890123456789012345678.1234567890")] + randoms(20)
+        by_array = [decimal.Decimal("1234567890123456789012345678.1234567891"),
+                    decimal.Decimal("-24421196173579527.7436241822"), decimal.Decimal("0.0000000001")] + randoms(20)
+        values = by_literal + by_parameter + by_array
+        cursor = self.engine_connection.cursor()
+        cursor.execute("CREATE TABLE wide (id INT, big DECIMAL(38,10))")
+        try:
+            native = self.connection.cursor()
+            native.execute("INSERT INTO wide VALUES " + ", ".join(
+                "(%d, %s)" % (i, value) for i, value in enumerate(by_literal)))
+            for i, value in enumerate(by_parameter, len(by_literal)):
+                cursor.execute("INSERT INTO wide VALUES (?, ?)", i, value)
+            array = self.engine_connection.cursor()
+            array.fast_executemany = True
+            array.executemany("INSERT INTO wide VALUES (?, ?)",
+                              list(enumerate(by_array, len(by_literal) + len(by_parameter))))
+            for road, connection in (("native", self.connection), ("engine", self.engine_connection)):
+                with self.subTest("read back", road=road):
+                    rows = connection.cursor().execute("SELECT id, big FROM wide ORDER BY id").fetchall()
+                    self.assertEqual([row[1] for row in rows], values)
+                with self.subTest("sorted", road=road):
+                    rows = connection.cursor().execute("SELECT big FROM wide ORDER BY big DESC").fetchall()
+                    self.assertEqual([row[0] for row in rows], sorted(values, reverse=True))
+                with self.subTest("aggregates", road=road):
+                    row = connection.cursor().execute("SELECT SUM(big), MIN(big), MAX(big) FROM wide").fetchone()
+                    self.assertEqual(tuple(row), (sum(values), min(values), max(values)))
+            for threshold in (by_literal[2], by_array[1], by_parameter[0], by_array[5]):
+                with self.subTest("compared with a parameter", threshold=threshold):
+                    count = cursor.execute("SELECT COUNT(*) FROM wide WHERE big > ?", threshold).fetchone()[0]
+                    self.assertEqual(count, sum(1 for value in values if value > threshold))
+                with self.subTest("compared with a literal", threshold=threshold):
+                    count = self.connection.cursor().execute(
+                        "SELECT COUNT(*) FROM wide WHERE big <= %s" % threshold).fetchone()[0]
+                    self.assertEqual(count, sum(1 for value in values if value <= threshold))
+            # A wide literal or parameter selected is the DECIMAL Spark types.
+            for road, connection, sql, arguments in (
+                    ("native", self.connection, "SELECT -24421196173579527.7436241821", ()),
+                    ("engine", self.engine_connection, "SELECT ?", (decimal.Decimal("-24421196173579527.7436241821"),))):
+                with self.subTest("selected", road=road):
+                    selected = connection.cursor()
+                    self.assertEqual(selected.execute(sql, *arguments).fetchone()[0],
+                                     decimal.Decimal("-24421196173579527.7436241821"))
+                    self.assertEqual([(c[1], c[4], c[5]) for c in selected.description], [(decimal.Decimal, 27, 10)])
+            # Named as written, not by the server's own forms.
+            named = self.connection.cursor().execute("SELECT MAX(big) >= 100, -24421196173579527.7436241821 FROM wide")
+            self.assertEqual([c[0] for c in named.description], ["MAX(big) >= 100", "-24421196173579527.7436241821"])
+        finally:
+            cursor.execute("DROP TABLE wide")
+
+    def assert_doubles(self, got, expected):
+        """Equal as doubles, the sign of a zero and NaN included."""
+        self.assertEqual(len(got), len(expected))
+        for value, want in zip(got, expected):
+            if want is None or value is None:
+                self.assertEqual(value, want)
+            elif math.isnan(want):
+                self.assertIsInstance(value, float)
+                self.assertTrue(math.isnan(value), (got, expected))
+            else:
+                self.assertIsInstance(value, float)
+                self.assertEqual((value, math.copysign(1, value)), (want, math.copysign(1, want)), (got, expected))
+
+    def test_doubles_keep_the_sign_of_zero_nan_and_the_infinities(self):
+        nan, inf = float("nan"), float("inf")
+        cursor = self.engine_connection.cursor()
+        cursor.execute("CREATE TABLE specials (id INT, d DOUBLE, f FLOAT)")
+        try:
+            # By literal on the native road, by parameter on the driver's,
+            # and as text, which a DOUBLE column reads as the number.
+            self.connection.cursor().execute(
+                "INSERT INTO specials VALUES (1, -0.0, -0.0), (2, CAST('NaN' AS DOUBLE), CAST('NaN' AS FLOAT)), "
+                "(3, CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS FLOAT)), (4, -0E0, 2.5)")
+            for key, value in ((5, -0.0), (6, nan), (7, -inf), (8, inf)):
+                cursor.execute("INSERT INTO specials VALUES (?, ?, ?)", key, value, value)
+            self.connection.cursor().execute("INSERT INTO specials VALUES (9, '-0.0', '2.5'), (10, ' 7 ', 'NaN')")
+            expected = {1: (-0.0, -0.0), 2: (nan, nan), 3: (inf, -inf), 4: (-0.0, 2.5), 5: (-0.0, -0.0),
+                        6: (nan, nan), 7: (-inf, -inf), 8: (inf, inf), 9: (-0.0, 2.5), 10: (7.0, nan)}
+            for road, connection in (("native", self.connection), ("engine", self.engine_connection)):
+                with self.subTest("read back", road=road):
+                    rows = connection.cursor().execute("SELECT id, d, f FROM specials ORDER BY id").fetchall()
+                    self.assertEqual([row[0] for row in rows], sorted(expected))
+                    for row in rows:
+                        self.assert_doubles([row[1], row[2]], list(expected[row[0]]))
+                with self.subTest("ordered and compared as numbers", road=road):
+                    rows = connection.cursor().execute(
+                        "SELECT id FROM specials WHERE d > -1 AND d < 100 ORDER BY d, id").fetchall()
+                    self.assertEqual([row[0] for row in rows], [1, 4, 5, 9, 10])
+                    rows = connection.cursor().execute("SELECT id FROM specials WHERE d = 0 ORDER BY id").fetchall()
+                    self.assertEqual([row[0] for row in rows], [1, 4, 5, 9])
+            # Selected, by literal and by parameter, they are DOUBLEs.
+            for road, connection, sql, arguments in (
+                    ("native", self.connection,
+                     "SELECT -0.0, CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS DOUBLE)", ()),
+                    ("engine", self.engine_connection, "SELECT ?, ?, ?, ?", (-0.0, nan, inf, -inf))):
+                with self.subTest("selected", road=road):
+                    selected = connection.cursor()
+                    self.assert_doubles(list(selected.execute(sql, *arguments).fetchone()), [-0.0, nan, inf, -inf])
+                    self.assertEqual([c[1] for c in selected.description], [float] * 4)
+        finally:
+            cursor.execute("DROP TABLE specials")
 
     def test_decimal_aggregates_are_exact_decimals(self):
         cursor = self.connection.cursor()
