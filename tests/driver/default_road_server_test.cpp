@@ -424,3 +424,70 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsReadAgainForEachOuterRo
         EXPECT_EQ(Sorted(SqliteRows(all, sqliteSql)), Sorted(Rows(statement, query))) << query;
     }
 }
+
+namespace {
+
+// How a parameter's empty text is bound: its C type and its length.
+struct EmptyTextBinding
+{
+    SQLSMALLINT m_cType;
+    SQLLEN m_length;
+    const char* m_name;
+};
+
+const EmptyTextBinding EMPTY_TEXT_BINDINGS[] = {
+    {SQL_C_CHAR, 0, "SQL_C_CHAR of length 0"},
+    {SQL_C_CHAR, SQL_NTS, "SQL_C_CHAR, SQL_NTS"},
+    {SQL_C_WCHAR, 0, "SQL_C_WCHAR of length 0"},
+    {SQL_C_WCHAR, SQL_NTS, "SQL_C_WCHAR, SQL_NTS"},
+};
+
+} // namespace
+
+// ODBC's length 0 is a value of no characters, not NULL: an empty text
+// parameter finds the rows whose value is empty and is not NULL, in the
+// engine (the system environment table) as on the server road.
+TEST_F(DefaultRoadServerTest, AnEmptyTextParameterIsAnEmptyValueInTheEngineAsOnTheServerRoad)
+{
+    FerrowTestServer::ServerOptions options;
+    options.setRows = {{"ferrow.t.empty", ""}, {"ferrow.t.full", "x"}};
+    RestartServer(options);
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE texts (k STRING, v STRING)");
+    Run(statement, "INSERT INTO texts VALUES ('empty', ''), ('full', 'x')");
+    const std::string system = " FROM SPARK.spark_system.spark_system";
+    const std::string isNull = "SELECT CASE WHEN ? IS NULL THEN 'null' ELSE 'value' END";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> queries = {
+        {"SELECT envkey" + system + " WHERE envkey LIKE 'ferrow.t.%' AND envvalue = ?", {"ferrow.t.empty"}},
+        {isNull + system + " WHERE envkey = 'ferrow.t.empty'", {"value"}},
+        {"SELECT k FROM texts WHERE v = ?", {"empty"}},
+        {isNull + " FROM texts WHERE k = 'empty'", {"value"}},
+    };
+    for (const EmptyTextBinding& binding : EMPTY_TEXT_BINDINGS)
+    {
+        for (const auto& query : queries)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(query.first), SQL_NTS))
+                << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            SQLWCHAR empty[4] = {};
+            SQLLEN length = binding.m_length;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, binding.m_cType,
+                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR,
+                                                       64, 0, empty, sizeof(empty), &length)));
+            const SQLRETURN executed = SQLExecute(statement);
+            ASSERT_TRUE(SQL_SUCCEEDED(executed))
+                << binding.m_name << ", " << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            std::vector<std::string> rows;
+            while (SQL_SUCCESS == SQLFetch(statement))
+            {
+                char cell[256] = {};
+                SQLLEN indicator = 0;
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
+                rows.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell));
+            }
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            EXPECT_EQ(query.second, rows) << binding.m_name << ", " << query.first;
+        }
+    }
+}
