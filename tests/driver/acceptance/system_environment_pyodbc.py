@@ -195,6 +195,19 @@ UNICODE_QUERIES = [
     q("cast_shorter", "SELECT envkey, CAST(envvalue AS VARCHAR(2)), CAST(envvalue AS VARCHAR(40)) FROM T "
                       "WHERE envkey LIKE " + U,
       "SELECT envkey, substr(envvalue, 1, 2), envvalue FROM T WHERE envkey LIKE " + U),
+    # CHAR(n) holds n characters: a shorter value is padded with blanks.
+    q("cast_fixed_length", "SELECT envkey, CAST(envvalue AS CHAR(5)), CAST(envvalue AS CHAR(2)) FROM T "
+                           "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 5) || substr('     ', 1, 5 - length(substr(envvalue, 1, 5))), "
+      "substr(envvalue, 1, 2) || substr('  ', 1, 2 - length(substr(envvalue, 1, 2))) FROM T WHERE envkey LIKE " + U),
+    # ASCII reads the first character in both text forms; one above 255 is
+    # the question mark.
+    q("ascii", "SELECT envkey, {fn ASCII(envvalue)}, {fn ASCII({fn CONVERT(envvalue, SQL_WVARCHAR)})} FROM T "
+               "WHERE envkey LIKE " + U,
+      "SELECT envkey, CASE WHEN unicode(envvalue) > 255 THEN 63 ELSE unicode(envvalue) END, "
+      "CASE WHEN unicode(envvalue) > 255 THEN 63 ELSE unicode(envvalue) END FROM T WHERE envkey LIKE " + U),
+    q("ascii_filter", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND {fn ASCII(envvalue)} = 233",
+      "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND unicode(envvalue) = 233"),
     q("sql92_lengths", "SELECT envkey, {fn CHAR_LENGTH(envvalue)}, {fn CHARACTER_LENGTH(envvalue)}, "
                        "{fn OCTET_LENGTH(envvalue)}, {fn BIT_LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
       "SELECT envkey, length(envvalue), length(envvalue), length(CAST(envvalue AS BLOB)), "
