@@ -491,3 +491,84 @@ TEST_F(DefaultRoadServerTest, AnEmptyTextParameterIsAnEmptyValueInTheEngineAsOnT
         }
     }
 }
+
+// The engine evaluates neither EXCEPT nor INTERSECT: over the system
+// environment table, which only the engine reads, a statement using one is
+// refused with HYC00 whether it holds a parameter marker or not, directly
+// and prepared. Over the server's tables the server answers them, markers
+// and all.
+TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
+{
+    SQLHSTMT statement = Connect();
+    const std::string system = " FROM SPARK.spark_system.spark_system";
+    struct SetQuery
+    {
+        std::string m_sql;
+        bool m_hasMarker;
+        std::string m_operation;
+    };
+    const std::vector<SetQuery> queries = {
+        {"SELECT envkey" + system + " INTERSECT SELECT envkey" + system, false, "INTERSECT"},
+        {"SELECT envkey" + system + " WHERE envkey <> ? INTERSECT SELECT envkey" + system, true, "INTERSECT"},
+        {"SELECT envkey" + system + " EXCEPT SELECT envkey" + system, false, "EXCEPT"},
+        {"SELECT envkey" + system + " EXCEPT SELECT envkey" + system + " WHERE envkey = ?", true, "EXCEPT"},
+    };
+    for (const bool prepared : {false, true})
+    {
+        for (const SetQuery& query : queries)
+        {
+            char value[] = "none";
+            SQLLEN length = SQL_NTS;
+            if (query.m_hasMarker)
+            {
+                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                           64, 0, value, sizeof(value), &length)));
+            }
+            SQLRETURN returned = SQL_SUCCESS;
+            if (prepared)
+            {
+                returned = SQLPrepare(statement, Text(query.m_sql), SQL_NTS);
+                if (SQL_SUCCEEDED(returned))
+                {
+                    returned = SQLExecute(statement);
+                }
+            }
+            else
+            {
+                returned = SQLExecDirect(statement, Text(query.m_sql), SQL_NTS);
+            }
+            const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+            EXPECT_EQ(SQL_ERROR, returned) << query.m_sql;
+            EXPECT_EQ("HYC00", diagnostic.m_state) << query.m_sql << ": " << diagnostic.m_message;
+            EXPECT_NE(std::string::npos,
+                      diagnostic.m_message.find("does not evaluate " + query.m_operation)) << diagnostic.m_message;
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        }
+    }
+
+    Run(statement, "CREATE TABLE left_n (n INT)");
+    Run(statement, "INSERT INTO left_n VALUES (1), (2)");
+    Run(statement, "CREATE TABLE right_n (n INT)");
+    Run(statement, "INSERT INTO right_n VALUES (2), (3)");
+    const std::vector<std::pair<std::string, std::string>> served = {
+        {"SELECT n FROM left_n WHERE n > ? INTERSECT SELECT n FROM right_n", "2"},
+        {"SELECT n FROM left_n WHERE n > ? EXCEPT SELECT n FROM right_n", "1"},
+    };
+    for (const auto& query : served)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(query.first), SQL_NTS));
+        SQLINTEGER floor = 0;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &floor, 0, nullptr)));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement)) << query.first;
+        char cell[16] = {};
+        SQLLEN indicator = 0;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
+        EXPECT_EQ(query.second, std::string(cell)) << query.first;
+        EXPECT_EQ(SQL_NO_DATA, SQLFetch(statement)) << query.first;
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    }
+}
