@@ -572,3 +572,62 @@ TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
         SQLFreeStmt(statement, SQL_RESET_PARAMS);
     }
 }
+
+namespace {
+
+std::string Repeated(const std::string& in_character, size_t in_count)
+{
+    std::string text;
+    for (size_t index = 0; index < in_count; ++index)
+    {
+        text += in_character;
+    }
+    return text;
+}
+
+// The cells of one text column of every row of the statement's result.
+std::vector<std::string> ColumnCells(SQLHSTMT in_statement, SQLUSMALLINT in_column)
+{
+    std::vector<std::string> cells;
+    while (SQL_SUCCESS == SQLFetch(in_statement))
+    {
+        std::vector<char> cell(4096, '\0');
+        SQLLEN indicator = 0;
+        EXPECT_TRUE(SQL_SUCCEEDED(
+            SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(), static_cast<SQLLEN>(cell.size()), &indicator)));
+        cells.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    return cells;
+}
+
+} // namespace
+
+// A name is as long as its characters, not its bytes: names of 129 two-byte
+// and of 101 three-byte UTF-8 characters (258 and 303 bytes, within the 256
+// characters a table name may have) are listed by SQLTables without a
+// pattern beside the other tables, and SQLColumns lists their columns.
+TEST_F(DefaultRoadServerTest, TableNamesOfManyBytesAreListedByTheCatalogFunctions)
+{
+    SQLHSTMT statement = Connect();
+    const std::vector<std::string> names = {Repeated("\xC3\xA9", 129), Repeated("\xE6\x97\xA5", 101)};
+    for (const std::string& name : names)
+    {
+        Run(statement, "CREATE TABLE `" + name + "` (n INT, `" + name + "` STRING)");
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)))
+        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    std::vector<std::string> listed = ColumnCells(statement, 3);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = {"all_types", names[0], names[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, listed);
+    for (const std::string& name : names)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        EXPECT_EQ((std::vector<std::string>{"n", name}), ColumnCells(statement, 4));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)));
+        EXPECT_EQ((std::vector<std::string>{name, name}), ColumnCells(statement, 3));
+    }
+}
