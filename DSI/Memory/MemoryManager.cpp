@@ -32,6 +32,13 @@ const uint16_t STRATEGY_NO_BLOCK_CAP = 3;
     TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, Support::tavro_wstring(L"DSIMemAllocErr")));
 }
 
+// A wait for memory that outlasted the query's time-out is the query's
+// time-out, as the application set it, not a lack of memory.
+[[noreturn]] void RaiseWaitTimedOut()
+{
+    TAVROTHROW(DSIException(Support::DIAG_TIMEOUT_EXPIRED, Support::tavro_wstring(L"DSIMemWaitTimeOut")));
+}
+
 // A request too large for 64 bits saturates: it can never be granted, which
 // is the right answer for it.
 uint64_t SaturatingProduct(uint64_t in_count, uint64_t in_size)
@@ -140,7 +147,8 @@ MemoryManager::MemoryUsage& MemoryManager::GetOrCreateRecord(const void* in_toke
         return found->second;
     }
     TAVRO_TRACE(2, "Creating record for reserve token %p with query ID %p", in_token, queryID);
-    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0}).first->second;
+    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0, in_context.IsOutsideBudget()})
+        .first->second;
 }
 
 MemoryManager::Status& MemoryManager::GetOrCreateStatus(const void* in_queryID, uint32_t in_waitTime)
@@ -158,7 +166,8 @@ MemoryManager::Status& MemoryManager::GetExistingStatus(const void* in_queryID)
 bool MemoryManager::AllocateUnreservedBlock(const IMemoryContext& in_context, const void* in_token, uint64_t in_size)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (!PassesUnreservedTest(in_size))
+    // A requester outside the budget holds its reservation and swaps beyond it.
+    if (in_context.IsOutsideBudget() || !PassesUnreservedTest(in_size))
     {
         return false;
     }
@@ -264,8 +273,23 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const v
         // Too small a reservation goes back whole; the request is then served
         // like one without reservation.
         GetExistingStatus(record.queryID) -= record.reservedMemory;
-        m_allocatedMemorySize -= record.reservedMemory;
+        if (!record.isOutsideBudget)
+        {
+            m_allocatedMemorySize -= record.reservedMemory;
+        }
         record.reservedMemory = 0;
+    }
+    if (record.isOutsideBudget)
+    {
+        // The few blocks a requester outside the budget takes beside its
+        // reservation (the minimum of a store made from another, as a sort
+        // makes them) are granted whole and booked beside the limit too; it
+        // grows no further (unreserved blocks are refused: it swaps).
+        Status& outside = GetOrCreateStatus(record.queryID, 0);
+        outside.m_memoryUsage += total;
+        outside.m_users.insert(in_token);
+        record.usedMemory += total;
+        return in_blockCount;
     }
     const uint64_t available = (m_maximumMemorySize - m_allocatedMemorySize) / in_blockSize;
     const uint32_t granted = static_cast<uint32_t>(std::min<uint64_t>(in_blockCount, available));
@@ -294,8 +318,11 @@ void MemoryManager::ReleaseBlock(const void* in_token, uint64_t in_size)
     Status& status = GetExistingStatus(record.queryID);
     record.usedMemory -= in_size;
     status -= in_size;
-    m_allocatedMemorySize -= in_size;
-    m_lock.NotifyAll();
+    if (!record.isOutsideBudget)
+    {
+        m_allocatedMemorySize -= in_size;
+        m_lock.NotifyAll();
+    }
 }
 
 // Reservations --------------------------------------------------------------------------------------
@@ -312,6 +339,11 @@ void MemoryManager::ReserveBlocks(const IMemoryContext& in_context, const void* 
     const void* queryID = in_context.GetQuerySpecificID();
     const uint64_t request = SaturatingProduct(in_blockCount, in_blockSize);
     Status& status = GetOrCreateStatus(queryID, in_context.GetQueryTimeOut());
+    if (in_context.IsOutsideBudget())
+    {
+        ReserveOutsideBudget(in_context, in_reserveToken, status, request);
+        return;
+    }
     if (request > m_maximumMemorySize || status.m_memoryUsage > m_maximumMemorySize - request)
     {
         TAVRO_TRACE(1,
@@ -340,6 +372,20 @@ void MemoryManager::ReserveBlocks(const IMemoryContext& in_context, const void* 
     }
 }
 
+void MemoryManager::ReserveOutsideBudget(const IMemoryContext& in_context, const void* in_token, Status& io_status,
+                                         uint64_t in_request)
+{
+    MemoryUsage& record = GetOrCreateRecord(in_token, in_context);
+    if (!record.isOutsideBudget)
+    {
+        TAVRO_TRACE(1, "Reserve token %p is booked within the budget, its context is outside it", in_token);
+        RaiseMemoryError();
+    }
+    io_status.m_memoryUsage += in_request;
+    io_status.m_users.insert(in_token);
+    record.reservedMemory += in_request;
+}
+
 void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in_token, Status& io_status,
                                 uint64_t in_request)
 {
@@ -359,7 +405,7 @@ void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in
         {
             TAVRO_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %p (query ID %p)",
                         static_cast<unsigned long long>(in_request), in_token, in_context.GetQuerySpecificID());
-            RaiseMemoryError();
+            RaiseWaitTimedOut();
         }
         if (in_context.IsCanceled().load())
         {
@@ -377,6 +423,10 @@ uint64_t MemoryManager::ReserveMax(const void* in_reserveToken)
     {
         TAVRO_TRACE(1, "The memory requester %p has not reserved before.", in_reserveToken);
         RaiseMemoryError();
+    }
+    if (found->second.isOutsideBudget)
+    {
+        return 0;
     }
     const uint64_t extra = (m_maximumMemorySize - m_allocatedMemorySize) / 3;
     Status& status = GetExistingStatus(found->second.queryID);
@@ -415,6 +465,11 @@ void MemoryManager::TransferAllocationBetweenRequesters(const void* in_sourceTok
         RaiseMemoryError();
     }
     MemoryUsage& target = GetOrCreateRecord(in_targetToken, in_context);
+    if (source.isOutsideBudget != target.isOutsideBudget)
+    {
+        TAVRO_TRACE(1, "Tokens %p and %p are not booked alike against the budget", in_sourceToken, in_targetToken);
+        RaiseMemoryError();
+    }
     Status& sourceStatus = GetExistingStatus(source.queryID);
     TAVRO_ASSERT(sourceStatus.MemUsage() >= in_bytesToTransfer);
     Status& targetStatus = GetOrCreateStatus(target.queryID, 0);
@@ -451,11 +506,12 @@ void MemoryManager::ReleaseMemoryResourcesUnlocked(const void* in_token)
         // holds nothing.
         TAVRO_ASSERT(0 == amount);
     }
-    TAVRO_ASSERT(m_allocatedMemorySize >= amount);
-    m_allocatedMemorySize -= amount;
+    const bool isWithinBudget = !found->second.isOutsideBudget;
     m_memoryUsageMap.erase(found);
-    if (0 != amount)
+    if (isWithinBudget && 0 != amount)
     {
+        TAVRO_ASSERT(m_allocatedMemorySize >= amount);
+        m_allocatedMemorySize -= amount;
         m_lock.NotifyAll();
     }
 }

@@ -26,6 +26,14 @@ public:
 
     // The query time-out in milliseconds; 0 means none.
     virtual uint32_t GetQueryTimeOut() const = 0;
+
+    // Whether the requesters of this context hold their memory outside the
+    // memory limit: their reservations and the minimum blocks of their
+    // stores are granted at once, never waited for, and they grow no further
+    // (they swap instead). Catalog results are such requesters, so that
+    // describing a table never waits for a result the application keeps
+    // open.
+    virtual bool IsOutsideBudget() const { return false; }
 };
 
 } // namespace DSI

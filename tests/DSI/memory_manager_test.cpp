@@ -3,6 +3,7 @@
 #include "DSI/IMemoryContext.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/OperationCanceledException.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include "memory_context_testing.h"
 #include "storage_testing.h"
@@ -39,7 +40,7 @@ MemoryManagerSettings Budget(uint64_t in_limit, uint64_t in_threshold, uint16_t 
 
 MemoryManager::MemoryUsage UsageOf(const MemoryManager& in_manager, const void* in_token)
 {
-    MemoryManager::MemoryUsage usage{nullptr, 0, 0};
+    MemoryManager::MemoryUsage usage{nullptr, 0, 0, false};
     EXPECT_TRUE(in_manager.GetTokenUsage(in_token, usage));
     return usage;
 }
@@ -450,15 +451,84 @@ TEST_F(WaitingTest, CancellationEndsOnlyTheCancelledWait)
     m_manager.CleanupMemoryRecords(&patient);
 }
 
+// The wait ends as the query's time-out: HYT00, not the memory error.
 TEST_F(WaitingTest, WaitEndsWithTheQueryTimeOut)
 {
     TestContext context(1);
     const void* token = m_manager.GetUniqueMemoryToken();
-    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] { m_manager.ReserveBlocks(context, token, 1, 100); }).m_key);
+    std::string key;
+    Tavro::Support::DiagState state = Tavro::Support::DIAG_GENERAL_ERROR;
+    try
+    {
+        m_manager.ReserveBlocks(context, token, 1, 100);
+    }
+    catch (const Tavro::Support::ErrorException& e)
+    {
+        key = e.GetMessageKeyOrText().GetAsUTF8();
+        state = e.GetStateKey();
+    }
+    EXPECT_EQ("DSIMemWaitTimeOut", key);
+    EXPECT_EQ(Tavro::Support::DIAG_TIMEOUT_EXPIRED, state);
     EXPECT_EQ(0u, QueryUsage(m_manager, context));
     EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
     m_manager.ReleaseMemoryToken(token);
     m_manager.CleanupMemoryRecords(&context);
+}
+
+// A context outside the budget is granted its reservation and its stores'
+// minimum blocks at once while the budget is full, books them beside the
+// limit, and grows no further: its unreserved blocks are refused (it swaps),
+// so the budget's own requesters keep all of the limit.
+TEST_F(WaitingTest, AReservationOutsideTheBudgetIsGrantedAtOnceAndNothingBeyondIt)
+{
+    TestContext outside(0, true);
+    const void* token = m_manager.GetUniqueMemoryToken();
+    const void* other = m_manager.GetUniqueMemoryToken();
+    m_manager.ReserveBlocks(outside, token, 4, 100);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).reservedMemory);
+    EXPECT_TRUE(UsageOf(m_manager, token).isOutsideBudget);
+    EXPECT_EQ(400u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(4u, m_manager.AllocateBlocks(outside, token, 4, 100, true));
+    EXPECT_EQ(400u, UsageOf(m_manager, token).usedMemory);
+    EXPECT_EQ(0u, m_manager.ReserveMax(token));
+
+    // A store's minimum blocks, granted whole while the budget is full.
+    EXPECT_EQ(2u, m_manager.AllocateBlocks(outside, other, 2, 100, false));
+    EXPECT_EQ(200u, UsageOf(m_manager, other).usedMemory);
+    EXPECT_EQ(600u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
+
+    // Even with room in the budget, no block to grow by.
+    m_manager.ReleaseBlock(m_filler, 500);
+    EXPECT_FALSE(m_manager.AllocateUnreservedBlock(outside, token, 100));
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+
+    // Its releases and transfers leave the budget's books alone.
+    m_manager.TransferAllocationBetweenRequesters(token, other, outside, 100);
+    m_manager.ReleaseBlock(token, 100);
+    EXPECT_EQ(200u, UsageOf(m_manager, token).usedMemory);
+    EXPECT_EQ(300u, UsageOf(m_manager, other).usedMemory);
+    EXPECT_EQ(500u, QueryUsage(m_manager, outside));
+    m_manager.ReleaseMemoryToken(token);
+    m_manager.ReleaseMemoryToken(other);
+    EXPECT_EQ(0u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    m_manager.CleanupMemoryRecords(&outside);
+
+    // A token booked within the budget cannot take memory outside it.
+    TestContext within;
+    const void* mixed = m_manager.GetUniqueMemoryToken();
+    EXPECT_EQ(1u, m_manager.AllocateBlocks(within, mixed, 1, 100, false));
+    const void* beside = m_manager.GetUniqueMemoryToken();
+    m_manager.ReserveBlocks(outside, beside, 1, 100);
+    EXPECT_EQ(1u, m_manager.AllocateBlocks(outside, beside, 1, 100, true));
+    EXPECT_EQ("DSIMemAllocErr",
+              RaisedErrorOf([&] { m_manager.TransferAllocationBetweenRequesters(mixed, beside, outside, 100); }).m_key);
+    m_manager.ReleaseMemoryToken(mixed);
+    m_manager.ReleaseMemoryToken(beside);
+    m_manager.CleanupMemoryRecords(&within);
+    m_manager.CleanupMemoryRecords(&outside);
 }
 
 } // namespace
