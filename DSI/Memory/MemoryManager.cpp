@@ -147,7 +147,7 @@ MemoryManager::MemoryUsage& MemoryManager::GetOrCreateRecord(const void* in_toke
         return found->second;
     }
     TAVRO_TRACE(2, "Creating record for reserve token %p with query ID %p", in_token, queryID);
-    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0, in_context.IsOutsideBudget()})
+    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0, in_context.IsOutsideBudget(), 0})
         .first->second;
 }
 
@@ -163,11 +163,31 @@ MemoryManager::Status& MemoryManager::GetExistingStatus(const void* in_queryID)
     return found->second;
 }
 
+uint64_t MemoryManager::OutsideUsed(const MemoryUsage& in_record)
+{
+    // A context outside the budget books its reservations beside the limit.
+    const uint64_t outsideReserved = in_record.isOutsideBudget ? in_record.reservedMemory : 0;
+    TAVRO_ASSERT(in_record.outsideMemory >= outsideReserved);
+    return in_record.outsideMemory - outsideReserved;
+}
+
+uint64_t MemoryManager::GiveBackUsed(MemoryUsage& io_record, uint64_t in_size)
+{
+    TAVRO_ASSERT(io_record.usedMemory >= in_size);
+    const uint64_t outsideUsed = OutsideUsed(io_record);
+    const uint64_t withinUsed = io_record.usedMemory - outsideUsed;
+    const uint64_t fromLimit = std::min(in_size, withinUsed);
+    io_record.usedMemory -= in_size;
+    io_record.outsideMemory -= in_size - fromLimit;
+    TAVRO_ASSERT(m_allocatedMemorySize >= fromLimit);
+    m_allocatedMemorySize -= fromLimit;
+    return fromLimit;
+}
+
 bool MemoryManager::AllocateUnreservedBlock(const IMemoryContext& in_context, const void* in_token, uint64_t in_size)
 {
     Support::CriticalSectionLock lock(m_lock);
-    // A requester outside the budget holds its reservation and swaps beyond it.
-    if (in_context.IsOutsideBudget() || !PassesUnreservedTest(in_size))
+    if (!PassesUnreservedTest(in_size))
     {
         return false;
     }
@@ -273,23 +293,15 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const v
         // Too small a reservation goes back whole; the request is then served
         // like one without reservation.
         GetExistingStatus(record.queryID) -= record.reservedMemory;
-        if (!record.isOutsideBudget)
+        if (record.isOutsideBudget)
+        {
+            record.outsideMemory -= record.reservedMemory;
+        }
+        else
         {
             m_allocatedMemorySize -= record.reservedMemory;
         }
         record.reservedMemory = 0;
-    }
-    if (record.isOutsideBudget)
-    {
-        // The few blocks a requester outside the budget takes beside its
-        // reservation (the minimum of a store made from another, as a sort
-        // makes them) are granted whole and booked beside the limit too; it
-        // grows no further (unreserved blocks are refused: it swaps).
-        Status& outside = GetOrCreateStatus(record.queryID, 0);
-        outside.m_memoryUsage += total;
-        outside.m_users.insert(in_token);
-        record.usedMemory += total;
-        return in_blockCount;
     }
     const uint64_t available = (m_maximumMemorySize - m_allocatedMemorySize) / in_blockSize;
     const uint32_t granted = static_cast<uint32_t>(std::min<uint64_t>(in_blockCount, available));
@@ -299,6 +311,17 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const v
     status.m_memoryUsage += bytes;
     status.m_users.insert(in_token);
     record.usedMemory += bytes;
+    if (in_context.IsOutsideBudget() && granted < in_blockCount)
+    {
+        // The few blocks a requester outside the budget asks for at once (the
+        // minimum of a store made from another, as a sort makes them) are
+        // granted whole: what the limit has no room for is booked beside it.
+        const uint64_t beside = total - bytes;
+        status.m_memoryUsage += beside;
+        record.usedMemory += beside;
+        record.outsideMemory += beside;
+        return in_blockCount;
+    }
     return granted;
 }
 
@@ -316,11 +339,9 @@ void MemoryManager::ReleaseBlock(const void* in_token, uint64_t in_size)
     TAVRO_TRACE(2, "Record shows %llu is used for token %p, and %llu is being freed.",
                 static_cast<unsigned long long>(record.usedMemory), in_token, static_cast<unsigned long long>(in_size));
     Status& status = GetExistingStatus(record.queryID);
-    record.usedMemory -= in_size;
     status -= in_size;
-    if (!record.isOutsideBudget)
+    if (0 < GiveBackUsed(record, in_size))
     {
-        m_allocatedMemorySize -= in_size;
         m_lock.NotifyAll();
     }
 }
@@ -376,14 +397,11 @@ void MemoryManager::ReserveOutsideBudget(const IMemoryContext& in_context, const
                                          uint64_t in_request)
 {
     MemoryUsage& record = GetOrCreateRecord(in_token, in_context);
-    if (!record.isOutsideBudget)
-    {
-        TAVRO_TRACE(1, "Reserve token %p is booked within the budget, its context is outside it", in_token);
-        RaiseMemoryError();
-    }
+    TAVRO_ASSERT(record.isOutsideBudget);
     io_status.m_memoryUsage += in_request;
     io_status.m_users.insert(in_token);
     record.reservedMemory += in_request;
+    record.outsideMemory += in_request;
 }
 
 void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in_token, Status& io_status,
@@ -465,18 +483,17 @@ void MemoryManager::TransferAllocationBetweenRequesters(const void* in_sourceTok
         RaiseMemoryError();
     }
     MemoryUsage& target = GetOrCreateRecord(in_targetToken, in_context);
-    if (source.isOutsideBudget != target.isOutsideBudget)
-    {
-        TAVRO_TRACE(1, "Tokens %p and %p are not booked alike against the budget", in_sourceToken, in_targetToken);
-        RaiseMemoryError();
-    }
+    // Bytes booked beside the limit stay beside it with the blocks they hold.
+    const uint64_t beside = std::min(in_bytesToTransfer, OutsideUsed(source));
     Status& sourceStatus = GetExistingStatus(source.queryID);
     TAVRO_ASSERT(sourceStatus.MemUsage() >= in_bytesToTransfer);
     Status& targetStatus = GetOrCreateStatus(target.queryID, 0);
     source.usedMemory -= in_bytesToTransfer;
+    source.outsideMemory -= beside;
     sourceStatus -= in_bytesToTransfer;
     targetStatus.m_users.insert(in_targetToken);
     target.usedMemory += in_bytesToTransfer;
+    target.outsideMemory += beside;
     targetStatus.m_memoryUsage += in_bytesToTransfer;
 }
 
@@ -506,12 +523,13 @@ void MemoryManager::ReleaseMemoryResourcesUnlocked(const void* in_token)
         // holds nothing.
         TAVRO_ASSERT(0 == amount);
     }
-    const bool isWithinBudget = !found->second.isOutsideBudget;
+    TAVRO_ASSERT(amount >= found->second.outsideMemory);
+    const uint64_t withinLimit = amount - found->second.outsideMemory;
     m_memoryUsageMap.erase(found);
-    if (isWithinBudget && 0 != amount)
+    if (0 != withinLimit)
     {
-        TAVRO_ASSERT(m_allocatedMemorySize >= amount);
-        m_allocatedMemorySize -= amount;
+        TAVRO_ASSERT(m_allocatedMemorySize >= withinLimit);
+        m_allocatedMemorySize -= withinLimit;
         m_lock.NotifyAll();
     }
 }

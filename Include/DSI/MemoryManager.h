@@ -61,7 +61,8 @@ public:
         const void* queryID;     // the query the token was first booked under
         uint64_t usedMemory;     // bytes allocated
         uint64_t reservedMemory; // bytes reserved and not yet allocated
-        bool isOutsideBudget;    // booked beside the limit, not within it
+        bool isOutsideBudget;    // its context's reservations are beside the limit
+        uint64_t outsideMemory;  // of the bytes above, those booked beside the limit
     };
 
     // The books of one query.
@@ -179,6 +180,11 @@ public:
 
 private:
     bool PassesUnreservedTest(uint64_t in_size) const;
+    // Of the token's allocated bytes, those booked beside the limit.
+    static uint64_t OutsideUsed(const MemoryUsage& in_record);
+    // Gives back in_size allocated bytes of the token, those within the limit
+    // first; returns the bytes the limit regains.
+    uint64_t GiveBackUsed(MemoryUsage& io_record, uint64_t in_size);
     MemoryUsage& GetOrCreateRecord(const void* in_token, const IMemoryContext& in_context);
     Status& GetOrCreateStatus(const void* in_queryID, uint32_t in_waitTime);
     Status& GetExistingStatus(const void* in_queryID);

@@ -40,7 +40,7 @@ MemoryManagerSettings Budget(uint64_t in_limit, uint64_t in_threshold, uint16_t 
 
 MemoryManager::MemoryUsage UsageOf(const MemoryManager& in_manager, const void* in_token)
 {
-    MemoryManager::MemoryUsage usage{nullptr, 0, 0, false};
+    MemoryManager::MemoryUsage usage{nullptr, 0, 0, false, 0};
     EXPECT_TRUE(in_manager.GetTokenUsage(in_token, usage));
     return usage;
 }
@@ -475,40 +475,48 @@ TEST_F(WaitingTest, WaitEndsWithTheQueryTimeOut)
     m_manager.CleanupMemoryRecords(&context);
 }
 
-// A context outside the budget is granted its reservation and its stores'
-// minimum blocks at once while the budget is full, books them beside the
-// limit, and grows no further: its unreserved blocks are refused (it swaps),
-// so the budget's own requesters keep all of the limit.
-TEST_F(WaitingTest, AReservationOutsideTheBudgetIsGrantedAtOnceAndNothingBeyondIt)
+// A context outside the budget is granted its reservation and a store's
+// blocks asked for at once while the budget is full, booked beside the
+// limit; the blocks it grows by come from the limit as anyone's do. Its
+// releases give back the limit's bytes first, and the bytes beside the limit
+// follow the blocks it hands to another token.
+TEST_F(WaitingTest, MemoryOutsideTheBudgetIsGrantedAtOnceAndBookedBesideTheLimit)
 {
     TestContext outside(0, true);
     const void* token = m_manager.GetUniqueMemoryToken();
     const void* other = m_manager.GetUniqueMemoryToken();
     m_manager.ReserveBlocks(outside, token, 4, 100);
     EXPECT_EQ(400u, UsageOf(m_manager, token).reservedMemory);
-    EXPECT_TRUE(UsageOf(m_manager, token).isOutsideBudget);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).outsideMemory);
     EXPECT_EQ(400u, QueryUsage(m_manager, outside));
     EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
     EXPECT_EQ(4u, m_manager.AllocateBlocks(outside, token, 4, 100, true));
     EXPECT_EQ(400u, UsageOf(m_manager, token).usedMemory);
     EXPECT_EQ(0u, m_manager.ReserveMax(token));
 
-    // A store's minimum blocks, granted whole while the budget is full.
+    // A store's blocks asked for at once, granted whole while the budget is full.
     EXPECT_EQ(2u, m_manager.AllocateBlocks(outside, other, 2, 100, false));
-    EXPECT_EQ(200u, UsageOf(m_manager, other).usedMemory);
+    EXPECT_EQ(200u, UsageOf(m_manager, other).outsideMemory);
     EXPECT_EQ(600u, QueryUsage(m_manager, outside));
     EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
-
-    // Even with room in the budget, no block to grow by.
-    m_manager.ReleaseBlock(m_filler, 500);
     EXPECT_FALSE(m_manager.AllocateUnreservedBlock(outside, token, 100));
-    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
 
-    // Its releases and transfers leave the budget's books alone.
+    // With room in the budget it grows within the limit.
+    m_manager.ReleaseBlock(m_filler, 500);
+    EXPECT_TRUE(m_manager.AllocateUnreservedBlock(outside, token, 100));
+    EXPECT_EQ(600u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(500u, UsageOf(m_manager, token).usedMemory);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).outsideMemory);
+
+    // A release gives the limit its bytes back first.
+    m_manager.ReleaseBlock(token, 200);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(300u, UsageOf(m_manager, token).outsideMemory);
+    // A transfer moves bytes beside the limit with the blocks.
     m_manager.TransferAllocationBetweenRequesters(token, other, outside, 100);
-    m_manager.ReleaseBlock(token, 100);
-    EXPECT_EQ(200u, UsageOf(m_manager, token).usedMemory);
-    EXPECT_EQ(300u, UsageOf(m_manager, other).usedMemory);
+    EXPECT_EQ(200u, UsageOf(m_manager, token).outsideMemory);
+    EXPECT_EQ(300u, UsageOf(m_manager, other).outsideMemory);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
     EXPECT_EQ(500u, QueryUsage(m_manager, outside));
     m_manager.ReleaseMemoryToken(token);
     m_manager.ReleaseMemoryToken(other);
@@ -516,18 +524,16 @@ TEST_F(WaitingTest, AReservationOutsideTheBudgetIsGrantedAtOnceAndNothingBeyondI
     EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
     m_manager.CleanupMemoryRecords(&outside);
 
-    // A token booked within the budget cannot take memory outside it.
-    TestContext within;
-    const void* mixed = m_manager.GetUniqueMemoryToken();
-    EXPECT_EQ(1u, m_manager.AllocateBlocks(within, mixed, 1, 100, false));
-    const void* beside = m_manager.GetUniqueMemoryToken();
-    m_manager.ReserveBlocks(outside, beside, 1, 100);
-    EXPECT_EQ(1u, m_manager.AllocateBlocks(outside, beside, 1, 100, true));
-    EXPECT_EQ("DSIMemAllocErr",
-              RaisedErrorOf([&] { m_manager.TransferAllocationBetweenRequesters(mixed, beside, outside, 100); }).m_key);
-    m_manager.ReleaseMemoryToken(mixed);
-    m_manager.ReleaseMemoryToken(beside);
-    m_manager.CleanupMemoryRecords(&within);
+    // Within the budget, a reservation too small for a grant goes back to
+    // where it was booked: beside the limit for a context outside it.
+    const void* small = m_manager.GetUniqueMemoryToken();
+    m_manager.ReserveBlocks(outside, small, 1, 100);
+    EXPECT_EQ(3u, m_manager.AllocateBlocks(outside, small, 3, 100, true));
+    EXPECT_EQ(300u, UsageOf(m_manager, small).usedMemory);
+    EXPECT_EQ(0u, UsageOf(m_manager, small).outsideMemory);
+    EXPECT_EQ(800u, m_manager.GetAllocatedMemorySize());
+    m_manager.ReleaseMemoryToken(small);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
     m_manager.CleanupMemoryRecords(&outside);
 }
 
