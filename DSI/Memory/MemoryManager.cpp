@@ -32,6 +32,13 @@ const uint16_t STRATEGY_NO_BLOCK_CAP = 3;
     TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, Support::tavro_wstring(L"DSIMemAllocErr")));
 }
 
+// A wait for memory that outlasted the query's time-out is the query's
+// time-out, as the application set it, not a lack of memory.
+[[noreturn]] void RaiseWaitTimedOut()
+{
+    TAVROTHROW(DSIException(Support::DIAG_TIMEOUT_EXPIRED, Support::tavro_wstring(L"DSIMemWaitTimeOut")));
+}
+
 // A request too large for 64 bits saturates: it can never be granted, which
 // is the right answer for it.
 uint64_t SaturatingProduct(uint64_t in_count, uint64_t in_size)
@@ -140,7 +147,8 @@ MemoryManager::MemoryUsage& MemoryManager::GetOrCreateRecord(const void* in_toke
         return found->second;
     }
     TAVRO_TRACE(2, "Creating record for reserve token %p with query ID %p", in_token, queryID);
-    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0}).first->second;
+    return m_memoryUsageMap.emplace(in_token, MemoryUsage{queryID, 0, 0, in_context.IsOutsideBudget(), 0})
+        .first->second;
 }
 
 MemoryManager::Status& MemoryManager::GetOrCreateStatus(const void* in_queryID, uint32_t in_waitTime)
@@ -153,6 +161,27 @@ MemoryManager::Status& MemoryManager::GetExistingStatus(const void* in_queryID)
     auto found = m_statusMap.find(in_queryID);
     TAVRO_ASSERT(m_statusMap.end() != found);
     return found->second;
+}
+
+uint64_t MemoryManager::OutsideUsed(const MemoryUsage& in_record)
+{
+    // A context outside the budget books its reservations beside the limit.
+    const uint64_t outsideReserved = in_record.isOutsideBudget ? in_record.reservedMemory : 0;
+    TAVRO_ASSERT(in_record.outsideMemory >= outsideReserved);
+    return in_record.outsideMemory - outsideReserved;
+}
+
+uint64_t MemoryManager::GiveBackUsed(MemoryUsage& io_record, uint64_t in_size)
+{
+    TAVRO_ASSERT(io_record.usedMemory >= in_size);
+    const uint64_t outsideUsed = OutsideUsed(io_record);
+    const uint64_t withinUsed = io_record.usedMemory - outsideUsed;
+    const uint64_t fromLimit = std::min(in_size, withinUsed);
+    io_record.usedMemory -= in_size;
+    io_record.outsideMemory -= in_size - fromLimit;
+    TAVRO_ASSERT(m_allocatedMemorySize >= fromLimit);
+    m_allocatedMemorySize -= fromLimit;
+    return fromLimit;
 }
 
 bool MemoryManager::AllocateUnreservedBlock(const IMemoryContext& in_context, const void* in_token, uint64_t in_size)
@@ -264,7 +293,14 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const v
         // Too small a reservation goes back whole; the request is then served
         // like one without reservation.
         GetExistingStatus(record.queryID) -= record.reservedMemory;
-        m_allocatedMemorySize -= record.reservedMemory;
+        if (record.isOutsideBudget)
+        {
+            record.outsideMemory -= record.reservedMemory;
+        }
+        else
+        {
+            m_allocatedMemorySize -= record.reservedMemory;
+        }
         record.reservedMemory = 0;
     }
     const uint64_t available = (m_maximumMemorySize - m_allocatedMemorySize) / in_blockSize;
@@ -275,6 +311,17 @@ uint32_t MemoryManager::AllocateBlocks(const IMemoryContext& in_context, const v
     status.m_memoryUsage += bytes;
     status.m_users.insert(in_token);
     record.usedMemory += bytes;
+    if (in_context.IsOutsideBudget() && granted < in_blockCount)
+    {
+        // The few blocks a requester outside the budget asks for at once (the
+        // minimum of a store made from another, as a sort makes them) are
+        // granted whole: what the limit has no room for is booked beside it.
+        const uint64_t beside = total - bytes;
+        status.m_memoryUsage += beside;
+        record.usedMemory += beside;
+        record.outsideMemory += beside;
+        return in_blockCount;
+    }
     return granted;
 }
 
@@ -292,10 +339,11 @@ void MemoryManager::ReleaseBlock(const void* in_token, uint64_t in_size)
     TAVRO_TRACE(2, "Record shows %llu is used for token %p, and %llu is being freed.",
                 static_cast<unsigned long long>(record.usedMemory), in_token, static_cast<unsigned long long>(in_size));
     Status& status = GetExistingStatus(record.queryID);
-    record.usedMemory -= in_size;
     status -= in_size;
-    m_allocatedMemorySize -= in_size;
-    m_lock.NotifyAll();
+    if (0 < GiveBackUsed(record, in_size))
+    {
+        m_lock.NotifyAll();
+    }
 }
 
 // Reservations --------------------------------------------------------------------------------------
@@ -312,6 +360,11 @@ void MemoryManager::ReserveBlocks(const IMemoryContext& in_context, const void* 
     const void* queryID = in_context.GetQuerySpecificID();
     const uint64_t request = SaturatingProduct(in_blockCount, in_blockSize);
     Status& status = GetOrCreateStatus(queryID, in_context.GetQueryTimeOut());
+    if (in_context.IsOutsideBudget())
+    {
+        ReserveOutsideBudget(in_context, in_reserveToken, status, request);
+        return;
+    }
     if (request > m_maximumMemorySize || status.m_memoryUsage > m_maximumMemorySize - request)
     {
         TAVRO_TRACE(1,
@@ -340,6 +393,17 @@ void MemoryManager::ReserveBlocks(const IMemoryContext& in_context, const void* 
     }
 }
 
+void MemoryManager::ReserveOutsideBudget(const IMemoryContext& in_context, const void* in_token, Status& io_status,
+                                         uint64_t in_request)
+{
+    MemoryUsage& record = GetOrCreateRecord(in_token, in_context);
+    TAVRO_ASSERT(record.isOutsideBudget);
+    io_status.m_memoryUsage += in_request;
+    io_status.m_users.insert(in_token);
+    record.reservedMemory += in_request;
+    record.outsideMemory += in_request;
+}
+
 void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in_token, Status& io_status,
                                 uint64_t in_request)
 {
@@ -359,7 +423,7 @@ void MemoryManager::WaitForRoom(const IMemoryContext& in_context, const void* in
         {
             TAVRO_TRACE(1, "Wait timed out for allocation of %llu bytes to requester %p (query ID %p)",
                         static_cast<unsigned long long>(in_request), in_token, in_context.GetQuerySpecificID());
-            RaiseMemoryError();
+            RaiseWaitTimedOut();
         }
         if (in_context.IsCanceled().load())
         {
@@ -377,6 +441,10 @@ uint64_t MemoryManager::ReserveMax(const void* in_reserveToken)
     {
         TAVRO_TRACE(1, "The memory requester %p has not reserved before.", in_reserveToken);
         RaiseMemoryError();
+    }
+    if (found->second.isOutsideBudget)
+    {
+        return 0;
     }
     const uint64_t extra = (m_maximumMemorySize - m_allocatedMemorySize) / 3;
     Status& status = GetExistingStatus(found->second.queryID);
@@ -415,13 +483,17 @@ void MemoryManager::TransferAllocationBetweenRequesters(const void* in_sourceTok
         RaiseMemoryError();
     }
     MemoryUsage& target = GetOrCreateRecord(in_targetToken, in_context);
+    // Bytes booked beside the limit stay beside it with the blocks they hold.
+    const uint64_t beside = std::min(in_bytesToTransfer, OutsideUsed(source));
     Status& sourceStatus = GetExistingStatus(source.queryID);
     TAVRO_ASSERT(sourceStatus.MemUsage() >= in_bytesToTransfer);
     Status& targetStatus = GetOrCreateStatus(target.queryID, 0);
     source.usedMemory -= in_bytesToTransfer;
+    source.outsideMemory -= beside;
     sourceStatus -= in_bytesToTransfer;
     targetStatus.m_users.insert(in_targetToken);
     target.usedMemory += in_bytesToTransfer;
+    target.outsideMemory += beside;
     targetStatus.m_memoryUsage += in_bytesToTransfer;
 }
 
@@ -451,11 +523,13 @@ void MemoryManager::ReleaseMemoryResourcesUnlocked(const void* in_token)
         // holds nothing.
         TAVRO_ASSERT(0 == amount);
     }
-    TAVRO_ASSERT(m_allocatedMemorySize >= amount);
-    m_allocatedMemorySize -= amount;
+    TAVRO_ASSERT(amount >= found->second.outsideMemory);
+    const uint64_t withinLimit = amount - found->second.outsideMemory;
     m_memoryUsageMap.erase(found);
-    if (0 != amount)
+    if (0 != withinLimit)
     {
+        TAVRO_ASSERT(m_allocatedMemorySize >= withinLimit);
+        m_allocatedMemorySize -= withinLimit;
         m_lock.NotifyAll();
     }
 }

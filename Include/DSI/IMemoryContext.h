@@ -26,6 +26,15 @@ public:
 
     // The query time-out in milliseconds; 0 means none.
     virtual uint32_t GetQueryTimeOut() const = 0;
+
+    // Whether the requesters of this context take their memory beside the
+    // memory limit where the limit has no room: their reservations, and the
+    // blocks a store asks for at once, are granted at once, never waited
+    // for; the blocks they grow by come from the limit like any other's (and
+    // they swap when it is full). Catalog results are such requesters, so
+    // that describing a table never waits for a result the application keeps
+    // open.
+    virtual bool IsOutsideBudget() const { return false; }
 };
 
 } // namespace DSI

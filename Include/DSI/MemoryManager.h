@@ -61,6 +61,8 @@ public:
         const void* queryID;     // the query the token was first booked under
         uint64_t usedMemory;     // bytes allocated
         uint64_t reservedMemory; // bytes reserved and not yet allocated
+        bool isOutsideBudget;    // its context's reservations are beside the limit
+        uint64_t outsideMemory;  // of the bytes above, those booked beside the limit
     };
 
     // The books of one query.
@@ -126,9 +128,10 @@ public:
 
     // Returns once in_blockCount x in_blockSize bytes are reserved for the
     // token, waiting within the query's time-out until others free enough.
-    // Raises the memory error when the query would pass the limit or the wait
-    // times out, and OperationCanceledException when the context is cancelled
-    // while waiting.
+    // Raises the memory error when the query would pass the limit, the
+    // time-out error (HYT00) when the wait outlasts the query's time-out, and
+    // OperationCanceledException when the context is cancelled while
+    // waiting. A context outside the budget is granted at once.
     virtual void ReserveBlocks(const IMemoryContext& in_context, const void* in_reserveToken, uint32_t in_blockCount,
                                uint64_t in_blockSize);
 
@@ -177,10 +180,17 @@ public:
 
 private:
     bool PassesUnreservedTest(uint64_t in_size) const;
+    // Of the token's allocated bytes, those booked beside the limit.
+    static uint64_t OutsideUsed(const MemoryUsage& in_record);
+    // Gives back in_size allocated bytes of the token, those within the limit
+    // first; returns the bytes the limit regains.
+    uint64_t GiveBackUsed(MemoryUsage& io_record, uint64_t in_size);
     MemoryUsage& GetOrCreateRecord(const void* in_token, const IMemoryContext& in_context);
     Status& GetOrCreateStatus(const void* in_queryID, uint32_t in_waitTime);
     Status& GetExistingStatus(const void* in_queryID);
     void ReleaseMemoryResourcesUnlocked(const void* in_token);
+    void ReserveOutsideBudget(const IMemoryContext& in_context, const void* in_token, Status& io_status,
+                              uint64_t in_request);
     void WaitForRoom(const IMemoryContext& in_context, const void* in_token, Status& io_status, uint64_t in_request);
     void RemoveToken(const void* in_token);
 

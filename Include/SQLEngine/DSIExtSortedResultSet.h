@@ -2,13 +2,16 @@
 
 #include "DSI/IResult.h"
 #include "SQLEngine/SESortKeys.h"
+#include "DSI/IMemoryContext.h"
 #include "Support/AutoPtr.h"
+#include "Support/SharedObject.h"
 
 #include <atomic>
 #include <vector>
 
 namespace Tavro {
 namespace DSI {
+class DSIResultSetColumns;
 class IMemoryContext;
 class IStatement;
 } // namespace DSI
@@ -27,6 +30,11 @@ public:
     // Takes the source (the invalid-argument error for none) and reads all
     // its rows. The null collation and compression go to the sorted table.
     DSIExtSortedResultSet(DSI::IStatement& in_statement, const DSI::IMemoryContext& in_memoryContext,
+                          Support::AutoPtr<DSI::IResult> in_source, const std::vector<SESortSpec>& in_sortSpecs,
+                          DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation, bool in_compress);
+    // The same over a memory context that the result keeps as long as it
+    // lives (a context of its own, such as a catalog result's).
+    DSIExtSortedResultSet(DSI::IStatement& in_statement, Support::SharedPtr<DSI::IMemoryContext> in_memoryContext,
                           Support::AutoPtr<DSI::IResult> in_source, const std::vector<SESortSpec>& in_sortSpecs,
                           DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation, bool in_compress);
     ~DSIExtSortedResultSet() override;
@@ -61,6 +69,11 @@ private:
 
     DSI::IStatement* m_statement;
     const DSI::IMemoryContext* m_memoryContext;
+    // A context the result keeps, held until the sorted table, which books
+    // under it, is gone.
+    Support::SharedPtr<DSI::IMemoryContext> m_ownedContext;
+    // The columns the sorted table stores, which must outlive it.
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_storedColumns;
     Support::AutoPtr<ETSortedTemporaryTable> m_sortedTable;
     Support::AutoPtr<DSI::IResult> m_source;
     bool m_isMoved;

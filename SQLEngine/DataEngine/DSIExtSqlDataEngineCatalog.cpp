@@ -2,6 +2,7 @@
 // catalog function and the ODBC order of its rows.
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 
+#include "DSI/CatalogMemoryContext.h"
 #include "DSI/CatalogSupport.h"
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIEmptyMetadataSource.h"
@@ -118,8 +119,11 @@ AutoPtr<DSI::IResult> DSIExtSqlDataEngine::GetMetadataResultImplementation(
     DSI::IConnection* connection = GetStatement()->GetParentConnection();
     const unsigned int nullCollation = connection->GetProperty(DSI::DSI_CONN_NULL_COLLATION)->GetUInt32Value();
     const bool compress = 0 != connection->GetProperty(DSI::DSI_CONN_SHOULD_COMPRESS)->GetUInt16Value();
-    return AutoPtr<DSI::IResult>(new DSIExtSortedResultSet(*GetStatement(), *GetContext(), std::move(result),
-                                                           sortSpecs, nullptr, nullCollation, compress));
+    // The rows are sorted outside the memory limit: a result the
+    // application keeps open may hold all of it.
+    const Support::SharedPtr<DSI::IMemoryContext> memory(new DSI::CatalogMemoryContext(*GetContext()));
+    return AutoPtr<DSI::IResult>(new DSIExtSortedResultSet(*GetStatement(), memory, std::move(result), sortSpecs,
+                                                           nullptr, nullCollation, compress));
 }
 
 AutoPtr<DSIMetadataSource> DSIExtSqlDataEngine::CreateDefaultMetadataImplementation(

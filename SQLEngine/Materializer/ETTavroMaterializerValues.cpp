@@ -278,10 +278,14 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeScalarFn(AEScala
         }
         Support::SharedPtr<ETValueExpr> convert =
             ETConvertFactory::MakeNewConvertNode(own, std::move(operand), GetExecutorContext()->GetWarningListener());
-        // A cast to a character type of a given length cuts what is longer.
+        // A cast to a character type of a given length cuts what is longer;
+        // to a fixed-length one it pads what is shorter with blanks.
         if (in_node->HasConvertTypeParameter() && expected[0]->IsAnyCharacterType())
         {
-            static_cast<ETConvert*>(convert.Get())->SetLengthLimit(expected[0]->GetLengthOrIntervalPrecision());
+            const Support::TDWType type = expected[0]->GetTDWType();
+            static_cast<ETConvert*>(convert.Get())
+                ->SetLengthLimit(expected[0]->GetLengthOrIntervalPrecision(),
+                                 (Support::TDW_SQL_CHAR == type) || (Support::TDW_SQL_WCHAR == type));
         }
         return convert;
     }

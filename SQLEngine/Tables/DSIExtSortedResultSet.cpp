@@ -1,15 +1,21 @@
 #include "SQLEngine/DSIExtSortedResultSet.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "SQLEngine/ETSortedTemporaryTable.h"
 #include "SQLEngine/ETTemporaryTableInfo.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/EncodingInfo.h"
+#include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -19,6 +25,33 @@ namespace {
 // The sorted table's block-size hint and the blocks it asks to keep resident.
 const unsigned long SORTED_BLOCK_SIZE_HINT = 1048576;
 const unsigned long SORTED_BLOCK_COUNT = 8;
+
+// The source's columns as the sorted table stores them: a character
+// column's length counts characters, and its cell must hold that many of
+// the widest characters of its encoding (a name of 256 characters is up to
+// 1,024 bytes of UTF-8).
+Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_columns)
+{
+    Support::AutoPtr<DSI::DSIResultSetColumns> stored(new DSI::DSIResultSetColumns(true));
+    const uint16_t count = in_columns.GetColumnCount();
+    stored->Reserve(count);
+    for (uint16_t index = 0; index < count; ++index)
+    {
+        DSI::IColumn* column = in_columns.GetColumn(index);
+        Support::AutoPtr<Support::SqlTypeMetadata> metadata = column->GetMetadata()->Clone();
+        Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
+        if (metadata->IsAnyCharacterType() && !metadata->IsLOBType())
+        {
+            const uint64_t units = static_cast<uint64_t>(columnMetadata->m_charOrBinaryLength) *
+                                   Support::EncodingInfo::GetMaxCodeUnitsInCodePoint(metadata->GetEncoding());
+            columnMetadata->m_charOrBinaryLength =
+                Support::tavro_number_cast_throw<uint32_t>(units, __func__, __FILE__, __LINE__);
+        }
+        stored->AddColumn(Support::AutoPtr<DSI::IColumn>(
+            new DSI::DSIResultSetColumn(std::move(metadata), std::move(columnMetadata))));
+    }
+    return stored;
+}
 
 } // namespace
 
@@ -40,6 +73,18 @@ DSIExtSortedResultSet::DSIExtSortedResultSet(DSI::IStatement& in_statement, cons
     InitializeData(in_sortSpecs, in_provider, in_nullCollation, in_compress);
 }
 
+DSIExtSortedResultSet::DSIExtSortedResultSet(DSI::IStatement& in_statement,
+                                             Support::SharedPtr<DSI::IMemoryContext> in_memoryContext,
+                                             Support::AutoPtr<DSI::IResult> in_source,
+                                             const std::vector<SESortSpec>& in_sortSpecs,
+                                             DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
+                                             bool in_compress)
+    : DSIExtSortedResultSet(in_statement, *in_memoryContext, std::move(in_source), in_sortSpecs, in_provider,
+                            in_nullCollation, in_compress)
+{
+    m_ownedContext = in_memoryContext;
+}
+
 DSIExtSortedResultSet::~DSIExtSortedResultSet()
 {
     m_source.Attach(nullptr);
@@ -50,10 +95,11 @@ void DSIExtSortedResultSet::InitializeData(const std::vector<SESortSpec>& in_sor
                                            DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
                                            bool in_compress)
 {
-    DSI::IColumns* columns = m_source->GetSelectColumns();
-    Support::AutoPtr<DSI::TemporaryTableInfo> info(
-        new ETTemporaryTableInfo(*m_statement, *m_memoryContext, in_compress, *columns, *m_source));
     m_sortedTable.Attach(nullptr);
+    DSI::IColumns* columns = m_source->GetSelectColumns();
+    m_storedColumns = StoredColumnsOf(*columns);
+    Support::AutoPtr<DSI::TemporaryTableInfo> info(
+        new ETTemporaryTableInfo(*m_statement, *m_memoryContext, in_compress, *m_storedColumns, *m_source));
     m_sortedTable.Attach(new ETSortedTemporaryTable(*m_memoryContext, in_sortSpecs, std::move(info), nullptr,
                                                     SORTED_BLOCK_SIZE_HINT, SORTED_BLOCK_COUNT, m_isCanceled,
                                                     in_provider, in_nullCollation, in_compress));

@@ -3,6 +3,7 @@
 #include "DSI/IMemoryContext.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/OperationCanceledException.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include "memory_context_testing.h"
 #include "storage_testing.h"
@@ -39,7 +40,7 @@ MemoryManagerSettings Budget(uint64_t in_limit, uint64_t in_threshold, uint16_t 
 
 MemoryManager::MemoryUsage UsageOf(const MemoryManager& in_manager, const void* in_token)
 {
-    MemoryManager::MemoryUsage usage{nullptr, 0, 0};
+    MemoryManager::MemoryUsage usage{nullptr, 0, 0, false, 0};
     EXPECT_TRUE(in_manager.GetTokenUsage(in_token, usage));
     return usage;
 }
@@ -450,15 +451,90 @@ TEST_F(WaitingTest, CancellationEndsOnlyTheCancelledWait)
     m_manager.CleanupMemoryRecords(&patient);
 }
 
+// The wait ends as the query's time-out: HYT00, not the memory error.
 TEST_F(WaitingTest, WaitEndsWithTheQueryTimeOut)
 {
     TestContext context(1);
     const void* token = m_manager.GetUniqueMemoryToken();
-    EXPECT_EQ("DSIMemAllocErr", RaisedErrorOf([&] { m_manager.ReserveBlocks(context, token, 1, 100); }).m_key);
+    std::string key;
+    Tavro::Support::DiagState state = Tavro::Support::DIAG_GENERAL_ERROR;
+    try
+    {
+        m_manager.ReserveBlocks(context, token, 1, 100);
+    }
+    catch (const Tavro::Support::ErrorException& e)
+    {
+        key = e.GetMessageKeyOrText().GetAsUTF8();
+        state = e.GetStateKey();
+    }
+    EXPECT_EQ("DSIMemWaitTimeOut", key);
+    EXPECT_EQ(Tavro::Support::DIAG_TIMEOUT_EXPIRED, state);
     EXPECT_EQ(0u, QueryUsage(m_manager, context));
     EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
     m_manager.ReleaseMemoryToken(token);
     m_manager.CleanupMemoryRecords(&context);
+}
+
+// A context outside the budget is granted its reservation and a store's
+// blocks asked for at once while the budget is full, booked beside the
+// limit; the blocks it grows by come from the limit as anyone's do. Its
+// releases give back the limit's bytes first, and the bytes beside the limit
+// follow the blocks it hands to another token.
+TEST_F(WaitingTest, MemoryOutsideTheBudgetIsGrantedAtOnceAndBookedBesideTheLimit)
+{
+    TestContext outside(0, true);
+    const void* token = m_manager.GetUniqueMemoryToken();
+    const void* other = m_manager.GetUniqueMemoryToken();
+    m_manager.ReserveBlocks(outside, token, 4, 100);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).reservedMemory);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).outsideMemory);
+    EXPECT_EQ(400u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(4u, m_manager.AllocateBlocks(outside, token, 4, 100, true));
+    EXPECT_EQ(400u, UsageOf(m_manager, token).usedMemory);
+    EXPECT_EQ(0u, m_manager.ReserveMax(token));
+
+    // A store's blocks asked for at once, granted whole while the budget is full.
+    EXPECT_EQ(2u, m_manager.AllocateBlocks(outside, other, 2, 100, false));
+    EXPECT_EQ(200u, UsageOf(m_manager, other).outsideMemory);
+    EXPECT_EQ(600u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(1000u, m_manager.GetAllocatedMemorySize());
+    EXPECT_FALSE(m_manager.AllocateUnreservedBlock(outside, token, 100));
+
+    // With room in the budget it grows within the limit.
+    m_manager.ReleaseBlock(m_filler, 500);
+    EXPECT_TRUE(m_manager.AllocateUnreservedBlock(outside, token, 100));
+    EXPECT_EQ(600u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(500u, UsageOf(m_manager, token).usedMemory);
+    EXPECT_EQ(400u, UsageOf(m_manager, token).outsideMemory);
+
+    // A release gives the limit its bytes back first.
+    m_manager.ReleaseBlock(token, 200);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(300u, UsageOf(m_manager, token).outsideMemory);
+    // A transfer moves bytes beside the limit with the blocks.
+    m_manager.TransferAllocationBetweenRequesters(token, other, outside, 100);
+    EXPECT_EQ(200u, UsageOf(m_manager, token).outsideMemory);
+    EXPECT_EQ(300u, UsageOf(m_manager, other).outsideMemory);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    EXPECT_EQ(500u, QueryUsage(m_manager, outside));
+    m_manager.ReleaseMemoryToken(token);
+    m_manager.ReleaseMemoryToken(other);
+    EXPECT_EQ(0u, QueryUsage(m_manager, outside));
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    m_manager.CleanupMemoryRecords(&outside);
+
+    // Within the budget, a reservation too small for a grant goes back to
+    // where it was booked: beside the limit for a context outside it.
+    const void* small = m_manager.GetUniqueMemoryToken();
+    m_manager.ReserveBlocks(outside, small, 1, 100);
+    EXPECT_EQ(3u, m_manager.AllocateBlocks(outside, small, 3, 100, true));
+    EXPECT_EQ(300u, UsageOf(m_manager, small).usedMemory);
+    EXPECT_EQ(0u, UsageOf(m_manager, small).outsideMemory);
+    EXPECT_EQ(800u, m_manager.GetAllocatedMemorySize());
+    m_manager.ReleaseMemoryToken(small);
+    EXPECT_EQ(500u, m_manager.GetAllocatedMemorySize());
+    m_manager.CleanupMemoryRecords(&outside);
 }
 
 } // namespace

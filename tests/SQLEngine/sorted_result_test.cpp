@@ -383,9 +383,16 @@ TEST_F(SortedResultTest, RowsThatSpillComeBackSorted)
         EXPECT_EQ(0u, table.Size());
     }
 
-    // The same rows through the sorted result.
+    // The same rows through the sorted result, in the same order of the
+    // keys. (Rows alike in every key may come in another order: the result
+    // stores its names' cells for their characters' widest bytes, so its
+    // blocks, and the runs its sort merges, hold other rows.)
     std::unique_ptr<DSIExtSortedResultSet> sorted = Sorted(rows, specs);
-    EXPECT_EQ(read, ReadAll(*sorted));
+    Rows throughResult = ReadAll(*sorted);
+    EXPECT_TRUE(IsSorted(throughResult));
+    std::sort(throughResult.begin(), throughResult.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_TRUE(read == throughResult) << "the rows differ";
 }
 
 TEST_F(SortedResultTest, CancelStopsTheSort)

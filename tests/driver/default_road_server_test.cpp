@@ -424,3 +424,210 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsReadAgainForEachOuterRo
         EXPECT_EQ(Sorted(SqliteRows(all, sqliteSql)), Sorted(Rows(statement, query))) << query;
     }
 }
+
+namespace {
+
+// How a parameter's empty text is bound: its C type and its length.
+struct EmptyTextBinding
+{
+    SQLSMALLINT m_cType;
+    SQLLEN m_length;
+    const char* m_name;
+};
+
+const EmptyTextBinding EMPTY_TEXT_BINDINGS[] = {
+    {SQL_C_CHAR, 0, "SQL_C_CHAR of length 0"},
+    {SQL_C_CHAR, SQL_NTS, "SQL_C_CHAR, SQL_NTS"},
+    {SQL_C_WCHAR, 0, "SQL_C_WCHAR of length 0"},
+    {SQL_C_WCHAR, SQL_NTS, "SQL_C_WCHAR, SQL_NTS"},
+};
+
+} // namespace
+
+// ODBC's length 0 is a value of no characters, not NULL: an empty text
+// parameter finds the rows whose value is empty and is not NULL, in the
+// engine (the system environment table) as on the server road.
+TEST_F(DefaultRoadServerTest, AnEmptyTextParameterIsAnEmptyValueInTheEngineAsOnTheServerRoad)
+{
+    FerrowTestServer::ServerOptions options;
+    options.setRows = {{"ferrow.t.empty", ""}, {"ferrow.t.full", "x"}};
+    RestartServer(options);
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE texts (k STRING, v STRING)");
+    Run(statement, "INSERT INTO texts VALUES ('empty', ''), ('full', 'x')");
+    const std::string system = " FROM SPARK.spark_system.spark_system";
+    const std::string isNull = "SELECT CASE WHEN ? IS NULL THEN 'null' ELSE 'value' END";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> queries = {
+        {"SELECT envkey" + system + " WHERE envkey LIKE 'ferrow.t.%' AND envvalue = ?", {"ferrow.t.empty"}},
+        {isNull + system + " WHERE envkey = 'ferrow.t.empty'", {"value"}},
+        {"SELECT k FROM texts WHERE v = ?", {"empty"}},
+        {isNull + " FROM texts WHERE k = 'empty'", {"value"}},
+    };
+    for (const EmptyTextBinding& binding : EMPTY_TEXT_BINDINGS)
+    {
+        for (const auto& query : queries)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(query.first), SQL_NTS))
+                << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            SQLWCHAR empty[4] = {};
+            SQLLEN length = binding.m_length;
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, binding.m_cType,
+                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR,
+                                                       64, 0, empty, sizeof(empty), &length)));
+            const SQLRETURN executed = SQLExecute(statement);
+            ASSERT_TRUE(SQL_SUCCEEDED(executed))
+                << binding.m_name << ", " << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            std::vector<std::string> rows;
+            while (SQL_SUCCESS == SQLFetch(statement))
+            {
+                char cell[256] = {};
+                SQLLEN indicator = 0;
+                EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
+                rows.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell));
+            }
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+            EXPECT_EQ(query.second, rows) << binding.m_name << ", " << query.first;
+        }
+    }
+}
+
+// The engine evaluates neither EXCEPT nor INTERSECT: over the system
+// environment table, which only the engine reads, a statement using one is
+// refused with HYC00 whether it holds a parameter marker or not, directly
+// and prepared. Over the server's tables the server answers them, markers
+// and all.
+TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
+{
+    SQLHSTMT statement = Connect();
+    const std::string system = " FROM SPARK.spark_system.spark_system";
+    struct SetQuery
+    {
+        std::string m_sql;
+        bool m_hasMarker;
+        std::string m_operation;
+    };
+    const std::vector<SetQuery> queries = {
+        {"SELECT envkey" + system + " INTERSECT SELECT envkey" + system, false, "INTERSECT"},
+        {"SELECT envkey" + system + " WHERE envkey <> ? INTERSECT SELECT envkey" + system, true, "INTERSECT"},
+        {"SELECT envkey" + system + " EXCEPT SELECT envkey" + system, false, "EXCEPT"},
+        {"SELECT envkey" + system + " EXCEPT SELECT envkey" + system + " WHERE envkey = ?", true, "EXCEPT"},
+    };
+    for (const bool prepared : {false, true})
+    {
+        for (const SetQuery& query : queries)
+        {
+            char value[] = "none";
+            SQLLEN length = SQL_NTS;
+            if (query.m_hasMarker)
+            {
+                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                                           64, 0, value, sizeof(value), &length)));
+            }
+            SQLRETURN returned = SQL_SUCCESS;
+            if (prepared)
+            {
+                returned = SQLPrepare(statement, Text(query.m_sql), SQL_NTS);
+                if (SQL_SUCCEEDED(returned))
+                {
+                    returned = SQLExecute(statement);
+                }
+            }
+            else
+            {
+                returned = SQLExecDirect(statement, Text(query.m_sql), SQL_NTS);
+            }
+            const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+            EXPECT_EQ(SQL_ERROR, returned) << query.m_sql;
+            EXPECT_EQ("HYC00", diagnostic.m_state) << query.m_sql << ": " << diagnostic.m_message;
+            EXPECT_NE(std::string::npos,
+                      diagnostic.m_message.find("does not evaluate " + query.m_operation)) << diagnostic.m_message;
+            SQLFreeStmt(statement, SQL_CLOSE);
+            SQLFreeStmt(statement, SQL_RESET_PARAMS);
+        }
+    }
+
+    Run(statement, "CREATE TABLE left_n (n INT)");
+    Run(statement, "INSERT INTO left_n VALUES (1), (2)");
+    Run(statement, "CREATE TABLE right_n (n INT)");
+    Run(statement, "INSERT INTO right_n VALUES (2), (3)");
+    const std::vector<std::pair<std::string, std::string>> served = {
+        {"SELECT n FROM left_n WHERE n > ? INTERSECT SELECT n FROM right_n", "2"},
+        {"SELECT n FROM left_n WHERE n > ? EXCEPT SELECT n FROM right_n", "1"},
+    };
+    for (const auto& query : served)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(query.first), SQL_NTS));
+        SQLINTEGER floor = 0;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &floor, 0, nullptr)));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement)) << query.first;
+        char cell[16] = {};
+        SQLLEN indicator = 0;
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator)));
+        EXPECT_EQ(query.second, std::string(cell)) << query.first;
+        EXPECT_EQ(SQL_NO_DATA, SQLFetch(statement)) << query.first;
+        SQLFreeStmt(statement, SQL_CLOSE);
+        SQLFreeStmt(statement, SQL_RESET_PARAMS);
+    }
+}
+
+namespace {
+
+std::string Repeated(const std::string& in_character, size_t in_count)
+{
+    std::string text;
+    for (size_t index = 0; index < in_count; ++index)
+    {
+        text += in_character;
+    }
+    return text;
+}
+
+// The cells of one text column of every row of the statement's result.
+std::vector<std::string> ColumnCells(SQLHSTMT in_statement, SQLUSMALLINT in_column)
+{
+    std::vector<std::string> cells;
+    while (SQL_SUCCESS == SQLFetch(in_statement))
+    {
+        std::vector<char> cell(4096, '\0');
+        SQLLEN indicator = 0;
+        EXPECT_TRUE(SQL_SUCCEEDED(
+            SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(), static_cast<SQLLEN>(cell.size()), &indicator)));
+        cells.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    return cells;
+}
+
+} // namespace
+
+// A name is as long as its characters, not its bytes: names of 129 two-byte
+// and of 101 three-byte UTF-8 characters (258 and 303 bytes, within the 256
+// characters a table name may have) are listed by SQLTables without a
+// pattern beside the other tables, and SQLColumns lists their columns.
+TEST_F(DefaultRoadServerTest, TableNamesOfManyBytesAreListedByTheCatalogFunctions)
+{
+    SQLHSTMT statement = Connect();
+    const std::vector<std::string> names = {Repeated("\xC3\xA9", 129), Repeated("\xE6\x97\xA5", 101)};
+    for (const std::string& name : names)
+    {
+        Run(statement, "CREATE TABLE `" + name + "` (n INT, `" + name + "` STRING)");
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0)))
+        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    std::vector<std::string> listed = ColumnCells(statement, 3);
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> expected = {"all_types", names[0], names[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, listed);
+    for (const std::string& name : names)
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        EXPECT_EQ((std::vector<std::string>{"n", name}), ColumnCells(statement, 4));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)));
+        EXPECT_EQ((std::vector<std::string>{name, name}), ColumnCells(statement, 3));
+    }
+}

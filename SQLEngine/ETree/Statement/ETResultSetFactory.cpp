@@ -2,6 +2,8 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "SQLEngine/AEOptimizer/AETavroOptimizer.h"
+#include "SQLEngine/AETree/AENode.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Statement/AEQuery.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtQueryExecutor.h"
@@ -24,6 +26,27 @@ const char* const SOURCE = "ETree/Statement/ETResultSetFactory";
 
 // The optimizer is told each set alone.
 constexpr uint64_t OPTIMIZED_PARAM_SETS = 1;
+
+// The engine evaluates neither EXCEPT nor INTERSECT, and a query holding one
+// cannot be cloned: one the data source did not take while the statement was
+// prepared is refused here, as its materialization would refuse it, before
+// the clone that a statement with parameters runs on fails inside.
+void RefuseSetOperationsTheEngineLeaves(AEQuery& in_query)
+{
+    AETreeWalker walker(&in_query);
+    while (walker.HasMore())
+    {
+        const AENodeType type = walker.GetNext()->GetNodeType();
+        if (AE_NT_RX_EXCEPT == type)
+        {
+            SETHROW(SE_ERR_SET_OPERATION_NOT_SUPPORTED, Support::tavro_wstring("EXCEPT"));
+        }
+        if (AE_NT_RX_INTERSECT == type)
+        {
+            SETHROW(SE_ERR_SET_OPERATION_NOT_SUPPORTED, Support::tavro_wstring("INTERSECT"));
+        }
+    }
+}
 
 } // namespace
 
@@ -80,6 +103,7 @@ AEQuery* ETResultSetFactory::ChooseQuery(Support::AutoPtr<AEQuery>& io_clone, ui
     // vary from set to set.
     if (!IsDirectExecute() && (HasParameters() || (2 <= in_numParamSets)))
     {
+        RefuseSetOperationsTheEngineLeaves(m_query);
         io_clone.Attach(static_cast<AEQuery*>(m_query.Clone().Detach()));
         return io_clone.Get();
     }

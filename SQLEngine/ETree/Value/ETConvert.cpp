@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -89,6 +90,53 @@ uint64_t LimitedByteLength(SqlData& in_text, uint64_t in_limit)
         }
     }
     return length;
+}
+
+// The number of characters in the text, counted as LimitedByteLength counts
+// them.
+uint64_t CharacterCount(SqlData& in_text)
+{
+    const uint64_t length = in_text.GetLength();
+    const Support::EncodingType encoding = EncodingOf(in_text);
+    if (Support::ENC_UTF_8 != encoding)
+    {
+        return length / Support::EncodingInfo::GetNumBytesInCodeUnit(encoding);
+    }
+    const uint8_t* const bytes = static_cast<const uint8_t*>(in_text.GetBuffer());
+    return static_cast<uint64_t>(
+        std::count_if(bytes, bytes + length, [](uint8_t in_byte) { return 0x80 != (in_byte & 0xC0); }));
+}
+
+// A blank in the text's encoding: one code unit holding U+0020.
+std::vector<uint8_t> BlankOf(Support::EncodingType in_encoding)
+{
+    const uint8_t unit = Support::EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    std::vector<uint8_t> blank(unit, 0);
+    const bool isBigEndian = (Support::ENC_UTF_16BE == in_encoding) || (Support::ENC_UTF_32BE == in_encoding);
+    blank[isBigEndian ? unit - 1 : 0] = ' ';
+    return blank;
+}
+
+// The text filled with blanks up to in_characters characters.
+void PadWithBlanks(SqlData& io_text, uint64_t in_characters)
+{
+    const uint64_t characters = CharacterCount(io_text);
+    if (characters >= in_characters)
+    {
+        return;
+    }
+    const std::vector<uint8_t> blank = BlankOf(EncodingOf(io_text));
+    const uint64_t length = io_text.GetLength();
+    const uint64_t padded = length + (in_characters - characters) * blank.size();
+    // A holder that grows may move to a new buffer without its old bytes.
+    const uint8_t* const old = static_cast<const uint8_t*>(io_text.GetBuffer());
+    std::vector<uint8_t> bytes(old, old + length);
+    for (uint64_t offset = length; offset < padded; offset += blank.size())
+    {
+        bytes.insert(bytes.end(), blank.begin(), blank.end());
+    }
+    io_text.SetLength(Support::tavro_number_cast_throw<uint32_t>(padded, __func__, __FILE__, __LINE__));
+    std::memcpy(io_text.GetBuffer(), bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -170,9 +218,10 @@ bool ETConvert::CheckConvertBetweenCharBinary(const SqlData* in_sourceSqlData, c
            (source->IsAnyCharacterType() && target->IsBinaryType());
 }
 
-void ETConvert::SetLengthLimit(uint64_t in_length)
+void ETConvert::SetLengthLimit(uint64_t in_length, bool in_isPadded)
 {
     m_lengthLimit = in_length;
+    m_isPadded = in_isPadded;
 }
 
 bool ETConvert::RetrieveData(ETDataRequest& io_request)
@@ -234,6 +283,10 @@ void ETConvert::ApplyLengthLimit(SqlData& io_target) const
     const uint64_t kept = LimitedByteLength(io_target, *m_lengthLimit);
     if (kept == io_target.GetLength())
     {
+        if (m_isPadded)
+        {
+            PadWithBlanks(io_target, *m_lengthLimit);
+        }
         return;
     }
     // A CAST's cut posts no warning: the value is read while the row is

@@ -94,7 +94,10 @@ bool ETParameterData::RetrieveData(ETDataRequest& io_request)
         Support::tavro_number_cast_throw<uint32_t>(m_inputData.size(), __func__, __FILE__, __LINE__);
     if (data->GetMetadata()->IsCharacterOrBinaryType())
     {
-        return io_request.SatisfyWith(m_inputData.data(), length);
+        // An empty vector may have no storage, and a request takes no bytes
+        // for NULL: a value of length 0 is still a value.
+        static const unsigned char s_noBytes = 0;
+        return io_request.SatisfyWith(m_inputData.empty() ? &s_noBytes : m_inputData.data(), length);
     }
     // Every other holder is of fixed size, which setting a length cannot
     // change: bytes of another length would overrun it or leave a part of the

@@ -279,6 +279,31 @@ TEST_F(ParameterDataTest, OnlyAChangeOfValueOrNullnessTellsTheListeners)
     EXPECT_EQ(6, *static_cast<int*>(holder.Data().GetBuffer()));
 }
 
+// A text of no characters is a value, not NULL, whether it was given
+// without bytes or came back from a value that had some.
+TEST(ParameterDataOfTextTest, AnEmptyTextIsAValue)
+{
+    const char none[] = "";
+    ETParameterData data(none, 0, false, nullptr);
+    Holder holder(SQL_VARCHAR);
+    EXPECT_FALSE(data.RetrieveData(holder.m_request));
+    EXPECT_FALSE(holder.Data().IsNull());
+    EXPECT_EQ(0u, holder.Data().GetLength());
+
+    data.SetInputData("ab", 2);
+    EXPECT_FALSE(data.RetrieveData(holder.m_request));
+    EXPECT_EQ(2u, holder.Data().GetLength());
+    data.SetInputData(none, 0);
+    holder.Data().SetNull(true);
+    EXPECT_FALSE(data.RetrieveData(holder.m_request));
+    EXPECT_FALSE(holder.Data().IsNull());
+    EXPECT_EQ(0u, holder.Data().GetLength());
+
+    data.SetInputData(nullptr, 0);
+    EXPECT_FALSE(data.RetrieveData(holder.m_request));
+    EXPECT_TRUE(holder.Data().IsNull());
+}
+
 TEST_F(ParameterDataTest, DefaultCannotBeReadAndAValueAfterItClearsIt)
 {
     Set(5);

@@ -137,9 +137,12 @@ TEST(ScalarStringTest, AsciiGivesTheFirstCodeAndNullForEmptyText)
         Same<int>({Text("")}, NULL_RESULT, "empty text"),
         Same<int>({Text("A")}, 65),
         Same<int>({Text("ABC")}, 65),
-        {{Text("\xC3\xA9")}, 0xC3, 0xE9, "narrow: the first byte of UTF-8 'é'"},
-        {{Text("\xE2\x82\xAC")}, 0xE2, 63, "wide: U+20AC is above 255"},
-        {{Text("\xF0\x9F\x98\x80")}, 0xF0, 63, "wide: a surrogate pair is one code point"},
+        // Both forms read the first character, not its first byte.
+        Same<int>({Text("\xC3\xA9")}, 0xE9, "UTF-8 'é'"),
+        Same<int>({Text("\xC3\xA9x")}, 0xE9, "UTF-8 'é' before ASCII"),
+        Same<int>({Text("a\xC3\xA9")}, 97, "ASCII before 'é'"),
+        Same<int>({Text("\xE2\x82\xAC")}, 63, "U+20AC is above 255"),
+        Same<int>({Text("\xF0\x9F\x98\x80")}, 63, "a surrogate pair is one code point"),
     });
     ExpectNullForEachNullArgument<ETAsciiFn, int>({Text("A")});
 }

@@ -195,6 +195,19 @@ UNICODE_QUERIES = [
     q("cast_shorter", "SELECT envkey, CAST(envvalue AS VARCHAR(2)), CAST(envvalue AS VARCHAR(40)) FROM T "
                       "WHERE envkey LIKE " + U,
       "SELECT envkey, substr(envvalue, 1, 2), envvalue FROM T WHERE envkey LIKE " + U),
+    # CHAR(n) holds n characters: a shorter value is padded with blanks.
+    q("cast_fixed_length", "SELECT envkey, CAST(envvalue AS CHAR(5)), CAST(envvalue AS CHAR(2)) FROM T "
+                           "WHERE envkey LIKE " + U,
+      "SELECT envkey, substr(envvalue, 1, 5) || substr('     ', 1, 5 - length(substr(envvalue, 1, 5))), "
+      "substr(envvalue, 1, 2) || substr('  ', 1, 2 - length(substr(envvalue, 1, 2))) FROM T WHERE envkey LIKE " + U),
+    # ASCII reads the first character in both text forms; one above 255 is
+    # the question mark.
+    q("ascii", "SELECT envkey, {fn ASCII(envvalue)}, {fn ASCII({fn CONVERT(envvalue, SQL_WVARCHAR)})} FROM T "
+               "WHERE envkey LIKE " + U,
+      "SELECT envkey, CASE WHEN unicode(envvalue) > 255 THEN 63 ELSE unicode(envvalue) END, "
+      "CASE WHEN unicode(envvalue) > 255 THEN 63 ELSE unicode(envvalue) END FROM T WHERE envkey LIKE " + U),
+    q("ascii_filter", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND {fn ASCII(envvalue)} = 233",
+      "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND unicode(envvalue) = 233"),
     q("sql92_lengths", "SELECT envkey, {fn CHAR_LENGTH(envvalue)}, {fn CHARACTER_LENGTH(envvalue)}, "
                        "{fn OCTET_LENGTH(envvalue)}, {fn BIT_LENGTH(envvalue)} FROM T WHERE envkey LIKE " + U,
       "SELECT envkey, length(envvalue), length(envvalue), length(CAST(envvalue AS BLOB)), "
@@ -673,6 +686,54 @@ class LowMemoryStatements(unittest.TestCase):
             self.assertIn("INT", [row.type_name for row in cursor.getTypeInfo().fetchall()])
         finally:
             connection.close()
+
+
+    def test_catalog_functions_answer_while_a_result_larger_than_the_memory_limit_is_open(self):
+        # An application keeps a result open while it describes tables: the
+        # catalog functions on the same connection answer at once, with no
+        # query time-out (they would wait for ever) and with one (they would
+        # fail with "Not enough memory" when it expired), and the open
+        # result reads on to its end.
+        for timeout in (0, 5):
+            connection = self.environment.connect()
+            connection.timeout = timeout
+            describing = None
+            try:
+                held = connection.cursor()
+                held.execute("SELECT envkey, envvalue FROM %s ORDER BY envvalue, envkey" % TABLE)
+                first = held.fetchone()
+                described = {}
+
+                def describe():
+                    try:
+                        cursor = connection.cursor()
+                        described["tables"] = [row.table_name for row in cursor.tables().fetchall()]
+                        described["columns"] = cursor.columns(table="all_types").fetchall()
+                        described["types"] = [row.type_name for row in cursor.getTypeInfo().fetchall()]
+                    except pyodbc.Error as error:
+                        described["error"] = error.args
+
+                describing = threading.Thread(target=describe, daemon=True)
+                describing.start()
+                # Far beyond what the calls take; they must not wait at all.
+                describing.join(120)
+                self.assertFalse(describing.is_alive(), "the catalog functions still wait (time-out %d)" % timeout)
+                self.assertNotIn("error", described, (timeout, described))
+                self.assertIn("all_types", described["tables"])
+                self.assertTrue(described["columns"])
+                self.assertIn("INT", described["types"])
+                rest = held.fetchall()
+                self.assertEqual(len(rest) + 1, len(self.environment.rows) + self.server_and_driver_rows(connection))
+                self.assertLessEqual((first.envvalue, first.envkey), (rest[0].envvalue, rest[0].envkey))
+            finally:
+                # A connection whose calls still wait cannot be closed: it is
+                # left to the end of the process.
+                if describing is None or not describing.is_alive():
+                    connection.close()
+
+    def server_and_driver_rows(self, connection):
+        return connection.cursor().execute("SELECT COUNT(*) FROM %s WHERE envkey NOT LIKE '%s%%'"
+                                           % (TABLE, PREFIX)).fetchone()[0]
 
 
 def swap_files():

@@ -70,8 +70,10 @@ public:
     bool RetrieveData(ETDataRequest& io_request) override;
 
     // A character result longer than in_length characters (code units
-    // outside UTF-8) is cut to the length, as a CAST to a shorter type is.
-    void SetLengthLimit(uint64_t in_length);
+    // outside UTF-8) is cut to the length, as a CAST to a shorter type is;
+    // when in_isPadded (a fixed-length type, CHAR(n)), a shorter one is
+    // filled with blanks up to the length.
+    void SetLengthLimit(uint64_t in_length, bool in_isPadded = false);
 
     // One binary and one character side, in either order.
     static bool CheckConvertBetweenCharBinary(const Support::SqlData* in_sourceSqlData,
@@ -83,7 +85,7 @@ private:
     // Converts the whole value, applies the length limit, then hands out
     // the part the request asks for.
     bool RetrieveLimited(ETDataRequest& io_request);
-    // Cuts the converted text to the limit.
+    // Cuts the converted text to the limit, or pads it to the limit.
     void ApplyLengthLimit(Support::SqlData& io_target) const;
     bool RetrievePiece(ETDataRequest& io_request);
     // Reads the whole operand value and hands it to the stream converter,
@@ -111,6 +113,7 @@ private:
     // first such restart.
     std::vector<uint8_t> m_skipBuffer;
     std::optional<uint64_t> m_lengthLimit;
+    bool m_isPadded = false;
 };
 
 } // namespace SQLEngine

@@ -23,6 +23,7 @@
 
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -143,8 +144,27 @@ struct ETTextPolicy<std::string>
                     in_text.m_countsCharacters};
     }
 
-    // The first byte, 0 to 255.
-    static int32_t FirstCode(const Text& in_text) { return static_cast<int32_t>(UnitAt(in_text, 0)); }
+    // The first character's code point, as the wide form answers it: in
+    // UTF-8 text that holds non-ASCII bytes the character is decoded (one
+    // above 255 answers the question mark, a malformed one its first byte);
+    // otherwise the first byte, 0 to 255.
+    static int32_t FirstCode(const Text& in_text)
+    {
+        if (!in_text.m_countsCharacters)
+        {
+            return static_cast<int32_t>(UnitAt(in_text, 0));
+        }
+        const uint8_t* const bytes = reinterpret_cast<const uint8_t*>(in_text.m_bytes.data());
+        const int32_t length = static_cast<int32_t>(std::min<size_t>(in_text.m_bytes.size(), U8_MAX_LENGTH));
+        int32_t offset = 0;
+        UChar32 code = 0;
+        U8_NEXT(bytes, offset, length, code);
+        if (code < 0)
+        {
+            return static_cast<int32_t>(UnitAt(in_text, 0));
+        }
+        return (code > 255) ? '?' : static_cast<int32_t>(code);
+    }
 
     // The index of the first occurrence at or after in_start, or -1. An empty
     // search text is found at once, unless the search starts at the end.
