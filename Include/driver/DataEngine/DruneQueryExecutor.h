@@ -78,7 +78,8 @@ public:
     // once its rows were read it runs again over the same context with a new
     // result list. A row-count statement runs through a context of its own,
     // or through the current-database manager for USE statements. Every
-    // input parameter set is marked as succeeded.
+    // input parameter set is marked as succeeded; with a status array, a set
+    // whose values were refused stays in error and the others still run.
     void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                  DSI::IParameterSetIter* in_outputSets, DSI::IParameterSetStatusSet* in_statusSet) override;
 

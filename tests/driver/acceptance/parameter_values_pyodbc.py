@@ -7,7 +7,9 @@ at a free port, on the translated road.
 datetime.time and uuid.UUID parameters arrive as their text; doubles bound
 as SQL_FLOAT and as SQL_VARCHAR arrive bit for bit; REAL infinities and NaN
 go with the other rows of an array; a parameter type the server takes no
-value of is refused naming the parameter. A marker for a STRING column is
+value of is refused naming the parameter. In an array of rows a refused
+value fails only its row when the application gives a parameter status
+array, and the whole array, naming the row, when it does not. A marker for a STRING column is
 described with a size any text fits, and texts of 300 and 100,000
 characters bound with the described size (or a smaller one) arrive whole
 and are read back by SQLGetData in 256-byte pieces, each reporting the
@@ -362,11 +364,14 @@ class ParameterValues(unittest.TestCase):
                                  [real_bits(row[1]) for row in read if row[0] != 3])
 
     def test_a_real_beyond_the_float_range_fails_the_array_naming_its_row(self):
+        # fast_executemany gives no parameter status array: the application
+        # could not tell which rows ran, so none does.
         table = self.table("real_refused", "i INT, r FLOAT")
         with self.assertRaises(pyodbc.Error) as raised:
             self.insert(table, [(0, 1.0), (1, 1e39), (2, 2.0)], [(SQL_INTEGER, 0, 0), (SQL_REAL, 0, 0)], True)
         self.assertEqual("22003", raised.exception.args[0])
         self.assertIn("row 2", raised.exception.args[1])
+        self.assertEqual([], self.cursor.execute("SELECT i FROM " + table).fetchall())
 
     def test_doubles_bound_as_text_read_back_bit_for_bit(self):
         table = self.table("double_text", "i INT, x DOUBLE, s STRING")
