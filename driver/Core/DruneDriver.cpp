@@ -2,6 +2,7 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneEnvironment.h"
+#include "driver/Core/DruneODBCSemantics.h"
 #include "driver/HiveClient/DruneResultFileDownloadManager.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
@@ -192,6 +193,12 @@ AutoPtr<Support::ICredentialFactory> DruneDriver::CreateCredentialFactory()
 {
     LogEntrance(*m_driverLog, "CreateCredentialFactory");
     return DSCommonDriver::CreateCredentialFactory();
+}
+
+AutoPtr<DSI::ODBCSemantics> DruneDriver::CreateODBCSemantics()
+{
+    LogEntrance(*m_driverLog, "CreateODBCSemantics");
+    return AutoPtr<DSI::ODBCSemantics>(new DruneODBCSemantics());
 }
 
 DriverSupport::DSHeartbeatManagerFactory* DruneDriver::GetHeartbeatManagerFactory()

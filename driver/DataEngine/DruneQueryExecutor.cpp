@@ -4,6 +4,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneRefusalReport.h"
+#include "driver/DataEngine/DruneRefusedSetSkipper.h"
 #include "driver/DataEngine/DruneResultSet.h"
 #include "driver/DataEngine/DruneRowCountResult.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
@@ -148,11 +149,21 @@ void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, 
 {
     LogEntrance("Execute");
     const ListenerScope listening(m_warningListener, in_warningListener);
+    // Told anew before every execution that has a status array.
+    const bool isStatusPerSet = m_hasApplicationStatusArray;
+    m_hasApplicationStatusArray = false;
     // A native statement has no parameters: its parameter sets are not
     // inlined, and the text goes out as written.
     if ((0 != m_numParams) && (nullptr != in_inputSets) && (0 != in_inputSets->GetParameterSetCount()))
     {
-        ExecuteParameterSets(*in_inputSets);
+        if (isStatusPerSet && (nullptr != in_statusSet))
+        {
+            ExecuteAcceptedParameterSets(*in_inputSets, *in_statusSet);
+        }
+        else
+        {
+            ExecuteParameterSets(*in_inputSets);
+        }
     }
     else if (m_hasRowCountResult)
     {
@@ -171,6 +182,28 @@ void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, 
             in_statusSet->SetStatus(set, DSI::DSI_PARAMSET_SUCCESS);
         }
     }
+}
+
+void DruneQueryExecutor::OnApplicationStatusArray()
+{
+    LogEntrance("OnApplicationStatusArray");
+    m_hasApplicationStatusArray = true;
+}
+
+void DruneQueryExecutor::ExecuteAcceptedParameterSets(DSI::IParameterSetIter& in_inputSets,
+                                                      DSI::IParameterSetStatusSet& in_statusSet)
+{
+    Support::IWarningListener* listener =
+        (nullptr != m_warningListener) ? m_warningListener : m_statement.GetWarningListener();
+    DruneRefusedSetSkipper accepted(in_inputSets, in_statusSet, *listener);
+    if (accepted.Start())
+    {
+        ExecuteParameterSets(accepted);
+        return;
+    }
+    // Every set was refused: nothing runs, and no result of an earlier
+    // execution stays.
+    DropResultSet();
 }
 
 void DruneQueryExecutor::ExecuteResultSetStatement()

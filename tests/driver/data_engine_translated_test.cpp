@@ -6,6 +6,7 @@
 #include "result_sets_testing.h"
 
 #include "driver/Core/DruneCurrentDatabaseManager.h"
+#include "driver/Core/DruneODBCSemantics.h"
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 
@@ -19,8 +20,10 @@
 #include "DSI/IQueryExecutor.h"
 #include "ETree/parameter_sources_testing.h"
 
+#include "Support/Exceptions/ErrorException.h"
 #include "Support/Platform.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <pthread.h>
@@ -126,6 +129,45 @@ public:
     uint64_t GetStatusSetCount() const override { return m_statuses.size(); }
     bool IsEmpty() override { return m_statuses.empty(); }
     std::vector<std::string> m_statuses;
+};
+
+// Integer sets numbered from 1 of which some are refused as the ODBC layer
+// refuses a value it cannot convert: the move reaches the set, then raises.
+class RefusingSets : public IntegerSets
+{
+public:
+    RefusingSets(std::vector<int32_t> in_values, std::vector<uint64_t> in_refused)
+        : IntegerSets(std::move(in_values)), m_refused(std::move(in_refused))
+    {
+    }
+    bool Next() override
+    {
+        if (!IntegerSets::Next())
+        {
+            return false;
+        }
+        ++m_index;
+        if (std::find(m_refused.begin(), m_refused.end(), m_index) != m_refused.end())
+        {
+            throw Tavro::Support::ErrorException(Tavro::Support::DIAG_NUMERIC_VAL_OUT_OF_RANGE, 3,
+                                                 tavro_wstring("NumericValOutOfRange"), static_cast<int64_t>(m_index),
+                                                 1);
+        }
+        return true;
+    }
+    uint64_t GetParameterSetIndex() override { return m_index; }
+
+private:
+    std::vector<uint64_t> m_refused;
+    uint64_t m_index = 0;
+};
+
+// Keeps the row number of each error posted.
+class ErrorRows : public QuietWarningListener
+{
+public:
+    void PostError(ErrorException& in_error) override { m_rows.push_back(in_error.GetRowNumber()); }
+    std::vector<int64_t> m_rows;
 };
 
 // One set of no parameters, as the ODBC layer hands a statement without
@@ -388,6 +430,64 @@ TEST_F(TranslatedRoadTest, AQueryRunsOncePerParameterSet)
     EXPECT_EQ(madeAtPrepare + 4, m_script.m_contextsMade.load());
     EXPECT_EQ(4, m_script.m_resultSetExecutions.load());
     EXPECT_EQ(2u, executor.GetResults()->GetResultsCount());
+}
+
+// Told by the product's semantics that the application reads a status per
+// set, an execution runs every set but the refused ones, each refused set
+// marked in error with a record of its row; without a status array the
+// refusal fails the execution, and the next execution is told again.
+TEST_F(TranslatedRoadTest, ARefusedSetFailsAloneOnlyWhenTheApplicationReadsStatuses)
+{
+    Tavro::Drune::DruneODBCSemantics semantics;
+    unsigned short applicationStatuses[3] = {};
+    struct Case
+    {
+        const char* text;
+        std::vector<uint64_t> refused;
+        std::vector<std::string> expectedStatuses;
+        size_t results;
+        std::vector<const char*> sent;
+    };
+    const Case cases[] = {
+        {"select 1 + ?", {2}, {"2=4", "1=0", "2=0", "3=0"}, 2, {"(1 + 7)", "(1 + 9)"}},
+        {"INSERT INTO db.t VALUES (?, 2)", {1, 3}, {"1=4", "3=4", "1=0", "2=0", "3=0"}, 1, {" VALUES (8, 2)"}},
+        {"INSERT INTO db.t VALUES (?, 2)", {1, 2, 3}, {"1=4", "2=4", "3=4", "1=0", "2=0", "3=0"}, 0, {}},
+    };
+    std::vector<std::string>& texts = dynamic_cast<TableClient&>(*m_statement.GetClient()).m_texts;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.text);
+        DruneQueryExecutor& executor = Prepared(test.text);
+        EXPECT_FALSE(semantics.HandleParameterSetStatuses(executor, applicationStatuses, nullptr, 3));
+        texts.clear();
+        m_script.m_rowCountTexts.clear();
+        RefusingSets sets({7, 8, 9}, test.refused);
+        Statuses statuses;
+        ErrorRows errors;
+        executor.Execute(&errors, &sets, nullptr, &statuses);
+        EXPECT_EQ(test.expectedStatuses, statuses.m_statuses);
+        EXPECT_EQ(std::vector<int64_t>(test.refused.begin(), test.refused.end()), errors.m_rows);
+        EXPECT_EQ(test.results, executor.GetResults()->GetResultsCount());
+        std::vector<std::string> sent = texts;
+        sent.insert(sent.end(), m_script.m_rowCountTexts.begin(), m_script.m_rowCountTexts.end());
+        std::string all;
+        for (const std::string& text : sent)
+        {
+            all += text + "\n";
+        }
+        for (const char* part : test.sent)
+        {
+            EXPECT_NE(std::string::npos, all.find(part)) << all;
+        }
+        EXPECT_EQ(std::string::npos, all.find("(1 + 8)")) << all;
+        EXPECT_EQ(std::string::npos, all.find("(7, 2)")) << all;
+
+        // Not told this time: the refusal fails the whole execution.
+        RefusingSets again({7, 8, 9}, test.refused);
+        Statuses untouched;
+        EXPECT_THROW(executor.Execute(&errors, &again, nullptr, &untouched), ErrorException);
+        EXPECT_TRUE(untouched.m_statuses.empty());
+    }
 }
 
 // Row-count statements: one statement per set with the set's value, or one

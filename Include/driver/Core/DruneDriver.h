@@ -37,6 +37,8 @@ public:
     Support::AutoPtr<DSI::IEnvironment> CreateEnvironment() override;
     Support::ILogger* GetDriverLog() override;
     Support::AutoPtr<Support::ICredentialFactory> CreateCredentialFactory() override;
+    // A new DruneODBCSemantics, owned by the caller.
+    Support::AutoPtr<DSI::ODBCSemantics> CreateODBCSemantics() override;
 
     // The getters create their service on first use under a lock of the
     // driver; the pointer stays valid until the driver is destroyed.

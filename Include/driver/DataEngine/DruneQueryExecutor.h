@@ -78,7 +78,8 @@ public:
     // once its rows were read it runs again over the same context with a new
     // result list. A row-count statement runs through a context of its own,
     // or through the current-database manager for USE statements. Every
-    // input parameter set is marked as succeeded.
+    // input parameter set is marked as succeeded; with a status array, a set
+    // whose values were refused stays in error and the others still run.
     void Execute(Support::IWarningListener* in_warningListener, DSI::IParameterSetIter* in_inputSets,
                  DSI::IParameterSetIter* in_outputSets, DSI::IParameterSetStatusSet* in_statusSet) override;
 
@@ -98,6 +99,11 @@ public:
     // reason, reported beside the server's when the server refuses the
     // text too.
     void SetEngineRefusal(Support::AutoPtr<Support::ErrorException> in_refusal);
+
+    // The application of the coming execution reads a status per parameter
+    // set (SQL_ATTR_PARAM_STATUS_PTR): a set whose values are refused then
+    // fails alone, and the others run. Holds for that execution only.
+    void OnApplicationStatusArray();
 
 private:
     // The server call of one context. When it fails, the application learns
@@ -120,6 +126,10 @@ private:
     // all the rows of an INSERT ... VALUES).
     void RegisterTranslatedParameters(DSI::IParameterManager& in_parameterManager);
     void ExecuteParameterSets(DSI::IParameterSetIter& in_inputSets);
+    // The sets whose values the ODBC layer accepts; each refused one is
+    // marked in error with its record.
+    void ExecuteAcceptedParameterSets(DSI::IParameterSetIter& in_inputSets,
+                                      DSI::IParameterSetStatusSet& in_statusSet);
 
     // A new result set over m_queryExecutionContext into m_results.
     void AddResultSet();
@@ -160,6 +170,9 @@ private:
     // The engine's refusal of the statement (a text as written only), given
     // to each of its contexts; null when there was none.
     Support::AutoPtr<Support::ErrorException> m_engineRefusal;
+
+    // Set by OnApplicationStatusArray, taken by the next Execute.
+    bool m_hasApplicationStatusArray = false;
 
     // The listener of the Execute call in progress; null outside it.
     Support::IWarningListener* m_warningListener = nullptr;

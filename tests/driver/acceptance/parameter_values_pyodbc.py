@@ -7,7 +7,9 @@ at a free port, on the translated road.
 datetime.time and uuid.UUID parameters arrive as their text; doubles bound
 as SQL_FLOAT and as SQL_VARCHAR arrive bit for bit; REAL infinities and NaN
 go with the other rows of an array; a parameter type the server takes no
-value of is refused naming the parameter. A marker for a STRING column is
+value of is refused naming the parameter. In an array of rows a refused
+value fails only its row when the application gives a parameter status
+array, and the whole array, naming the row, when it does not. A marker for a STRING column is
 described with a size any text fits, and texts of 300 and 100,000
 characters bound with the described size (or a smaller one) arrive whole
 and are read back by SQLGetData in 256-byte pieces, each reporting the
@@ -33,8 +35,12 @@ DRIVER_NAME = "Ferrow Parameter Values"
 SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR = 1, 12, -1, -9, -10
 SQL_INTEGER, SQL_FLOAT, SQL_REAL, SQL_DOUBLE = 4, 6, 7, 8
 SQL_INTERVAL_DAY = 103
-SQL_C_CHAR, SQL_C_WCHAR, SQL_C_LONG = 1, -8, 4
+SQL_C_CHAR, SQL_C_WCHAR, SQL_C_LONG, SQL_C_DOUBLE = 1, -8, 4, 8
 SQL_PARAM_INPUT = 1
+SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR, SQL_ATTR_PARAMSET_SIZE = 20, 21, 22
+SQL_PARAM_SUCCESS, SQL_PARAM_ERROR = 0, 5
+SQL_DIAG_NUMBER, SQL_DIAG_ROW_NUMBER = 2, -1248
+SQL_ERROR = -1
 SQL_NTS = -3
 SQL_NO_TOTAL = -4
 SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA = 0, 1, 100
@@ -119,11 +125,15 @@ class Odbc:
         lib.SQLGetDiagRec.argtypes = [ctypes.c_short, handle, ctypes.c_short, ctypes.c_char_p,
                                       ctypes.POINTER(ctypes.c_int), ctypes.c_char_p, ctypes.c_short,
                                       ctypes.POINTER(ctypes.c_short)]
+        lib.SQLGetDiagField.argtypes = [ctypes.c_short, handle, ctypes.c_short, ctypes.c_short, ctypes.c_void_p,
+                                        ctypes.c_short, ctypes.POINTER(ctypes.c_short)]
+        lib.SQLSetStmtAttr.argtypes = [handle, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
         lib.SQLDisconnect.argtypes = [handle]
         lib.SQLFreeHandle.argtypes = [ctypes.c_short, handle]
         for function in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLPrepare", "SQLExecDirect",
                          "SQLExecute", "SQLFetch", "SQLFreeStmt", "SQLDescribeParam", "SQLBindParameter",
-                         "SQLGetData", "SQLGetDiagRec", "SQLDisconnect", "SQLFreeHandle"):
+                         "SQLGetData", "SQLGetDiagRec", "SQLGetDiagField", "SQLSetStmtAttr", "SQLDisconnect",
+                         "SQLFreeHandle"):
             getattr(lib, function).restype = ctypes.c_short
         self.env = self.allocate(SQL_HANDLE_ENV, None)
         self.check(lib.SQLSetEnvAttr(self.env, 200, ctypes.c_void_p(3), 0), SQL_HANDLE_ENV, self.env)
@@ -138,13 +148,77 @@ class Odbc:
             raise AssertionError("SQLAllocHandle %d failed" % kind)
         return handle
 
-    def diagnostic(self, kind, handle):
+    def diagnostic(self, kind, handle, record=1):
         state = ctypes.create_string_buffer(6)
         native = ctypes.c_int()
         text = ctypes.create_string_buffer(2048)
         length = ctypes.c_short()
-        self.lib.SQLGetDiagRec(kind, handle, 1, state, ctypes.byref(native), text, 2048, ctypes.byref(length))
+        self.lib.SQLGetDiagRec(kind, handle, record, state, ctypes.byref(native), text, 2048, ctypes.byref(length))
         return state.value.decode(), text.value.decode(errors="replace")
+
+    def statement_records(self):
+        """(SQLSTATE, SQL_DIAG_ROW_NUMBER, text) of each record of the
+        statement."""
+        count = ctypes.c_int()
+        self.lib.SQLGetDiagField(SQL_HANDLE_STMT, self.stmt, 0, SQL_DIAG_NUMBER, ctypes.byref(count), 0, None)
+        records = []
+        for record in range(1, count.value + 1):
+            row = ctypes.c_long()
+            self.lib.SQLGetDiagField(SQL_HANDLE_STMT, self.stmt, record, SQL_DIAG_ROW_NUMBER, ctypes.byref(row), 0,
+                                     None)
+            state, text = self.diagnostic(SQL_HANDLE_STMT, self.stmt, record)
+            records.append((state, row.value, text))
+        return records
+
+    def execute_array(self, text, columns, statuses):
+        """Executes text once for the rows of columns, a list of (C type,
+        SQL type, values) bound column-wise: doubles for SQL_C_DOUBLE, ints
+        for SQL_C_LONG, texts for SQL_C_CHAR. With statuses, a parameter
+        status array is given. Returns (return code, statuses or None,
+        processed count, records)."""
+        count = len(columns[0][2])
+        self.check(self.lib.SQLPrepare(self.stmt, text.encode(), SQL_NTS))
+        self.check(self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(count), 0))
+        status_array = (ctypes.c_ushort * count)(*([0xBEEF] * count)) if statuses else None
+        self.check(self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAM_STATUS_PTR,
+                                           ctypes.cast(status_array, ctypes.c_void_p) if statuses else None, 0))
+        processed = ctypes.c_ulong(0xDEAD)
+        self.check(self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMS_PROCESSED_PTR,
+                                           ctypes.cast(ctypes.byref(processed), ctypes.c_void_p), 0))
+        kept = []
+        for number, (c_type, sql_type, values) in enumerate(columns, 1):
+            if SQL_C_DOUBLE == c_type:
+                buffer, width, lengths = (ctypes.c_double * count)(*values), 8, [8] * count
+            elif SQL_C_LONG == c_type:
+                buffer, width, lengths = (ctypes.c_int * count)(*values), 4, [4] * count
+            else:
+                width = 1 + max(len(value) for value in values)
+                buffer = ctypes.create_string_buffer(b"".join(v.encode().ljust(width, b"\0") for v in values))
+                lengths = [len(value) for value in values]
+            indicators = (ctypes.c_long * count)(*lengths)
+            kept += [buffer, indicators]
+            self.check(self.lib.SQLBindParameter(self.stmt, number, SQL_PARAM_INPUT, c_type, sql_type, 30, 0,
+                                                 buffer, width, indicators))
+        rc = self.lib.SQLExecute(self.stmt)
+        records = self.statement_records()
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        self.lib.SQLFreeStmt(self.stmt, 3)  # SQL_RESET_PARAMS
+        self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(1), 0)
+        self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAM_STATUS_PTR, None, 0)
+        self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, None, 0)
+        return rc, (list(status_array) if statuses else None), processed.value, records
+
+    def rows(self, query):
+        """The integer first column of every row of the query."""
+        self.check(self.lib.SQLExecDirect(self.stmt, query.encode(), SQL_NTS))
+        read = []
+        value = ctypes.c_int()
+        length = ctypes.c_long()
+        while self.lib.SQLFetch(self.stmt) in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
+            self.check(self.lib.SQLGetData(self.stmt, 1, SQL_C_LONG, ctypes.byref(value), 4, ctypes.byref(length)))
+            read.append(value.value)
+        self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
+        return read
 
     def check(self, rc, kind=SQL_HANDLE_STMT, handle=None):
         if rc not in (SQL_SUCCESS, SQL_SUCCESS_WITH_INFO):
@@ -290,11 +364,14 @@ class ParameterValues(unittest.TestCase):
                                  [real_bits(row[1]) for row in read if row[0] != 3])
 
     def test_a_real_beyond_the_float_range_fails_the_array_naming_its_row(self):
+        # fast_executemany gives no parameter status array: the application
+        # could not tell which rows ran, so none does.
         table = self.table("real_refused", "i INT, r FLOAT")
         with self.assertRaises(pyodbc.Error) as raised:
             self.insert(table, [(0, 1.0), (1, 1e39), (2, 2.0)], [(SQL_INTEGER, 0, 0), (SQL_REAL, 0, 0)], True)
         self.assertEqual("22003", raised.exception.args[0])
         self.assertIn("row 2", raised.exception.args[1])
+        self.assertEqual([], self.cursor.execute("SELECT i FROM " + table).fetchall())
 
     def test_doubles_bound_as_text_read_back_bit_for_bit(self):
         table = self.table("double_text", "i INT, x DOUBLE, s STRING")
@@ -403,6 +480,78 @@ class TextThroughDescribedMarkers(unittest.TestCase):
                 self.assertEqual([(SQL_SUCCESS, 300, text.encode())], parts)
 
 
+class ParameterArrayStatuses(unittest.TestCase):
+    """An array of parameter rows of which one is refused: with a status
+    array only that row fails and the others run; without one the array
+    fails with a record naming the row."""
+    server = None
+
+    def setUp(self):
+        self.odbc = Odbc(connection_string(self.server.port))
+        self.odbc.execute("DROP TABLE IF EXISTS array_rows")
+        self.odbc.execute("CREATE TABLE array_rows (i INT, r FLOAT, n INT)")
+
+    def tearDown(self):
+        self.odbc.execute("DROP TABLE IF EXISTS array_rows")
+        self.odbc.close()
+
+    def insert(self, refused, statuses):
+        """Rows 1 to 4 (keys 0 to 3); the rows in refused carry a value the
+        driver must refuse: a REAL beyond the float range in r, or a text
+        that is no number for the INT column n."""
+        reals = [1e39 if ("real", key) in refused else key + 0.5 for key in range(4)]
+        texts = ["x1" if ("text", key) in refused else str(key * 10) for key in range(4)]
+        return self.odbc.execute_array("INSERT INTO array_rows VALUES (?, ?, ?)",
+                                       [(SQL_C_LONG, SQL_INTEGER, list(range(4))), (SQL_C_DOUBLE, SQL_REAL, reals),
+                                        (SQL_C_CHAR, SQL_INTEGER, texts)], statuses)
+
+    def test_with_a_status_array_only_the_refused_rows_fail(self):
+        cases = [
+            ({("real", 1)}, "22003"),
+            ({("text", 2)}, "22018"),
+            ({("real", 0), ("text", 3)}, None),
+        ]
+        for refused, state in cases:
+            with self.subTest(refused=sorted(refused)):
+                self.odbc.execute("DELETE FROM array_rows")
+                rc, statuses, processed, records = self.insert(refused, True)
+                failed = sorted(key for _, key in refused)
+                self.assertEqual(SQL_SUCCESS_WITH_INFO, rc, records)
+                self.assertEqual([SQL_PARAM_ERROR if key in failed else SQL_PARAM_SUCCESS for key in range(4)],
+                                 statuses)
+                self.assertEqual(4, processed)
+                self.assertEqual([key + 1 for key in failed], sorted(row for _, row, _ in records), records)
+                if state:
+                    self.assertEqual(state, records[0][0], records)
+                self.assertEqual([key for key in range(4) if key not in failed],
+                                 self.odbc.rows("SELECT i FROM array_rows ORDER BY i"))
+
+    def test_with_a_status_array_every_row_refused_fails_the_call(self):
+        rc, statuses, processed, records = self.insert({("real", key) for key in range(4)}, True)
+        self.assertEqual(SQL_ERROR, rc)
+        self.assertEqual([SQL_PARAM_ERROR] * 4, statuses)
+        self.assertEqual(4, processed)
+        self.assertEqual([1, 2, 3, 4], sorted(row for state, row, _ in records if "22003" == state), records)
+        self.assertEqual([], self.odbc.rows("SELECT i FROM array_rows"))
+
+    def test_without_a_status_array_the_array_fails_naming_the_row(self):
+        rc, statuses, _, records = self.insert({("real", 1)}, False)
+        self.assertEqual(SQL_ERROR, rc)
+        self.assertEqual(("22003", 2), records[0][:2], records)
+        self.assertEqual([], self.odbc.rows("SELECT i FROM array_rows"))
+
+    def test_a_statement_run_once_per_row_skips_only_the_refused_row(self):
+        self.odbc.execute("INSERT INTO array_rows VALUES (0, 0.5, 0), (1, 1.5, 10), (2, 2.5, 20)")
+        rc, statuses, processed, records = self.odbc.execute_array(
+            "UPDATE array_rows SET r = ? WHERE i = ?",
+            [(SQL_C_DOUBLE, SQL_REAL, [7.0, 1e39, 9.0]), (SQL_C_LONG, SQL_INTEGER, [0, 1, 2])], True)
+        self.assertEqual(SQL_SUCCESS_WITH_INFO, rc, records)
+        self.assertEqual([SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, SQL_PARAM_SUCCESS], statuses)
+        self.assertEqual(3, processed)
+        self.assertEqual([("22003", 2)], [record[:2] for record in records])
+        self.assertEqual([0, 2], self.odbc.rows("SELECT i FROM array_rows WHERE r > 5 ORDER BY i"))
+
+
 def main():
     global SERVER, LIBRARY, MESSAGES, WORK
     SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
@@ -413,8 +562,9 @@ def main():
         server = Server()
         ParameterValues.server = server
         TextThroughDescribedMarkers.server = server
+        ParameterArrayStatuses.server = server
         suite = unittest.TestSuite()
-        for case in (ParameterValues, TextThroughDescribedMarkers):
+        for case in (ParameterValues, TextThroughDescribedMarkers, ParameterArrayStatuses):
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         return 0 if result.wasSuccessful() else 1
