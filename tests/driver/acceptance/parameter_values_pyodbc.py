@@ -21,13 +21,14 @@ import os
 import random
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 import unittest
 import uuid
 
 import pyodbc
+
+import child_setup
 
 SERVER = LIBRARY = MESSAGES = WORK = None
 DRIVER_NAME = "Ferrow Parameter Values"
@@ -71,27 +72,7 @@ def random_doubles(count, seed):
 
 
 def write_configuration():
-    with open(os.path.join(WORK, "odbcinst.ini"), "w") as odbcinst:
-        odbcinst.write("[%s]\nDriver=%s\n" % (DRIVER_NAME, LIBRARY))
-    with open(os.path.join(WORK, "odbc.ini"), "w"):
-        pass
-    with open(os.path.join(WORK, "tavro.ferrowodbc.ini"), "w") as driver:
-        driver.write("[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=0\n" % MESSAGES)
-    os.environ.update(ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
-                      TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
-
-
-class Server:
-    """ferrow-hs2-server as a child, on the free port it prints."""
-
-    def __init__(self):
-        self.process = subprocess.Popen([SERVER, "--port", "0", "--no-sasl"], stdout=subprocess.PIPE, text=True)
-        self.port = int(self.process.stdout.readline())
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
-        self.process.stdout.close()
+    child_setup.write_configuration(WORK, DRIVER_NAME, LIBRARY, MESSAGES)
 
 
 def connection_string(port):
@@ -559,7 +540,7 @@ def main():
     server = None
     try:
         write_configuration()
-        server = Server()
+        server = child_setup.ChildServer(SERVER)
         ParameterValues.server = server
         TextThroughDescribedMarkers.server = server
         ParameterArrayStatuses.server = server
