@@ -922,7 +922,16 @@ void ServiceHandler::FetchResults(hive::TFetchResultsResp& resp, const hive::TFe
         return;
     }
     const std::int64_t start = req.__isset.startRowOffset ? req.startRowOffset : -1;
-    FetchPage(*op, m_state.Options(), req.orientation, req.maxRows, start, resp);
+    try
+    {
+        FetchPage(*op, m_state.Options(), req.orientation, req.maxRows, start, resp);
+    }
+    catch (const SqlError& error)
+    {
+        // A streamed result that cannot go on at the asked row fails the
+        // fetch rather than answering other rows.
+        resp.status = RefusalOf(error);
+    }
 }
 
 void ServiceHandler::GetDelegationToken(hive::TGetDelegationTokenResp& resp, const hive::TGetDelegationTokenReq& req)

@@ -183,6 +183,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// How many instructions of SQLite's machine pass between two looks at a
+// cancel flag: a look costs a load, and a thousand instructions take
+// microseconds.
+constexpr int kInstructionsPerCancelCheck = 1000;
+
+int StopWhenCancelled(void* turn)
+{
+    const std::atomic<bool>* flag = static_cast<const StepTurn*>(turn)->flag.load();
+    return flag != nullptr && flag->load() ? 1 : 0;
+}
+
+// The connection's turn to step for one run, answering to its flag (none
+// when null), given back however the run ends.
+class TurnHeld
+{
+public:
+    TurnHeld(StepTurn& turn, const std::atomic<bool>* cancelled) : m_turn(turn), m_lock(turn.mutex)
+    {
+        m_turn.flag.store(cancelled);
+    }
+    ~TurnHeld() { m_turn.flag.store(nullptr); }
+    TurnHeld(const TurnHeld&) = delete;
+    TurnHeld& operator=(const TurnHeld&) = delete;
+
+private:
+    StepTurn& m_turn;
+    std::lock_guard<std::mutex> m_lock;
+};
+
+} // namespace
+
 SqliteConnection::SqliteConnection(const std::string& uri)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
@@ -196,6 +229,7 @@ SqliteConnection::SqliteConnection(const std::string& uri)
     }
     // Sessions on other connections may hold a write lock for a moment.
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled, m_turn.get());
 }
 
 SqliteConnection::~SqliteConnection()
@@ -243,36 +277,6 @@ ResultTable SqliteConnection::RunKept(const std::string& sql, const std::vector<
     return ReadAll(m_db, statement);
 }
 
-namespace {
-
-// How many instructions of SQLite's machine pass between two looks at a
-// cancel flag: a look costs a load, and a thousand instructions take
-// microseconds.
-constexpr int kInstructionsPerCancelCheck = 1000;
-
-int StopWhenCancelled(void* flag)
-{
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-// Installs the cancel check for one run and removes it however the run ends.
-class CancelCheck
-{
-public:
-    CancelCheck(sqlite3* db, const std::atomic<bool>& cancelled) : m_db(db)
-    {
-        sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled,
-                                 const_cast<std::atomic<bool>*>(&cancelled));
-    }
-    ~CancelCheck() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
-    CancelCheck(const CancelCheck&) = delete;
-    CancelCheck& operator=(const CancelCheck&) = delete;
-
-private:
-    sqlite3* m_db;
-};
-
-} // namespace
 
 ResultTable SqliteConnection::Run(const std::string& sql)
 {
@@ -281,14 +285,10 @@ ResultTable SqliteConnection::Run(const std::string& sql)
 
 ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window)
 {
-    std::optional<CancelCheck> check;
-    if (cancelled)
+    const TurnHeld turn(*m_turn, cancelled);
+    if (cancelled && cancelled->load())
     {
-        check.emplace(m_db, *cancelled);
-        if (cancelled->load())
-        {
-            throw SqlError("interrupted", SQLITE_INTERRUPT);
-        }
+        throw SqlError("interrupted", SQLITE_INTERRUPT);
     }
     ResultTable last;
     last.hasResultSet = false;
@@ -315,7 +315,7 @@ ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool
         ResultTable result = ReadStart(m_db, raw, lastStatement ? window : std::numeric_limits<std::size_t>::max(), step);
         if (step == SQLITE_ROW)
         {
-            result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size());
+            result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size(), m_turn);
         }
         if (result.hasResultSet || !haveColumns)
         {
@@ -332,8 +332,8 @@ ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool
     return Run(sql, &cancelled, std::numeric_limits<std::size_t>::max());
 }
 
-RowStream::RowStream(sqlite3_stmt* statement, std::size_t rowsRead)
-    : m_statement(statement), m_step(SQLITE_ROW), m_position(rowsRead)
+RowStream::RowStream(sqlite3_stmt* statement, std::size_t rowsRead, std::shared_ptr<StepTurn> turn)
+    : m_turn(std::move(turn)), m_statement(statement), m_step(SQLITE_ROW), m_position(rowsRead)
 {
 }
 
@@ -344,13 +344,25 @@ RowStream::~RowStream()
 
 void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
 {
+    ThrowIfFailed();
+    const TurnHeld turn(*m_turn, nullptr);
     const std::size_t before = rows.size();
-    m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+    try
+    {
+        m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+    }
+    catch (const SqlError&)
+    {
+        m_failed = true;
+        throw;
+    }
     m_position += rows.size() - before;
 }
 
 void RowStream::Skip(std::size_t count)
 {
+    ThrowIfFailed();
+    const TurnHeld turn(*m_turn, nullptr);
     for (; count > 0 && m_step == SQLITE_ROW; --count)
     {
         ++m_position;
@@ -360,9 +372,21 @@ void RowStream::Skip(std::size_t count)
 
 void RowStream::Restart()
 {
+    const TurnHeld turn(*m_turn, nullptr);
     sqlite3_reset(m_statement);
+    m_failed = false;
     m_position = 0;
     Step();
+}
+
+void RowStream::ThrowIfFailed() const
+{
+    if (m_failed)
+    {
+        throw SqlError("The result cannot be read on from row " + std::to_string(m_position) +
+                           ": reading it failed before",
+                       SQLITE_ERROR);
+    }
 }
 
 bool RowStream::AtEnd() const
@@ -375,6 +399,7 @@ void RowStream::Step()
     m_step = sqlite3_step(m_statement);
     if (m_step != SQLITE_ROW && m_step != SQLITE_DONE)
     {
+        m_failed = true;
         ThrowSqlError(sqlite3_db_handle(m_statement), m_step);
     }
 }
@@ -537,36 +562,12 @@ ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    {
-        std::lock_guard<std::mutex> running(m_runningMutex);
-        m_runningFlag = cancelled;
-        m_runningHandle = m_connection->Handle();
-    }
-    struct Forget
-    {
-        SessionDatabase& db;
-        ~Forget()
-        {
-            std::lock_guard<std::mutex> running(db.m_runningMutex);
-            db.m_runningFlag = nullptr;
-            db.m_runningHandle = nullptr;
-        }
-    } forget{*this};
     ResultTable result = m_connection->Run(sql, cancelled, window);
     if (result.rest)
     {
         result.rest->KeepAlive(m_connection);
     }
     return result;
-}
-
-void SessionDatabase::Interrupt(const std::atomic<bool>& cancelled)
-{
-    std::lock_guard<std::mutex> running(m_runningMutex);
-    if (m_runningFlag == &cancelled && m_runningHandle != nullptr)
-    {
-        sqlite3_interrupt(m_runningHandle);
-    }
 }
 
 ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<std::string>& texts)

@@ -58,6 +58,17 @@ struct ResultColumn
 
 class RowStream;
 
+// Who may step the statements of one SQLite connection now, and the cancel
+// flag that one step answers to. SQLite's own interrupt stops every
+// statement of a connection, and the statements of one session share one:
+// a cancel is seen by the progress handler instead, which asks the flag of
+// the statement that steps, so that a cancel stops its own statement only.
+struct StepTurn
+{
+    std::mutex mutex;
+    std::atomic<const std::atomic<bool>*> flag{nullptr};
+};
+
 // A result: its columns and rows held in memory, and for a long result read
 // by a window, the statement that reads the rows after those held.
 struct ResultTable
@@ -117,6 +128,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> m_kept;
+    std::shared_ptr<StepTurn> m_turn = std::make_shared<StepTurn>();
 };
 
 // The rows of a result after those read so far, stepped out of the open
@@ -127,7 +139,7 @@ class RowStream
 {
 public:
     // The statement stands on an unread row; rowsRead were read before it.
-    RowStream(sqlite3_stmt* statement, std::size_t rowsRead);
+    RowStream(sqlite3_stmt* statement, std::size_t rowsRead, std::shared_ptr<StepTurn> turn);
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
@@ -138,6 +150,8 @@ public:
     void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
     // Passes over up to count rows.
     void Skip(std::size_t count);
+    // Once a step failed, Read and Skip fail too (SQLite would start the
+    // statement again from its first row) until Restart.
     // Runs the statement again from its first row.
     void Restart();
     bool AtEnd() const;
@@ -146,8 +160,11 @@ public:
 
 private:
     void Step();
+    void ThrowIfFailed() const;
 
     std::shared_ptr<const void> m_connection;
+    std::shared_ptr<StepTurn> m_turn;
+    bool m_failed = false;
     sqlite3_stmt* m_statement;
     int m_step;
     std::size_t m_position;
@@ -207,10 +224,6 @@ public:
     // The same with a window of rows (see SqliteConnection::Run); the flag
     // may be null.
     ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
-    // Wakes the statement that runs for that flag now, if one does, so that
-    // it sees the flag at once; another statement of the session is left
-    // alone. Never waits for the statement.
-    void Interrupt(const std::atomic<bool>& cancelled);
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Runs the text only when it is a query that writes nothing.
     std::optional<ResultTable> RunQuery(const std::string& sql);
@@ -222,11 +235,6 @@ private:
     void ConnectIfStale();
 
     mutable std::mutex m_mutex;
-    // The statement running for a cancel flag: read by Interrupt, which
-    // must not wait for m_mutex, held for the whole run.
-    std::mutex m_runningMutex;
-    const std::atomic<bool>* m_runningFlag = nullptr;
-    sqlite3* m_runningHandle = nullptr;
     SchemaRegistry& m_registry;
     std::string m_current;
     std::string m_version;
