@@ -453,6 +453,10 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
+            if (const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema()))
+            {
+                session.db->KeepAsTemporary(temporary->first, temporary->second);
+            }
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);
     }

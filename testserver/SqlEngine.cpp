@@ -511,6 +511,54 @@ std::uint64_t SchemaRegistry::Generation() const
 
 namespace {
 
+std::pair<std::string, std::string> TemporaryKey(const std::string& schema, const std::string& table)
+{
+    std::string lower = table;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return {SchemaRegistry::Normalize(schema), lower};
+}
+
+} // namespace
+
+void SchemaRegistry::AddTemporaryTable(const std::string& schema, const std::string& table, const void* owner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_temporaryTables[TemporaryKey(schema, table)] = owner;
+}
+
+const void* SchemaRegistry::TemporaryTableOwner(const std::string& schema, const std::string& table) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_temporaryTables.empty())
+    {
+        return nullptr;
+    }
+    const auto found = m_temporaryTables.find(TemporaryKey(schema, table));
+    return found == m_temporaryTables.end() ? nullptr : found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> SchemaRegistry::TakeTemporaryTables(const void* owner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::pair<std::string, std::string>> taken;
+    for (auto entry = m_temporaryTables.begin(); entry != m_temporaryTables.end();)
+    {
+        if (entry->second == owner)
+        {
+            taken.push_back(entry->first);
+            entry = m_temporaryTables.erase(entry);
+        }
+        else
+        {
+            ++entry;
+        }
+    }
+    return taken;
+}
+
+namespace {
+
 void AnswerText(sqlite3_context* context, const std::string& text)
 {
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -527,7 +575,57 @@ SessionDatabase::SessionDatabase(SchemaRegistry& registry, std::string currentSc
 {
 }
 
-SessionDatabase::~SessionDatabase() = default;
+SessionDatabase::~SessionDatabase()
+{
+    DropTemporaryTables();
+}
+
+void SessionDatabase::DropTemporaryTables()
+{
+    for (const auto& table : m_registry.TakeTemporaryTables(this))
+    {
+        try
+        {
+            if (m_registry.Has(table.first))
+            {
+                Run("DROP TABLE IF EXISTS " + QuoteIdentifier(table.first) + "." + QuoteIdentifier(table.second));
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The session ends whatever the table's fate; its schema may be
+            // gone already.
+        }
+    }
+}
+
+void SessionDatabase::KeepAsTemporary(const std::string& schema, const std::string& table)
+{
+    m_registry.AddTemporaryTable(schema, table, this);
+}
+
+int SessionDatabase::RefuseOthersTemporaryTables(void* session, int action, const char* table, const char*,
+                                                 const char* schema, const char*)
+{
+    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+    {
+        return SQLITE_OK;
+    }
+    if (table == nullptr || schema == nullptr || std::string(schema) == "temp")
+    {
+        return SQLITE_OK;
+    }
+    // Called while the session runs a statement, m_mutex held.
+    const auto& db = *static_cast<const SessionDatabase*>(session);
+    const std::string named = std::string(schema) == "main" ? db.m_current : std::string(schema);
+    return db.IsOthersTemporaryTable(named, table) ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool SessionDatabase::IsOthersTemporaryTable(const std::string& schema, const std::string& table) const
+{
+    const void* owner = m_registry.TemporaryTableOwner(schema, table);
+    return owner != nullptr && owner != this;
+}
 
 std::string SessionDatabase::CurrentSchema() const
 {
@@ -622,6 +720,7 @@ void SessionDatabase::ConnectIfStale()
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
     RegisterSparkCasts(connection->Handle());
+    sqlite3_set_authorizer(connection->Handle(), RefuseOthersTemporaryTables, this);
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
         [](sqlite3_context* context, int, sqlite3_value**) {

@@ -188,6 +188,14 @@ public:
     std::string UriOf(const std::string& name) const;
     std::uint64_t Generation() const;
 
+    // Temporary tables are tables of their schema that one session owns:
+    // the others neither list nor read them, and they end with the session.
+    void AddTemporaryTable(const std::string& schema, const std::string& table, const void* owner);
+    // The owner of a temporary table; null for every other table.
+    const void* TemporaryTableOwner(const std::string& schema, const std::string& table) const;
+    // The (schema, table) pairs the owner holds, forgotten.
+    std::vector<std::pair<std::string, std::string>> TakeTemporaryTables(const void* owner);
+
 private:
     struct Schema
     {
@@ -200,6 +208,8 @@ private:
     std::string m_prefix;
     std::vector<Schema> m_schemas;
     std::uint64_t m_generation = 0;
+    // (schema, table in lower case) to the session that owns the table.
+    std::map<std::pair<std::string, std::string>, const void*> m_temporaryTables;
 };
 
 // One session's view of the schemas: its own connection, reopened when the
@@ -230,8 +240,18 @@ public:
     // Makes the named zone the session's time zone for the statements that
     // follow; SqlError, the zone unchanged, for a name the server refuses.
     void SetTimeZone(const std::string& name);
+    // The table, just made by CREATE TEMPORARY TABLE, is the session's: it
+    // is dropped when the session ends.
+    void KeepAsTemporary(const std::string& schema, const std::string& table);
+    // Whether the table is another session's temporary table.
+    bool IsOthersTemporaryTable(const std::string& schema, const std::string& table) const;
 
 private:
+    void DropTemporaryTables();
+    // SQLite's authorizer: another session's temporary table is not read
+    // or written.
+    static int RefuseOthersTemporaryTables(void* session, int action, const char* table, const char* column,
+                                           const char* schema, const char* trigger);
     void ConnectIfStale();
 
     mutable std::mutex m_mutex;

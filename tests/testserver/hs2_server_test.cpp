@@ -7,6 +7,9 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace FerrowTestServerTesting {
@@ -679,6 +682,91 @@ TEST_F(ServerTest, CatalogCallsListSqliteSchemaInJdbcLayouts)
 
 // With server catalogs on, a session that asks has them; catalog filters
 // and columns carry the catalog's name.
+// The names of tables whose name starts with prefix that the session's
+// GetTables lists.
+std::vector<std::string> ListedTables(Connection& client, const hive::TSessionHandle& session,
+                                      const std::string& prefix)
+{
+    hive::TGetTablesReq tables;
+    tables.sessionHandle = session;
+    tables.__set_schemaName("default");
+    tables.__set_tableName(prefix + "%");
+    hive::TGetTablesResp reply;
+    client.client.GetTables(reply, tables);
+    return ColumnTexts(FetchCatalog(client, reply.operationHandle).results, 2);
+}
+
+// A temporary table is its session's: another session on another connection
+// neither lists nor reads it, and it ends with the session that made it.
+TEST_F(ServerTest, TemporaryTablesBelongToTheirSession)
+{
+    const auto owner = Client().Session();
+    Client().Run(owner, "CREATE TEMPORARY TABLE `default`.`tmp_own` (`a` STRING) ROW FORMAT DELIMITED FIELDS "
+                        "TERMINATED BY '\\t' LINES TERMINATED BY '\\n'");
+    Client().Run(owner, "INSERT INTO TABLE `default`.`tmp_own` VALUES ('x')");
+    EXPECT_EQ(CellText(Client().Fetch(Client().Run(owner, "SELECT a FROM `default`.`tmp_own`"), 10).results, 0, 0),
+              "x");
+    EXPECT_EQ(ListedTables(Client(), owner, "tmp"), std::vector<std::string>{"tmp_own"});
+
+    Connection other(Server().Port());
+    const auto stranger = other.Session();
+    EXPECT_TRUE(ListedTables(other, stranger, "tmp").empty());
+    const auto show = other.Fetch(other.Run(stranger, "SHOW TABLES LIKE 'tmp*'"), 10);
+    EXPECT_EQ(RowCount(show.results), 0u);
+    for (const char* reading : {"SELECT a FROM `default`.`tmp_own`", "INSERT INTO tmp_own VALUES ('y')",
+                                "DELETE FROM tmp_own"})
+    {
+        EXPECT_EQ(other.Execute(stranger, reading).status.statusCode, TStatusCode::ERROR_STATUS) << reading;
+    }
+
+    hive::TCloseSessionReq close;
+    close.sessionHandle = owner;
+    hive::TCloseSessionResp closed;
+    Client().client.CloseSession(closed, close);
+    ASSERT_EQ(closed.status.statusCode, TStatusCode::SUCCESS_STATUS);
+    // Gone with its session: unknown by name, and the name is free.
+    const auto after = other.Execute(stranger, "SELECT a FROM `default`.`tmp_own`");
+    EXPECT_EQ(after.status.statusCode, TStatusCode::ERROR_STATUS);
+    EXPECT_NE(after.status.errorMessage.find("TABLE_OR_VIEW_NOT_FOUND"), std::string::npos)
+        << after.status.errorMessage;
+    other.Run(stranger, "CREATE TABLE tmp_own (n INT)");
+    EXPECT_EQ(ListedTables(other, stranger, "tmp"), std::vector<std::string>{"tmp_own"});
+}
+
+// LOAD DATA reads a file as a text table does: an empty line is a row whose
+// first field is empty (empty text in a STRING column, NULL in another),
+// missing fields are NULL.
+TEST_F(ServerTest, LoadDataReadsAnEmptyLineAsARow)
+{
+    char pattern[] = "/tmp/ferrow-load-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    {
+        std::ofstream file(directory + "/rows.txt", std::ios::binary);
+        file << "a\t1\t\n\nb\t\n";
+    }
+    ServerOptions options;
+    options.hdfsDirectory = directory;
+    StartServer(options);
+    const auto session = Client().Session();
+    Client().Run(session, "CREATE TABLE text_first (s STRING, n INT)");
+    Client().Run(session, "CREATE TABLE number_first (n INT, s STRING)");
+    for (const char* table : {"text_first", "number_first"})
+    {
+        const auto loaded =
+            Client().Execute(session, "LOAD DATA INPATH '/rows.txt' INTO TABLE `default`.`" + std::string(table) + "`");
+        EXPECT_EQ(loaded.status.statusCode, TStatusCode::SUCCESS_STATUS) << table << ": " << loaded.status.errorMessage;
+    }
+    const auto text = Client().Fetch(Client().Run(session, "SELECT s, n FROM text_first ORDER BY rowid"), 10);
+    EXPECT_EQ(ColumnTexts(text.results, 0), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(ColumnTexts(text.results, 1), (std::vector<std::string>{"1", "NULL", "NULL"}));
+    const auto number = Client().Fetch(Client().Run(session, "SELECT n, s FROM number_first ORDER BY rowid"), 10);
+    EXPECT_EQ(ColumnTexts(number.results, 1), (std::vector<std::string>{"1", "NULL", "NULL"}));
+    EXPECT_EQ(CellText(number.results, 0, 1), "NULL");
+    EXPECT_EQ(RowCount(number.results), 3u);
+    std::filesystem::remove_all(directory);
+}
+
 TEST_F(ServerTest, CatalogsOnOrOff)
 {
     for (const bool on : {false, true})
