@@ -2,6 +2,7 @@
 
 #include "AggregateTypes.h"
 #include "SparkCasts.h"
+#include "SparkColumnNames.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
 
@@ -147,7 +148,7 @@ ResultTable ReadStart(sqlite3* db, sqlite3_stmt* raw, std::size_t limit, int& st
     for (int c = 0; c < columns; ++c)
     {
         const char* declared = sqlite3_column_decltype(raw, c);
-        result.columns.push_back({sqlite3_column_name(raw, c), declared ? declared : ""});
+        result.columns.push_back({SparkColumnName(sqlite3_column_name(raw, c)), declared ? declared : ""});
     }
     TypeAggregateColumns(db, raw, result);
     step = ReadRows(db, raw, step, limit, result.rows);
