@@ -427,6 +427,21 @@ struct StatementOutcome
     bool cancelled = false;
 };
 
+// Whether a table of that name is there already, so that a CREATE
+// TEMPORARY TABLE IF NOT EXISTS makes none and the session owns nothing.
+bool TableExists(SessionDatabase& db, const std::pair<std::string, std::string>& table)
+{
+    try
+    {
+        return db.IsOthersTemporaryTable(table.first, table.second) ||
+               !TablesNamed(db, SchemaRegistry::Normalize(table.first), table.second).empty();
+    }
+    catch (const SqlError&)
+    {
+        return false; // no such schema: the statement itself says so
+    }
+}
+
 // Runs one statement text in the session, under the session's lock; a
 // cancel flag makes it stoppable.
 StatementOutcome RunStatement(ServiceState& state, Session& session, const std::string& statement,
@@ -452,8 +467,10 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
             const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
+            const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
+            const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
-            if (const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema()))
+            if (temporary && !existed)
             {
                 session.db->KeepAsTemporary(temporary->first, temporary->second);
             }

@@ -711,6 +711,10 @@ TEST_F(ServerTest, TemporaryTablesBelongToTheirSession)
     Connection other(Server().Port());
     const auto stranger = other.Session();
     EXPECT_TRUE(ListedTables(other, stranger, "tmp").empty());
+    // A table that was there already stays its own when a session names it
+    // in CREATE TEMPORARY TABLE IF NOT EXISTS.
+    other.Run(stranger, "CREATE TABLE kept_table (a STRING)");
+    other.Run(stranger, "INSERT INTO kept_table VALUES ('kept')");
     const auto show = other.Fetch(other.Run(stranger, "SHOW TABLES LIKE 'tmp*'"), 10);
     EXPECT_EQ(RowCount(show.results), 0u);
     for (const char* reading : {"SELECT a FROM `default`.`tmp_own`", "INSERT INTO tmp_own VALUES ('y')",
@@ -719,11 +723,14 @@ TEST_F(ServerTest, TemporaryTablesBelongToTheirSession)
         EXPECT_EQ(other.Execute(stranger, reading).status.statusCode, TStatusCode::ERROR_STATUS) << reading;
     }
 
+    Client().Run(owner, "CREATE TEMPORARY TABLE IF NOT EXISTS `default`.`kept_table` (`a` STRING)");
+
     hive::TCloseSessionReq close;
     close.sessionHandle = owner;
     hive::TCloseSessionResp closed;
     Client().client.CloseSession(closed, close);
     ASSERT_EQ(closed.status.statusCode, TStatusCode::SUCCESS_STATUS);
+    EXPECT_EQ(CellText(other.Fetch(other.Run(stranger, "SELECT a FROM kept_table"), 10).results, 0, 0), "kept");
     // Gone with its session: unknown by name, and the name is free.
     const auto after = other.Execute(stranger, "SELECT a FROM `default`.`tmp_own`");
     EXPECT_EQ(after.status.statusCode, TStatusCode::ERROR_STATUS);
