@@ -682,6 +682,29 @@ TEST_F(ServerTest, CatalogCallsListSqliteSchemaInJdbcLayouts)
 
 // With server catalogs on, a session that asks has them; catalog filters
 // and columns carry the catalog's name.
+// A streamed result whose statement fails on a row past the first window
+// fails that fetch and the ones after it, rather than answering rows from
+// the statement started over; a fetch from the first row starts it again.
+TEST_F(ServerTest, AStreamedResultThatFailedFailsItsFetchesInsteadOfStartingOver)
+{
+    const auto session = Client().Session();
+    const auto op = Client().Run(session, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                                          "20000) SELECT CASE WHEN x = 15000 THEN abs(-9223372036854775807 - 1) "
+                                          "ELSE x END FROM c");
+    const auto first = Client().Fetch(op, 12000);
+    ASSERT_EQ(first.status.statusCode, TStatusCode::SUCCESS_STATUS) << first.status.errorMessage;
+    EXPECT_EQ(RowCount(first.results), 12000u);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto failed = Client().Fetch(op, 5000);
+        EXPECT_EQ(failed.status.statusCode, TStatusCode::ERROR_STATUS) << attempt;
+        EXPECT_EQ(RowCount(failed.results), 0u) << attempt;
+    }
+    const auto again = Client().Fetch(op, 3, hive::TFetchOrientation::FETCH_FIRST);
+    ASSERT_EQ(again.status.statusCode, TStatusCode::SUCCESS_STATUS) << again.status.errorMessage;
+    EXPECT_EQ(ColumnTexts(again.results, 0), (std::vector<std::string>{"1", "2", "3"}));
+}
+
 // The names of tables whose name starts with prefix that the session's
 // GetTables lists.
 std::vector<std::string> ListedTables(Connection& client, const hive::TSessionHandle& session,
