@@ -278,7 +278,6 @@ ResultTable SqliteConnection::RunKept(const std::string& sql, const std::vector<
     return ReadAll(m_db, statement);
 }
 
-
 ResultTable SqliteConnection::Run(const std::string& sql)
 {
     return Run(sql, nullptr, std::numeric_limits<std::size_t>::max());

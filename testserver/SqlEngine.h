@@ -150,9 +150,9 @@ public:
     void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
     // Passes over up to count rows.
     void Skip(std::size_t count);
-    // Once a step failed, Read and Skip fail too (SQLite would start the
-    // statement again from its first row) until Restart.
-    // Runs the statement again from its first row.
+    // Runs the statement again from its first row. Until then, once a step
+    // failed, Read and Skip fail too: SQLite would start the statement
+    // again and answer its first rows as the next ones.
     void Restart();
     bool AtEnd() const;
     // The rows read or passed over since the statement began.
