@@ -2,6 +2,7 @@
 
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
+#include "SparkFormatFunctions.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
@@ -331,6 +332,208 @@ std::string AggregateType(const std::string& function, const std::string& declar
     return numeric ? "DOUBLE" : "";
 }
 
+// The query of a FROM clause that reads one parenthesised query, with an
+// alias or none.
+std::optional<std::string> WrappedQuery(const std::string& from)
+{
+    const std::string clause = TrimText(from);
+    const std::size_t open = clause.find_first_not_of(" \t\r\n", 4);
+    if (!IsWordAt(clause, 0, "FROM") || open == std::string::npos || clause[open] != '(')
+    {
+        return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(clause).substr(open);
+    std::size_t close = std::string_view::npos;
+    WalkTopLevel(rest, [&](std::size_t i) {
+        if (rest[i] == ')')
+        {
+            close = i;
+            return false;
+        }
+        return true;
+    });
+    if (close == std::string_view::npos)
+    {
+        return std::nullopt;
+    }
+    const std::string alias = TrimText(std::string(rest.substr(close + 1)));
+    if (!std::all_of(alias.begin(), alias.end(), IsWordChar))
+    {
+        return std::nullopt;
+    }
+    return std::string(rest.substr(1, close - 1));
+}
+
+// The expression of a select list's item, without its alias.
+std::string WithoutAlias(const std::string& item)
+{
+    std::size_t alias = std::string::npos;
+    WalkTopLevel(item, [&](std::size_t i) {
+        if (IsWordAt(item, i, "AS"))
+        {
+            alias = i;
+        }
+        return true;
+    });
+    return TrimText(alias == std::string::npos ? item : item.substr(0, alias));
+}
+
+// Spark's type of an exact number literal, DECIMAL(p,s) from its digits.
+std::string DecimalLiteralType(const std::string& text)
+{
+    std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || at == text.size() ||
+        text.find_first_not_of("0123456789.", at) != std::string::npos || text.find('.', point + 1) != std::string::npos ||
+        text.size() - at == 1)
+    {
+        return "";
+    }
+    const int scale = static_cast<int>(text.size() - point - 1);
+    std::string digits = text.substr(at, point - at) + text.substr(point + 1);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    const int precision = std::max({static_cast<int>(digits.size()), scale, 1});
+    return precision > kMaxPrecision ? "" : DecimalName(precision, scale);
+}
+
+bool IntervalOperandHasTime(const std::string& operand)
+{
+    const std::optional<Call> call = CallOf(operand);
+    if (!call || call->name != "SPARK_INTERVAL_OPERAND")
+    {
+        return false;
+    }
+    const std::string qualifier = UpperText(IntervalLiteralType(call->argument));
+    return qualifier.find("HOUR") != std::string::npos || qualifier.find("MINUTE") != std::string::npos ||
+           qualifier.find("SECOND") != std::string::npos;
+}
+
+// The results of a CASE expression (after each THEN, and after ELSE); none
+// when the expression is no CASE ... END.
+std::vector<std::string> CaseResults(const std::string& expression)
+{
+    std::vector<std::string> results;
+    if (!IsWordAt(expression, 0, "CASE") || expression.size() < 8 ||
+        !IsWordAt(expression, expression.size() - 3, "END"))
+    {
+        return results;
+    }
+    int nesting = 0;
+    std::size_t resultStart = std::string::npos;
+    WalkTopLevel(expression, [&](std::size_t i) {
+        const bool opens = IsWordAt(expression, i, "CASE");
+        const bool ends = IsWordAt(expression, i, "END");
+        const bool when = IsWordAt(expression, i, "WHEN");
+        const bool then = IsWordAt(expression, i, "THEN");
+        const bool otherwise = IsWordAt(expression, i, "ELSE");
+        if (nesting == 1 && resultStart != std::string::npos && (when || otherwise || ends))
+        {
+            results.push_back(TrimText(expression.substr(resultStart, i - resultStart)));
+            resultStart = std::string::npos;
+        }
+        if (nesting == 1 && (then || otherwise))
+        {
+            resultStart = i + 4;
+        }
+        nesting += opens ? 1 : ends ? -1 : 0;
+        return true;
+    });
+    return results;
+}
+
+// Spark's type of an expression of the select list that SQLite declares
+// none for: typed literals and the server's calls for Spark's forms, date
+// arithmetic and the calls that choose one of their values, over the
+// declared types of the columns they name; empty where only the values can
+// tell.
+std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from,
+                                 int depth);
+
+std::string ExpressionType(sqlite3* db, const std::string& item, const std::string& from, int depth = 0)
+{
+    std::string expression = WithoutAlias(item);
+    while (expression.size() > 2 && expression.front() == '(' && expression.back() == ')' && depth <= 8)
+    {
+        bool enclosing = true;
+        WalkTopLevel(expression, [&](std::size_t i) {
+            enclosing = i + 1 == expression.size();
+            return enclosing;
+        });
+        if (!enclosing)
+        {
+            break;
+        }
+        expression = TrimText(expression.substr(1, expression.size() - 2));
+        ++depth;
+    }
+    const std::string upper = UpperText(expression);
+    if (upper == "TRUE" || upper == "FALSE")
+    {
+        return "BOOLEAN";
+    }
+    if (std::string decimal = DecimalLiteralType(expression); !decimal.empty())
+    {
+        return decimal;
+    }
+    const std::vector<std::string> caseResults = CaseResults(expression);
+    std::vector<std::string> chosen;
+    std::copy_if(caseResults.begin(), caseResults.end(), std::back_inserter(chosen),
+                 [](const std::string& result) { return UpperText(result) != "NULL"; });
+    const std::optional<Call> call = CallOf(expression);
+    if (!chosen.empty() && depth <= 8)
+    {
+        return SharedExpressionType(db, chosen, from, depth + 1);
+    }
+    if (!call || depth > 8)
+    {
+        return ArgumentDeclaredType(db, expression, from);
+    }
+    if (call->name == UpperText(kDateLiteral))
+    {
+        return "DATE";
+    }
+    if (call->name == UpperText(kTimestampLiteral) || call->name == UpperText(kCurrentTimestamp))
+    {
+        return "TIMESTAMP";
+    }
+    if (const char* type = TypeOfCall(call->name))
+    {
+        return type;
+    }
+    const std::vector<std::string> arguments = SplitArguments(call->argument);
+    if (call->name == "SPARK_DATETIME_ADD" && arguments.size() == 3)
+    {
+        const SparkType start = ParseDeclaredType(ExpressionType(db, arguments[0], from, depth + 1));
+        if (start.id == Id::TIMESTAMP_TYPE)
+        {
+            return "TIMESTAMP";
+        }
+        return start.id == Id::DATE_TYPE ? (IntervalOperandHasTime(arguments[1]) ? "TIMESTAMP" : "DATE") : "";
+    }
+    static const char* const kChoosers[] = {"MIN", "MAX", "COALESCE", "IFNULL", "GREATEST", "LEAST", "NVL"};
+    if (std::none_of(std::begin(kChoosers), std::end(kChoosers), [&](const char* name) { return call->name == name; }))
+    {
+        return "";
+    }
+    return SharedExpressionType(db, arguments, from, depth + 1);
+}
+
+std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from,
+                                 int depth)
+{
+    std::string shared;
+    for (const std::string& expression : expressions)
+    {
+        const std::string type = ExpressionType(db, expression, from, depth);
+        if (type.empty() || (!shared.empty() && UpperText(type) != UpperText(shared)))
+        {
+            return "";
+        }
+        shared = type;
+    }
+    return shared;
+}
+
 } // namespace
 
 void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& result)
@@ -342,7 +545,18 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
     {
         return;
     }
-    const std::optional<PlainSelect> plain = SplitPlainSelect(sql);
+    std::optional<PlainSelect> plain = SplitPlainSelect(sql);
+    // SELECT * FROM (query) [alias], as a prepare's LIMIT 0 form wraps a
+    // query: the columns are the query's.
+    for (int wraps = 0; plain && plain->items.size() == 1 && plain->items[0] == "*" && wraps < 4; ++wraps)
+    {
+        const std::optional<std::string> inner = WrappedQuery(plain->from);
+        if (!inner)
+        {
+            break;
+        }
+        plain = SplitPlainSelect(*inner);
+    }
     if (!plain || plain->items.size() != result.columns.size())
     {
         return;
@@ -382,6 +596,13 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
         if (!declared.empty())
         {
             result.columns[c].declaredType = AggregateType(call->name, declared);
+        }
+    }
+    for (std::size_t c = 0; c < result.columns.size(); ++c)
+    {
+        if (result.columns[c].declaredType.empty())
+        {
+            result.columns[c].declaredType = ExpressionType(db, plain->items[c], plain->from);
         }
     }
 }

@@ -5,6 +5,10 @@
 // types it, and COALESCE, IFNULL, GREATEST and ABS of columns of one
 // declared type have that type; COUNT is a BIGINT, CAST to DATE or
 // TIMESTAMP has that type, and a typed interval literal its interval type.
+// Typed DATE and TIMESTAMP literals, exact number literals, TRUE and FALSE,
+// a date or timestamp plus an interval, and CASE, MIN, MAX and the calls
+// that choose one of their values over such expressions get Spark's type
+// too; a SELECT * of one parenthesised query has the query's columns.
 #pragma once
 
 #include "SqlEngine.h"

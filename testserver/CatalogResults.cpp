@@ -200,6 +200,22 @@ std::vector<std::pair<std::string, std::string>> TextPairs(const ResultTable& re
     return pairs;
 }
 
+// Another session's temporary tables are not the session's to see.
+std::vector<std::pair<std::string, std::string>> VisibleTables(const ResultTable& result, const SessionDatabase& db,
+                                                               const std::string& schema)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(result.rows.size());
+    for (const auto& row : result.rows)
+    {
+        if (!db.IsOthersTemporaryTable(schema, row[0].bytes))
+        {
+            pairs.emplace_back(row[0].bytes, row[1].bytes);
+        }
+    }
+    return pairs;
+}
+
 // SQLite's own tables are no table of the schema's.
 const char* const kListedTables = "type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
 
@@ -207,9 +223,10 @@ const char* const kListedTables = "type IN ('table', 'view') AND name NOT LIKE '
 
 std::vector<std::pair<std::string, std::string>> TablesOf(SessionDatabase& db, const std::string& schema)
 {
-    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema WHERE " +
+    return VisibleTables(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) + ".sqlite_schema WHERE " +
                                     kListedTables + " ORDER BY name",
-                                {}));
+                                {}),
+                     db, schema);
 }
 
 std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db, const std::string& schema,
@@ -217,10 +234,11 @@ std::vector<std::pair<std::string, std::string>> TablesNamed(SessionDatabase& db
 {
     // NOCASE folds ASCII letters only, as the catalog calls' comparison
     // does. The name is compared first, so that the LIKE runs on one row.
-    return TextPairs(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
+    return VisibleTables(db.RunKept("SELECT name, upper(type) FROM " + QuoteIdentifier(schema) +
                                     ".sqlite_schema WHERE name = ?1 COLLATE NOCASE AND " + kListedTables +
                                     " ORDER BY name",
-                                {name}));
+                                {name}),
+                     db, schema);
 }
 
 std::vector<std::pair<std::string, std::string>> ColumnsOf(SessionDatabase& db, const std::string& schema,

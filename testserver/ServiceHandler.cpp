@@ -427,6 +427,21 @@ struct StatementOutcome
     bool cancelled = false;
 };
 
+// Whether a table of that name is there already, so that a CREATE
+// TEMPORARY TABLE IF NOT EXISTS makes none and the session owns nothing.
+bool TableExists(SessionDatabase& db, const std::pair<std::string, std::string>& table)
+{
+    try
+    {
+        return db.IsOthersTemporaryTable(table.first, table.second) ||
+               !TablesNamed(db, SchemaRegistry::Normalize(table.first), table.second).empty();
+    }
+    catch (const SqlError&)
+    {
+        return false; // no such schema: the statement itself says so
+    }
+}
+
 // Runs one statement text in the session, under the session's lock; a
 // cancel flag makes it stoppable.
 StatementOutcome RunStatement(ServiceState& state, Session& session, const std::string& statement,
@@ -452,7 +467,13 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
             const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
+            const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
+            const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
+            if (temporary && !existed)
+            {
+                session.db->KeepAsTemporary(temporary->first, temporary->second);
+            }
         }
         TypeEmptyExpressions(*session.db, statement, outcome.result);
     }
@@ -922,7 +943,16 @@ void ServiceHandler::FetchResults(hive::TFetchResultsResp& resp, const hive::TFe
         return;
     }
     const std::int64_t start = req.__isset.startRowOffset ? req.startRowOffset : -1;
-    FetchPage(*op, m_state.Options(), req.orientation, req.maxRows, start, resp);
+    try
+    {
+        FetchPage(*op, m_state.Options(), req.orientation, req.maxRows, start, resp);
+    }
+    catch (const SqlError& error)
+    {
+        // A streamed result that cannot go on at the asked row fails the
+        // fetch rather than answering other rows.
+        resp.status = RefusalOf(error);
+    }
 }
 
 void ServiceHandler::GetDelegationToken(hive::TGetDelegationTokenResp& resp, const hive::TGetDelegationTokenReq& req)

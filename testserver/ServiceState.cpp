@@ -236,12 +236,9 @@ bool ServiceState::CancelRunning(Operation& op)
         }
         op.cancelRequested.store(true);
     }
-    if (const std::shared_ptr<Session> session = FindSessionById(op.sessionId))
-    {
-        session->db->Interrupt(op.cancelRequested);
-    }
-    // Without its session SQLite still sees the flag within a thousand of
-    // its instructions.
+    // SQLite's progress handler sees the flag within a thousand of its
+    // instructions; the session's other statements answer to flags of their
+    // own.
     return true;
 }
 

@@ -6,6 +6,8 @@
 // replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
 #include "SparkFunctions.h"
+
+#include "SparkFormatFunctions.h"
 #include "SparkTime.h"
 
 #include <sqlite3.h>
@@ -1002,6 +1004,7 @@ void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
         sqlite3_create_function(db, "rand", arguments, SQLITE_UTF8, nullptr, Rand, nullptr, nullptr);
     }
     RegisterSparkTimeFunctions(db, zone);
+    RegisterSparkFormatFunctions(db, zone);
 }
 
 } // namespace FerrowTestServer

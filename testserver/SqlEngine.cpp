@@ -2,6 +2,7 @@
 
 #include "AggregateTypes.h"
 #include "SparkCasts.h"
+#include "SparkColumnNames.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
 #include "StatementShim.h"
@@ -148,7 +149,8 @@ ResultTable ReadStart(sqlite3* db, sqlite3_stmt* raw, std::size_t limit, int& st
     for (int c = 0; c < columns; ++c)
     {
         const char* declared = sqlite3_column_decltype(raw, c);
-        result.columns.push_back({WithWrittenNumbers(sqlite3_column_name(raw, c)), declared ? declared : ""});
+        result.columns.push_back(
+            {SparkColumnName(WithWrittenNumbers(sqlite3_column_name(raw, c))), declared ? declared : ""});
     }
     TypeAggregateColumns(db, raw, result);
     step = ReadRows(db, raw, step, limit, result.rows);
@@ -184,6 +186,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// How many instructions of SQLite's machine pass between two looks at a
+// cancel flag: a look costs a load, and a thousand instructions take
+// microseconds.
+constexpr int kInstructionsPerCancelCheck = 1000;
+
+int StopWhenCancelled(void* turn)
+{
+    const std::atomic<bool>* flag = static_cast<const StepTurn*>(turn)->flag.load();
+    return flag != nullptr && flag->load() ? 1 : 0;
+}
+
+// The connection's turn to step for one run, answering to its flag (none
+// when null), given back however the run ends.
+class TurnHeld
+{
+public:
+    TurnHeld(StepTurn& turn, const std::atomic<bool>* cancelled) : m_turn(turn), m_lock(turn.mutex)
+    {
+        m_turn.flag.store(cancelled);
+    }
+    ~TurnHeld() { m_turn.flag.store(nullptr); }
+    TurnHeld(const TurnHeld&) = delete;
+    TurnHeld& operator=(const TurnHeld&) = delete;
+
+private:
+    StepTurn& m_turn;
+    std::lock_guard<std::mutex> m_lock;
+};
+
+} // namespace
+
 SqliteConnection::SqliteConnection(const std::string& uri)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
@@ -197,6 +232,7 @@ SqliteConnection::SqliteConnection(const std::string& uri)
     }
     // Sessions on other connections may hold a write lock for a moment.
     sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled, m_turn.get());
 }
 
 SqliteConnection::~SqliteConnection()
@@ -244,37 +280,6 @@ ResultTable SqliteConnection::RunKept(const std::string& sql, const std::vector<
     return ReadAll(m_db, statement);
 }
 
-namespace {
-
-// How many instructions of SQLite's machine pass between two looks at a
-// cancel flag: a look costs a load, and a thousand instructions take
-// microseconds.
-constexpr int kInstructionsPerCancelCheck = 1000;
-
-int StopWhenCancelled(void* flag)
-{
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-// Installs the cancel check for one run and removes it however the run ends.
-class CancelCheck
-{
-public:
-    CancelCheck(sqlite3* db, const std::atomic<bool>& cancelled) : m_db(db)
-    {
-        sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled,
-                                 const_cast<std::atomic<bool>*>(&cancelled));
-    }
-    ~CancelCheck() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
-    CancelCheck(const CancelCheck&) = delete;
-    CancelCheck& operator=(const CancelCheck&) = delete;
-
-private:
-    sqlite3* m_db;
-};
-
-} // namespace
-
 ResultTable SqliteConnection::Run(const std::string& sql)
 {
     return Run(sql, nullptr, std::numeric_limits<std::size_t>::max());
@@ -282,14 +287,10 @@ ResultTable SqliteConnection::Run(const std::string& sql)
 
 ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window)
 {
-    std::optional<CancelCheck> check;
-    if (cancelled)
+    const TurnHeld turn(*m_turn, cancelled);
+    if (cancelled && cancelled->load())
     {
-        check.emplace(m_db, *cancelled);
-        if (cancelled->load())
-        {
-            throw SqlError("interrupted", SQLITE_INTERRUPT);
-        }
+        throw SqlError("interrupted", SQLITE_INTERRUPT);
     }
     ResultTable last;
     last.hasResultSet = false;
@@ -316,7 +317,7 @@ ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool
         ResultTable result = ReadStart(m_db, raw, lastStatement ? window : std::numeric_limits<std::size_t>::max(), step);
         if (step == SQLITE_ROW)
         {
-            result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size());
+            result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size(), m_turn);
         }
         if (result.hasResultSet || !haveColumns)
         {
@@ -333,8 +334,8 @@ ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool
     return Run(sql, &cancelled, std::numeric_limits<std::size_t>::max());
 }
 
-RowStream::RowStream(sqlite3_stmt* statement, std::size_t rowsRead)
-    : m_statement(statement), m_step(SQLITE_ROW), m_position(rowsRead)
+RowStream::RowStream(sqlite3_stmt* statement, std::size_t rowsRead, std::shared_ptr<StepTurn> turn)
+    : m_turn(std::move(turn)), m_statement(statement), m_step(SQLITE_ROW), m_position(rowsRead)
 {
 }
 
@@ -345,13 +346,25 @@ RowStream::~RowStream()
 
 void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
 {
+    ThrowIfFailed();
+    const TurnHeld turn(*m_turn, nullptr);
     const std::size_t before = rows.size();
-    m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+    try
+    {
+        m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+    }
+    catch (const SqlError&)
+    {
+        m_failed = true;
+        throw;
+    }
     m_position += rows.size() - before;
 }
 
 void RowStream::Skip(std::size_t count)
 {
+    ThrowIfFailed();
+    const TurnHeld turn(*m_turn, nullptr);
     for (; count > 0 && m_step == SQLITE_ROW; --count)
     {
         ++m_position;
@@ -361,9 +374,21 @@ void RowStream::Skip(std::size_t count)
 
 void RowStream::Restart()
 {
+    const TurnHeld turn(*m_turn, nullptr);
     sqlite3_reset(m_statement);
+    m_failed = false;
     m_position = 0;
     Step();
+}
+
+void RowStream::ThrowIfFailed() const
+{
+    if (m_failed)
+    {
+        throw SqlError("The result cannot be read on from row " + std::to_string(m_position) +
+                           ": reading it failed before",
+                       SQLITE_ERROR);
+    }
 }
 
 bool RowStream::AtEnd() const
@@ -376,6 +401,7 @@ void RowStream::Step()
     m_step = sqlite3_step(m_statement);
     if (m_step != SQLITE_ROW && m_step != SQLITE_DONE)
     {
+        m_failed = true;
         ThrowSqlError(sqlite3_db_handle(m_statement), m_step);
     }
 }
@@ -487,6 +513,54 @@ std::uint64_t SchemaRegistry::Generation() const
 
 namespace {
 
+std::pair<std::string, std::string> TemporaryKey(const std::string& schema, const std::string& table)
+{
+    std::string lower = table;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return {SchemaRegistry::Normalize(schema), lower};
+}
+
+} // namespace
+
+void SchemaRegistry::AddTemporaryTable(const std::string& schema, const std::string& table, const void* owner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_temporaryTables[TemporaryKey(schema, table)] = owner;
+}
+
+const void* SchemaRegistry::TemporaryTableOwner(const std::string& schema, const std::string& table) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_temporaryTables.empty())
+    {
+        return nullptr;
+    }
+    const auto found = m_temporaryTables.find(TemporaryKey(schema, table));
+    return found == m_temporaryTables.end() ? nullptr : found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> SchemaRegistry::TakeTemporaryTables(const void* owner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::pair<std::string, std::string>> taken;
+    for (auto entry = m_temporaryTables.begin(); entry != m_temporaryTables.end();)
+    {
+        if (entry->second == owner)
+        {
+            taken.push_back(entry->first);
+            entry = m_temporaryTables.erase(entry);
+        }
+        else
+        {
+            ++entry;
+        }
+    }
+    return taken;
+}
+
+namespace {
+
 void AnswerText(sqlite3_context* context, const std::string& text)
 {
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -503,7 +577,57 @@ SessionDatabase::SessionDatabase(SchemaRegistry& registry, std::string currentSc
 {
 }
 
-SessionDatabase::~SessionDatabase() = default;
+SessionDatabase::~SessionDatabase()
+{
+    DropTemporaryTables();
+}
+
+void SessionDatabase::DropTemporaryTables()
+{
+    for (const auto& table : m_registry.TakeTemporaryTables(this))
+    {
+        try
+        {
+            if (m_registry.Has(table.first))
+            {
+                Run("DROP TABLE IF EXISTS " + QuoteIdentifier(table.first) + "." + QuoteIdentifier(table.second));
+            }
+        }
+        catch (const std::exception&)
+        {
+            // The session ends whatever the table's fate; its schema may be
+            // gone already.
+        }
+    }
+}
+
+void SessionDatabase::KeepAsTemporary(const std::string& schema, const std::string& table)
+{
+    m_registry.AddTemporaryTable(schema, table, this);
+}
+
+int SessionDatabase::RefuseOthersTemporaryTables(void* session, int action, const char* table, const char*,
+                                                 const char* schema, const char*)
+{
+    if (action != SQLITE_READ && action != SQLITE_INSERT && action != SQLITE_UPDATE && action != SQLITE_DELETE)
+    {
+        return SQLITE_OK;
+    }
+    if (table == nullptr || schema == nullptr || std::string(schema) == "temp")
+    {
+        return SQLITE_OK;
+    }
+    // Called while the session runs a statement, m_mutex held.
+    const auto& db = *static_cast<const SessionDatabase*>(session);
+    const std::string named = std::string(schema) == "main" ? db.m_current : std::string(schema);
+    return db.IsOthersTemporaryTable(named, table) ? SQLITE_DENY : SQLITE_OK;
+}
+
+bool SessionDatabase::IsOthersTemporaryTable(const std::string& schema, const std::string& table) const
+{
+    const void* owner = m_registry.TemporaryTableOwner(schema, table);
+    return owner != nullptr && owner != this;
+}
 
 std::string SessionDatabase::CurrentSchema() const
 {
@@ -538,36 +662,12 @@ ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    {
-        std::lock_guard<std::mutex> running(m_runningMutex);
-        m_runningFlag = cancelled;
-        m_runningHandle = m_connection->Handle();
-    }
-    struct Forget
-    {
-        SessionDatabase& db;
-        ~Forget()
-        {
-            std::lock_guard<std::mutex> running(db.m_runningMutex);
-            db.m_runningFlag = nullptr;
-            db.m_runningHandle = nullptr;
-        }
-    } forget{*this};
     ResultTable result = m_connection->Run(sql, cancelled, window);
     if (result.rest)
     {
         result.rest->KeepAlive(m_connection);
     }
     return result;
-}
-
-void SessionDatabase::Interrupt(const std::atomic<bool>& cancelled)
-{
-    std::lock_guard<std::mutex> running(m_runningMutex);
-    if (m_runningFlag == &cancelled && m_runningHandle != nullptr)
-    {
-        sqlite3_interrupt(m_runningHandle);
-    }
 }
 
 ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<std::string>& texts)
@@ -622,6 +722,7 @@ void SessionDatabase::ConnectIfStale()
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
     RegisterSparkCasts(connection->Handle());
+    sqlite3_set_authorizer(connection->Handle(), RefuseOthersTemporaryTables, this);
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,
         [](sqlite3_context* context, int, sqlite3_value**) {

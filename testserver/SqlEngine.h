@@ -58,6 +58,17 @@ struct ResultColumn
 
 class RowStream;
 
+// Who may step the statements of one SQLite connection now, and the cancel
+// flag that one step answers to. SQLite's own interrupt stops every
+// statement of a connection, and the statements of one session share one:
+// a cancel is seen by the progress handler instead, which asks the flag of
+// the statement that steps, so that a cancel stops its own statement only.
+struct StepTurn
+{
+    std::mutex mutex;
+    std::atomic<const std::atomic<bool>*> flag{nullptr};
+};
+
 // A result: its columns and rows held in memory, and for a long result read
 // by a window, the statement that reads the rows after those held.
 struct ResultTable
@@ -117,6 +128,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::map<std::string, std::unique_ptr<sqlite3_stmt, Finalizer>> m_kept;
+    std::shared_ptr<StepTurn> m_turn = std::make_shared<StepTurn>();
 };
 
 // The rows of a result after those read so far, stepped out of the open
@@ -127,7 +139,7 @@ class RowStream
 {
 public:
     // The statement stands on an unread row; rowsRead were read before it.
-    RowStream(sqlite3_stmt* statement, std::size_t rowsRead);
+    RowStream(sqlite3_stmt* statement, std::size_t rowsRead, std::shared_ptr<StepTurn> turn);
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;
@@ -138,7 +150,9 @@ public:
     void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
     // Passes over up to count rows.
     void Skip(std::size_t count);
-    // Runs the statement again from its first row.
+    // Runs the statement again from its first row. Until then, once a step
+    // failed, Read and Skip fail too: SQLite would start the statement
+    // again and answer its first rows as the next ones.
     void Restart();
     bool AtEnd() const;
     // The rows read or passed over since the statement began.
@@ -146,8 +160,11 @@ public:
 
 private:
     void Step();
+    void ThrowIfFailed() const;
 
     std::shared_ptr<const void> m_connection;
+    std::shared_ptr<StepTurn> m_turn;
+    bool m_failed = false;
     sqlite3_stmt* m_statement;
     int m_step;
     std::size_t m_position;
@@ -171,6 +188,14 @@ public:
     std::string UriOf(const std::string& name) const;
     std::uint64_t Generation() const;
 
+    // Temporary tables are tables of their schema that one session owns:
+    // the others neither list nor read them, and they end with the session.
+    void AddTemporaryTable(const std::string& schema, const std::string& table, const void* owner);
+    // The owner of a temporary table; null for every other table.
+    const void* TemporaryTableOwner(const std::string& schema, const std::string& table) const;
+    // The (schema, table) pairs the owner holds, forgotten.
+    std::vector<std::pair<std::string, std::string>> TakeTemporaryTables(const void* owner);
+
 private:
     struct Schema
     {
@@ -183,6 +208,8 @@ private:
     std::string m_prefix;
     std::vector<Schema> m_schemas;
     std::uint64_t m_generation = 0;
+    // (schema, table in lower case) to the session that owns the table.
+    std::map<std::pair<std::string, std::string>, const void*> m_temporaryTables;
 };
 
 // One session's view of the schemas: its own connection, reopened when the
@@ -207,26 +234,27 @@ public:
     // The same with a window of rows (see SqliteConnection::Run); the flag
     // may be null.
     ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
-    // Wakes the statement that runs for that flag now, if one does, so that
-    // it sees the flag at once; another statement of the session is left
-    // alone. Never waits for the statement.
-    void Interrupt(const std::atomic<bool>& cancelled);
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
     // Runs the text only when it is a query that writes nothing.
     std::optional<ResultTable> RunQuery(const std::string& sql);
     // Makes the named zone the session's time zone for the statements that
     // follow; SqlError, the zone unchanged, for a name the server refuses.
     void SetTimeZone(const std::string& name);
+    // The table, just made by CREATE TEMPORARY TABLE, is the session's: it
+    // is dropped when the session ends.
+    void KeepAsTemporary(const std::string& schema, const std::string& table);
+    // Whether the table is another session's temporary table.
+    bool IsOthersTemporaryTable(const std::string& schema, const std::string& table) const;
 
 private:
+    void DropTemporaryTables();
+    // SQLite's authorizer: another session's temporary table is not read
+    // or written.
+    static int RefuseOthersTemporaryTables(void* session, int action, const char* table, const char* column,
+                                           const char* schema, const char* trigger);
     void ConnectIfStale();
 
     mutable std::mutex m_mutex;
-    // The statement running for a cancel flag: read by Interrupt, which
-    // must not wait for m_mutex, held for the whole run.
-    std::mutex m_runningMutex;
-    const std::atomic<bool>* m_runningFlag = nullptr;
-    sqlite3* m_runningHandle = nullptr;
     SchemaRegistry& m_registry;
     std::string m_current;
     std::string m_version;

@@ -455,6 +455,24 @@ std::vector<std::optional<std::string>> DataFileFields(const std::string& line)
     return fields;
 }
 
+// A line's fields as a text table's row reads them: missing fields are
+// NULL and fields beyond the columns are dropped; an empty line is one
+// empty field, which a STRING column keeps as empty text and a column of
+// another type reads as NULL.
+std::vector<std::optional<std::string>> TextTableRow(std::vector<std::optional<std::string>> fields,
+                                                     const std::vector<ResultColumn>& columns)
+{
+    if (fields.empty() && !columns.empty())
+    {
+        const std::string type = Upper(columns.front().declaredType);
+        const bool text = type.find("STRING") != std::string::npos || type.find("CHAR") != std::string::npos ||
+                          type.find("TEXT") != std::string::npos;
+        fields.push_back(text ? std::optional<std::string>(std::string()) : std::nullopt);
+    }
+    fields.resize(std::max(columns.size(), std::size_t{1}));
+    return fields;
+}
+
 std::string SqlLiteral(const std::optional<std::string>& value)
 {
     if (!value)
@@ -503,9 +521,10 @@ ResultTable RunLoadData(const std::string& text, SessionContext& context)
     {
         throw SqlError("Path does not exist: " + *path, SQLITE_ERROR);
     }
+    const std::vector<ResultColumn> columns = context.db.Run("SELECT * FROM " + table + " LIMIT 0").columns;
     for (std::string line; std::getline(file, line);)
     {
-        const std::vector<std::optional<std::string>> fields = DataFileFields(line);
+        const std::vector<std::optional<std::string>> fields = TextTableRow(DataFileFields(line), columns);
         std::string values;
         for (const auto& field : fields)
         {
@@ -540,6 +559,32 @@ std::string WithoutHiveTableClauses(const std::string& text)
         out.erase(clause + 1);
     }
     return out;
+}
+
+std::optional<std::pair<std::string, std::string>> TemporaryTableMade(const std::string& text,
+                                                                      const std::string& currentSchema)
+{
+    const std::vector<std::string> words = Words(Trim(text), 7);
+    if (!Is(words, 0, "CREATE") || !Is(words, 1, "TEMPORARY") || !Is(words, 2, "TABLE"))
+    {
+        return std::nullopt;
+    }
+    std::size_t at = 3;
+    if (Is(words, at, "IF") && Is(words, at + 1, "NOT") && Is(words, at + 2, "EXISTS"))
+    {
+        at += 3;
+    }
+    if (at >= words.size())
+    {
+        return std::nullopt;
+    }
+    const std::string name = words[at].substr(0, words[at].find('('));
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos)
+    {
+        return std::make_pair(currentSchema, name);
+    }
+    return std::make_pair(name.substr(0, dot), name.substr(dot + 1));
 }
 
 std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context)

@@ -33,10 +33,16 @@ struct SessionContext
 std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& context);
 
 // A Hive table definition as SQLite takes it: CREATE TEMPORARY TABLE makes
-// an ordinary table (SQLite's temporary tables take no schema), and the
+// an ordinary table (SQLite's temporary tables take no schema), which the
+// session then owns (SessionDatabase::KeepAsTemporary), and the
 // ROW FORMAT clause, which only says how data files read, goes. Other texts
 // are returned unchanged.
 std::string WithoutHiveTableClauses(const std::string& text);
+
+// The (schema, table) a CREATE TEMPORARY TABLE makes, the schema the
+// current one when the name has none; nothing for another text.
+std::optional<std::pair<std::string, std::string>> TemporaryTableMade(const std::string& text,
+                                                                      const std::string& currentSchema);
 
 // Whether the text holds a parameter marker outside literals, quoted
 // identifiers and comments: Spark takes no markers in statement text.

@@ -2,6 +2,7 @@
 
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
+#include "SparkFormatFunctions.h"
 #include "TextUtilities.h"
 
 #include <cctype>
@@ -668,6 +669,8 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
     // addition closes once its interval's own parenthesis has closed.
     int depth = 0;
     std::vector<std::pair<int, int>> closings; // depth, sign
+    // The depths outside the overlay(... placing ...) calls open now.
+    std::vector<int> overlays;
     for (std::size_t i = 0; i < sql.size();)
     {
         const char c = sql[i];
@@ -697,6 +700,10 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             {
                 out += CloseAddition(closings.back().second);
                 closings.pop_back();
+            }
+            if (c == ')' && !overlays.empty() && overlays.back() == depth)
+            {
+                overlays.pop_back();
             }
             if (!std::isspace(static_cast<unsigned char>(c)))
             {
@@ -728,10 +735,40 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
         const std::size_t end = i + word.size();
         const std::size_t next = SkipBlanks(sql, end);
         const char following = next < sql.size() ? sql[next] : '\0';
-        // DATE '...' and TIMESTAMP '...': the text is what is stored.
+        // DATE '...' and TIMESTAMP '...': the text is what is stored, handed
+        // through a call that tells the result's type.
         if ((IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP")) && following == '\'' && previous != Preceding::As)
         {
-            i = next;
+            out += std::string(IsKeyword(word, "DATE") ? kDateLiteral : kTimestampLiteral) + "(";
+            i = CopyStringLiteral(sql, next, out);
+            out += ')';
+            previous = Preceding::Nothing;
+            continue;
+        }
+        // current_timestamp(): SQLite has only the keyword, in UTC and
+        // without the fraction; the server's is of the session's zone.
+        if (IsKeyword(word, "CURRENT_TIMESTAMP") && following == '(')
+        {
+            out += kCurrentTimestamp;
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
+        }
+        // overlay(a PLACING b FROM p [FOR n]): a call with the words as
+        // commas between its arguments.
+        if (IsKeyword(word, "OVERLAY") && following == '(')
+        {
+            out += kOverlay;
+            overlays.push_back(depth);
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
+        }
+        if (!overlays.empty() && overlays.back() + 1 == depth &&
+            (IsKeyword(word, "PLACING") || IsKeyword(word, "FROM") || IsKeyword(word, "FOR")))
+        {
+            out += ',';
+            i = end;
             previous = Preceding::Nothing;
             continue;
         }

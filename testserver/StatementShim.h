@@ -1,6 +1,7 @@
 // What the server's dialect writes that SQLite reads otherwise, rewritten
 // before SQLite sees a statement: string literals with backslash escapes,
-// typed DATE and TIMESTAMP literals (stored as their text), INSERT INTO
+// typed DATE and TIMESTAMP literals (stored as their text, through calls
+// that tell their type), current_timestamp(), overlay(... placing ...), INSERT INTO
 // TABLE, CAST to the text-stored types, LEFT and RIGHT called as functions,
 // EXTRACT(field FROM x), typed INTERVAL literals, a date or timestamp plus
 // or minus an interval, "/" (which divides as a double), and the schema

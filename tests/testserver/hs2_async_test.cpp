@@ -117,6 +117,52 @@ TEST_F(AsyncServerTest, CancelStopsARunningStatementWhileOtherSessionsWork)
     EXPECT_EQ(Client().CloseOperation(op).statusCode, TStatusCode::SUCCESS_STATUS);
 }
 
+// Two statements of one session: one streams a result longer than the rows
+// the server holds at once while the other is cancelled. The cancel is the
+// cancelled statement's alone: the streamed rows come whole and in order.
+TEST_F(AsyncServerTest, CancellingOneStatementLeavesAnotherOfTheSessionStreaming)
+{
+    const auto session = Client().Session();
+    constexpr int kRows = 25000;
+    const auto streamed = Client().Run(session, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                                "WHERE x < " + std::to_string(kRows) + ") SELECT x FROM c");
+    std::vector<std::string> read = ColumnTexts(Client().Fetch(streamed, 1000).results, 0);
+    ASSERT_EQ(read.size(), 1000u);
+
+    for (int storm = 0; storm < 3; ++storm)
+    {
+        const auto op = StartLongCount(session);
+        const auto cancelled =
+            Call(Client().client, &hive::TCLIServiceClient::CancelOperation, About<hive::TCancelOperationReq>(op));
+        EXPECT_EQ(cancelled.status.statusCode, TStatusCode::SUCCESS_STATUS) << cancelled.status.errorMessage;
+        EXPECT_EQ(Client().Status(op).operationState, TOperationState::CANCELED_STATE);
+        EXPECT_EQ(Client().CloseOperation(op).statusCode, TStatusCode::SUCCESS_STATUS);
+
+        const auto page = Client().Fetch(streamed, 4000);
+        ASSERT_EQ(page.status.statusCode, TStatusCode::SUCCESS_STATUS) << page.status.errorMessage;
+        for (const std::string& text : ColumnTexts(page.results, 0))
+        {
+            read.push_back(text);
+        }
+    }
+    for (;;)
+    {
+        const auto page = Client().Fetch(streamed, 4000);
+        ASSERT_EQ(page.status.statusCode, TStatusCode::SUCCESS_STATUS) << page.status.errorMessage;
+        const std::vector<std::string> texts = ColumnTexts(page.results, 0);
+        if (texts.empty())
+        {
+            break;
+        }
+        read.insert(read.end(), texts.begin(), texts.end());
+    }
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(kRows));
+    for (int row = 0; row < kRows; ++row)
+    {
+        ASSERT_EQ(read[static_cast<std::size_t>(row)], std::to_string(row + 1)) << "row " << row;
+    }
+}
+
 // Whatever ends the operation or its session stops the statement, and the
 // server keeps no operation open for it.
 TEST_F(AsyncServerTest, CloseAndSessionEndStopARunningStatement)

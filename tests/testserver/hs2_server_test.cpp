@@ -7,6 +7,9 @@
 #include <thrift/transport/TTransportException.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace FerrowTestServerTesting {
@@ -679,6 +682,121 @@ TEST_F(ServerTest, CatalogCallsListSqliteSchemaInJdbcLayouts)
 
 // With server catalogs on, a session that asks has them; catalog filters
 // and columns carry the catalog's name.
+// A streamed result whose statement fails on a row past the first window
+// fails that fetch and the ones after it, rather than answering rows from
+// the statement started over; a fetch from the first row starts it again.
+TEST_F(ServerTest, AStreamedResultThatFailedFailsItsFetchesInsteadOfStartingOver)
+{
+    const auto session = Client().Session();
+    const auto op = Client().Run(session, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                                          "20000) SELECT CASE WHEN x = 15000 THEN abs(-9223372036854775807 - 1) "
+                                          "ELSE x END FROM c");
+    const auto first = Client().Fetch(op, 12000);
+    ASSERT_EQ(first.status.statusCode, TStatusCode::SUCCESS_STATUS) << first.status.errorMessage;
+    EXPECT_EQ(RowCount(first.results), 12000u);
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto failed = Client().Fetch(op, 5000);
+        EXPECT_EQ(failed.status.statusCode, TStatusCode::ERROR_STATUS) << attempt;
+        EXPECT_EQ(RowCount(failed.results), 0u) << attempt;
+    }
+    const auto again = Client().Fetch(op, 3, hive::TFetchOrientation::FETCH_FIRST);
+    ASSERT_EQ(again.status.statusCode, TStatusCode::SUCCESS_STATUS) << again.status.errorMessage;
+    EXPECT_EQ(ColumnTexts(again.results, 0), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+// The names of tables whose name starts with prefix that the session's
+// GetTables lists.
+std::vector<std::string> ListedTables(Connection& client, const hive::TSessionHandle& session,
+                                      const std::string& prefix)
+{
+    hive::TGetTablesReq tables;
+    tables.sessionHandle = session;
+    tables.__set_schemaName("default");
+    tables.__set_tableName(prefix + "%");
+    hive::TGetTablesResp reply;
+    client.client.GetTables(reply, tables);
+    return ColumnTexts(FetchCatalog(client, reply.operationHandle).results, 2);
+}
+
+// A temporary table is its session's: another session on another connection
+// neither lists nor reads it, and it ends with the session that made it.
+TEST_F(ServerTest, TemporaryTablesBelongToTheirSession)
+{
+    const auto owner = Client().Session();
+    Client().Run(owner, "CREATE TEMPORARY TABLE `default`.`tmp_own` (`a` STRING) ROW FORMAT DELIMITED FIELDS "
+                        "TERMINATED BY '\\t' LINES TERMINATED BY '\\n'");
+    Client().Run(owner, "INSERT INTO TABLE `default`.`tmp_own` VALUES ('x')");
+    EXPECT_EQ(CellText(Client().Fetch(Client().Run(owner, "SELECT a FROM `default`.`tmp_own`"), 10).results, 0, 0),
+              "x");
+    EXPECT_EQ(ListedTables(Client(), owner, "tmp"), std::vector<std::string>{"tmp_own"});
+
+    Connection other(Server().Port());
+    const auto stranger = other.Session();
+    EXPECT_TRUE(ListedTables(other, stranger, "tmp").empty());
+    // A table that was there already stays its own when a session names it
+    // in CREATE TEMPORARY TABLE IF NOT EXISTS.
+    other.Run(stranger, "CREATE TABLE kept_table (a STRING)");
+    other.Run(stranger, "INSERT INTO kept_table VALUES ('kept')");
+    const auto show = other.Fetch(other.Run(stranger, "SHOW TABLES LIKE 'tmp*'"), 10);
+    EXPECT_EQ(RowCount(show.results), 0u);
+    for (const char* reading : {"SELECT a FROM `default`.`tmp_own`", "INSERT INTO tmp_own VALUES ('y')",
+                                "DELETE FROM tmp_own"})
+    {
+        EXPECT_EQ(other.Execute(stranger, reading).status.statusCode, TStatusCode::ERROR_STATUS) << reading;
+    }
+
+    Client().Run(owner, "CREATE TEMPORARY TABLE IF NOT EXISTS `default`.`kept_table` (`a` STRING)");
+
+    hive::TCloseSessionReq close;
+    close.sessionHandle = owner;
+    hive::TCloseSessionResp closed;
+    Client().client.CloseSession(closed, close);
+    ASSERT_EQ(closed.status.statusCode, TStatusCode::SUCCESS_STATUS);
+    EXPECT_EQ(CellText(other.Fetch(other.Run(stranger, "SELECT a FROM kept_table"), 10).results, 0, 0), "kept");
+    // Gone with its session: unknown by name, and the name is free.
+    const auto after = other.Execute(stranger, "SELECT a FROM `default`.`tmp_own`");
+    EXPECT_EQ(after.status.statusCode, TStatusCode::ERROR_STATUS);
+    EXPECT_NE(after.status.errorMessage.find("TABLE_OR_VIEW_NOT_FOUND"), std::string::npos)
+        << after.status.errorMessage;
+    other.Run(stranger, "CREATE TABLE tmp_own (n INT)");
+    EXPECT_EQ(ListedTables(other, stranger, "tmp"), std::vector<std::string>{"tmp_own"});
+}
+
+// LOAD DATA reads a file as a text table does: an empty line is a row whose
+// first field is empty (empty text in a STRING column, NULL in another),
+// missing fields are NULL.
+TEST_F(ServerTest, LoadDataReadsAnEmptyLineAsARow)
+{
+    char pattern[] = "/tmp/ferrow-load-data-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    {
+        std::ofstream file(directory + "/rows.txt", std::ios::binary);
+        file << "a\t1\t\n\nb\t\n";
+    }
+    ServerOptions options;
+    options.hdfsDirectory = directory;
+    StartServer(options);
+    const auto session = Client().Session();
+    Client().Run(session, "CREATE TABLE text_first (s STRING, n INT)");
+    Client().Run(session, "CREATE TABLE number_first (n INT, s STRING)");
+    for (const char* table : {"text_first", "number_first"})
+    {
+        const auto loaded =
+            Client().Execute(session, "LOAD DATA INPATH '/rows.txt' INTO TABLE `default`.`" + std::string(table) + "`");
+        EXPECT_EQ(loaded.status.statusCode, TStatusCode::SUCCESS_STATUS) << table << ": " << loaded.status.errorMessage;
+    }
+    const auto text = Client().Fetch(Client().Run(session, "SELECT s, n FROM text_first ORDER BY rowid"), 10);
+    EXPECT_EQ(ColumnTexts(text.results, 0), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(ColumnTexts(text.results, 1), (std::vector<std::string>{"1", "NULL", "NULL"}));
+    const auto number = Client().Fetch(Client().Run(session, "SELECT n, s FROM number_first ORDER BY rowid"), 10);
+    EXPECT_EQ(ColumnTexts(number.results, 1), (std::vector<std::string>{"1", "NULL", "NULL"}));
+    EXPECT_EQ(CellText(number.results, 0, 1), "NULL");
+    EXPECT_EQ(RowCount(number.results), 3u);
+    std::filesystem::remove_all(directory);
+}
+
 TEST_F(ServerTest, CatalogsOnOrOff)
 {
     for (const bool on : {false, true})

@@ -311,6 +311,45 @@ TEST_F(SparkFunctionsTest, CutsAtAPlaceAndReadsLiteralsAsTheServerDoes)
     }
 }
 
+// The forms the driver writes for INSERT, OCTET_LENGTH, BIT_LENGTH, DAYNAME,
+// MONTHNAME and CURTIME: overlay(... placing ...) (called as spark_overlay
+// once the shim rewrote it), counting characters, not bytes; the byte
+// lengths of text; date_format's pattern letters; current_timestamp().
+TEST_F(SparkFunctionsTest, TextAndPatternFunctionsGiveTheServersValues)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"spark_overlay('Spark SQL', '_', 6)", "'Spark_SQL'"},
+        {"spark_overlay('Spark SQL', 'CORE', 7)", "'Spark CORE'"},
+        {"spark_overlay('Spark SQL', 'ANSI ', 7, 0)", "'Spark ANSI SQL'"},
+        {"spark_overlay('Spark SQL', 'tructured', 2, 4)", "'Structured SQL'"},
+        {"spark_overlay('Ann', 'xy', 2, 1)", "'Axyn'"},
+        {"spark_overlay('Ann', 'xy', 9, 1)", "'Annxy'"},
+        {"spark_overlay('\xC3\xA9t\xC3\xA9', 'x', 2, 1)", "'\xC3\xA9x\xC3\xA9'"},
+        {"spark_overlay(NULL, 'x', 1, 1)", "NULL"},
+        {"octet_length('\xC3\xA9t\xC3\xA9')", "5"},
+        {"bit_length('\xC3\xA9t\xC3\xA9')", "40"},
+        {"octet_length(x'0102')", "2"},
+        {"octet_length(12.5)", "4"},
+        {"octet_length(NULL)", "NULL"},
+        {"date_format('2019-03-01', 'EEEE')", "'Friday'"},
+        {"date_format('2021-07-20 23:05:09', 'EEEE MMMM')", "'Tuesday July'"},
+        {"date_format('2021-07-20 23:05:09.5', 'EEE, MMM d yyyy HH:mm:ss.SSS')", "'Tue, Jul 20 2021 23:05:09.500'"},
+        {"date_format('1969-12-31 00:00:00', 'yy-MM-dd hh a D')", "'69-12-31 12 AM 365'"},
+        {"date_format('2024-02-29 13:00:00', 'h a ''at'' H')", "'1 PM at 13'"},
+        {"date_format('not a date', 'yyyy')", "NULL"},
+        {"date_format(NULL, 'yyyy')", "NULL"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.second, Value(row.first)) << row.first;
+    }
+    // Now, with its fraction, as a timestamp's text.
+    const std::string now = Value("spark_current_timestamp()");
+    EXPECT_EQ("'" + Value("strftime('%Y-%m-%d', 'now')").substr(1, 10), now.substr(0, 11)) << now;
+    EXPECT_EQ("1", Value("spark_current_timestamp() LIKE '____-__-__ __:__:__%'"));
+    EXPECT_EQ("8", Value("length(date_format(spark_current_timestamp(), 'HH:mm:ss'))"));
+}
+
 // RAND with a seed repeats its sequence over a statement's rows.
 TEST_F(SparkFunctionsTest, ASeededRandRepeatsItsSequence)
 {

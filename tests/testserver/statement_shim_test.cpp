@@ -25,7 +25,13 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         {"SELECT 'it\\'s \\\\ a\\nb'", "SELECT 'it''s \\ a\nb'"},
         {"SELECT 'a''b'", "SELECT 'a''b'"},
         {"SELECT 'a\\_b\\%c\\\\'", "SELECT 'a\\_b\\%c\\'"},
-        {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'", "SELECT '2020-01-02', '2020-01-02 03:04:05'"},
+        {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'",
+         "SELECT spark_date_literal('2020-01-02'), spark_timestamp_literal('2020-01-02 03:04:05')"},
+        // current_timestamp() is the server's; the keyword alone stays SQLite's.
+        {"SELECT current_timestamp(), CURRENT_TIMESTAMP ()", "SELECT spark_current_timestamp(), spark_current_timestamp ()"},
+        // overlay's words between its arguments are commas, at its own depth.
+        {"SELECT overlay(a placing 'x' from 2 for f(1)), OVERLAY(b PLACING (SELECT c FROM t) FROM 1) FROM t",
+         "SELECT spark_overlay(a , 'x' , 2 , f(1)), spark_overlay(b , (SELECT c FROM t) , 1) FROM t"},
         {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
         {"insert into table t select 1", "insert into t select 1"},
         {"SELECT CAST(a AS STRING), CAST(b AS date ), CAST(c AS TIMESTAMP)",
@@ -71,7 +77,8 @@ TEST(StatementShim, RewritesIntervalArithmeticExtractAndDivision)
         {"SELECT make_interval(1, 2), - make_interval(1)", "SELECT make_interval(1, 2), - make_interval(1)"},
         {"SELECT a FROM t WHERE -make_interval(1) = b", "SELECT a FROM t WHERE -make_interval(1) = b"},
         {"SELECT TIMESTAMP '2024-01-31 00:00:00' + INTERVAL '1' MONTH",
-         "SELECT spark_datetime_add('2024-01-31 00:00:00', spark_interval_operand('1', 'MONTH'), 1)"},
+         "SELECT spark_datetime_add(spark_timestamp_literal('2024-01-31 00:00:00'), spark_interval_operand('1', 'MONTH'), "
+         "1)"},
         {"SELECT d - interval '1-2' year to month FROM t",
          "SELECT spark_datetime_add(d, spark_interval_operand('1-2', 'YEAR TO MONTH'), -1) FROM t"},
         {"SELECT INTERVAL '1 02:03' day  TO minute", "SELECT spark_interval('1 02:03', 'DAY TO MINUTE')"},

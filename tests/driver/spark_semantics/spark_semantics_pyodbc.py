@@ -9,7 +9,8 @@ digits through literals, parameters, sums and comparisons; DOUBLE keeps
 the sign of zero, NaN and the infinities as doubles; aggregates of typed
 columns keep their types, CAST to DATE and TIMESTAMP
 converts, an INTERVAL literal is an interval of its qualifier's type valued
-as a stored one, and refusals carry Spark's SQLSTATEs."""
+as a stored one, typed literals and bound values keep Spark's types and
+names, and refusals carry Spark's SQLSTATEs."""
 import datetime
 import decimal
 import math
@@ -214,10 +215,12 @@ class SparkSemantics(unittest.TestCase):
                     self.assertEqual([row[0] for row in rows], [1, 4, 5, 9, 10])
                     rows = connection.cursor().execute("SELECT id FROM specials WHERE d = 0 ORDER BY id").fetchall()
                     self.assertEqual([row[0] for row in rows], [1, 4, 5, 9])
-            # Selected, by literal and by parameter, they are DOUBLEs.
+            # Selected, by cast and by parameter, they are DOUBLEs (a bare -0.0 is a
+            # DECIMAL literal to Spark, whose zero has no sign).
             for road, connection, sql, arguments in (
                     ("native", self.connection,
-                     "SELECT -0.0, CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS DOUBLE)", ()),
+                     "SELECT CAST('-0.0' AS DOUBLE), CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), "
+                     "CAST('-Infinity' AS DOUBLE)", ()),
                     ("engine", self.engine_connection, "SELECT ?, ?, ?, ?", (-0.0, nan, inf, -inf))):
                 with self.subTest("selected", road=road):
                     selected = connection.cursor()
@@ -313,6 +316,58 @@ class SparkSemantics(unittest.TestCase):
             matched = cursor.execute("SELECT COUNT(*) FROM all_types WHERE c_interval_ym = INTERVAL '1-2' YEAR TO MONTH"
                                      " AND c_interval_dt = INTERVAL '3 04:05:06.789' DAY TO SECOND").fetchone()[0]
             self.assertEqual(matched, 1)
+        finally:
+            self.connection.clear_output_converters()
+
+    def test_parameters_arrive_with_sparks_types(self):
+        # The driver writes each bound value as a typed literal of the
+        # server's (the default road: the server takes no markers).
+        connection = pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0"
+                                    % (base.DRIVER_NAME, self.server.port), autocommit=True)
+        try:
+            cases = [(7, int), (2 ** 40, int), (1.5, float), ("text", str), (True, bool),
+                     (decimal.Decimal("12.50"), decimal.Decimal), (decimal.Decimal("-0.05"), decimal.Decimal),
+                     (datetime.date(2024, 2, 29), datetime.date),
+                     (datetime.datetime(2024, 1, 2, 3, 4, 5, 600000), datetime.datetime),
+                     (b"\x01\x02", bytearray)]
+            for value, python_type in cases:
+                with self.subTest(value=value):
+                    cursor = connection.cursor()
+                    read = cursor.execute("SELECT ?", value).fetchone()[0]
+                    self.assertIs(cursor.description[0][1], python_type)
+                    self.assertEqual(read, value)
+                    # pyodbc hands binary data over as bytes.
+                    self.assertIs(type(read), bytes if python_type is bytearray else python_type)
+            # Date arithmetic over a typed column, and an aggregate of it.
+            cursor = connection.cursor()
+            cursor.execute("CREATE TABLE stamps (ts TIMESTAMP)")
+            try:
+                cursor.execute("INSERT INTO stamps VALUES ('2024-02-28 10:00:00'), ('2024-03-01 09:30:00.5')")
+                row = cursor.execute("SELECT MIN({fn TIMESTAMPADD(SQL_TSI_DAY, 1, ts)}), "
+                                     "MAX({fn TIMESTAMPADD(SQL_TSI_HOUR, 2, ts)}), "
+                                     "{fn TIMESTAMPADD(SQL_TSI_MONTH, 1, MIN(ts))} FROM stamps").fetchone()
+                self.assertEqual(tuple(row), (datetime.datetime(2024, 2, 29, 10, 0),
+                                              datetime.datetime(2024, 3, 1, 11, 30, 0, 500000),
+                                              datetime.datetime(2024, 3, 28, 10, 0)))
+                self.assertEqual([c[1] for c in cursor.description], [datetime.datetime] * 3)
+            finally:
+                cursor.execute("DROP TABLE stamps")
+        finally:
+            connection.close()
+
+    def test_literals_are_typed_and_named_as_spark_names_them(self):
+        self.connection.add_output_converter(107, lambda raw: struct.unpack_from("<2I", raw))
+        try:
+            cursor = self.connection.cursor()
+            row = cursor.execute("SELECT TIMESTAMP '2024-01-02 03:04:05.25', DATE '2024-01-02', 12.50, "
+                                 "INTERVAL '1-2' YEAR TO MONTH, DATE '2024-01-31' + INTERVAL '1' MONTH").fetchone()
+            self.assertEqual(tuple(row), (datetime.datetime(2024, 1, 2, 3, 4, 5, 250000), datetime.date(2024, 1, 2),
+                                          decimal.Decimal("12.50"), (1, 2), datetime.date(2024, 2, 29)))
+            self.assertEqual([c[0] for c in cursor.description],
+                             ["TIMESTAMP '2024-01-02 03:04:05.25'", "DATE '2024-01-02'", "12.50",
+                              "INTERVAL '1-2' YEAR TO MONTH", "DATE '2024-01-31' + INTERVAL '1' MONTH"])
+            self.assertEqual([c[1] for c in cursor.description][:3], [datetime.datetime, datetime.date, decimal.Decimal])
+            self.assertIs(cursor.description[4][1], datetime.date)
         finally:
             self.connection.clear_output_converters()
 
