@@ -38,6 +38,7 @@
 #include "webhdfs_testing.h"
 #include "typed_data_environment_testing.h"
 
+#include <TestServer/FaultRule.h>
 #include <TestServer/HS2Server.h>
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -752,14 +753,18 @@ TEST_F(EmulatedTemporaryTablesTest, AFailedLoadCarriesTheServersMessageAndLeaves
     InsertRow(*cache, "1", "one");
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"1", "one"}}), ReadRows(*cache));
     const std::string file = "/tmp/tavro/" + BackendName() + "_";
-    // A line of one field, which the server's table of two columns refuses.
     Manager().GetLockedBackendTemporaryTable("default", "#t")->AppendRowText("lonely\t");
     EXPECT_TRUE(s_webHdfs->HasFile(file + "1"));
     Statements();
+    // The server refuses the next statement, the load of that row's file.
+    FerrowTestServer::FaultRule refusal = FerrowTestServer::ParseFaultRule(
+        "call=ExecuteStatement,occurrence=1,kind=error,sqlState=42000,errorCode=0,message=the file is not a table");
+    refusal.occurrence += static_cast<int>(m_server->CallCount(refusal.call));
+    m_server->AddFault(refusal);
     const std::string error = RaisedErrorText([&] { ReadRows(*cache); });
     EXPECT_EQ(0U, error.find("100|LoadDataIntoTempTableError|#t|")) << error;
     EXPECT_EQ(std::string::npos, error.find("No message available")) << error;
-    EXPECT_NE(std::string::npos, error.find("values")) << "the server's own message: " << error;
+    EXPECT_NE(std::string::npos, error.find("the file is not a table")) << "the server's own message: " << error;
     // The refused file is gone, not offered again: the table reads as it
     // was, and the next row starts a file of its own with its first field.
     EXPECT_FALSE(s_webHdfs->HasFile(file + "1"));
