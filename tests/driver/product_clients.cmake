@@ -1,0 +1,13 @@
+# The ODBC clients Debian ships, each driven as its users write code, through
+# unixODBC and the product library against ferrow-hs2-server run as a child.
+# A suite whose client package is missing fails (scripts/install-deps.sh
+# installs them); none is built with the sanitizers: the plain build only.
+if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  set(FERROW_CLIENTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/product_clients)
+  set(FERROW_CLIENTS_ARGUMENTS $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64>
+      ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  # Perl's DBI with DBD::ODBC (libdbd-odbc-perl).
+  add_test(NAME drune_client_perl
+           COMMAND /usr/bin/perl ${FERROW_CLIENTS_DIR}/product_perl.pl ${FERROW_CLIENTS_ARGUMENTS})
+  set_tests_properties(drune_client_perl PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()
