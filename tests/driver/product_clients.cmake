@@ -10,4 +10,17 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_client_perl
            COMMAND /usr/bin/perl ${FERROW_CLIENTS_DIR}/product_perl.pl ${FERROW_CLIENTS_ARGUMENTS})
   set_tests_properties(drune_client_perl PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
+  # Each interpreter by its name when it is not found, so that the test
+  # fails rather than disappears.
+  macro(ferrow_client_program variable name)
+    find_program(${variable} ${name})
+    if(NOT ${variable})
+      set(${variable} ${name})
+    endif()
+  endmacro()
+  # Tcl's tdbc::odbc (tcl8.6-tdbc-odbc).
+  ferrow_client_program(FERROW_TCLSH tclsh8.6)
+  add_test(NAME drune_client_tcl
+           COMMAND ${FERROW_TCLSH} ${FERROW_CLIENTS_DIR}/product_tcl.tcl ${FERROW_CLIENTS_ARGUMENTS})
+  set_tests_properties(drune_client_tcl PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
 endif()
