@@ -23,4 +23,9 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_client_tcl
            COMMAND ${FERROW_TCLSH} ${FERROW_CLIENTS_DIR}/product_tcl.tcl ${FERROW_CLIENTS_ARGUMENTS})
   set_tests_properties(drune_client_tcl PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
+  # PHP's odbc extension (php-odbc, with php-cli).
+  ferrow_client_program(FERROW_PHP php)
+  add_test(NAME drune_client_php
+           COMMAND ${FERROW_PHP} ${FERROW_CLIENTS_DIR}/product_php.php ${FERROW_CLIENTS_ARGUMENTS})
+  set_tests_properties(drune_client_php PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
 endif()
