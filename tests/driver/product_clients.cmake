@@ -28,4 +28,15 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_client_php
            COMMAND ${FERROW_PHP} ${FERROW_CLIENTS_DIR}/product_php.php ${FERROW_CLIENTS_ARGUMENTS})
   set_tests_properties(drune_client_php PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
+  # Ruby's ruby-odbc (ruby-odbc), its ANSI build and its UTF-8 build, one
+  # process each. The package finds no driver manager by itself (its dlopen
+  # of unixODBC fails): unixODBC is preloaded, as its users must. -W0 quiets
+  # the client's own deprecation warnings.
+  ferrow_client_program(FERROW_RUBY ruby)
+  foreach(build odbc odbc_utf8)
+    add_test(NAME drune_client_ruby_${build}
+             COMMAND ${FERROW_RUBY} -W0 ${FERROW_CLIENTS_DIR}/product_ruby.rb ${FERROW_CLIENTS_ARGUMENTS} ${build})
+    set_tests_properties(drune_client_ruby_${build} PROPERTIES TIMEOUT 120
+                         ENVIRONMENT "LC_ALL=C.UTF-8;LD_PRELOAD=${FERROW_UNIXODBC_LIBRARY}")
+  endforeach()
 endif()
