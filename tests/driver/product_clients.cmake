@@ -39,4 +39,9 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
     set_tests_properties(drune_client_ruby_${build} PROPERTIES TIMEOUT 120
                          ENVIRONMENT "LC_ALL=C.UTF-8;LD_PRELOAD=${FERROW_UNIXODBC_LIBRARY}")
   endforeach()
+  # Erlang/OTP's odbc application (erlang-odbc).
+  ferrow_client_program(FERROW_ESCRIPT escript)
+  add_test(NAME drune_client_erlang
+           COMMAND ${FERROW_ESCRIPT} ${FERROW_CLIENTS_DIR}/product_erlang.escript ${FERROW_CLIENTS_ARGUMENTS})
+  set_tests_properties(drune_client_erlang PROPERTIES TIMEOUT 180 ENVIRONMENT "LC_ALL=C.UTF-8")
 endif()
