@@ -307,6 +307,15 @@ transactions(Db, ConnectionString) ->
             odbc:disconnect(Manual),
             failed("a connection without autocommit is refused", accepted)
     end,
+    % Unless IgnoreTransactions lets such a client connect: commit and
+    % rollback then end nothing, the rows written stay.
+    {ok, Ignoring} = odbc:connect(ConnectionString ++ ";IgnoreTransactions=1",
+                                  [{scrollable_cursors, off}, {auto_commit, off}]),
+    {updated, _} = odbc:sql_query(Ignoring, "INSERT INTO erlang_values (id) VALUES (8)"),
+    same(ok, odbc:commit(Ignoring, rollback), "with IgnoreTransactions=1 it connects, and a rollback succeeds"),
+    same({selected, ["n"], [{"1"}]}, odbc:sql_query(Ignoring, "SELECT COUNT(*) AS n FROM erlang_values WHERE id = 8"),
+         "and the row written stays"),
+    odbc:disconnect(Ignoring),
     % In autocommit mode the application refuses commit itself, before the
     % driver sees it.
     same({error, not_an_explicit_commit_connection}, odbc:commit(Db, commit), "commit in autocommit mode"),

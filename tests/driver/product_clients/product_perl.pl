@@ -315,6 +315,16 @@ subtest 'transactions as DBI drives them' => sub {
   # A connection asking for AutoCommit off from the start is refused too.
   my $manual = eval { connect_by_dsn(AutoCommit => 0) };
   ok(!$manual, 'a connect with AutoCommit off is refused');
+  # Unless IgnoreTransactions lets such a client connect: autocommit stays
+  # on (DBI reads it back so), and commit and rollback end nothing.
+  my $ignoring = DBI->connect("dbi:ODBC:DSN=$DSN;IgnoreTransactions=1", '', '',
+    { RaiseError => 1, PrintError => 0, AutoCommit => 0 });
+  ok($ignoring->{AutoCommit}, 'with IgnoreTransactions=1 it connects, autocommit on');
+  $ignoring->do('INSERT INTO perl_values (id) VALUES (8)');
+  ok($ignoring->rollback, 'a rollback succeeds');
+  is_deeply($ignoring->selectrow_arrayref('SELECT COUNT(*) FROM perl_values WHERE id = 8'), [1],
+    'and the row written stays');
+  $ignoring->disconnect;
 };
 
 $dbh->do('DROP TABLE perl_values');
