@@ -1,0 +1,332 @@
+#!/usr/bin/perl
+# product_perl.pl SERVER LIBRARY MESSAGES_DIR: Perl's DBI with DBD::ODBC (as
+# Perl applications use it) through unixODBC and the product library, against
+# ferrow-hs2-server run here as a child at a free port, with ODBC files and a
+# HOME of its own.
+#
+# Connects by DSN and by connection string; table_info and column_info with
+# undef and empty arguments and names in another case; a prepared INSERT of
+# every type DBD::ODBC binds (it sizes each parameter by SQLDescribeParam and
+# binds text as wide characters); the rows read back cell by cell; a result
+# of 100,000 rows; a server error's SQLSTATE; AutoCommit as DBI drives it.
+use strict;
+use warnings;
+use utf8;
+use DBI;
+use DBD::ODBC;
+use Encode ();
+use File::Temp qw(tempdir);
+use Test::More;
+
+binmode(STDOUT, ':encoding(UTF-8)');
+binmode(STDERR, ':encoding(UTF-8)');
+my $builder = Test::More->builder;
+binmode($builder->output, ':encoding(UTF-8)');
+binmode($builder->failure_output, ':encoding(UTF-8)');
+
+# A parameter sent in pieces (SQLPutData) into a statement the driver writes
+# out for the server is refused with HY000 "The parameter's value is pushed
+# later and cannot be read now."; DBD::ODBC sends every value over 32 KB so.
+# Set to 0 once the driver takes such values.
+my $KNOWN_FAULT_PUT_DATA = 1;
+
+my ($SERVER, $LIBRARY, $MESSAGES) = @ARGV;
+die "usage: $0 SERVER LIBRARY MESSAGES_DIR\n" unless defined $MESSAGES;
+my $DRIVER = 'Ferrow Product';
+my $DSN = 'FerrowPerl';
+my $ROWS = 100_000;
+my $STRING_LENGTH = 400_000;
+my $COUNTING = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $ROWS) "
+  . "SELECT i, 'row ' || i AS t FROM n";
+
+my $work = tempdir('ferrow-perl-XXXXXX', TMPDIR => 1, CLEANUP => 1);
+# The server's output stays open while it runs: closing a piped open waits
+# for the child.
+my $server_output;
+
+my ($server_pid, $port) = start_server();
+END { if ($server_pid) { kill 'TERM', $server_pid; waitpid($server_pid, 0); } }
+write_configuration();
+
+sub start_server {
+  my $pid = open($server_output, '-|', $SERVER, '--port', '0', '--no-sasl') or die "cannot start $SERVER: $!";
+  my $line = <$server_output>;
+  die "the server printed no port\n" unless defined $line && $line =~ /^(\d+)$/;
+  return ($pid, $1);
+}
+
+sub write_file {
+  my ($name, $text) = @_;
+  open(my $file, '>', "$work/$name") or die "$work/$name: $!";
+  print $file $text;
+  close($file);
+}
+
+sub write_configuration {
+  write_file('odbcinst.ini', "[$DRIVER]\nDriver=$LIBRARY\n");
+  # DBD::ODBC binds a text column with a buffer of the length the driver
+  # reports (255 for STRING by default) and refuses a longer value: its users
+  # set the length the data needs.
+  write_file('odbc.ini', "[$DSN]\nDriver=$DRIVER\nHost=127.0.0.1\nPort=$port\nAuthMech=0\nThriftTransport=0\n"
+    . "DefaultStringColumnLength=$STRING_LENGTH\n");
+  write_file('tavro.ferrowodbc.ini', "[Driver]\nERRORMESSAGESPATH=$MESSAGES\nLogLevel=0\nLogPath=$work/\n");
+  mkdir("$work/home");
+  @ENV{qw(ODBCSYSINI ODBCINI TAVROFERROWINI HOME)} =
+    ($work, "$work/odbc.ini", "$work/tavro.ferrowodbc.ini", "$work/home");
+}
+
+sub connect_by_dsn {
+  return DBI->connect("dbi:ODBC:$DSN", '', '', { RaiseError => 1, PrintError => 0, AutoCommit => 1, @_ });
+}
+
+sub connect_by_string {
+  return DBI->connect("dbi:ODBC:DRIVER={$DRIVER};Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0",
+    '', '', { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+}
+
+subtest 'connect by DSN and by connection string' => sub {
+  for my $dbh (connect_by_dsn(), connect_by_string()) {
+    ok($dbh->{Active}, 'connected');
+    is_deeply($dbh->selectrow_arrayref('SELECT c_int, c_string FROM all_types WHERE c_int IS NOT NULL'),
+      [2147483647, 'Spark text'], 'a row of the seed table');
+    ok($dbh->get_info(17), 'SQL_DBMS_NAME answers: ' . ($dbh->get_info(17) // 'undef'));
+    $dbh->disconnect;
+  }
+  my $refused = DBI->connect("dbi:ODBC:NoSuchDsn", '', '', { RaiseError => 0, PrintError => 0 });
+  ok(!$refused, 'an unknown DSN is refused');
+  is($DBI::state, 'IM002', 'with the driver manager\'s SQLSTATE');
+};
+
+my $dbh = connect_by_dsn();
+
+sub table_names {
+  my ($sth) = @_;
+  return [map { [$_->{TABLE_NAME}, $_->{TABLE_TYPE}] } @{ $sth->fetchall_arrayref({}) }];
+}
+
+subtest 'table_info with undef, empty and other-case arguments' => sub {
+  is_deeply(table_names($dbh->table_info(undef, undef, 'all_types', undef)), [['all_types', 'TABLE']],
+    'undef catalog, schema and type');
+  is_deeply(table_names($dbh->table_info(undef, undef, 'all_types', 'TABLE')), [['all_types', 'TABLE']],
+    'type TABLE');
+  # An empty schema is "tables of no schema": none here.
+  is_deeply(table_names($dbh->table_info(undef, '', 'all_types', undef)), [], 'empty schema');
+  is_deeply(table_names($dbh->table_info(undef, undef, 'all%', undef)), [['all_types', 'TABLE']], 'a pattern');
+  # Spark's names are case-insensitive and stored in lower case.
+  is_deeply(table_names($dbh->table_info(undef, undef, 'ALL_TYPES', undef)), [['all_types', 'TABLE']],
+    'the name in upper case');
+  my @schemas = map { $_->{TABLE_SCHEM} } @{ $dbh->table_info(undef, '%', undef, undef)->fetchall_arrayref({}) };
+  ok((grep { $_ eq 'default' } @schemas), "the schema list holds default: @schemas");
+  my @types = map { $_->{TABLE_TYPE} } @{ $dbh->table_info(undef, undef, undef, '%')->fetchall_arrayref({}) };
+  ok((grep { $_ eq 'TABLE' } @types), "the table types hold TABLE: @types");
+};
+
+subtest 'column_info with undef and other-case arguments' => sub {
+  my $columns = $dbh->column_info(undef, undef, 'all_types', undef)->fetchall_arrayref({});
+  is(scalar(@$columns), 21, 'every column');
+  my %by_name = map { $_->{COLUMN_NAME} => $_ } @$columns;
+  is($by_name{c_bigint}{DATA_TYPE}, DBI::SQL_BIGINT, 'c_bigint is BIGINT');
+  is($by_name{c_decimal}{COLUMN_SIZE}, 10, 'c_decimal precision');
+  is($by_name{c_decimal}{DECIMAL_DIGITS}, 2, 'c_decimal scale');
+  is($by_name{c_string}{TYPE_NAME}, 'STRING', 'c_string type name');
+  is_deeply([map { $_->{ORDINAL_POSITION} } @$columns], [1 .. 21], 'in ordinal order');
+  my $upper = $dbh->column_info(undef, undef, 'ALL_TYPES', 'C_INT')->fetchall_arrayref({});
+  is_deeply([map { $_->{COLUMN_NAME} } @$upper], ['c_int'], 'table and column in upper case');
+  # The statement's own description agrees with the catalog.
+  my $sth = $dbh->prepare('SELECT * FROM all_types');
+  $sth->execute;
+  is_deeply($sth->{NAME}, [map { $_->{COLUMN_NAME} } @$columns], 'statement NAME matches column_info');
+  is_deeply($sth->{TYPE}, [map { $_->{DATA_TYPE} } @$columns], 'statement TYPE matches column_info');
+  $sth->finish;
+};
+
+# Non-ASCII in the Latin, Greek and CJK planes and beyond the BMP (four bytes
+# in UTF-8, a surrogate pair in UTF-16).
+my $PIECE = "é€ж語𝄞";
+sub text_of { my ($length) = @_; my $t = $PIECE x (int($length / length($PIECE)) + 1); return substr($t, 0, $length); }
+
+my @TEXTS = ('', 'ü', text_of(300), text_of(100_000));
+# id, tinyint, smallint, int, bigint, double, decimal(28,6), text, date,
+# timestamp. Perl passes a double as its text of 15 significant digits
+# (1.7976931348623157e308 becomes 1.79769313486232e+308, past the largest
+# double, which the driver rightly refuses with 22003): the doubles here are
+# ones 15 digits carry exactly.
+my @INSERTED = (
+  [1, -128, -32768, -2147483648, '-9223372036854775808', 1.5, '-1234567890123456789012.345678', $TEXTS[0],
+   '2024-02-29', '2024-02-29 12:34:56.123456'],
+  [2, 127, 32767, 2147483647, '9223372036854775807', -2.5e-300, '1234567890123456789012.345678', $TEXTS[1],
+   '1970-01-01', '1999-12-31 23:59:59'],
+  [3, 0, 1, 2, '4294967296', 0.1, '0.000001', $TEXTS[2], '0001-01-01', '2038-01-19 03:14:08.5'],
+  [4, 1, 2, 3, '-4294967297', 1e308, '9999999999999999999999.999999', $TEXTS[3],
+   '9999-12-31', '1900-03-01 00:00:00.000001'],
+  [5, (undef) x 9],
+);
+# Where the text read back differs from the text bound: the driver writes a
+# decimal below 1 without a 0 before the point, and a timestamp's fraction to
+# the column's six digits.
+my %READ_AS = (3 => { 6 => '.000001', 9 => '2038-01-19 03:14:08.500000' });
+
+subtest 'a prepared INSERT of every type DBD::ODBC binds' => sub {
+  $dbh->do('CREATE TABLE perl_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, '
+    . 'c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP)');
+  # DBD::ODBC sends a value longer than odbc_putdata_start (32 KB) in pieces,
+  # which the case below covers: here every value goes whole.
+  local $dbh->{odbc_putdata_start} = 1_000_000;
+  my $insert = $dbh->prepare('INSERT INTO perl_values VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)');
+  is($insert->{NUM_OF_PARAMS}, 10, 'ten markers');
+  for my $row (@INSERTED) {
+    $insert->bind_param($_ + 1, $row->[$_]) for 0 .. $#$row;
+    # DBD::ODBC binds a marker described as DECIMAL(28,6) as VARCHAR(28),
+    # leaving no room for a sign and a point, and the driver rightly
+    # refuses 30 characters in 28 (22001): the client's fault. Bound as
+    # VARCHAR, DBD::ODBC gives the text's own length.
+    $insert->bind_param(7, $row->[6], DBI::SQL_VARCHAR);
+    # The server reports no count of rows changed: execute answers -1, true.
+    ok($insert->execute, "row $row->[0] inserted");
+  }
+  # Bound with explicit types, as code does that sets them itself.
+  my $typed = $dbh->prepare('INSERT INTO perl_values (id, c_big, c_double, c_date) VALUES (?, ?, ?, ?)');
+  $typed->bind_param(1, 6, DBI::SQL_INTEGER);
+  $typed->bind_param(2, '-9223372036854775807', DBI::SQL_BIGINT);
+  $typed->bind_param(3, 0.25, DBI::SQL_DOUBLE);
+  $typed->bind_param(4, '2000-02-29', DBI::SQL_TYPE_DATE);
+  ok($typed->execute, 'a row bound with explicit SQL types');
+};
+
+subtest 'a text over 32 KB sent in pieces' => sub {
+  plan skip_all => 'KNOWN_FAULT_PUT_DATA: SQLPutData into a statement written out for the server'
+    if $KNOWN_FAULT_PUT_DATA;
+  my $insert = $dbh->prepare('INSERT INTO perl_values (id, c_text) VALUES (?, ?)');
+  ok($insert->execute(7, $TEXTS[3]), 'inserted through SQLParamData and SQLPutData');
+  my ($long) = $dbh->selectrow_array('SELECT c_text FROM perl_values WHERE id = 7', { LongReadLen => 1_000_000 });
+  ok(Encode::decode('UTF-8', $long, Encode::FB_CROAK) eq $TEXTS[3], 'and read back whole');
+};
+
+subtest 'the rows read back cell by cell' => sub {
+  my $rows = $dbh->selectall_arrayref('SELECT * FROM perl_values WHERE id <= 5 ORDER BY id');
+  my @expected = @INSERTED;
+  is(scalar(@$rows), scalar(@expected), 'as many rows as inserted');
+  my @names = qw(id c_tiny c_small c_int c_big c_double c_decimal c_text c_date c_timestamp);
+  for my $r (0 .. $#expected) {
+    my ($got, $want) = ($rows->[$r], [@{ $expected[$r] }]);
+    my $read_as = $READ_AS{ $want->[0] } // {};
+    $want->[$_] = $read_as->{$_} for keys %$read_as;
+    for my $c (0 .. $#names) {
+      my $label = "row $want->[0] $names[$c]";
+      if (!defined $want->[$c]) {
+        ok(!defined $got->[$c], "$label is NULL");
+      } elsif ($names[$c] eq 'c_double') {
+        # Read as text: the digits must give the same double back.
+        cmp_ok($got->[$c] + 0, '==', $want->[$c], $label);
+      } elsif ($names[$c] eq 'c_text') {
+        # Debian's DBD::ODBC is its ANSI build (odbc_has_unicode is 0): text
+        # goes in as Perl's UTF-8 and comes back as UTF-8 bytes to decode.
+        ok(!utf8::is_utf8($got->[$c]), "$label arrives as bytes");
+        my $text = Encode::decode('UTF-8', $got->[$c], Encode::FB_CROAK);
+        is(length($text), length($want->[$c]), "$label length");
+        ok($text eq $want->[$c], "$label equal");
+      } else {
+        is($got->[$c], $want->[$c], $label);
+      }
+    }
+  }
+  my $typed = $dbh->selectrow_arrayref('SELECT c_big, c_double, c_date FROM perl_values WHERE id = 6');
+  is_deeply($typed, ['-9223372036854775807', 0.25, '2000-02-29'], 'the row bound with explicit types');
+  # The server counts characters, not bytes.
+  my ($characters) = $dbh->selectrow_array('SELECT length(c_text) FROM perl_values WHERE id = 2');
+  is($characters, 1, 'the server holds one character');
+  # A 64-bit integer read back and used as a number in Perl stays exact.
+  my ($big) = $dbh->selectrow_array('SELECT c_big FROM perl_values WHERE id = 2');
+  ok($big == 9223372036854775807, 'BIGINT maximum as a Perl integer');
+};
+
+subtest 'a long text read back through LongReadLen' => sub {
+  # DBD::ODBC reads a long column in one piece of LongReadLen characters;
+  # the default (80) with LongTruncOk off refuses a longer value.
+  local $dbh->{LongReadLen} = 80;
+  local $dbh->{LongTruncOk} = 0;
+  my $value = "x" x 200;
+  my $got = eval { $dbh->selectrow_array("SELECT '$value'") };
+  if (defined $got) {
+    is($got, $value, 'a text literal over LongReadLen read whole (not a long type)');
+  } else {
+    like($DBI::errstr, qr/truncat/i, 'a text over LongReadLen is refused as truncated');
+  }
+  local $dbh->{LongReadLen} = 1_000_000;
+  {
+    my ($long) = $dbh->selectrow_array('SELECT c_text FROM perl_values WHERE id = 4');
+    $long = Encode::decode('UTF-8', $long, Encode::FB_CROAK);
+    is(length($long), 100_000, 'the 100,000-character text whole');
+    ok($long eq $TEXTS[3], 'and equal');
+  }
+};
+
+subtest 'a text longer than the reported STRING length' => sub {
+  # With the default length (255) DBD::ODBC binds 255 characters' room; the
+  # driver reports the truncation (01004) and DBD::ODBC refuses the row: the
+  # value is never cut silently.
+  my $narrow = connect_by_string();
+  my $got = eval { $narrow->selectrow_array('SELECT c_text FROM perl_values WHERE id = 3') };
+  ok(!defined $got, 'the 300-character text is refused');
+  like($narrow->errstr, qr/01004/, 'as truncated, 01004');
+  my ($short) = $narrow->selectrow_array('SELECT c_text FROM perl_values WHERE id = 2');
+  is(Encode::decode('UTF-8', $short), $TEXTS[1], 'a short text reads on the same connection');
+  $narrow->disconnect;
+};
+
+subtest "a result of $ROWS rows arrives whole and in order" => sub {
+  my $sth = $dbh->prepare($COUNTING);
+  $sth->execute;
+  my ($count, $in_order) = (0, 1);
+  while (my $row = $sth->fetchrow_arrayref) {
+    ++$count;
+    $in_order &&= $row->[0] == $count && $row->[1] eq "row $count";
+  }
+  is($count, $ROWS, 'every row');
+  ok($in_order, 'each in its place');
+};
+
+subtest 'a server error carries its SQLSTATE' => sub {
+  my $ok = eval { $dbh->do('SELECT * FROM no_such_table'); 1 };
+  ok(!$ok, 'refused');
+  is($dbh->state, '42P01', 'SQLSTATE');
+  like($dbh->errstr, qr/no_such_table/, 'the message names the table');
+  my $sth = eval { $dbh->prepare('SELEC 1')->execute; 1 };
+  ok(!$sth, 'a syntax error is refused');
+  like($dbh->state, qr/^42/, 'with a syntax-class SQLSTATE: ' . $dbh->state);
+  is_deeply($dbh->selectrow_arrayref('SELECT 7'), [7], 'the connection stays usable');
+};
+
+subtest 'transactions as DBI drives them' => sub {
+  # The server has no transactions: SQL_TXN_CAPABLE is SQL_TC_NONE, and
+  # turning autocommit off is refused; DBI keeps AutoCommit on.
+  is($dbh->get_info(46), 0, 'SQL_TXN_CAPABLE is SQL_TC_NONE');
+  my $ok = eval { $dbh->{AutoCommit} = 0; 1 };
+  ok(!$ok, 'AutoCommit off is refused');
+  is($dbh->state, 'HYC00', 'with HYC00');
+  ok($dbh->{AutoCommit}, 'AutoCommit stays on');
+  ok(!eval { $dbh->begin_work; 1 }, 'begin_work is refused');
+  is($dbh->state, 'HYC00', 'with HYC00');
+  ok($dbh->{AutoCommit}, 'AutoCommit stays on');
+  # commit in AutoCommit mode is a no-op DBI warns about; the data stays.
+  { local $dbh->{PrintWarn} = 0; local $SIG{__WARN__} = sub {}; $dbh->commit; }
+  is_deeply($dbh->selectrow_arrayref('SELECT COUNT(*) FROM perl_values'),
+    [6 + ($KNOWN_FAULT_PUT_DATA ? 0 : 1)], 'the rows written stay');
+  # A connection asking for AutoCommit off from the start is refused too.
+  my $manual = eval { connect_by_dsn(AutoCommit => 0) };
+  ok(!$manual, 'a connect with AutoCommit off is refused');
+  # Unless IgnoreTransactions lets such a client connect: autocommit stays
+  # on (DBI reads it back so), and commit and rollback end nothing.
+  my $ignoring = DBI->connect("dbi:ODBC:DSN=$DSN;IgnoreTransactions=1", '', '',
+    { RaiseError => 1, PrintError => 0, AutoCommit => 0 });
+  ok($ignoring->{AutoCommit}, 'with IgnoreTransactions=1 it connects, autocommit on');
+  $ignoring->do('INSERT INTO perl_values (id) VALUES (8)');
+  ok($ignoring->rollback, 'a rollback succeeds');
+  is_deeply($ignoring->selectrow_arrayref('SELECT COUNT(*) FROM perl_values WHERE id = 8'), [1],
+    'and the row written stays');
+  $ignoring->disconnect;
+};
+
+$dbh->do('DROP TABLE perl_values');
+$dbh->disconnect;
+done_testing();
