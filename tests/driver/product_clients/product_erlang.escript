@@ -17,7 +17,7 @@
 %% (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
 %% literal: decimals of 28 digits come back rounded. Set to false once the
 %% server keeps them.
--define(KNOWN_FAULT_SERVER_WIDE_LITERALS, true).
+-define(KNOWN_FAULT_SERVER_WIDE_LITERALS, false).
 
 -define(DRIVER, "Ferrow Product").
 -define(DSN, "FerrowErlang").

@@ -14,7 +14,7 @@
 // (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
 // literal: decimals of 28 digits come back rounded. Set to false once the
 // server keeps them.
-const KNOWN_FAULT_SERVER_WIDE_LITERALS = true;
+const KNOWN_FAULT_SERVER_WIDE_LITERALS = false;
 
 [, $SERVER, $LIBRARY, $MESSAGES] = $argv;
 const DRIVER = 'Ferrow Product';

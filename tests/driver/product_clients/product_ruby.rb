@@ -17,18 +17,17 @@ raise 'BUILD must be odbc or odbc_utf8' unless %w[odbc odbc_utf8].include?(BUILD
 require 'fileutils'
 require 'tmpdir'
 
-# The driver's sizing of a text marker for a STRING column, being mended
-# apart: SQLDescribeParam answers VARCHAR(255), ruby-odbc binds that size, and
-# the driver refuses a longer text with 22001. And SQLGetData answers
-# SQL_NO_TOTAL on truncated character data, which ruby-odbc cannot read past:
-# a text over 255 characters fails to come back. Set to false once both mends
-# are in.
+# Texts over 255 characters: the marker now takes any length and SQLGetData
+# reports what remains, but ruby-odbc still reads a long text back wrong (the
+# piece after its first buffer is cut inside a character and followed by
+# bytes the driver never wrote) and a statement that inserted one goes stale.
+# Until that is understood and mended, the long-text cases are skipped.
 KNOWN_PENDING_LONG_TEXT = true
 # The test server keeps a number literal of more than 15 digits as a double
 # (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
 # literal: decimals of 28 digits come back rounded. Set to false once the
 # server keeps them.
-KNOWN_FAULT_SERVER_WIDE_LITERALS = true
+KNOWN_FAULT_SERVER_WIDE_LITERALS = false
 
 DRIVER = 'Ferrow Product'
 DSN = 'FerrowRuby'

@@ -23,7 +23,7 @@ fconfigure stderr -encoding utf-8
 # apart: SQLDescribeParam answers VARCHAR(255), tdbc::odbc binds that size,
 # and the driver refuses a longer text with 22001. Set to 0 once the mend is
 # in.
-set KNOWN_PENDING_LONG_TEXT 1
+set KNOWN_PENDING_LONG_TEXT 0
 testConstraint longTextBinds [expr {!$KNOWN_PENDING_LONG_TEXT}]
 if {$KNOWN_PENDING_LONG_TEXT} {
     puts "KNOWN_PENDING_LONG_TEXT: the cases of texts over 255 characters are skipped"
@@ -32,7 +32,7 @@ if {$KNOWN_PENDING_LONG_TEXT} {
 # (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
 # literal: the decimals of 28 digits come back rounded. Set to 0 once the
 # server keeps them.
-set KNOWN_FAULT_SERVER_WIDE_LITERALS 1
+set KNOWN_FAULT_SERVER_WIDE_LITERALS 0
 if {$KNOWN_FAULT_SERVER_WIDE_LITERALS} {
     puts "KNOWN_FAULT_SERVER_WIDE_LITERALS: the decimal cells of 28 digits are not compared"
 }
