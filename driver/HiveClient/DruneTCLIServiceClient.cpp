@@ -53,11 +53,13 @@ bool IsSocketTimeout(const TTransportException& in_cause)
     return TTransportException::TIMED_OUT == in_cause.getType();
 }
 
-// The server closed or reset the connection.
+// The server closed or reset the connection ("Could not refill buffer": the
+// HTTP transport's end of input before a whole reply).
 bool IsConnectionLost(const TTransportException& in_cause)
 {
     const std::string what = in_cause.what();
     return TTransportException::END_OF_FILE == in_cause.getType() || std::string::npos != what.find("ECONNRESET") ||
+           std::string::npos != what.find("Could not refill buffer") ||
            std::string::npos != what.find("reset by peer") || std::string::npos != what.find("Broken pipe");
 }
 

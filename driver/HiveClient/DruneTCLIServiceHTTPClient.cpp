@@ -13,6 +13,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "ThriftExtension/TEOAuthTokenExpiredException.h"
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
+#include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEUtils.h"
 
 #include <thrift/TApplicationException.h>
@@ -140,6 +141,12 @@ void DruneTCLIServiceHTTPClient::Call(const char* in_name, void (cli::TCLIServic
             cli::TCLIServiceIf& client = *m_client;
             (client.*in_call)(out_response, in_request);
             return;
+        }
+        catch (ThriftExtension::TETSSLException&)
+        {
+            // Kept whole: its cause (a server that speaks no TLS, a refused
+            // certificate) is what the connect reports.
+            throw;
         }
         catch (TTransportException& e)
         {

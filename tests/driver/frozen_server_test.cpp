@@ -718,7 +718,7 @@ TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
 }
 
 // The server drops the connection at the session request, after the SASL or
-// TLS handshake went through: the connect fails (08001) naming a lost
+// TLS handshake went through (HTTPS too): the connect fails (08001) naming a lost
 // connection, never guessing at a framing the handshake showed to be right.
 // (Binary and HTTP have no handshake: a close without an answer is what a
 // server of another framing does too.)
@@ -726,7 +726,7 @@ TEST_F(FrozenServerTest, AConnectionLostAtTheSessionRequestIsNoFramingGuess)
 {
     for (const Transport& transport : Transports({"--fault", "call=OpenSession,occurrence=1,kind=drop"}))
     {
-        if ("SASL PLAIN" != transport.name && "TLS" != transport.name)
+        if ("SASL PLAIN" != transport.name && "TLS" != transport.name && "HTTPS" != transport.name)
         {
             continue;
         }
@@ -813,6 +813,43 @@ TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
         const std::map<std::string, int> calls = server.Calls();
         EXPECT_EQ(0u, calls.count("OpenSession"));
+    }
+}
+
+// SSL=1 against a server that takes the connection but speaks no TLS, over
+// the binary and the HTTP transport: the connect fails at once (well before
+// the socket time-out) with 08001, saying that the server does not take part
+// in TLS. (An HTTP server refuses the handshake's first bytes as a request.)
+TEST_F(FrozenServerTest, SslAgainstAPlainServerSaysSoAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"binary", {}, "SSL=1;AuthMech=0;ThriftTransport=0"},
+        {"HTTP", {"--http", "/cliservice"}, "SSL=1;AuthMech=3;ThriftTransport=2;HTTPPath=/cliservice;UID=u;PWD=p"},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server(one.arguments, one.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        // Longer than the guard: only a connect that knows the cause ends
+        // within it.
+        const std::string text = Keys(server, "SocketTimeout=30");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+                      EXPECT_EQ("08001", diagnostic.m_state) << diagnostic.m_message;
+                      EXPECT_NE(std::string::npos, diagnostic.m_message.find("did not take part in the TLS handshake"))
+                          << diagnostic.m_message;
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
 
