@@ -172,7 +172,11 @@ void DruneTCLIServiceClient::PrepareExecutionContextAfterExection(DruneHS2AutoQu
 
 void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    const DruneStatement* statement = io_context.m_statement;
+    // A statement a catalog request runs (SHOW TABLES, DESC) takes the
+    // request's statement.
+    const DruneStatement* statement = nullptr != io_context.m_statement ? io_context.m_statement
+                                      : nullptr != m_catalogContext    ? m_boundStatement
+                                                                        : nullptr;
     uint64_t timeout = nullptr != statement && statement->IsQueryTimeoutSet()
                            ? statement->GetQueryTimeout()
                            : static_cast<uint64_t>(std::max<int32_t>(0, m_settings->m_defaultQueryTimeout));
