@@ -152,6 +152,22 @@ bool HttpServerTransport::NextCall()
 
 bool HttpServerTransport::ReadRequest(HttpRequestRecord& request)
 {
+    if (m_input.empty() && !Fill())
+    {
+        return false;
+    }
+    // A byte no method begins with (a TLS handshake, say) is refused at
+    // once, as HTTP servers do, instead of waiting for a line that never
+    // comes.
+    const unsigned char first = static_cast<unsigned char>(m_input[0]);
+    if (!std::isalpha(first))
+    {
+        const std::string refusal = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        m_inner->write(reinterpret_cast<const uint8_t*>(refusal.data()), static_cast<uint32_t>(refusal.size()));
+        m_inner->flush();
+        m_ended = true;
+        throw TTransportException(TTransportException::CORRUPTED_DATA, "not an HTTP request");
+    }
     std::string line;
     if (!ReadLine(line))
     {

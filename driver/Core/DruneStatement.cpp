@@ -31,6 +31,7 @@ DruneStatement::DruneStatement(DruneConnection& in_connection, DruneSettings& in
 DruneStatement::~DruneStatement()
 {
     GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOStatement");
+    m_cancellableClient = nullptr;
     m_client.Attach(nullptr);
 }
 
@@ -40,6 +41,8 @@ IDruneHiveClient* DruneStatement::GetClient()
     if (m_client.IsNull())
     {
         m_client = m_connection.GetClientFactory()->CreateClient(GetWarningListener());
+        m_client->BindStatement(this, &m_isCancelled);
+        m_cancellableClient = m_client.Get();
     }
     return m_client.Get();
 }
@@ -71,6 +74,22 @@ void DruneStatement::SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPt
         m_isQueryTimeoutSet = true;
     }
     DSIStatement::SetProperty(in_key, std::move(in_value));
+}
+
+void DruneStatement::OnCancel()
+{
+    GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OnCancel");
+    m_isCancelled = true;
+    IDruneHiveClient* const client = m_cancellableClient.load();
+    if (nullptr != client)
+    {
+        client->InterruptWait();
+    }
+}
+
+void DruneStatement::ClearCancel()
+{
+    m_isCancelled = false;
 }
 
 } // namespace Drune

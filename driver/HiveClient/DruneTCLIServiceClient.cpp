@@ -18,6 +18,11 @@
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEConnectFailure.h"
 #include "ThriftExtension/TEUtils.h"
+#include "DSI/OperationCanceledException.h"
+
+#include <thrift/transport/TSocket.h>
+
+#include <sys/socket.h>
 
 namespace Tavro {
 namespace Drune {
@@ -48,11 +53,13 @@ bool IsSocketTimeout(const TTransportException& in_cause)
     return TTransportException::TIMED_OUT == in_cause.getType();
 }
 
-// The server closed or reset the connection.
+// The server closed or reset the connection ("Could not refill buffer": the
+// HTTP transport's end of input before a whole reply).
 bool IsConnectionLost(const TTransportException& in_cause)
 {
     const std::string what = in_cause.what();
     return TTransportException::END_OF_FILE == in_cause.getType() || std::string::npos != what.find("ECONNRESET") ||
+           std::string::npos != what.find("Could not refill buffer") ||
            std::string::npos != what.find("reset by peer") || std::string::npos != what.find("Broken pipe");
 }
 
@@ -338,13 +345,21 @@ bool DruneTCLIServiceClient::SendFetchHeartbeat(cli::TOperationHandle& in_handle
 }
 
 void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context,
-                                                    bool in_sinceQueryStart, const std::function<void()>& in_call)
+                                                    bool in_sinceQueryStart, const char* in_callName,
+                                                    const std::function<void()>& in_call)
 {
+    // A call of a catalog request takes the request's bound, counted from
+    // the start of the request.
+    if (nullptr == in_context && nullptr != m_catalogContext)
+    {
+        in_context = m_catalogContext;
+        in_sinceQueryStart = true;
+    }
     if (nullptr == in_context || !in_context->m_isQueryTimeoutEnabled)
     {
         try
         {
-            in_call();
+            CallInterruptibly(in_context, in_call);
         }
         catch (const TTransportException& e)
         {
@@ -356,17 +371,20 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         }
         return;
     }
+    // An execution's calls end where its polling loop trips at the latest
+    // (whole seconds: a time-out of 5 at 6); a catalog request, which has no
+    // loop, at the time-out itself.
     const std::chrono::seconds limit(in_context->m_queryTimeout);
-    const auto remaining = in_sinceQueryStart
-                               ? in_context->m_queryStartTime + limit + std::chrono::seconds(1) - m_clock->Now()
-                               : std::chrono::steady_clock::duration(limit);
+    const std::chrono::seconds grace(in_context == m_catalogContext ? 0 : 1);
+    const auto remaining = in_sinceQueryStart ? in_context->m_queryStartTime + limit + grace - m_clock->Now()
+                                              : std::chrono::steady_clock::duration(limit);
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,
                                      DruneSocketDeadline::Clock::now() + remaining);
         try
         {
-            in_call();
+            CallInterruptibly(in_context, in_call);
         }
         catch (const TTransportException& e)
         {
@@ -375,8 +393,8 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                 throw;
             }
             m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallWithinQueryTimeout",
-                            "The query time-out of %u s ended the wait for a reply: %s", in_context->m_queryTimeout,
-                            e.what());
+                            "The query time-out of %u s ended the wait for the reply to %s: %s",
+                            in_context->m_queryTimeout, in_callName, e.what());
             isExpired = true;
         }
     }
@@ -387,7 +405,116 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
             m_cxnPool->Discard(std::move(m_backendCxn));
         }
         CancelAndCloseAfterTimeout(*in_context);
-        ThrowClientError(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryReplyTimeoutError", nullptr);
+        TAVROTHROW(Support::ErrorException(
+            Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR, Support::tavro_wstring("DruneQueryReplyTimeoutError"),
+            std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(in_context->m_queryTimeout)),
+                                                Support::tavro_wstring(in_callName)}));
+    }
+}
+
+void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context,
+                                               const std::function<void()>& in_call)
+{
+    // A statement not yet answered is never cut off: the server would go on
+    // running an operation nobody can cancel.
+    const bool isInterruptible = nullptr != in_context && (in_context == m_catalogContext ||
+                                                           in_context->m_executeResp.__isset.operationHandle);
+    apache::thrift::transport::TSocket* const socket = isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_isWaitInterrupted = false;
+        m_waitingSocket = (nullptr != socket && socket->isOpen()) ? socket->getSocketFD() : -1;
+    }
+    bool isInterrupted = false;
+    auto endWait = [&] {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_waitingSocket = -1;
+        isInterrupted = m_isWaitInterrupted;
+        m_isWaitInterrupted = false;
+    };
+    try
+    {
+        in_call();
+        endWait();
+    }
+    catch (...)
+    {
+        endWait();
+        if (!isInterrupted)
+        {
+            throw;
+        }
+    }
+    if (!isInterrupted)
+    {
+        return;
+    }
+    // The cancel shut the socket down: whatever the call read, the
+    // connection is done with.
+    ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallInterruptibly",
+                     "A cancel ended the wait for the server's reply.");
+    {
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
+    }
+    if (nullptr != in_context)
+    {
+        CancelAndCloseAfterTimeout(*in_context);
+    }
+    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
+}
+
+void DruneTCLIServiceClient::InterruptWait()
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (m_waitingSocket < 0 || m_isWaitInterrupted)
+    {
+        return;
+    }
+    // The blocked read returns at once; the waiting thread sees the mark.
+    m_isWaitInterrupted = true;
+    ::shutdown(m_waitingSocket, SHUT_RDWR);
+}
+
+void DruneTCLIServiceClient::BindStatement(const DruneStatement* in_statement, const std::atomic<bool>* in_cancelFlag)
+{
+    m_boundStatement = in_statement;
+    m_boundCancelFlag = in_cancelFlag;
+}
+
+DruneTCLIServiceClient::CatalogBound::CatalogBound(DruneTCLIServiceClient& io_client) : m_client(io_client)
+{
+    if (nullptr != m_client.m_catalogContext || nullptr == m_client.m_boundStatement ||
+        nullptr == m_client.m_boundCancelFlag)
+    {
+        return;
+    }
+    if (m_client.m_boundCancelFlag->load())
+    {
+        throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
+    }
+    m_bound.reset(new DruneHS2AutoQueryExecutionContext(&m_client.m_backendCxn, *m_client.m_settings, std::string(),
+                                                        *m_client.m_boundCancelFlag, *m_client.m_log,
+                                                        m_client.m_boundStatement, false, nullptr, nullptr));
+    // The request's own holders close its operations.
+    m_bound->m_operationHandle.SetCloseOnDestruction(false);
+    m_client.SetQueryTimeout(*m_bound);
+    m_client.m_catalogContext = m_bound.get();
+}
+
+DruneTCLIServiceClient::CatalogBound::~CatalogBound()
+{
+    if (m_bound)
+    {
+        m_client.m_catalogContext = nullptr;
+    }
+}
+
+void DruneTCLIServiceClient::NoteCatalogOperation(const cli::TOperationHandle& in_handle)
+{
+    if (nullptr != m_catalogContext)
+    {
+        m_catalogContext->m_executeResp.__set_operationHandle(in_handle);
     }
 }
 

@@ -118,6 +118,7 @@ void DruneTCLIServiceClient::RunCatalogRequest(const char* in_logFunction, const
 void DruneTCLIServiceClient::GetCatalogs(std::vector<std::string>& out_catalogs)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetCatalogs");
+    const CatalogBound bound(*this);
     if (!m_settings->m_isServerSupportsCatalogs)
     {
         out_catalogs.push_back(DRUNE_CATALOG);
@@ -134,7 +135,7 @@ void DruneTCLIServiceClient::GetCatalogsInternal(cli::TStatus& io_status, std::v
     CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
                                 "GetCatalogs");
     cli::TGetCatalogsResp reply;
-    GetBackendCxn().GetCatalogs(reply, request);
+    CallWithinQueryTimeout(nullptr, true, "GetCatalogs", [&] { GetBackendCxn().GetCatalogs(reply, request); });
     ReadNameList(reply, io_status, out_catalogs);
 }
 
@@ -147,6 +148,7 @@ void DruneTCLIServiceClient::ReadNameList(Resp& io_reply, cli::TStatus& io_statu
         return;
     }
     DruneAutoCloseTOperationHandle operation(io_reply.operationHandle, true, &m_backendCxn, *m_log);
+    NoteCatalogOperation(io_reply.operationHandle);
     cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(io_reply, *this, operation);
     const std::vector<cli::TColumnDesc>& schema =
         RetrieveAndCacheResultSetMetadata(io_reply.operationHandle, DRUNE_SCHEMA_SLOT_GET_CATALOGS_SCHEMAS, direct);
@@ -166,7 +168,7 @@ void DruneTCLIServiceClient::GetSchemaNamesWithAPI(const std::string& in_catalog
     CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
                                 "GetSchemaNamesWithAPI");
     cli::TGetSchemasResp reply;
-    GetBackendCxn().GetSchemas(reply, request);
+    CallWithinQueryTimeout(nullptr, true, "GetSchemas", [&] { GetBackendCxn().GetSchemas(reply, request); });
     ReadNameList(reply, io_status, out_schemas);
 }
 
@@ -187,13 +189,14 @@ void DruneTCLIServiceClient::GetTablesWithGetTablesAPICall(const std::string& in
     CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
                                 "GetTablesWithGetTablesAPICall");
     cli::TGetTablesResp reply;
-    GetBackendCxn().GetTables(reply, request);
+    CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
     io_status = reply.status;
     if (!CatalogRequests::IsSuccess(reply.status))
     {
         return;
     }
     DruneAutoCloseTOperationHandle operation(reply.operationHandle, true, &m_backendCxn, *m_log);
+    NoteCatalogOperation(reply.operationHandle);
     cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(reply, *this, operation);
     // Its own slot: a GetTables result is not laid out as a SHOW TABLES one.
     const std::vector<cli::TColumnDesc>& schema =
@@ -220,6 +223,7 @@ void DruneTCLIServiceClient::GetTablesWithGetTablesAPICall(const std::string& in
 const std::vector<std::string>& DruneTCLIServiceClient::GetFunctions()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetFunctions");
+    const CatalogBound bound(*this);
     if (m_areFunctionNamesLoaded)
     {
         return m_functionNames;

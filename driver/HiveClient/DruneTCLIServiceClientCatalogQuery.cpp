@@ -114,6 +114,7 @@ void DruneTCLIServiceClient::GetSchemaNames(const std::string& in_catalog, const
                                             std::vector<std::string>& out_schemas)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSchemaNames");
+    const CatalogBound bound(*this);
     RunCatalogRequest("GetSchemaNames", "GetSchemas", "DruneGetSchemaNamesError", nullptr,
                       [&](cli::TStatus& io_status) {
                           GetSchemaNamesInternal(in_catalog, in_currentCatalog, io_status, out_schemas);
@@ -127,6 +128,7 @@ void DruneTCLIServiceClient::GetTables(std::vector<DruneTableDescription>& out_t
                                        const std::string& in_schema)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTables");
+    const CatalogBound bound(*this);
     RunCatalogRequest("GetTableNames", "GetTables", "DruneGetTableNamesError", in_schema.c_str(),
                       [&](cli::TStatus& io_status) {
                           GetTablesInternal(in_catalog, in_currentCatalog, in_schema, io_status, out_tables,
@@ -284,6 +286,7 @@ void DruneTCLIServiceClient::GetTableSchema(DSI::DSIResultSetColumns& out_column
                                             const Support::tavro_wstring& in_table, DruneColumnRemarkMap* io_remarks)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTableSchema");
+    const CatalogBound bound(*this);
     const std::string catalog = NarrowOf(in_catalog);
     const std::string schema = NarrowOf(in_schema);
     const std::string table = NarrowOf(in_table);
@@ -367,6 +370,7 @@ bool DruneTCLIServiceClient::GetTables(const Support::tavro_wstring& in_catalog,
                                        const Support::tavro_wstring& in_table, DruneCatalogMetadataCache& io_cache)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetTables");
+    const CatalogBound bound(*this);
     if (m_settings->m_getTablesWithQuery)
     {
         return false;
@@ -391,24 +395,25 @@ bool DruneTCLIServiceClient::GetTables(const Support::tavro_wstring& in_catalog,
         cli::TGetTablesResp reply;
         try
         {
-            GetBackendCxn().GetTables(reply, request);
+            CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
         }
         catch (TTransportException& e)
         {
             ReconnectAfterLostTransport(e, "GetTables");
             reply = cli::TGetTablesResp();
             request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
-            GetBackendCxn().GetTables(reply, request);
+            CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
         }
         if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(reply.status, *m_settings))
         {
             m_sessionManager.OpenNewSession(request.sessionHandle, GetBackendCxn());
             request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
             reply = cli::TGetTablesResp();
-            GetBackendCxn().GetTables(reply, request);
+            CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
         }
         DruneTCLIServiceUtils::ThrowOnNotSuccess(reply.status, "GetTables(\"%\")", *m_log, *m_settings);
         DruneAutoCloseTOperationHandle operation(reply.operationHandle, true, &m_backendCxn, *m_log);
+        NoteCatalogOperation(reply.operationHandle);
         cli::TSparkDirectResults* direct = CatalogRequests::DirectResultsOf(reply, *this, operation);
         cli::TFetchResultsReq fetch;
         InitializeFetchResultsReq(fetch, reply.operationHandle);

@@ -147,6 +147,7 @@ bool DruneTCLIServiceClient::GetColumns(DSI::DSIResultSetColumns& out_columns, c
                                         const Support::tavro_wstring& in_columnFilter, DruneColumnRemarkMap* io_remarks)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetColumns");
+    const CatalogBound bound(*this);
     // DESC describes the columns from Hive 0.13 on, when the settings ask
     // for queries.
     if (m_settings->m_isGetColumnsWithQuery &&
@@ -197,7 +198,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     cli::TGetColumnsResp reply;
     try
     {
-        GetBackendCxn().GetColumns(reply, request);
+        CallWithinQueryTimeout(nullptr, true, "GetColumns", [&] { GetBackendCxn().GetColumns(reply, request); });
     }
     catch (TTransportException& e)
     {
@@ -206,7 +207,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
         reply = cli::TGetColumnsResp();
         try
         {
-            GetBackendCxn().GetColumns(reply, request);
+            CallWithinQueryTimeout(nullptr, true, "GetColumns", [&] { GetBackendCxn().GetColumns(reply, request); });
         }
         catch (const TTransportException& again)
         {
@@ -217,10 +218,11 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     {
         m_sessionManager.OpenNewSession(request.sessionHandle, GetBackendCxn());
         reply = cli::TGetColumnsResp();
-        GetBackendCxn().GetColumns(reply, request);
+        CallWithinQueryTimeout(nullptr, true, "GetColumns", [&] { GetBackendCxn().GetColumns(reply, request); });
     }
     DruneTCLIServiceUtils::ThrowOnNotSuccess(reply.status, "GetColumns", *m_log, *m_settings);
     DruneAutoCloseTOperationHandle operation(reply.operationHandle, true, &m_backendCxn, *m_log);
+    NoteCatalogOperation(reply.operationHandle);
     if (reply.__isset.directResults)
     {
         CheckCloseOpDirectResult(reply.directResults, operation);

@@ -172,7 +172,11 @@ void DruneTCLIServiceClient::PrepareExecutionContextAfterExection(DruneHS2AutoQu
 
 void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context)
 {
-    const DruneStatement* statement = io_context.m_statement;
+    // A statement a catalog request runs (SHOW TABLES, DESC) takes the
+    // request's statement.
+    const DruneStatement* statement = nullptr != io_context.m_statement ? io_context.m_statement
+                                      : nullptr != m_catalogContext    ? m_boundStatement
+                                                                        : nullptr;
     uint64_t timeout = nullptr != statement && statement->IsQueryTimeoutSet()
                            ? statement->GetQueryTimeout()
                            : static_cast<uint64_t>(std::max<int32_t>(0, m_settings->m_defaultQueryTimeout));
@@ -325,7 +329,7 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
         io_context.m_hasDirectResultSet = false;
         io_context.m_hasDirectCloseOperation = false;
         io_context.m_publishedHandle.Withdraw();
-        CallWithinQueryTimeout(&io_context, true,
+        CallWithinQueryTimeout(&io_context, true, "ExecuteStatement",
                                [&] { GetBackendCxn().ExecuteStatement(io_context.m_executeResp, request); });
         if (m_settings->m_isDirectResultsRequested)
         {
@@ -374,7 +378,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
             if (elapsed.count() > static_cast<int64_t>(io_context.m_queryTimeout))
             {
                 CancelOperation(request.operationHandle);
-                ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryExecTimeoutError", nullptr);
+                ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryExecTimeoutError",
+                                    std::to_string(io_context.m_queryTimeout).c_str());
             }
         }
         if (0 != pollInterval)
@@ -385,7 +390,7 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
         // A poll in flight (a server may hold it while the statement runs)
         // ends where the loop trips at the latest; the operation is then
         // cancelled and closed over a connection of its own.
-        CallWithinQueryTimeout(&io_context, true, [&] { GetBackendCxn().GetOperationStatus(reply, request); });
+        CallWithinQueryTimeout(&io_context, true, "GetOperationStatus", [&] { GetBackendCxn().GetOperationStatus(reply, request); });
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;

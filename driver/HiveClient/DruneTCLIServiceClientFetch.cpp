@@ -55,7 +55,7 @@ bool IsFailure(const cli::TStatus& in_status)
 // A failure recorded for the reading thread to raise.
 bool HasFetchFailure(const DruneRowSetBuffer& in_buffer)
 {
-    return in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
+    return in_buffer.m_driverFetchError || in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
            in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired ||
            IsFailure(in_buffer.m_fetchResultsResp.status);
 }
@@ -381,6 +381,11 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
     }
     catch (Support::ErrorException& e)
     {
+        if (Support::DIAG_TIMEOUT_EXPIRED == e.GetStateKey() || Support::DIAG_OPER_CANCELED == e.GetStateKey())
+        {
+            io_buffer.m_driverFetchError = std::current_exception();
+            return;
+        }
         const std::string message = EnUSMessage(e);
         if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
         {
@@ -520,7 +525,7 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
                 io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
                                                                            : io_context->m_driverRowOffset);
             }
-            CallWithinQueryTimeout(io_context, false,
+            CallWithinQueryTimeout(io_context, false, "FetchResults",
                                    [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
         }
         if (in_checkStatus)
@@ -592,7 +597,7 @@ void DruneTCLIServiceClient::SkipEmptyPages(DruneRowSetBuffer& io_buffer, cli::T
             io_context->m_hasMoreRows = false;
             return;
         }
-        CallWithinQueryTimeout(io_context, false,
+        CallWithinQueryTimeout(io_context, false, "FetchResults",
                                [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
         GetRowSetInformation(io_buffer, io_context, io_directResults);
     }
@@ -936,6 +941,10 @@ void DruneTCLIServiceClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnFetchFailure");
     const cli::TStatus& status = in_buffer.m_fetchResultsResp.status;
+    if (in_buffer.m_driverFetchError)
+    {
+        std::rethrow_exception(in_buffer.m_driverFetchError);
+    }
     if (in_buffer.m_isSaslBufferSizeExceeded)
     {
         TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,

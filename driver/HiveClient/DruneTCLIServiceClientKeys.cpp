@@ -83,7 +83,8 @@ void DruneTCLIServiceClient::SendKeyRequest(Req& io_request, DruneHS2AutoQueryEx
     io_request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
     try
     {
-        in_send(GetBackendCxn(), io_context.m_catalogResp, io_request);
+        CallWithinQueryTimeout(nullptr, true, in_apiName,
+                               [&] { in_send(GetBackendCxn(), io_context.m_catalogResp, io_request); });
     }
     catch (TTransportException& e)
     {
@@ -108,6 +109,7 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::GetPrimaryKeys(const std::ve
                                                                    DSI::IColumns& in_columns)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetPrimaryKeys");
+    const CatalogBound bound(*this);
     try
     {
         cli::TGetPrimaryKeysReq request;
@@ -133,6 +135,7 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::GetForeignKeys(const std::ve
                                                                    DSI::IColumns& in_columns)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetForeignKeys");
+    const CatalogBound bound(*this);
     try
     {
         cli::TGetCrossReferenceReq request;
@@ -173,6 +176,7 @@ void DruneTCLIServiceClient::InitializeExecutionContextForPrimaryKeysForeignKeys
         // wait or the schema fails and the context is dropped.
         io_context.m_executeResp.__set_operationHandle(reply.operationHandle);
         io_context.m_hasExecuted = true;
+        NoteCatalogOperation(reply.operationHandle);
     }
     CheckDirectResults(io_context, reply);
     if (in_runAsync && CatalogRequests::IsSuccess(reply.status))
@@ -201,7 +205,8 @@ void DruneTCLIServiceClient::InitializeExecutionContextForPrimaryKeysForeignKeys
                 m_clock->SleepMilliseconds(interval);
             }
             status = cli::TGetOperationStatusResp();
-            GetBackendCxn().GetOperationStatus(status, request);
+            CallWithinQueryTimeout(nullptr, true, "GetOperationStatus",
+                                   [&] { GetBackendCxn().GetOperationStatus(status, request); });
         }
         reply.status = status.status;
         PostRunAsyncProcessing(request, status, reply.status, io_context, in_apiName);

@@ -11,9 +11,9 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
-#include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEOAuthTokenExpiredException.h"
 #include "ThriftExtension/TETCLIServiceWebBasedAuthClient.h"
+#include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEUtils.h"
 
 #include <thrift/TApplicationException.h>

@@ -282,6 +282,19 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, in_connection));
     }
 
+    // A query time-out's message names the wait it ended and the keys that
+    // set it; it is no error of the server's.
+    static void ExpectTheWaitNamed(const StatementBound& in_case, const char* in_call, const Diagnostic& in_diagnostic)
+    {
+        if (0 == in_case.queryTimeout)
+        {
+            return;
+        }
+        EXPECT_NE(std::string::npos, in_diagnostic.m_message.find(in_call)) << in_diagnostic.m_message;
+        EXPECT_NE(std::string::npos, in_diagnostic.m_message.find("SQL_ATTR_QUERY_TIMEOUT")) << in_diagnostic.m_message;
+        EXPECT_EQ(std::string::npos, in_diagnostic.m_message.find("server reported")) << in_diagnostic.m_message;
+    }
+
     // A few times the bounds the cases set, which are 1 to 3 s.
     static constexpr std::chrono::seconds GUARD{8};
 
@@ -476,8 +489,9 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
                               {
                                   ++fetched;
                               }
-                              EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                                  << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                              const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+                              EXPECT_EQ(one.state, diagnostic.m_state) << diagnostic.m_message;
+                              ExpectTheWaitNamed(one, "FetchResults", diagnostic);
                               return result;
                           }));
                 EXPECT_LT(fetched, 100000);
@@ -523,8 +537,9 @@ TEST_F(FrozenServerTest, AHeldBackStatusPollEndsAtItsBoundAndTheOperationCloses)
             }
             EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
                           const SQLRETURN executed = SQLExecDirect(statement, Text("SELECT 1"), SQL_NTS);
-                          EXPECT_EQ(one.state, StateOf(SQL_HANDLE_STMT, statement))
-                              << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+                          const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+                          EXPECT_EQ(one.state, diagnostic.m_state) << diagnostic.m_message;
+                          ExpectTheWaitNamed(one, "GetOperationStatus", diagnostic);
                           return executed;
                       }));
             ExpectStatementAndConnectionClose(server, statement, connection);
@@ -533,6 +548,128 @@ TEST_F(FrozenServerTest, AHeldBackStatusPollEndsAtItsBoundAndTheOperationCloses)
             EXPECT_LE(1, calls.count("CancelOperation") ? calls.at("CancelOperation") : 0);
             // The statement's and the check's.
             EXPECT_LE(2, calls.count("CloseOperation") ? calls.at("CloseOperation") : 0);
+        }
+    }
+}
+
+// A server that holds back its answer to a catalog request far longer than
+// the query time-out: SQLTables and SQLColumns end at the time-out with
+// HYT00 on every transport, the message naming the wait and the key, and the
+// statement runs the next call.
+TEST_F(FrozenServerTest, AHeldBackCatalogCallEndsAtTheQueryTimeOut)
+{
+    struct Catalog
+    {
+        const char* call;
+        std::function<SQLRETURN(SQLHSTMT)> run;
+    };
+    const Catalog catalogs[] = {
+        {"GetTables",
+         [](SQLHSTMT in_statement) { return SQLTables(in_statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }},
+        {"GetColumns",
+         [](SQLHSTMT in_statement) {
+             return SQLColumns(in_statement, nullptr, 0, Text("default"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0);
+         }},
+    };
+    const StatementBound bound{"query time-out", "SocketTimeout=30", 2, "HYT00"};
+    for (const Catalog& catalog : catalogs)
+    {
+        for (const Transport& transport :
+             Transports({"--fault", std::string("call=") + catalog.call + ",occurrence=1,kind=delay,delay=60000"}))
+        {
+            SCOPED_TRACE(transport.name + ", " + catalog.call);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ConnectStatement(server, bound.keys, bound, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, catalog.call, [&] {
+                          const SQLRETURN listed = catalog.run(statement);
+                          const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+                          EXPECT_EQ("HYT00", diagnostic.m_state) << diagnostic.m_message;
+                          ExpectTheWaitNamed(bound, catalog.call, diagnostic);
+                          return listed;
+                      }));
+            EXPECT_EQ((std::vector<std::string>{"1"}), RowsOf(statement, "SELECT 1"));
+            ExpectStatementAndConnectionClose(server, statement, connection);
+        }
+    }
+}
+
+// SQLCancel from another thread while a call waits for a reply the server
+// holds back (a page of a result, a catalog request): the call ends with
+// HY008 long before the reply would come, on every transport, and the
+// statement runs the next one.
+TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
+{
+    struct Wait
+    {
+        const char* name;
+        const char* fault;
+        // Before the wait: the statement brought to it (may be empty).
+        std::function<void(SQLHSTMT)> prepare;
+        std::function<SQLRETURN(SQLHSTMT)> run;
+    };
+    const Wait waits[] = {
+        {"fetch", "call=FetchResults,occurrence=2,kind=delay,delay=60000",
+         [](SQLHSTMT in_statement) {
+             ASSERT_EQ(SQL_SUCCESS,
+                       SQLExecDirect(in_statement,
+                                     Text("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < "
+                                          "100000) SELECT x FROM n"),
+                                     SQL_NTS))
+                 << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+             ASSERT_EQ(SQL_SUCCESS, SQLFetch(in_statement));
+         },
+         [](SQLHSTMT in_statement) {
+             SQLRETURN result = SQL_SUCCESS;
+             while (SQL_SUCCESS == (result = SQLFetch(in_statement)))
+             {
+             }
+             return result;
+         }},
+        {"GetTables", "call=GetTables,occurrence=1,kind=delay,delay=60000", [](SQLHSTMT) {},
+         [](SQLHSTMT in_statement) { return SQLTables(in_statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }},
+    };
+    for (const Wait& wait : waits)
+    {
+        for (const Transport& transport : Transports({"--no-direct-results", "--fault", wait.fault}))
+        {
+            SCOPED_TRACE(transport.name + ", " + wait.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            const StatementBound bound{"no bound", "", 0, ""};
+            ConnectStatement(server, "SocketTimeout=30;RowsFetchedPerBlock=10", bound, connection, statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            wait.prepare(statement);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            std::future<SQLRETURN> waiting = std::async(std::launch::async, [&] { return wait.run(statement); });
+            // Long enough for the call to reach the held-back reply; a cancel
+            // that comes earlier ends the call all the same.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            EXPECT_EQ(SQL_SUCCESS, SQLCancel(statement));
+            if (std::future_status::ready != waiting.wait_for(GUARD))
+            {
+                ADD_FAILURE() << wait.name << " was still waiting " << GUARD.count() << " s after SQLCancel";
+            }
+            EXPECT_EQ(SQL_ERROR, waiting.get());
+            const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
+            EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(statement, SQL_CLOSE));
+            EXPECT_EQ((std::vector<std::string>{"1"}), RowsOf(statement, "SELECT 1"));
+            ExpectStatementAndConnectionClose(server, statement, connection);
         }
     }
 }
@@ -581,7 +718,7 @@ TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
 }
 
 // The server drops the connection at the session request, after the SASL or
-// TLS handshake went through: the connect fails (08001) naming a lost
+// TLS handshake went through (HTTPS too): the connect fails (08001) naming a lost
 // connection, never guessing at a framing the handshake showed to be right.
 // (Binary and HTTP have no handshake: a close without an answer is what a
 // server of another framing does too.)
@@ -589,7 +726,7 @@ TEST_F(FrozenServerTest, AConnectionLostAtTheSessionRequestIsNoFramingGuess)
 {
     for (const Transport& transport : Transports({"--fault", "call=OpenSession,occurrence=1,kind=drop"}))
     {
-        if ("SASL PLAIN" != transport.name && "TLS" != transport.name)
+        if ("SASL PLAIN" != transport.name && "TLS" != transport.name && "HTTPS" != transport.name)
         {
             continue;
         }
@@ -676,6 +813,43 @@ TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
         const std::map<std::string, int> calls = server.Calls();
         EXPECT_EQ(0u, calls.count("OpenSession"));
+    }
+}
+
+// SSL=1 against a server that takes the connection but speaks no TLS, over
+// the binary and the HTTP transport: the connect fails at once (well before
+// the socket time-out) with 08001, saying that the server does not take part
+// in TLS. (An HTTP server refuses the handshake's first bytes as a request.)
+TEST_F(FrozenServerTest, SslAgainstAPlainServerSaysSoAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"binary", {}, "SSL=1;AuthMech=0;ThriftTransport=0"},
+        {"HTTP", {"--http", "/cliservice"}, "SSL=1;AuthMech=3;ThriftTransport=2;HTTPPath=/cliservice;UID=u;PWD=p"},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.name);
+        ServerProcess server(one.arguments, one.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = NewConnection();
+        // Longer than the guard: only a connect that knows the cause ends
+        // within it.
+        const std::string text = Keys(server, "SocketTimeout=30");
+        EXPECT_EQ(SQL_ERROR, ReturnsWithin(server, GUARD, "SQLDriverConnect", [&] {
+                      const SQLRETURN connected = Connect(connection, text);
+                      const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_DBC, connection);
+                      EXPECT_EQ("08001", diagnostic.m_state) << diagnostic.m_message;
+                      EXPECT_NE(std::string::npos, diagnostic.m_message.find("did not take part in the TLS handshake"))
+                          << diagnostic.m_message;
+                      return connected;
+                  }));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
 }
 

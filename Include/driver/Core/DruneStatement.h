@@ -5,6 +5,8 @@
 #include "DSI/DSIStatement.h"
 #include "Support/AutoPtr.h"
 
+#include <atomic>
+
 namespace Tavro {
 namespace Drune {
 
@@ -32,6 +34,11 @@ public:
 
     void SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
 
+    // SQLCancel from another thread: marks the statement cancelled and ends
+    // the server wait its client is in.
+    void OnCancel() override;
+    void ClearCancel() override;
+
     // The statement's backend client, asked of the connection's client
     // factory on first use and kept; never null. A failed creation leaves
     // none, and the next call tries again.
@@ -45,6 +52,9 @@ public:
 
 private:
     Support::AutoPtr<IDruneHiveClient> m_client;
+    // m_client once made, for a cancelling thread.
+    std::atomic<IDruneHiveClient*> m_cancellableClient{nullptr};
+    std::atomic<bool> m_isCancelled{false};
     DruneSettings& m_settings;
     DruneConnection& m_connection;
     bool m_isQueryTimeoutSet;

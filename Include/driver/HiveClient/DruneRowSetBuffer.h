@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ public:
     // The text of the error that ended the last fetch, with
     // m_isFetchTransportError.
     std::string m_fetchErrorMessage;
+    // The driver's own error that ended the last fetch (a time-out or a
+    // cancel), raised as it was: it is no error of the server's.
+    std::exception_ptr m_driverFetchError;
     // A HiveServer1 fetch: the rows as text lines, and the server's message
     // when it refused the fetch (m_isFetchFailed).
     std::vector<std::string> m_rowStrings;

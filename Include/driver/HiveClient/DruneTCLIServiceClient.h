@@ -19,6 +19,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +84,9 @@ public:
     void AsyncCancelQuery(DruneQueryExecutionContext& in_context) override;
 
     void Connect() override;
+
+    void BindStatement(const DruneStatement* in_statement, const std::atomic<bool>* in_cancelFlag) override;
+    void InterruptWait() override;
 
     DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string& in_query,
                                                             const std::atomic<bool>& in_cancelFlag,
@@ -437,12 +443,36 @@ private:
     // Runs in_call, one call on the connection, so that none of its waits
     // outlasts the context's query time-out when one is on: counted from the
     // start of the query for its execution (with the polling loop's whole
-    // seconds: a time-out of 5 ends at 6), from now for a page. A reply the
+    // seconds: a time-out of 5 ends at 6), from the start of a catalog
+    // request for its calls, from now for a page. A reply the
     // time-out cut off leaves the stream out of step, so the connection is
     // discarded, the operation cancelled and closed, and HYT00 raised; null or
     // no time-out just calls (a socket time-out still cancels and closes).
+    // in_callName names the wait in the message.
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
-                                const std::function<void()>& in_call);
+                                const char* in_callName, const std::function<void()>& in_call);
+    // Runs in_call so that InterruptWait can end its wait: the socket is shut
+    // down, the connection discarded, the operation cancelled and closed, and
+    // HY008 raised. in_context may be null (nothing to cancel).
+    void CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context, const std::function<void()>& in_call);
+    // For its life, a catalog request with every server call of it is bound
+    // as a statement is: the bound statement's query time-out from its
+    // start, and its cancel. Nested requests share the outer bound.
+    class CatalogBound
+    {
+    public:
+        explicit CatalogBound(DruneTCLIServiceClient& io_client);
+        ~CatalogBound();
+        CatalogBound(const CatalogBound&) = delete;
+        CatalogBound& operator=(const CatalogBound&) = delete;
+
+    private:
+        DruneTCLIServiceClient& m_client;
+        std::unique_ptr<DruneHS2AutoQueryExecutionContext> m_bound;
+    };
+    // The operation a catalog request opened, to be cancelled and closed
+    // when its bound ends a later wait.
+    void NoteCatalogOperation(const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
     // Closes the operation of a refused statement at once.
     void CloseRefusedOperation(DruneHS2AutoQueryExecutionContext& io_context);
     // Closes the operation of an execution that ends in an error, a cancel
@@ -459,6 +489,17 @@ private:
     // under m_metadataCacheLock.
     std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_metadataCache[DRUNE_SCHEMA_SLOT_COUNT];
     DruneExecutionClock* m_clock;
+
+    // The statement the client serves (null for a connection's client), and
+    // the bound of the catalog request in progress.
+    const DruneStatement* m_boundStatement = nullptr;
+    const std::atomic<bool>* m_boundCancelFlag = nullptr;
+    DruneHS2AutoQueryExecutionContext* m_catalogContext = nullptr;
+    // The socket a call waits on (-1: none), and whether a cancel shut it
+    // down; under m_waitLock.
+    std::mutex m_waitLock;
+    int m_waitingSocket = -1;
+    bool m_isWaitInterrupted = false;
 
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> m_backendCxn;
     Support::CriticalSection m_metadataCacheLock;

@@ -58,6 +58,20 @@ public:
     // Takes the client's server connection when it has none.
     virtual void Connect() = 0;
 
+    // The statement whose catalog calls go through this client: its query
+    // time-out bounds them and in_cancelFlag (set by SQLCancel) ends them.
+    // A connection's own clients have none.
+    virtual void BindStatement(const DruneStatement* in_statement, const std::atomic<bool>* in_cancelFlag)
+    {
+        (void)in_statement;
+        (void)in_cancelFlag;
+    }
+
+    // From a cancelling thread: ends the wait for a reply that the client's
+    // fetch, status poll or catalog call is in, so that the cancel does not
+    // wait for the server. Nothing when no such wait is on.
+    virtual void InterruptWait() {}
+
     // A new context, owned by the caller, for running in_query through this
     // client. in_statement, in_schema and in_untranslatedQuery may be null;
     // the cancel flag must outlive the context.
