@@ -11,9 +11,7 @@ parameter arrays with fast_executemany, where pyodbc binds every marker in
 the type SQLDescribeParam gave."""
 import ctypes
 import decimal
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -196,20 +194,7 @@ class MarkerTypes(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-marker-types-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(["--no-sasl"])
-        MarkerTypes.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(MarkerTypes)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server is not None:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(MarkerTypes, "ferrow-marker-types-")
 
 
 if __name__ == "__main__":

@@ -254,6 +254,27 @@ def write_configuration():
                       TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
 
 
+def run_case_against_server(case, prefix):
+    """Runs one test case against a server without SASL, in scratch ODBC
+    files of its own; the arguments are the server, the library and the
+    message directory. Answers the exit status."""
+    global SERVER, LIBRARY, MESSAGES, WORK
+    SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
+    WORK = tempfile.mkdtemp(prefix=prefix)
+    server = None
+    try:
+        write_configuration()
+        server = Server(["--no-sasl"])
+        case.server = server
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(case)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if server is not None:
+            server.stop()
+        shutil.rmtree(WORK)
+
+
 def main():
     global SERVER, LIBRARY, MESSAGES, WORK
     SERVER, LIBRARY, MESSAGES = sys.argv[1:4]

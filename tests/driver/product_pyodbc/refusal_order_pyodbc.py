@@ -8,9 +8,7 @@ ferrow-hs2-server run here as a child on 127.0.0.1, binary transport, default
 road, with and without the fallback to the text as written after a
 translated statement fails."""
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -113,20 +111,7 @@ class RefusalOrder(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-refusals-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(["--no-sasl"])
-        RefusalOrder.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(RefusalOrder)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server is not None:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(RefusalOrder, "ferrow-refusals-")
 
 
 if __name__ == "__main__":
