@@ -46,6 +46,34 @@ private:
     Support::IWarningListener*& m_slot;
 };
 
+// Lends the values sent in pieces to the generator for one Execute call and
+// drops them however it ends: the next execution sends its own.
+class PushedValuesScope
+{
+public:
+    PushedValuesScope(DrunePushedValues& io_values, DruneSQLizer* in_sqlizer) : m_values(io_values), m_sqlizer(in_sqlizer)
+    {
+        if (nullptr != m_sqlizer)
+        {
+            m_sqlizer->SetPushedValues(&m_values);
+        }
+    }
+    ~PushedValuesScope()
+    {
+        if (nullptr != m_sqlizer)
+        {
+            m_sqlizer->SetPushedValues(nullptr);
+        }
+        m_values.Clear();
+    }
+    PushedValuesScope(const PushedValuesScope&) = delete;
+    PushedValuesScope& operator=(const PushedValuesScope&) = delete;
+
+private:
+    DrunePushedValues& m_values;
+    DruneSQLizer* m_sqlizer;
+};
+
 } // namespace
 
 DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, DruneStatement& in_statement,
@@ -121,6 +149,8 @@ void DruneQueryExecutor::ClearCancel()
 {
     LogEntrance("ClearCancel");
     m_isCancelled = false;
+    // Pieces of an execution that never ran are not the next one's.
+    m_pushedValues.Clear();
 }
 
 void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameterManager)
@@ -134,9 +164,14 @@ void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameter
     }
 }
 
-void DruneQueryExecutor::PushParamData(uint64_t, DSI::IParameterSource*)
+void DruneQueryExecutor::PushParamData(uint64_t in_parameterSet, DSI::IParameterSource* in_source)
 {
     LogEntrance("PushParamData");
+    // Kept whole until Execute writes the value into the statement text.
+    if (nullptr != in_source)
+    {
+        m_pushedValues.Append(in_parameterSet, *in_source);
+    }
 }
 
 void DruneQueryExecutor::FinalizePushedParamData()
@@ -149,6 +184,7 @@ void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, 
 {
     LogEntrance("Execute");
     const ListenerScope listening(m_warningListener, in_warningListener);
+    const PushedValuesScope pushed(m_pushedValues, m_sqlizer.Get());
     // Told anew before every execution that has a status array.
     const bool isStatusPerSet = m_hasApplicationStatusArray;
     m_hasApplicationStatusArray = false;

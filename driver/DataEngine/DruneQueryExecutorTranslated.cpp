@@ -179,7 +179,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
     while (in_inputSets.Next())
     {
         in_inputSets.GetParameterSet()->GetParamSources(sources);
-        m_sqlizer->SetParamSources(&sources);
+        m_sqlizer->SetParamSources(&sources, in_inputSets.GetParameterSetIndex());
         m_sqlizer->Generate(text);
         if (m_hasRowCountResult)
         {

@@ -198,9 +198,11 @@ char* DruneInsertRowPlan::WriteParameter(const Piece& in_piece, const std::vecto
             std::memcpy(out_text, HIVEQL_NULL_LITERAL, sizeof(HIVEQL_NULL_LITERAL) - 1);
             return out_text + sizeof(HIVEQL_NULL_LITERAL) - 1;
         }
-        // A set bound with another type than the first is written the
-        // general way.
-        if ((source->GetSqlType() == in_piece.m_sqlType) && (source->IsUnsigned() == in_piece.m_isUnsigned))
+        // A set bound with another type than the first, or a value sent in
+        // pieces (which the source does not hold), is written the general
+        // way.
+        if ((source->GetSqlType() == in_piece.m_sqlType) && (source->IsUnsigned() == in_piece.m_isUnsigned) &&
+            !source->IsPushedValue())
         {
             uint32_t length = 0;
             const void* data = source->GetInputData(length);

@@ -23,6 +23,7 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/NumberCast.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/TDWDate.h"
@@ -142,10 +143,11 @@ bool DruneSQLizer::IsInsertValues()
     return m_isInsertValues;
 }
 
-void DruneSQLizer::SetParamSources(std::vector<DSI::IParameterSource*>* in_sources)
+void DruneSQLizer::SetParamSources(std::vector<DSI::IParameterSource*>* in_sources, uint64_t in_parameterSet)
 {
     LogEntrance("SetParamSources");
     m_paramSources = in_sources;
+    m_parameterSet = in_parameterSet;
     m_isInlineParameters = true;
 }
 
@@ -276,7 +278,7 @@ void DruneSQLizer::UseSetSources(DSI::IParameterSetIter& in_sets, std::vector<DS
 {
     io_sources.clear();
     in_sets.GetParameterSet()->GetParamSources(io_sources);
-    SetParamSources(&io_sources);
+    SetParamSources(&io_sources, in_sets.GetParameterSetIndex());
 }
 
 void DruneSQLizer::GenerateInsertionTableRows(AENode* in_table, bool& io_isFirstRow,
@@ -512,21 +514,54 @@ void DruneSQLizer::HandleParameter(AEParameter* in_node, std::string& io_out)
     GenerateParameterValue(source, position, io_out);
 }
 
+const DrunePushedValues::Value& DruneSQLizer::PushedValueOf(DSI::IParameterSource& in_source) const
+{
+    const DrunePushedValues::Value* value =
+        (nullptr == m_pushedValues) ? nullptr : m_pushedValues->Find(m_parameterSet, in_source.GetParameterNumber());
+    if (nullptr == value)
+    {
+        SETHROW_INVALID_ARG_IN(SQLIZER_SOURCE_PATH);
+    }
+    return *value;
+}
+
 void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, size_t in_position, std::string& io_out)
 {
+    // A value sent in pieces is read from what the executor kept of them:
+    // the source itself holds none.
+    if (in_source.IsPushedValue())
+    {
+        const DrunePushedValues::Value& pushed = PushedValueOf(in_source);
+        if (pushed.m_isNull)
+        {
+            io_out = HIVEQL_NULL_LITERAL;
+            return;
+        }
+        const uint32_t length =
+            Support::tavro_number_cast_throw<uint32_t>(pushed.m_bytes.size(), __func__, __FILE__, __LINE__);
+        GenerateParameterValue(in_source, pushed.m_bytes.data(), length, pushed.m_encoding, in_position, io_out);
+        return;
+    }
     uint32_t length = 0;
     const void* data = in_source.GetInputData(length);
+    GenerateParameterValue(in_source, data, length, in_source.GetEncoding(), in_position, io_out);
+}
+
+void DruneSQLizer::GenerateParameterValue(DSI::IParameterSource& in_source, const void* in_data, uint32_t in_length,
+                                          Support::EncodingType in_encoding, size_t in_position, std::string& io_out)
+{
+    const void* data = in_data;
+    const uint32_t length = in_length;
     const int16_t type = in_source.GetSqlType();
     if (TypeUtilities().IsAnyCharacterType(type))
     {
-        const Support::EncodingType encoding = in_source.GetEncoding();
-        if (Support::ENC_UTF_8 == encoding)
+        if (Support::ENC_UTF_8 == in_encoding)
         {
             AppendQuoted(static_cast<const char*>(data), length, io_out);
         }
         else
         {
-            AppendQuoted(Support::tavro_wstring(static_cast<const char*>(data), static_cast<int32_t>(length), encoding)
+            AppendQuoted(Support::tavro_wstring(static_cast<const char*>(data), static_cast<int32_t>(length), in_encoding)
                              .GetAsUTF8(),
                          io_out);
         }

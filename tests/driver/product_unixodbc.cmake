@@ -110,6 +110,12 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/marker_types_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_marker_types_pyodbc PROPERTIES TIMEOUT 120)
+  # Long texts sent at execution in pieces (SQLPutData), written out for the
+  # server whole and read back.
+  add_test(NAME drune_product_put_data_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/put_data_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_put_data_pyodbc PROPERTIES TIMEOUT 300)
   # REAL and DOUBLE parameters, row by row and as an array, read back bit
   # for bit, and TRUNCATE of exact decimals.
   add_test(NAME drune_acceptance_float_values

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/HiveClient/DruneResultSetSchema.h"
+#include "driver/SQLizer/DrunePushedValues.h"
 
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
@@ -156,6 +157,8 @@ private:
     DruneCurrentDatabaseManager& m_currentDatabaseManager;
     Support::AutoPtr<DSI::DSIResultSetColumns> m_resultColumns;
     Support::AutoPtr<DruneSQLizer> m_sqlizer;
+    // The values sent in pieces (SQLPutData) for the coming Execute.
+    DrunePushedValues m_pushedValues;
     Support::AutoPtr<SQLEngine::AEStatements> m_aeStatements;
     const std::string* m_untranslatedQuery;
     IDruneHiveClient* m_client;

@@ -6,6 +6,7 @@
 // that reveals a query's columns, and the test for a query.
 #pragma once
 
+#include "driver/SQLizer/DrunePushedValues.h"
 #include "driver/SQLizer/SQLizerBase.h"
 
 #include "SQLEngine/Parser/PSRootParseNode.h"
@@ -59,7 +60,14 @@ public:
 
     // Later Generate runs write these values in place of the markers. The
     // vector belongs to the caller and must live while the generator writes.
-    void SetParamSources(std::vector<DSI::IParameterSource*>* in_sources);
+    // in_parameterSet (from 1, as the iterator numbers it) is the set the
+    // sources belong to, which names the values sent in pieces for it.
+    void SetParamSources(std::vector<DSI::IParameterSource*>* in_sources, uint64_t in_parameterSet = 1);
+
+    // The values the application sent in pieces, written in place of the
+    // markers of pushed parameters; null when there are none. They belong to
+    // the caller and must live while the generator writes.
+    void SetPushedValues(const DrunePushedValues* in_values) { m_pushedValues = in_values; }
 
     // Appends the whole INSERT ... VALUES (or ... SELECT ... UNION ALL) with
     // the rows of every parameter set of the iterator, or the rows once with
@@ -184,6 +192,13 @@ private:
     // The text of one parameter source's value; in_position (from 1) names
     // the parameter when its type is refused.
     void GenerateParameterValue(DSI::IParameterSource& in_source, size_t in_position, std::string& io_out);
+    // The same from the value's bytes (a bound value or one sent in pieces)
+    // and the encoding of its text.
+    void GenerateParameterValue(DSI::IParameterSource& in_source, const void* in_data, uint32_t in_length,
+                                Support::EncodingType in_encoding, size_t in_position, std::string& io_out);
+    // The whole value sent in pieces for the source's parameter in the
+    // current set; refused when none arrived.
+    const DrunePushedValues::Value& PushedValueOf(DSI::IParameterSource& in_source) const;
     bool CanTurnTopLevelSelectListToStar() const;
     static bool HasExactlyOneChildOfType(SQLEngine::PSParseNode* in_node, SQLEngine::PSDataType in_dataType,
                                          SQLEngine::PSNonTerminalType in_type, SQLEngine::PSParseNode*& out_found);
@@ -216,6 +231,8 @@ private:
     Support::AutoPtr<SQLEngine::PSRootParseNode> m_parseTree;
     std::string m_prefix;
     std::vector<DSI::IParameterSource*>* m_paramSources;
+    const DrunePushedValues* m_pushedValues;
+    uint64_t m_parameterSet;
     DruneMetadataCache& m_metadataCache;
     size_t m_currentValueIndex;
     bool m_isInlineParameters;

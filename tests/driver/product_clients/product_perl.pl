@@ -28,7 +28,7 @@ binmode($builder->failure_output, ':encoding(UTF-8)');
 # out for the server is refused with HY000 "The parameter's value is pushed
 # later and cannot be read now."; DBD::ODBC sends every value over 32 KB so.
 # Set to 0 once the driver takes such values.
-my $KNOWN_FAULT_PUT_DATA = 1;
+my $KNOWN_FAULT_PUT_DATA = 0;
 
 my ($SERVER, $LIBRARY, $MESSAGES) = @ARGV;
 die "usage: $0 SERVER LIBRARY MESSAGES_DIR\n" unless defined $MESSAGES;
