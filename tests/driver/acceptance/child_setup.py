@@ -2,7 +2,11 @@
 their own ODBC files and driver configuration in a scratch directory, and
 the server on the free port it prints."""
 import os
+import shutil
 import subprocess
+import sys
+import tempfile
+import unittest
 
 
 def write_configuration(work, driver_name, library, messages):
@@ -29,3 +33,26 @@ class ChildServer:
         self.process.terminate()
         self.process.wait()
         self.process.stdout.close()
+
+
+def run_cases(script, prefix, cases):
+    """Runs the test cases of a script against one child server, in scratch
+    ODBC files of their own. The script's module takes the arguments
+    (SERVER, LIBRARY, MESSAGES), its WORK directory and its DRIVER_NAME;
+    each case gets the server. Answers the exit status."""
+    script.SERVER, script.LIBRARY, script.MESSAGES = sys.argv[1:4]
+    script.WORK = tempfile.mkdtemp(prefix=prefix)
+    server = None
+    try:
+        write_configuration(script.WORK, script.DRIVER_NAME, script.LIBRARY, script.MESSAGES)
+        server = ChildServer(script.SERVER)
+        suite = unittest.TestSuite()
+        for case in cases:
+            case.server = server
+            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        return 0 if result.wasSuccessful() else 1
+    finally:
+        if server:
+            server.stop()
+        shutil.rmtree(script.WORK)

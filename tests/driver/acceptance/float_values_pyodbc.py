@@ -13,10 +13,8 @@ import decimal
 import math
 import os
 import random
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -82,10 +80,6 @@ def rows_to_insert():
     reals = [as_real(v) for v in REAL_EXTREMES] + random_values(chooser, COUNT - len(REAL_EXTREMES), "<f", 4)
     assert len(doubles) == COUNT and len(set(double_bits(v) for v in doubles)) == COUNT
     return [(i, doubles[i], reals[i]) for i in range(COUNT)]
-
-
-def write_configuration():
-    child_setup.write_configuration(WORK, DRIVER_NAME, LIBRARY, MESSAGES)
 
 
 class FloatValues(unittest.TestCase):
@@ -197,22 +191,8 @@ class FloatValues(unittest.TestCase):
 
 
 def main():
-    global SERVER, LIBRARY, MESSAGES, WORK
-    SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
-    WORK = tempfile.mkdtemp(prefix="ferrow-float-values-")
-    server = None
-    try:
-        write_configuration()
-        server = child_setup.ChildServer(SERVER)
-        FloatValues.server = server
-        FloatValues.rows = rows_to_insert()
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(FloatValues)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(WORK)
+    FloatValues.rows = rows_to_insert()
+    return child_setup.run_cases(sys.modules[__name__], "ferrow-float-values-", (FloatValues,))
 
 
 if __name__ == "__main__":

@@ -19,10 +19,8 @@ import datetime
 import math
 import os
 import random
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 import uuid
 
@@ -69,10 +67,6 @@ def random_doubles(count, seed):
         if math.isfinite(value):
             values.append(value)
     return values
-
-
-def write_configuration():
-    child_setup.write_configuration(WORK, DRIVER_NAME, LIBRARY, MESSAGES)
 
 
 def connection_string(port):
@@ -534,25 +528,8 @@ class ParameterArrayStatuses(unittest.TestCase):
 
 
 def main():
-    global SERVER, LIBRARY, MESSAGES, WORK
-    SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
-    WORK = tempfile.mkdtemp(prefix="ferrow-parameter-values-")
-    server = None
-    try:
-        write_configuration()
-        server = child_setup.ChildServer(SERVER)
-        ParameterValues.server = server
-        TextThroughDescribedMarkers.server = server
-        ParameterArrayStatuses.server = server
-        suite = unittest.TestSuite()
-        for case in (ParameterValues, TextThroughDescribedMarkers, ParameterArrayStatuses):
-            suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(WORK)
+    return child_setup.run_cases(sys.modules[__name__], "ferrow-parameter-values-",
+                                 (ParameterValues, TextThroughDescribedMarkers, ParameterArrayStatuses))
 
 
 if __name__ == "__main__":
