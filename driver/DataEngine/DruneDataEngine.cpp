@@ -277,8 +277,11 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     {
         ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
     }
-    m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
-                   Support::RedactStatementForLog(m_nativeQuery).c_str());
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
+                       Support::RedactStatementForLog(m_nativeQuery).c_str());
+    }
     AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
     if (!executor.IsNull())
     {

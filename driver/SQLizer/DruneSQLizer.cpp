@@ -120,22 +120,23 @@ void DruneSQLizer::Generate(std::string& out_text)
     // only the trace level shows it. The prepared text with markers is safe
     // at the info level.
     Support::ILogger* logger = GetLogger();
-    const std::string logged = Support::RedactStatementForLog(text);
+    // Blurred only for a line that is written: the text may be long.
+    const auto logged = [&text]() { return Support::RedactStatementForLog(text); };
     if (m_isInlineParameters)
     {
         if ((nullptr != logger) && (logger->GetLogLevel() >= Support::LOG_TRACE))
         {
             logger->LogTrace(DRUNE_LOG_NAMESPACE, SQLIZER_CLASS_NAME, "Generate", "Transformed HiveQL: %s",
-                             logged.c_str());
+                             logged().c_str());
         }
     }
     else
     {
-        TAVRO_TRACE(3, "Transformed HiveQL: %s", logged.c_str());
+        TAVRO_TRACE(3, "Transformed HiveQL: %s", logged().c_str());
         if ((nullptr != logger) && (logger->GetLogLevel() > Support::LOG_WARNING))
         {
             logger->LogInfo(DRUNE_LOG_NAMESPACE, SQLIZER_CLASS_NAME, "Generate", "Transformed HiveQL: %s",
-                            logged.c_str());
+                            logged().c_str());
         }
     }
     out_text = std::move(text);
