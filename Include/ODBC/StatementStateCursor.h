@@ -16,6 +16,8 @@ public:
     TransitionResult SQLColAttributeW(uint16_t in_column, uint16_t in_field, void* out_characterAttribute,
                                       int16_t in_bufferLength, int16_t* out_stringLength,
                                       int64_t* out_numericAttribute) override;
+    void SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
+                          int16_t* out_decimalDigits, int16_t* out_nullable) override;
     TransitionResult EndTransaction(int16_t in_completionType, bool in_keepExecutedState) override;
     TransitionResult SQLExecDirectW(void* in_text, int32_t in_length) override;
     TransitionResult SQLExecute() override;

@@ -15,6 +15,8 @@ public:
     void SQLDescribeColW(uint16_t in_column, void* out_name, int16_t in_bufferLength, int16_t* out_nameLength,
                          int16_t* out_dataType, uint64_t* out_columnSize, int16_t* out_decimalDigits,
                          int16_t* out_nullable) override;
+    void SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
+                          int16_t* out_decimalDigits, int16_t* out_nullable) override;
     TransitionResult EndTransaction(int16_t in_completionType, bool in_keepExecutedState) override;
     Support::AutoPtr<StatementState> SQLFreeStmt(uint16_t in_option) override;
     TransitionResult SQLGetData(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,

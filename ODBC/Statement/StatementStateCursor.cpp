@@ -87,6 +87,16 @@ TransitionResult StatementStateCursor::SQLColAttributeW(uint16_t in_column, uint
                                    out_numericAttribute);
 }
 
+// An executed statement keeps its prepared markers: applications that bind by
+// the described types (ruby-odbc does, before every execution) ask again after
+// a run, as the ODBC state table allows.
+void StatementStateCursor::SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
+                                            int16_t* out_decimalDigits, int16_t* out_nullable)
+{
+    LogEntry(STATE_CLASS, "SQLDescribeParam");
+    DoDescribeParam(in_number, out_dataType, out_parameterSize, out_decimalDigits, out_nullable);
+}
+
 TransitionResult StatementStateCursor::EndTransaction(int16_t in_completionType, bool in_keepExecutedState)
 {
     LogEntry(STATE_CLASS, "EndTransaction");

@@ -48,6 +48,16 @@ void StatementStateExecuted::SQLDescribeColW(uint16_t, void*, int16_t, int16_t*,
     RaiseInvalidCursorState();
 }
 
+// An executed statement keeps its prepared markers: applications that bind by
+// the described types (ruby-odbc does, before every execution) ask again after
+// a run, as the ODBC state table allows.
+void StatementStateExecuted::SQLDescribeParam(uint16_t in_number, int16_t* out_dataType, uint64_t* out_parameterSize,
+                                              int16_t* out_decimalDigits, int16_t* out_nullable)
+{
+    LogEntry(STATE_CLASS, "SQLDescribeParam");
+    DoDescribeParam(in_number, out_dataType, out_parameterSize, out_decimalDigits, out_nullable);
+}
+
 TransitionResult StatementStateExecuted::EndTransaction(int16_t in_completionType, bool in_keepExecutedState)
 {
     LogEntry(STATE_CLASS, "EndTransaction");

@@ -276,7 +276,7 @@ TEST_F(StatementStatesTest, EveryFunctionInEveryStateAnswersAsTheStateTableSays)
          {"HY010", "07005", "=", "24000", "=", "=", "=", "HY010", "HY010", "HY010"}},
         {"SQLDescribeParam",
          [&](Statement& s) { return s.SQLDescribeParam(1, &count, nullptr, nullptr, nullptr); },
-         {"HY010", "=", "=", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010", "HY010"}},
+         {"HY010", "=", "=", "=", "=", "=", "=", "HY010", "HY010", "HY010"}},
         {"commit",
          [](Statement& s) { return s.EndTransaction(SQL_COMMIT, false); },
          {"=", "=", "=", ">S1", ">S1", ">S1", ">S1", "HY010", "HY010", "HY010"}},

@@ -17,12 +17,15 @@ raise 'BUILD must be odbc or odbc_utf8' unless %w[odbc odbc_utf8].include?(BUILD
 require 'fileutils'
 require 'tmpdir'
 
-# Texts over 255 characters: the marker now takes any length and SQLGetData
-# reports what remains, but ruby-odbc still reads a long text back wrong (the
-# piece after its first buffer is cut inside a character and followed by
-# bytes the driver never wrote) and a statement that inserted one goes stale.
-# Until that is understood and mended, the long-text cases are skipped.
-KNOWN_PENDING_LONG_TEXT = true
+# ruby-odbc sizes a column's buffer by the column size the driver describes
+# and reads it with one SQLGetData; a value longer than that size is then read
+# past the end of its own buffer, whatever length the driver reports. Only a
+# column described longer than 65536 is read in pieces. STRING columns are
+# described with DefaultStringColumnLength (255 unless set): the client's
+# limit, so its users set it above 65536, as the DSN here does, to the least
+# that works. A text marker for a STRING column still takes longer values
+# (the 100,000-character row).
+LONGEST_STRING = 65_537
 # The test server keeps a number literal of more than 15 digits as a double
 # (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
 # literal: decimals of 28 digits come back rounded. Set to false once the
@@ -47,7 +50,8 @@ PORT = Integer(SERVER_IO.gets || raise('the server printed no port'))
 
 File.write(File.join(WORK, 'odbcinst.ini'), "[#{DRIVER}]\nDriver=#{LIBRARY}\n")
 File.write(File.join(WORK, 'odbc.ini'),
-           "[#{DSN}]\nDriver=#{DRIVER}\nHost=127.0.0.1\nPort=#{PORT}\nAuthMech=0\nThriftTransport=0\n")
+           "[#{DSN}]\nDriver=#{DRIVER}\nHost=127.0.0.1\nPort=#{PORT}\nAuthMech=0\nThriftTransport=0\n" \
+           "DefaultStringColumnLength=#{LONGEST_STRING}\n")
 File.write(File.join(WORK, 'tavro.ferrowodbc.ini'),
            "[Driver]\nERRORMESSAGESPATH=#{MESSAGES}\nLogLevel=0\nLogPath=#{WORK}/\n")
 FileUtils.mkdir_p(File.join(WORK, 'home'))
@@ -58,10 +62,14 @@ ENV.update('ODBCSYSINI' => WORK, 'ODBCINI' => File.join(WORK, 'odbc.ini'),
 # the test preloads unixODBC, as its users must.
 require BUILD
 require 'minitest/autorun'
-CONNECTION_STRING = "DRIVER={#{DRIVER}};Host=127.0.0.1;Port=#{PORT};AuthMech=0;ThriftTransport=0"
+CONNECTION_STRING = "DRIVER={#{DRIVER}};Host=127.0.0.1;Port=#{PORT};AuthMech=0;ThriftTransport=0;" \
+                    "DefaultStringColumnLength=#{LONGEST_STRING}"
 
-# Non-ASCII in the Latin, Greek and CJK planes and beyond the BMP.
-PIECE = "é€ж語𝄞"
+# Non-ASCII in the Latin, Cyrillic and CJK ranges and beyond the BMP. The
+# UTF-8 build turns a character beyond the BMP into a wrong surrogate pair
+# itself, both ways (U+1D11E goes as D902 DC34, not D834 DD1E): the client's
+# fault, so its texts stay within the BMP.
+PIECE = BUILD == 'odbc_utf8' ? "é€ж語" : "é€ж語𝄞"
 def text_of(length)
   (PIECE * (length / PIECE.length + 1))[0, length]
 end
@@ -123,9 +131,11 @@ DB.do('CREATE TABLE ruby_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int
       'c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP)')
 INSERT_ERRORS = {}
 INSERT = DB.prepare('INSERT INTO ruby_values VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)')
+# One prepared statement for every row: ruby-odbc describes the markers again
+# before each execution and binds by what the driver answers (refused, it
+# binds by the Ruby values, a TIMESTAMP as text of 19 characters, too short
+# for row 3's fraction, and drops the statement on that failure).
 INSERTED.each do |row|
-  next if KNOWN_PENDING_LONG_TEXT && LONG_TEXT_IDS.include?(row[0])
-
   begin
     INSERT.execute(*bindable(row))
   rescue StandardError => e
@@ -244,13 +254,10 @@ class RubyOdbcSuite < Minitest::Test
   end
 
   def test_the_long_texts_read_back_whole
-    skip 'KNOWN_PENDING_LONG_TEXT: texts over 255 characters' if KNOWN_PENDING_LONG_TEXT
-    LONG_TEXT_IDS.each { |id| INSERT.execute(*bindable(INSERTED[id - 1])) }
     check_rows(LONG_TEXT_IDS)
   end
 
   def test_a_long_text_made_by_the_server_reads_back_whole
-    skip 'KNOWN_PENDING_LONG_TEXT: SQLGetData of a text over 255 characters' if KNOWN_PENDING_LONG_TEXT
     rows = all_rows(DB, "SELECT repeat('é€ж', 40000) AS t")
     assert_equal 'é€ж' * 40_000, as_text(rows[0][0])
   end
