@@ -17,6 +17,7 @@ packages=(
   libexpat1-dev  # the XML error-message files
   unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
   python3-pyodbc  # a real client of the driver through unixODBC
+  python3-pandas  # tests: pandas' read_sql over a pyodbc connection (tests/driver/product_clients)
   # more real clients, each driven as its users write code (tests/driver/product_clients)
   libdbd-odbc-perl tcl8.6 tcl8.6-tdbc-odbc php-cli php-odbc ruby ruby-odbc erlang-base erlang-odbc
   python3-thrift  # a third-party HiveServer1 client generated in a test (Thrift's Python library)

@@ -6,6 +6,12 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   set(FERROW_CLIENTS_DIR ${CMAKE_CURRENT_SOURCE_DIR}/product_clients)
   set(FERROW_CLIENTS_ARGUMENTS $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64>
       ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  # Python's pyodbc (python3-pyodbc), with and without fast_executemany, and
+  # pandas' read_sql over it (python3-pandas): Debian's own interpreter,
+  # where its packages are.
+  add_test(NAME drune_client_python
+           COMMAND /usr/bin/python3 ${FERROW_CLIENTS_DIR}/product_python.py ${FERROW_CLIENTS_ARGUMENTS})
+  set_tests_properties(drune_client_python PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")
   # Perl's DBI with DBD::ODBC (libdbd-odbc-perl).
   add_test(NAME drune_client_perl
            COMMAND /usr/bin/perl ${FERROW_CLIENTS_DIR}/product_perl.pl ${FERROW_CLIENTS_ARGUMENTS})
