@@ -77,7 +77,7 @@ run() {
 # input holds.
 expect() {
     if ! diff -u - "$work/$1.${2:-out}" >&2; then
-        fail "$1 printed other ${2:-out}put"
+        fail "$1.${2:-out} holds other lines"
     fi
 }
 
@@ -205,5 +205,174 @@ expect_clean help_iusql
     echo 'SPARK|default|all_types|TABLE|'
     all_types_rows "$COLUMNS_2" 9 11
 } | expect help_iusql
+
+# ---------------------------------------------------------------------------
+# An INSERT of every type. isql binds no parameters: the values go as
+# literals in the statement text, which the driver's engine reads and writes
+# out for the server. The session runs with -n (statements end with ";"), so
+# that the statement of the longest text spans lines.
+#
+# Non-ASCII in the Latin, Cyrillic and CJK ranges and beyond the BMP (four
+# bytes in UTF-8, a surrogate pair in UTF-16): five characters, 14 bytes.
+PIECE='é€ж語𝄞'
+# pieces COUNT: the piece COUNT times.
+pieces() {
+    yes "$PIECE" | head -n "$1" | tr -d '\n'
+}
+pieces 60 > "$work/text300"
+# 100,000 characters as 40 literals of 2,500 (7,000 bytes a line), joined by
+# concat: 40 nested || would be 40 nested CONCAT calls, deeper than the test
+# server's SQLite parser takes.
+pieces 20000 > "$work/text100000"
+{
+    echo "CREATE TABLE isql_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP);"
+    echo "INSERT INTO isql_values VALUES (1, -128, -32768, -2147483648, -9223372036854775808, 1.5, -1234567890123456789012.345678, '', DATE '2024-02-29', TIMESTAMP '2024-02-29 12:34:56.123456');"
+    echo "INSERT INTO isql_values VALUES (2, 127, 32767, 2147483647, 9223372036854775807, -2.5e-300, 1234567890123456789012.345678, 'ü', DATE '1970-01-01', TIMESTAMP '1999-12-31 23:59:59');"
+    echo "INSERT INTO isql_values VALUES (3, 0, 1, 2, 4294967296, 0.1, 0.000001, '$(cat "$work/text300")', DATE '0001-01-01', TIMESTAMP '2038-01-19 03:14:08.5');"
+    echo "INSERT INTO isql_values VALUES (4, 1, 2, 3, -4294967297, 1.7976931348623157e308, 9999999999999999999999.999999, concat("
+    line=$(pieces 500)
+    i=1
+    while [ $i -lt 40 ]; do
+        echo "'$line',"
+        i=$((i + 1))
+    done
+    echo "'$line'), DATE '9999-12-31', TIMESTAMP '1900-03-01 00:00:00.000001');"
+    echo "INSERT INTO isql_values VALUES (5, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
+    # One character beyond the BMP.
+    echo "INSERT INTO isql_values (id, c_text) VALUES (6, '𝄞');"
+} > "$work/insert.sql"
+run insert isql "$DSN" -b -v -n < "$work/insert.sql"
+expect_clean insert
+# The server counts no rows changed: isql prints -1 for each INSERT.
+{ echo 'SQLRowCount returns 0'; yes 'SQLRowCount returns -1' | head -n 6; } | expect insert
+
+# The rows read back cell by cell, one cell a line, by ODBC 2 and ODBC 3.
+# -q quotes the text cells, so that an empty text is "" and NULL is nothing.
+# The driver writes a decimal below 1 without a 0 before the point, a
+# timestamp's fraction to the column's six digits and a double to 15
+# significant digits (the largest double as 1.79769313486232e+308).
+CELLS="SELECT id, c_tiny, c_small, c_int, c_big, c_double, c_decimal, c_date, c_timestamp, length(c_text), c_text FROM isql_values WHERE id <> 4 ORDER BY id"
+# cells NAME: NAME's delimited rows, a line a cell, each named.
+cells() {
+    awk -F "$US" '
+        BEGIN { split("id c_tiny c_small c_int c_big c_double c_decimal c_date c_timestamp length c_text", names, " ") }
+        { for (i = 1; i <= NF; ++i) printf "%s %s: %s\n", $1, names[i], $i }' "$work/$1.out"
+}
+for client in isql isql3; do
+    if [ $client = isql3 ]; then version=-3; else version=; fi
+    echo "$CELLS" | run "cells_$client" isql "$DSN" -b -v $version -q -x0x1f -L1000
+    expect_clean "cells_$client"
+    cells "cells_$client" > "$work/cells_$client.cells"
+    expect "cells_$client" cells <<EOF
+1 id: 1
+1 c_tiny: -128
+1 c_small: -32768
+1 c_int: -2147483648
+1 c_big: -9223372036854775808
+1 c_double: 1.5
+1 c_decimal: -1234567890123456789012.345678
+1 c_date: 2024-02-29
+1 c_timestamp: 2024-02-29 12:34:56.123456
+1 length: 0
+1 c_text: ""
+2 id: 2
+2 c_tiny: 127
+2 c_small: 32767
+2 c_int: 2147483647
+2 c_big: 9223372036854775807
+2 c_double: -2.5e-300
+2 c_decimal: 1234567890123456789012.345678
+2 c_date: 1970-01-01
+2 c_timestamp: 1999-12-31 23:59:59
+2 length: 1
+2 c_text: "ü"
+3 id: 3
+3 c_tiny: 0
+3 c_small: 1
+3 c_int: 2
+3 c_big: 4294967296
+3 c_double: 0.1
+3 c_decimal: .000001
+3 c_date: 0001-01-01
+3 c_timestamp: 2038-01-19 03:14:08.500000
+3 length: 300
+3 c_text: "$(cat "$work/text300")"
+5 id: 5
+5 c_tiny: 
+5 c_small: 
+5 c_int: 
+5 c_big: 
+5 c_double: 
+5 c_decimal: 
+5 c_date: 
+5 c_timestamp: 
+5 length: 
+5 c_text: 
+6 id: 6
+6 c_tiny: 
+6 c_small: 
+6 c_int: 
+6 c_big: 
+6 c_double: 
+6 c_decimal: 
+6 c_date: 
+6 c_timestamp: 
+6 length: 1
+6 c_text: "𝄞"
+EOF
+done
+
+# Row 4 but its text, which is read below.
+echo "SELECT id, c_tiny, c_small, c_int, c_big, c_double, c_decimal, c_date, c_timestamp, length(c_text) FROM isql_values WHERE id = 4" |
+    run cells_row4 isql "$DSN" -b -v -3 -x0x1f
+expect_clean cells_row4
+cells cells_row4 > "$work/cells_row4.cells"
+expect cells_row4 cells <<EOF
+4 id: 4
+4 c_tiny: 1
+4 c_small: 2
+4 c_int: 3
+4 c_big: -4294967297
+4 c_double: 1.79769313486232e+308
+4 c_decimal: 9999999999999999999999.999999
+4 c_date: 9999-12-31
+4 c_timestamp: 1900-03-01 00:00:00.000001
+4 length: 100000
+EOF
+# The doubles as the server holds them: exactly the values written, the
+# largest double too (its 15-digit text would read back as another number).
+printf '%s\n' "SELECT id, c_double = 1.5, c_double = -2.5e-300, c_double = 0.1, c_double = 1.7976931348623157e308 FROM isql_values WHERE id <= 4 ORDER BY id" |
+    run doubles isql "$DSN" -b -v -d"|"
+expect_clean doubles
+printf '1|1|0|0|0\n2|0|1|0|0\n3|0|0|1|0\n4|0|0|0|1\n' | expect doubles
+
+# The long texts whole: -L gives isql's buffer room for the 280,000 bytes.
+for id in 3 4; do
+    echo "SELECT c_text FROM isql_values WHERE id = $id" | run "text$id" isql "$DSN" -b -v -L400000 -d"|"
+    expect_clean "text$id"
+done
+{ cat "$work/text300"; echo; } | expect text3
+{ cat "$work/text100000"; echo; } | expect text4
+# With isql's own limit of 300 bytes the driver fills the buffer to its last
+# byte (the 300-character text has 840) and says the value is longer; isql
+# marks the cut with "...". The cut falls inside a character: the bytes are
+# ODBC's to count.
+echo "SELECT c_text FROM isql_values WHERE id = 3" | run text3_cut isql "$DSN" -b -v -d"|"
+expect_clean text3_cut
+{ head -c 300 "$work/text300"; echo '...'; } | expect text3_cut
+
+# iusql reads the same rows through the wide functions, each character
+# narrowed to its low byte by iusql: U+00FC shows as the Latin-1 byte FC,
+# and "é€ж語𝄞" as the low bytes of E9 20AC 0436 8A9E D834 DD1E (the
+# driver's surrogate pair for U+1D11E).
+printf '%s\n' "SELECT id, c_big, c_decimal, c_timestamp, c_text FROM isql_values WHERE id IN (1, 2) ORDER BY id" \
+    "SELECT substr(c_text, 1, 5) FROM isql_values WHERE id = 3" | run wide_cells iusql "$DSN" -b -v -d"|"
+expect_clean wide_cells
+od -An -tx1 -v "$work/wide_cells.out" | tr -s ' \n' '  ' > "$work/wide_cells.bytes"
+{
+    printf '1|-9223372036854775808|-1234567890123456789012.345678|2024-02-29 12:34:56.123456|\n'
+    printf '2|9223372036854775807|1234567890123456789012.345678|1999-12-31 23:59:59|\374\n'
+    printf '\351\254\066\236\064\036\n'
+} | od -An -tx1 -v | tr -s ' \n' '  ' | expect wide_cells bytes
 
 exit $status
