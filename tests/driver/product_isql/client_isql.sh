@@ -375,4 +375,104 @@ od -An -tx1 -v "$work/wide_cells.out" | tr -s ' \n' '  ' > "$work/wide_cells.byt
     printf '\351\254\066\236\064\036\n'
 } | od -An -tx1 -v | tr -s ' \n' '  ' | expect wide_cells bytes
 
+# ---------------------------------------------------------------------------
+# A result of 100,000 rows, whole and in order, through each client.
+seq "$ROWS" | awk '{ print $1 ",row " $1 }' > "$work/counting.expected"
+for client in isql iusql; do
+    echo "$COUNTING" | run "counting_$client" "$client" "$DSN" -b -v -d,
+    expect_clean "counting_$client"
+    expect "counting_$client" < "$work/counting.expected"
+done
+# Unlimited in the table form: isql counts the rows it fetched.
+echo "$COUNTING" | run counting_table isql "$DSN" -b -v -m12
+expect_clean counting_table
+tail -n 3 "$work/counting_table.out" > "$work/counting_table.tail"
+printf '+------------+-------------+\nSQLRowCount returns -1\n%s rows fetched\n' "$ROWS" | expect counting_table tail
+
+# ---------------------------------------------------------------------------
+# Errors with their SQLSTATE (isql -v prints it; iusql prints none), the
+# session going on after each. A missing table is 42P01; a syntax error is
+# refused by the driver's engine (42000, which an ODBC 2 application reads
+# as 37000) and by the server, which the driver tries the text as written
+# (42601). The driver gives the engine's record first: an ODBC 3 application
+# reads them so; unixODBC's SQLError, which the ODBC 2 clients call, gives
+# them the other way round. A name in Latin and Cyrillic comes back in the
+# message intact. (A character beyond the BMP would not: unixODBC converts
+# a driver's wide messages for an ANSI application from UCS-2, and on a
+# surrogate pair gives up and narrows the whole message byte by byte.)
+printf '%s\n' "SELECT * FROM no_such_table" "SELEC 1" "SELECT * FROM naïve_таблица" "SELECT 7 AS ok" > "$work/errors.sql"
+MISSING="(10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.AnalysisException: [TABLE_OR_VIEW_NOT_FOUND] The table or view"
+MISSING_END="cannot be found. Verify the spelling and correctness of the schema and catalog."
+ENGINE_SYNTAX="[Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) syntax error in the statement SELEC<<< ??? >>> 1."
+SERVER_SYNTAX="[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"
+for client in isql isql3 iusql; do
+    case $client in
+        isql) run errors_isql isql "$DSN" -b -v -d"|" < "$work/errors.sql" ;;
+        isql3) run errors_isql3 isql "$DSN" -b -v -3 -d"|" < "$work/errors.sql" ;;
+        iusql) run errors_iusql iusql "$DSN" -b -v -d"|" < "$work/errors.sql" ;;
+    esac
+    # isql's exit status does not tell a failed statement.
+    echo 0 | expect "errors_$client" rc
+    printf '[ISQL]ERROR: Could not SQLPrepare\n[ISQL]ERROR: Could not SQLExecute\n[ISQL]ERROR: Could not SQLPrepare\n' |
+        expect "errors_$client" err
+done
+{
+    echo "[42P01][Tavro][FerrowODBC] $MISSING \`no_such_table\` $MISSING_END"
+    echo "[42601]$SERVER_SYNTAX"
+    echo "[37000]$ENGINE_SYNTAX"
+    echo "[42P01][Tavro][FerrowODBC] $MISSING \`naïve_таблица\` $MISSING_END"
+    echo 7
+} | expect errors_isql
+{
+    echo "[42P01][Tavro][FerrowODBC] $MISSING \`no_such_table\` $MISSING_END"
+    echo "[42000]$ENGINE_SYNTAX"
+    echo "[42601]$SERVER_SYNTAX"
+    echo "[42P01][Tavro][FerrowODBC] $MISSING \`naïve_таблица\` $MISSING_END"
+    echo 7
+} | expect errors_isql3
+{
+    echo "[Tavro][FerrowODBC] $MISSING \`no_such_table\` $MISSING_END"
+    echo "$SERVER_SYNTAX"
+    echo "$ENGINE_SYNTAX"
+    # iusql sent each byte of the name as a character of its own, and
+    # narrows each back to its byte: the name shows as typed.
+    echo "[Tavro][FerrowODBC] $MISSING \`naïve_таблица\` $MISSING_END"
+    echo 7
+} | expect errors_iusql
+
+# ---------------------------------------------------------------------------
+# Transactions as isql drives them. The server has none and autocommit is on.
+# With -n isql has \noac (autocommit off), \commit, \rollback and \ac: the
+# driver refuses autocommit off (HYC00, S1C00 to an ODBC 2 application), so
+# the INSERT after it is committed as it runs, and the rollback in
+# autocommit, which ends nothing, succeeds and leaves the row.
+printf '%s\n' '\noac' 'INSERT INTO isql_values (id) VALUES (7);' '\rollback' '\commit' \
+    'SELECT COUNT(*) FROM isql_values WHERE id = 7;' '\ac' > "$work/transactions.sql"
+for client in isql isql3; do
+    if [ $client = isql3 ]; then version=-3 state=HYC00; else version= state=S1C00; fi
+    run "transactions_$client" isql "$DSN" -b -v -n $version -d"|" < "$work/transactions.sql"
+    expect_clean "transactions_$client"
+    printf '[%s][Tavro][ODBC] (1477) Transactions are not supported by the data source.\n%s\n' "$state" \
+        "$([ $client = isql ] && echo 1 || echo 2)" | expect "transactions_$client"
+done
+# Without -n isql has no transaction commands: COMMIT and ROLLBACK go to the
+# server as statements, which the driver's engine does not read and the
+# server refuses (the test server in the words of the SQLite inside it).
+printf '%s\n' COMMIT ROLLBACK 'SELECT COUNT(*) FROM isql_values WHERE id = 7' |
+    run transaction_statements isql "$DSN" -b -v -3 -d"|"
+printf '[ISQL]ERROR: Could not SQLExecute\n[ISQL]ERROR: Could not SQLExecute\n' | expect transaction_statements err
+{
+    for word in COMMIT ROLLBACK; do
+        echo "[42000][Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) syntax error in the statement $word<<< ??? >>>."
+        echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.AnalysisException: cannot $(echo $word | tr A-Z a-z) - no transaction is active"
+    done
+    echo 2
+} | expect transaction_statements
+
+echo 'DROP TABLE isql_values' | run drop isql "$DSN" -b -v
+expect_clean drop
+echo 'help isql_values' | run dropped isql "$DSN" -b -v -d"|"
+expect_clean dropped
+: | expect dropped
+
 exit $status
