@@ -13,12 +13,6 @@
 %% error's SQLSTATE; transactions as the application drives them.
 -mode(compile).
 
-%% The test server keeps a number literal of more than 15 digits as a double
-%% (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
-%% literal: decimals of 28 digits come back rounded. Set to false once the
-%% server keeps them.
--define(KNOWN_FAULT_SERVER_WIDE_LITERALS, false).
-
 -define(DRIVER, "Ferrow Product").
 -define(DSN, "FerrowErlang").
 -define(ROWS, 100000).
@@ -38,7 +32,7 @@ main([Server, Library, Messages]) ->
            end,
     write_configuration(Work, Library, Messages, Port),
     ok = odbc:start(),
-    put(counts, {0, 0, 0}),
+    put(counts, {0, 0}),
     try
         run_cases(Port)
     catch
@@ -47,8 +41,8 @@ main([Server, Library, Messages]) ->
     end,
     os:cmd("kill " ++ integer_to_list(ServerPid)),
     os:cmd("rm -rf " ++ Work),
-    {Passed, Failed, Skipped} = get(counts),
-    io:format("~b passed, ~b failed, ~b skipped~n", [Passed, Failed, Skipped]),
+    {Passed, Failed} = get(counts),
+    io:format("~b passed, ~b failed~n", [Passed, Failed]),
     halt(case Failed of 0 -> 0; _ -> 1 end);
 main(_) ->
     halt_with("usage: product_erlang.escript SERVER LIBRARY MESSAGES_DIR").
@@ -72,8 +66,8 @@ write_configuration(Work, Library, Messages, Port) ->
     ok.
 
 count(Which) ->
-    {P, F, S} = get(counts),
-    put(counts, case Which of passed -> {P + 1, F, S}; failed -> {P, F + 1, S}; skipped -> {P, F, S + 1} end).
+    {P, F} = get(counts),
+    put(counts, case Which of passed -> {P + 1, F}; failed -> {P, F + 1} end).
 
 check(true, Label) -> count(passed), io:format("ok - ~s~n", [Label]);
 check(Other, Label) -> failed(Label, Other).
@@ -84,10 +78,6 @@ failed(Label, Detail) ->
 
 same(Want, Got, Label) when Want =:= Got -> check(true, Label);
 same(Want, Got, Label) -> failed(Label, {want, Want, got, Got}).
-
-skip(Label, Reason) ->
-    count(skipped),
-    io:format("skipped - ~s: ~s~n", [Label, Reason]).
 
 %% The SQLSTATE the application appends to its error texts.
 state_of(Reason) when is_list(Reason) ->
@@ -250,8 +240,6 @@ reading(Db) ->
 cell(_, null, Value, Label) -> same(null, Value, Label ++ " is NULL");
 cell(5, Expected, Value, Label) -> same(Expected, Value, Label);
 cell(6, Expected, Value, Label) -> check(is_float(Value) andalso Value == Expected, Label ++ " " ++ io_lib:format("~p", [Value]));
-cell(7, Expected, _, Label) when ?KNOWN_FAULT_SERVER_WIDE_LITERALS, length(Expected) > 16 ->
-    skip(Label, "KNOWN_FAULT_SERVER_WIDE_LITERALS");
 cell(N, Expected, Value, Label) when N =:= 8; N =:= 9 ->
     Text = unicode:characters_to_list(list_to_binary(Value)),
     same(length(Expected), length(Text), Label ++ " length"),

@@ -24,12 +24,6 @@ my $builder = Test::More->builder;
 binmode($builder->output, ':encoding(UTF-8)');
 binmode($builder->failure_output, ':encoding(UTF-8)');
 
-# A parameter sent in pieces (SQLPutData) into a statement the driver writes
-# out for the server is refused with HY000 "The parameter's value is pushed
-# later and cannot be read now."; DBD::ODBC sends every value over 32 KB so.
-# Set to 0 once the driver takes such values.
-my $KNOWN_FAULT_PUT_DATA = 0;
-
 my ($SERVER, $LIBRARY, $MESSAGES) = @ARGV;
 die "usage: $0 SERVER LIBRARY MESSAGES_DIR\n" unless defined $MESSAGES;
 my $DRIVER = 'Ferrow Product';
@@ -193,9 +187,9 @@ subtest 'a prepared INSERT of every type DBD::ODBC binds' => sub {
   ok($typed->execute, 'a row bound with explicit SQL types');
 };
 
+# DBD::ODBC sends every value over 32 KB in pieces (SQLParamData and
+# SQLPutData).
 subtest 'a text over 32 KB sent in pieces' => sub {
-  plan skip_all => 'KNOWN_FAULT_PUT_DATA: SQLPutData into a statement written out for the server'
-    if $KNOWN_FAULT_PUT_DATA;
   my $insert = $dbh->prepare('INSERT INTO perl_values (id, c_text) VALUES (?, ?)');
   ok($insert->execute(7, $TEXTS[3]), 'inserted through SQLParamData and SQLPutData');
   my ($long) = $dbh->selectrow_array('SELECT c_text FROM perl_values WHERE id = 7', { LongReadLen => 1_000_000 });
@@ -311,7 +305,7 @@ subtest 'transactions as DBI drives them' => sub {
   # commit in AutoCommit mode is a no-op DBI warns about; the data stays.
   { local $dbh->{PrintWarn} = 0; local $SIG{__WARN__} = sub {}; $dbh->commit; }
   is_deeply($dbh->selectrow_arrayref('SELECT COUNT(*) FROM perl_values'),
-    [6 + ($KNOWN_FAULT_PUT_DATA ? 0 : 1)], 'the rows written stay');
+    [7], 'the rows written stay');
   # A connection asking for AutoCommit off from the start is refused too.
   my $manual = eval { connect_by_dsn(AutoCommit => 0) };
   ok(!$manual, 'a connect with AutoCommit off is refused');

@@ -10,12 +10,6 @@
 // by SQLDescribeParam); the rows read back cell by cell; a result of 100,000
 // rows; a server error's SQLSTATE; autocommit as odbc_autocommit drives it.
 
-// The test server keeps a number literal of more than 15 digits as a double
-// (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
-// literal: decimals of 28 digits come back rounded. Set to false once the
-// server keeps them.
-const KNOWN_FAULT_SERVER_WIDE_LITERALS = false;
-
 [, $SERVER, $LIBRARY, $MESSAGES] = $argv;
 const DRIVER = 'Ferrow Product';
 const DSN = 'FerrowPhp';
@@ -28,7 +22,6 @@ const STRING_LENGTH = 400000;
 
 $passed = 0;
 $failed = 0;
-$skipped = 0;
 
 function check(bool $condition, string $label, $detail = null): void
 {
@@ -45,13 +38,6 @@ function check(bool $condition, string $label, $detail = null): void
 function same($got, $want, string $label): void
 {
     check($got === $want, $label, ['got' => $got, 'want' => $want]);
-}
-
-function skip(string $label, string $reason): void
-{
-    global $skipped;
-    ++$skipped;
-    echo "skipped - $label: $reason\n";
 }
 
 $work = sys_get_temp_dir() . '/ferrow-php-' . getmypid();
@@ -208,8 +194,6 @@ foreach ($inserted as $r => $want) {
         } elseif ($name === 'c_double') {
             // Read as text: the digits must give the same double back.
             check(is_string($got[$c]) && (float) $got[$c] === (float) $expected, $label, [$got[$c], $expected]);
-        } elseif ($name === 'c_decimal' && KNOWN_FAULT_SERVER_WIDE_LITERALS && strlen($expected) > 16) {
-            skip($label, 'KNOWN_FAULT_SERVER_WIDE_LITERALS');
         } elseif ($name === 'c_text') {
             same(characters($got[$c]), characters($expected), "$label length");
             check($got[$c] === $expected, "$label equal");
@@ -279,5 +263,5 @@ same(odbc_result(odbc_exec($db, 'SELECT COUNT(*) FROM php_values WHERE id = 7'),
 
 odbc_exec($db, 'DROP TABLE php_values');
 odbc_close($db);
-echo "$passed passed, $failed failed, $skipped skipped\n";
+echo "$passed passed, $failed failed\n";
 exit($failed > 0 ? 1 : 0);

@@ -26,11 +26,6 @@ require 'tmpdir'
 # that works. A text marker for a STRING column still takes longer values
 # (the 100,000-character row).
 LONGEST_STRING = 65_537
-# The test server keeps a number literal of more than 15 digits as a double
-# (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
-# literal: decimals of 28 digits come back rounded. Set to false once the
-# server keeps them.
-KNOWN_FAULT_SERVER_WIDE_LITERALS = false
 
 DRIVER = 'Ferrow Product'
 DSN = 'FerrowRuby'
@@ -231,8 +226,6 @@ class RubyOdbcSuite < Minitest::Test
           assert_nil value, label
         elsif name == 'c_decimal'
           # ruby-odbc reads a DECIMAL as its text.
-          next if KNOWN_FAULT_SERVER_WIDE_LITERALS && expected.length > 16
-
           assert_equal expected, as_text(value), label
         elsif name == 'c_text'
           text = as_text(value)

@@ -19,24 +19,6 @@ encoding system utf-8
 fconfigure stdout -encoding utf-8
 fconfigure stderr -encoding utf-8
 
-# The driver's sizing of a text marker for a STRING column, being mended
-# apart: SQLDescribeParam answers VARCHAR(255), tdbc::odbc binds that size,
-# and the driver refuses a longer text with 22001. Set to 0 once the mend is
-# in.
-set KNOWN_PENDING_LONG_TEXT 0
-testConstraint longTextBinds [expr {!$KNOWN_PENDING_LONG_TEXT}]
-if {$KNOWN_PENDING_LONG_TEXT} {
-    puts "KNOWN_PENDING_LONG_TEXT: the cases of texts over 255 characters are skipped"
-}
-# The test server keeps a number literal of more than 15 digits as a double
-# (Spark keeps it exact), and the driver writes a DECIMAL parameter as such a
-# literal: the decimals of 28 digits come back rounded. Set to 0 once the
-# server keeps them.
-set KNOWN_FAULT_SERVER_WIDE_LITERALS 0
-if {$KNOWN_FAULT_SERVER_WIDE_LITERALS} {
-    puts "KNOWN_FAULT_SERVER_WIDE_LITERALS: the decimal cells of 28 digits are not compared"
-}
-
 set DRIVER "Ferrow Product"
 set DSN FerrowTcl
 set ROWS 100000
@@ -187,7 +169,9 @@ test insert-2 {a prepared INSERT of rows whose texts fit in 255 characters, NULL
     db allrows -as lists {SELECT COUNT(*) FROM tcl_values}
 } -result 3
 
-test insert-3 {a prepared INSERT of texts of 300 and 100,000 characters} -constraints longTextBinds -body {
+# tdbc::odbc binds a text with the size SQLDescribeParam gives: a marker for
+# a STRING column is described as taking text of any length.
+test insert-3 {a prepared INSERT of texts of 300 and 100,000 characters} -body {
     foreach row [long_rows] {
         [$insert execute $row] close
     }
@@ -211,9 +195,6 @@ test insert-4 {parameters typed by the application, as paramtype sets them} -bod
 
 # The comparison of one cell: a double by value, the rest as text.
 proc same_cell {column got want} {
-    if {$column eq "c_decimal" && $::KNOWN_FAULT_SERVER_WIDE_LITERALS && [string length $want] > 16} {
-        return 1
-    }
     if {$column eq "c_double"} {
         return [expr {$got == $want}]
     }
@@ -249,7 +230,7 @@ test read-1 {the rows read back cell by cell} -body {
     check_rows {1 2 5}
 } -result {}
 
-test read-2 {the long texts read back whole} -constraints longTextBinds -body {
+test read-2 {the long texts read back whole} -body {
     check_rows {3 4}
 } -result {}
 
