@@ -51,6 +51,22 @@ void WalkTopLevel(std::string_view text, Visitor&& visit)
     }
 }
 
+// Where the parenthesised group that opens the text closes; npos when it
+// does not.
+std::size_t CloseOfLeadingGroup(std::string_view text)
+{
+    std::size_t close = std::string_view::npos;
+    WalkTopLevel(text, [&](std::size_t i) {
+        if (text[i] == ')')
+        {
+            close = i;
+            return false;
+        }
+        return true;
+    });
+    return close;
+}
+
 bool IsWordAt(std::string_view text, std::size_t at, std::string_view upperWord)
 {
     if (at + upperWord.size() > text.size() || (at > 0 && IsWordChar(text[at - 1])) ||
@@ -163,15 +179,7 @@ std::optional<Call> CallOf(const std::string& item)
         return std::nullopt;
     }
     const std::string_view rest = std::string_view(item).substr(open);
-    std::size_t close = std::string_view::npos;
-    WalkTopLevel(rest, [&](std::size_t i) {
-        if (rest[i] == ')')
-        {
-            close = i;
-            return false;
-        }
-        return true;
-    });
+    const std::size_t close = CloseOfLeadingGroup(rest);
     if (close == std::string_view::npos)
     {
         return std::nullopt;
@@ -343,15 +351,7 @@ std::optional<std::string> WrappedQuery(const std::string& from)
         return std::nullopt;
     }
     const std::string_view rest = std::string_view(clause).substr(open);
-    std::size_t close = std::string_view::npos;
-    WalkTopLevel(rest, [&](std::size_t i) {
-        if (rest[i] == ')')
-        {
-            close = i;
-            return false;
-        }
-        return true;
-    });
+    const std::size_t close = CloseOfLeadingGroup(rest);
     if (close == std::string_view::npos)
     {
         return std::nullopt;
