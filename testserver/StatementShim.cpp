@@ -853,20 +853,11 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
                 continue;
             }
         }
-        // LEFT(a, n) and RIGHT(a, n): SQLite reads the words as join keywords,
-        // so the calls name the functions quoted.
-        if ((IsKeyword(word, "LEFT") || IsKeyword(word, "RIGHT")) && following == '(')
-        {
-            out += '`';
-            out += word;
-            out += '`';
-            i = end;
-            previous = Preceding::Nothing;
-            continue;
-        }
-        // default.t: Spark reads the schema's name unquoted, SQLite reads
-        // the word as a keyword, so the qualifier is quoted.
-        if (IsKeyword(word, "DEFAULT") && following == '.')
+        // Words SQLite reads as keywords where Spark reads names go quoted:
+        // LEFT(a, n) and RIGHT(a, n), which SQLite takes for joins, and the
+        // qualifier of default.t.
+        const bool isFunctionKeyword = (IsKeyword(word, "LEFT") || IsKeyword(word, "RIGHT")) && following == '(';
+        if (isFunctionKeyword || (IsKeyword(word, "DEFAULT") && following == '.'))
         {
             out += '`';
             out += word;

@@ -118,7 +118,9 @@ class Connecting(unittest.TestCase):
         self.assertEqual(DRIVER, pyodbc.dataSources().get(DSN))
 
 
-class Catalog(unittest.TestCase):
+class Connected(unittest.TestCase):
+    """Cases that share one connection, made once for the class."""
+
     @classmethod
     def setUpClass(cls):
         cls.connection = connect()
@@ -127,6 +129,8 @@ class Catalog(unittest.TestCase):
     def tearDownClass(cls):
         cls.connection.close()
 
+
+class Catalog(Connected):
     def tables(self, **arguments):
         return [(r.table_name, r.table_type) for r in self.connection.cursor().tables(**arguments).fetchall()]
 
@@ -214,19 +218,19 @@ def insert_rows(connection, way):
         cursor.close()
 
 
-class Values(unittest.TestCase):
+class Values(Connected):
     """The table of every type, filled once each way."""
 
     @classmethod
     def setUpClass(cls):
-        cls.connection = connect()
+        super().setUpClass()
         create_values_table(cls.connection.cursor())
         cls.insert_errors = {way: insert_rows(cls.connection, way) for way in WAYS}
 
     @classmethod
     def tearDownClass(cls):
         cls.connection.execute("DROP TABLE " + TABLE)
-        cls.connection.close()
+        super().tearDownClass()
 
     def rows_of(self, way):
         self.assertIsNone(self.insert_errors[way], "inserted by %s" % way)
@@ -362,15 +366,7 @@ class Values(unittest.TestCase):
         self.assertTrue([TEXTS[1], TEXTS[2]] == frame["c_text"].tolist())
 
 
-class LargeResult(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.connection = connect()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.connection.close()
-
+class LargeResult(Connected):
     def test_a_result_of_100000_rows_arrives_whole_and_in_order(self):
         rows = self.connection.cursor().execute(COUNTING).fetchall()
         self.assertEqual(ROWS, len(rows))
