@@ -86,55 +86,26 @@ CHANGES = [
 ]
 
 
-class Describer:
-    """SQLPrepare and SQLDescribeParam through ctypes, on a connection of its
-    own: pyodbc shows neither."""
+class Describer(base.CtypesStatement):
+    """SQLPrepare and SQLDescribeParam, which pyodbc shows neither of."""
 
     def __init__(self, connection_text):
-        self.odbc = ctypes.CDLL("libodbc.so.2")
-        for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLPrepare", "SQLNumParams",
-                     "SQLDescribeParam", "SQLGetDiagRec", "SQLFreeStmt", "SQLFreeHandle", "SQLDisconnect"):
-            getattr(self.odbc, name).restype = ctypes.c_short
-        self.environment, self.connection, self.statement = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
-        self.check(self.odbc.SQLAllocHandle(1, None, ctypes.byref(self.environment)))
-        self.check(self.odbc.SQLSetEnvAttr(self.environment, 200, ctypes.c_void_p(3), 0))
-        self.check(self.odbc.SQLAllocHandle(2, self.environment, ctypes.byref(self.connection)))
-        text = connection_text.encode()
-        self.check(self.odbc.SQLDriverConnect(self.connection, None, text, len(text), None, 0, None, 0),
-                   2, self.connection)
-        self.check(self.odbc.SQLAllocHandle(3, self.connection, ctypes.byref(self.statement)))
-
-    def close(self):
-        self.odbc.SQLFreeHandle(3, self.statement)
-        self.odbc.SQLDisconnect(self.connection)
-        self.odbc.SQLFreeHandle(2, self.connection)
-        self.odbc.SQLFreeHandle(1, self.environment)
-
-    def error(self, handle_type, handle):
-        state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(1024)
-        native, length = ctypes.c_int(), ctypes.c_short()
-        self.odbc.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, len(message),
-                                ctypes.byref(length))
-        return "%s %s" % (state.value.decode(), message.value.decode(errors="replace"))
-
-    def check(self, returned, handle_type=3, handle=None):
-        if returned not in (0, 1):
-            raise AssertionError(self.error(handle_type, handle if handle is not None else self.statement))
+        super().__init__(connection_text, ("SQLPrepare", "SQLNumParams", "SQLDescribeParam"))
 
     def types(self, statement):
         """The SQL type of each marker of the prepared statement."""
         text = statement.encode()
-        self.check(self.odbc.SQLPrepare(self.statement, text, len(text)))
+        self.check(self.lib.SQLPrepare(self.statement, text, len(text)))
         count = ctypes.c_short()
-        self.check(self.odbc.SQLNumParams(self.statement, ctypes.byref(count)))
+        self.check(self.lib.SQLNumParams(self.statement, ctypes.byref(count)))
         types = []
         for number in range(1, count.value + 1):
             sql_type, size = ctypes.c_short(), ctypes.c_ulong()
             digits, nullable = ctypes.c_short(), ctypes.c_short()
-            self.check(self.odbc.SQLDescribeParam(self.statement, number, ctypes.byref(sql_type), ctypes.byref(size),
+            self.check(self.lib.SQLDescribeParam(self.statement, number, ctypes.byref(sql_type), ctypes.byref(size),
                                                   ctypes.byref(digits), ctypes.byref(nullable)))
             types.append(sql_type.value)
-        self.odbc.SQLFreeStmt(self.statement, 0)
+        self.lib.SQLFreeStmt(self.statement, 0)
         return types
 
 
@@ -146,7 +117,7 @@ class MarkerTypes(unittest.TestCase):
     server = None
 
     def connection_text(self):
-        return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (base.DRIVER_NAME, self.server.port)
+        return base.connection_text(self.server.port)
 
     def setUp(self):
         self.connection = pyodbc.connect(self.connection_text(), autocommit=True)

@@ -10,6 +10,7 @@ Per combination: every Spark type (values, cursor.description, NULLs), a
 25,001-row result, a server error's SQLSTATE and message, SQLCancel from
 another thread during a fetch, and parameters: a "?" inside a literal runs,
 a parameter marker is refused and never run with a silent NULL."""
+import ctypes
 import datetime
 import decimal
 import os
@@ -252,6 +253,53 @@ def write_configuration():
                      % (MESSAGES, os.path.join(WORK, "logs")))
     os.environ.update(ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
                       TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), LC_ALL="C.UTF-8")
+
+
+class CtypesStatement:
+    """One statement on a connection of its own, through unixODBC by ctypes,
+    for the calls pyodbc does not show; each function named is declared to
+    return a SQLRETURN."""
+    SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
+
+    def __init__(self, connection_text, functions):
+        self.lib = ctypes.CDLL("libodbc.so.2")
+        for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLGetDiagRec", "SQLFreeStmt",
+                     "SQLFreeHandle", "SQLDisconnect") + tuple(functions):
+            getattr(self.lib, name).restype = ctypes.c_short
+        self.environment, self.connection, self.statement = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
+        env, dbc = self.SQL_HANDLE_ENV, self.SQL_HANDLE_DBC
+        self.check(self.lib.SQLAllocHandle(env, None, ctypes.byref(self.environment)), env, self.environment)
+        self.check(self.lib.SQLSetEnvAttr(self.environment, 200, ctypes.c_void_p(3), 0), env, self.environment)
+        self.check(self.lib.SQLAllocHandle(dbc, self.environment, ctypes.byref(self.connection)), env,
+                   self.environment)
+        text = connection_text.encode()
+        self.check(self.lib.SQLDriverConnect(self.connection, None, text, len(text), None, 0, None, 0), dbc,
+                   self.connection)
+        self.check(self.lib.SQLAllocHandle(self.SQL_HANDLE_STMT, self.connection, ctypes.byref(self.statement)),
+                   dbc, self.connection)
+
+    def close(self):
+        self.lib.SQLFreeHandle(self.SQL_HANDLE_STMT, self.statement)
+        self.lib.SQLDisconnect(self.connection)
+        self.lib.SQLFreeHandle(self.SQL_HANDLE_DBC, self.connection)
+        self.lib.SQLFreeHandle(self.SQL_HANDLE_ENV, self.environment)
+
+    def error(self, handle_type, handle):
+        state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(2048)
+        native, length = ctypes.c_int(), ctypes.c_short()
+        self.lib.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, len(message),
+                               ctypes.byref(length))
+        return "%s (%d) %s" % (state.value.decode(), native.value, message.value.decode(errors="replace"))
+
+    def check(self, returned, handle_type=SQL_HANDLE_STMT, handle=None):
+        if returned not in (0, 1):
+            raise AssertionError("returned %d: %s" % (
+                returned, self.error(handle_type, handle if handle is not None else self.statement)))
+
+
+def connection_text(port):
+    """The connection string of a server without SASL at the port."""
+    return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (DRIVER_NAME, port)
 
 
 def run_case_against_server(case, prefix):

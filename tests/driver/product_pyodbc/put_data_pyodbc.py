@@ -8,16 +8,13 @@ The texts are long and not ASCII, cut into pieces at places that split
 characters, so a value converted or quoted piece by piece would come back
 altered."""
 import ctypes
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
 
 import product_pyodbc as base
 
-SQL_HANDLE_ENV, SQL_HANDLE_DBC, SQL_HANDLE_STMT = 1, 2, 3
 SQL_NEED_DATA, SQL_NULL_DATA = 99, -1
 SQL_PARAM_INPUT = 1
 SQL_C_CHAR, SQL_C_WCHAR, SQL_C_SLONG = 1, -8, 4
@@ -35,51 +32,18 @@ def data_at_execution(length):
     return -100 - length
 
 
-class Odbc:
-    """The statement functions pyodbc does not show, through ctypes."""
+class Odbc(base.CtypesStatement):
+    """Parameters sent at execution, which pyodbc never does."""
 
     def __init__(self, connection_text):
-        self.lib = ctypes.CDLL("libodbc.so.2")
-        for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLPrepare", "SQLBindParameter",
-                     "SQLExecute", "SQLParamData", "SQLPutData", "SQLGetDiagRec", "SQLFreeStmt", "SQLFreeHandle",
-                     "SQLDisconnect", "SQLSetStmtAttr"):
-            getattr(self.lib, name).restype = ctypes.c_short
+        super().__init__(connection_text, ("SQLPrepare", "SQLBindParameter", "SQLExecute", "SQLParamData",
+                                           "SQLPutData", "SQLSetStmtAttr"))
         self.lib.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
                                               ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
                                               ctypes.c_long, ctypes.c_void_p]
         self.lib.SQLPutData.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_long]
         self.lib.SQLParamData.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_void_p)]
-        self.environment, self.connection, self.statement = ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p()
-        self.check(self.lib.SQLAllocHandle(SQL_HANDLE_ENV, None, ctypes.byref(self.environment)), SQL_HANDLE_ENV,
-                   self.environment)
-        self.check(self.lib.SQLSetEnvAttr(self.environment, 200, ctypes.c_void_p(3), 0), SQL_HANDLE_ENV,
-                   self.environment)
-        self.check(self.lib.SQLAllocHandle(SQL_HANDLE_DBC, self.environment, ctypes.byref(self.connection)),
-                   SQL_HANDLE_ENV, self.environment)
-        text = connection_text.encode()
-        self.check(self.lib.SQLDriverConnect(self.connection, None, text, len(text), None, 0, None, 0),
-                   SQL_HANDLE_DBC, self.connection)
-        self.check(self.lib.SQLAllocHandle(SQL_HANDLE_STMT, self.connection, ctypes.byref(self.statement)),
-                   SQL_HANDLE_DBC, self.connection)
         self.kept = []
-
-    def close(self):
-        self.lib.SQLFreeHandle(SQL_HANDLE_STMT, self.statement)
-        self.lib.SQLDisconnect(self.connection)
-        self.lib.SQLFreeHandle(SQL_HANDLE_DBC, self.connection)
-        self.lib.SQLFreeHandle(SQL_HANDLE_ENV, self.environment)
-
-    def error(self, handle_type, handle):
-        state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(2048)
-        native, length = ctypes.c_int(), ctypes.c_short()
-        self.lib.SQLGetDiagRec(handle_type, handle, 1, state, ctypes.byref(native), message, len(message),
-                               ctypes.byref(length))
-        return "%s (%d) %s" % (state.value.decode(), native.value, message.value.decode(errors="replace"))
-
-    def check(self, returned, handle_type=SQL_HANDLE_STMT, handle=None):
-        if returned not in (0, 1):
-            raise AssertionError("returned %d: %s" % (
-                returned, self.error(handle_type, handle if handle is not None else self.statement)))
 
     def prepare(self, statement, set_count=1):
         self.kept = []
@@ -142,7 +106,7 @@ class PutData(unittest.TestCase):
     server = None
 
     def connection_text(self):
-        return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (base.DRIVER_NAME, self.server.port)
+        return base.connection_text(self.server.port)
 
     def setUp(self):
         self.connection = pyodbc.connect(self.connection_text(), autocommit=True)
@@ -205,20 +169,7 @@ class PutData(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-put-data-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(["--no-sasl"])
-        PutData.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(PutData)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server is not None:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(PutData, "ferrow-put-data-")
 
 
 if __name__ == "__main__":
