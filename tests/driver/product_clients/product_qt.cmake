@@ -11,4 +11,4 @@ else()
   add_test(NAME drune_client_qt
            COMMAND sh -c "echo 'Qt 6 QtSql and QtTest were not found at configure time: install qt6-base-dev and libqt6sql6-odbc (scripts/install-deps.sh)' >&2; exit 1")
 endif()
-set_tests_properties(drune_client_qt PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
+set_tests_properties(drune_client_qt PROPERTIES TIMEOUT 120 ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -10,6 +10,12 @@
 // cell by cell with the QVariant's type; forward-only and scrollable queries;
 // a result of 100,000 rows; a server error as QSqlError shows it;
 // transactions as QSqlDatabase drives them.
+//
+// QODBC passes each statement's length counting its terminating NUL
+// (SQLExecDirectW("DROP TABLE IF EXISTS t1", 24)), and each text parameter's
+// length counting one too (a 2-byte NUL after the UTF-16, an empty text bound
+// as 2 bytes): the driver takes a NUL that only ends the stated text as its
+// end, as Debian's SQLite driver does, so every case here depends on it.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -419,6 +425,17 @@ void QtClient::catalogRecord()
 
 void QtClient::catalogPrimaryIndex()
 {
+    const QSqlRecord record = m_db.record(kTable);
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+    {
+        names << record.fieldName(i);
+    }
+    QCOMPARE(names, kNames);
+    QCOMPARE(record.field(QStringLiteral("c_decimal")).length(), 28);
+    QCOMPARE(record.field(QStringLiteral("c_decimal")).precision(), 6);
+    QCOMPARE(record.field(QStringLiteral("c_big")).metaType().id(), int(QMetaType::LongLong));
+    QCOMPARE(record.field(QStringLiteral("c_tiny")).metaType().id(), int(QMetaType::UInt));
     const QSqlIndex key = m_db.primaryIndex(kTable);
     QCOMPARE(key.count(), 1);
     QCOMPARE(key.fieldName(0), QStringLiteral("id"));
