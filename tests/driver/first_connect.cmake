@@ -45,3 +45,7 @@ if(FERROW_DIFF)
   add_test(NAME drune_key_reference_current
            COMMAND ${FERROW_DIFF} -u ${PROJECT_SOURCE_DIR}/docs/connection-keys.md ${CMAKE_BINARY_DIR}/docs/connection-keys.md)
 endif()
+# The README and docs/ name only files, scripts, build targets and keys that
+# exist.
+add_test(NAME drune_documents_true
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/documents_check.py ${PROJECT_SOURCE_DIR})
