@@ -316,6 +316,11 @@ void QtClient::connects()
         QCOMPARE(query.value(0), QVariant(2147483647));
         QCOMPARE(query.value(1), QVariant(QStringLiteral("Spark text")));
         QVERIFY(!query.next());
+        // A QDateTime holds milliseconds: Qt cuts the seed's microseconds
+        // (123456) as it reads the SQL_C_TIMESTAMP fraction.
+        QVERIFY(query.exec(QStringLiteral("SELECT c_timestamp FROM all_types WHERE c_int IS NOT NULL")));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(12, 34, 56, 123)));
         QVERIFY(db.driver()->hasFeature(QSqlDriver::Unicode));
         QVERIFY(db.driver()->hasFeature(QSqlDriver::PreparedQueries));
         db.close();
@@ -581,6 +586,11 @@ void QtClient::rowsReadBackCellByCell()
     QVERIFY(!select.next());
     QCOMPARE(rows, 5);
     QCOMPARE(select.record().field(QStringLiteral("c_tiny")).metaType().id(), int(QMetaType::UInt));
+    // A TINYINT cast to SMALLINT keeps its sign through Qt.
+    QSqlQuery widened = Run(
+        QStringLiteral("SELECT CAST(c_tiny AS SMALLINT) FROM %1 WHERE id = %2").arg(kTable).arg(offset + 1));
+    QVERIFY(widened.next());
+    QCOMPARE(widened.value(0), QVariant(-128));
     // The server counts characters, a pair of surrogates as one.
     QSqlQuery lengths = Run(QStringLiteral("SELECT length(c_text) FROM %1 WHERE id BETWEEN %2 AND %3 ORDER BY id")
                                 .arg(kTable)
@@ -618,6 +628,10 @@ void QtClient::decimalsAtHighPrecision()
         got << select.value(0).toString();
     }
     QCOMPARE(got, want);
+    // Cast to text, every digit arrives.
+    QSqlQuery cast = Run(QStringLiteral("SELECT CAST(c_decimal AS STRING) FROM %1 WHERE id = 1").arg(kTable));
+    QVERIFY(cast.next());
+    QCOMPARE(cast.value(0).toString(), QStringLiteral("-1234567890123456789012.345678"));
 }
 
 void QtClient::execBatchOfTenThousandRows()
