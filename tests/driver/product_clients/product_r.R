@@ -129,6 +129,11 @@ PIECE <- strsplit("\u00e9\u20ac\u0436\u8a9e\U0001d11e", "")[[1L]]
 text_of <- function(length) paste(rep_len(PIECE, length), collapse = "")
 TEXTS <- c("", "\u00fc", text_of(300L), text_of(100000L))
 
+# How many of a text's first characters fit in a number of bytes.
+characters_within <- function(text, bytes) {
+  sum(cumsum(nchar(strsplit(text, "")[[1L]], type = "bytes")) <= bytes)
+}
+
 # A text of any length read back through the server's substr, in pieces
 # within RODBC's read limit.
 text_read_whole <- function(ch, table, id) {
@@ -251,9 +256,8 @@ VALUES <- data.frame(
   # those it does not in a case of their own.
   c_decimal = c(-1234567890.5, 0.25, 1e21, 0.015625, NA),
   c_text = c(TEXTS, NA),
-  # R writes a Date before year 1000 without leading zeros ("1-01-01"),
-  # which is no ODBC date (the driver refuses it, 22018): R's format, the
-  # client's limit. The years here are R's.
+  # R writes a Date before year 1000 without leading zeros ("1-01-01"):
+  # the case below.
   c_date = as.Date(c("2024-02-29", "1970-01-01", "1000-01-01", "9999-12-31", NA)),
   # A POSIXct goes as its text: whole seconds unless digits.secs is set
   # (below); fractions that a double holds exactly.
@@ -298,11 +302,12 @@ check_values_read_back <- function(ch, table, want, how) {
       next
     }
     if (nchar(text, type = "bytes") < READ_LIMIT) same(got$c_text[[r]], text, label)
-    else same(nchar(got$c_text[[r]]), nchar(substr(text, 1L, 23405L)), paste(label, "cut by RODBC at whole characters"))
+    else same(got$c_text[[r]], substr(text, 1L, characters_within(text, READ_LIMIT - 1L)),
+              paste(label, "cut by RODBC to its buffer, at a whole character"))
     whole <- text_read_whole(ch, table, want$id[[r]])
     check(identical(whole, text), paste(label, "whole through substr"), nchar(whole))
   }
-  # The BIGINTs and DECIMALs as the server holds them, read as text.
+  # The BIGINTs as the server holds them, read as text.
   exact <- sqlQuery(ch, sprintf("SELECT id, c_big FROM %s WHERE id <= 3 ORDER BY id", table), as.is = TRUE)
   same(exact$c_big, sprintf("%.0f", want$c_big[1:3]), paste(how, "BIGINT as text"))
 }
@@ -334,6 +339,16 @@ case_save_fast <- function(ch) {
   same(sqlQuery(ch, "SELECT CAST(c_decimal AS STRING) AS d FROM r_values WHERE id IN (7, 8) ORDER BY id",
                 as.is = TRUE)$d, c("-123456789012345678901.234560", "9999999999999999999999.999990"),
        "a DECIMAL as text: whole within 28 characters, cut by RODBC past them")
+  # R writes the Date 0001-01-01 as "1-01-01", which is no ODBC date: the
+  # driver refuses it (22018). R's format, the client's limit; the same
+  # date as text goes, and reads back as a Date.
+  refused <- try(sqlSave(ch, values_rows(id = 14L, c_date = as.Date("0001-01-01")), "r_values", append = TRUE,
+                         rownames = FALSE), silent = TRUE)
+  check(inherits(refused, "try-error") && any(startsWith(odbcGetErrMsg(ch), "22018 ")),
+        "a Date before year 1000 as R writes it: 22018")
+  sqlSave(ch, values_rows(id = 15L, c_date = "0001-01-01"), "r_values", append = TRUE, rownames = FALSE)
+  same(sqlQuery(ch, "SELECT c_date FROM r_values WHERE id = 15")$c_date, as.Date("0001-01-01"),
+       "the date as text, read back as a Date")
   # Without digits.secs R writes a POSIXct to the whole second: the
   # fraction never reaches the driver.
   options(digits.secs = NULL)
@@ -356,7 +371,9 @@ case_save_fast <- function(ch) {
 case_decimal_from_double <- function(ch) {
   # R users keep decimals as doubles; sqlSave binds them as SQL_C_DOUBLE to
   # the DECIMAL marker. A double holds 0.3 as 0.29999999999999998890 and
-  # prints it 0.3; within the column's scale it is 0.3.
+  # prints it 0.3, the shortest text that gives the same double: in a
+  # DECIMAL it is 0.3, and digits past the column's scale are cut (1.005 is
+  # 1.00 in a DECIMAL(10,2), with 01S07).
   sqlQuery(ch, "CREATE TABLE r_decimals (id INT, c_six DECIMAL(28,6), c_two DECIMAL(10,2))")
   values <- c(0.3, 0.7, 0.000001, 1.005, 123.45)
   sqlSave(ch, data.frame(id = seq_along(values), c_six = values, c_two = values), "r_decimals", append = TRUE,
