@@ -32,8 +32,7 @@ const uint64_t LONGEST_SECONDS = static_cast<uint64_t>(std::numeric_limits<int32
 
 } // namespace
 
-CallTimeOut::Scope::Scope(uint64_t in_seconds) noexcept
-    : m_isOwner((0 != in_seconds) && (0 == t_bound.m_deadlineMs))
+CallTimeOut::Scope::Scope(uint64_t in_seconds) noexcept : m_isOwner((0 != in_seconds) && (0 == t_bound.m_deadlineMs))
 {
     if (m_isOwner)
     {

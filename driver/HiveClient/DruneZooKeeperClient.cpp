@@ -181,7 +181,8 @@ int SessionTimeoutWithin(int in_configuredMs, const std::optional<Clock::time_po
 // The wait for a session that never came, and the bound that ended it.
 std::string SessionWaitCause(const DruneSettings& in_settings, int in_sessionTimeoutMs)
 {
-    const bool isCut = (in_settings.m_zkSessionTimeoutMs <= 0) || (in_sessionTimeoutMs < in_settings.m_zkSessionTimeoutMs);
+    const bool isCut =
+        (in_settings.m_zkSessionTimeoutMs <= 0) || (in_sessionTimeoutMs < in_settings.m_zkSessionTimeoutMs);
     return "no member of it opened a session within " + std::to_string(in_sessionTimeoutMs) + " ms, " +
            (isCut ? std::string("what the login time-out (SQL_ATTR_LOGIN_TIMEOUT) left of the connect")
                   : std::string("the ZooKeeper session time-out (ZKSessionTimeout)"));
@@ -510,8 +511,10 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
         {
             Debug(in_log, "DiscoverServerInstanceInternal",
                   "The login time-out ended the ZooKeeper discovery before attempt " + std::to_string(attempt) + ".");
-            ThrowConnectionError(io_settings, "the login time-out (SQL_ATTR_LOGIN_TIMEOUT) ended the connect before "
-                                              "discovery attempt " + std::to_string(attempt));
+            const std::string cause =
+                "the login time-out (SQL_ATTR_LOGIN_TIMEOUT) ended the connect before discovery attempt " +
+                std::to_string(attempt);
+            ThrowConnectionError(io_settings, cause);
         }
         Debug(in_log, "DiscoverServerInstanceInternal",
               "ZooKeeper discovery attempt " + std::to_string(attempt) + " of " +

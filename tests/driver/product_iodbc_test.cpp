@@ -110,8 +110,8 @@ std::string NextCell(FerrowTest::IODBCApi& in_dm, SQLHSTMT in_statement)
 // next execute on: the driver has closed its cursor too, so it runs.
 TEST_F(ProductIODBCTest, AnIdleCancelOnAnOpenCursorClosesItAsTheDriverManagerDoes)
 {
-    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" +
-            std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0");
+    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" + std::to_string(m_port) +
+            ";AuthMech=0;ThriftTransport=0");
     for (const int fetched : {0, 1})
     {
         SCOPED_TRACE(fetched);
@@ -133,8 +133,8 @@ TEST_F(ProductIODBCTest, AnIdleCancelOnAnOpenCursorClosesItAsTheDriverManagerDoe
 // the execute itself, and SQLCloseCursor lets the next one run.
 TEST_F(ProductIODBCTest, AnExecuteAfterTheLastRowRunsOnceTheCursorIsClosed)
 {
-    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" +
-            std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0");
+    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" + std::to_string(m_port) +
+            ";AuthMech=0;ThriftTransport=0");
     ExecDirect("SELECT 41");
     EXPECT_EQ("41", NextCell(m_dm, m_statement));
     EXPECT_EQ(SQL_NO_DATA, m_dm.Fetch(m_statement));

@@ -364,7 +364,8 @@ TEST_F(ZooKeeperDiscoveryTest, TheLoginDeadlineBoundsTheSessionTimeOut)
     m_settings.m_loginDeadline = started + std::chrono::seconds(2);
     // The wait is named with the bound that cut it.
     const std::string raised = Discover();
-    const std::string head = "100|DruneZkConnError|" + m_settings.m_discoveryHosts + "|no member of it opened a session within ";
+    const std::string head =
+        "100|DruneZkConnError|" + m_settings.m_discoveryHosts + "|no member of it opened a session within ";
     EXPECT_EQ(0U, raised.find(head)) << raised;
     EXPECT_NE(std::string::npos,
               raised.find(" ms, what the login time-out (SQL_ATTR_LOGIN_TIMEOUT) left of the connect", head.size()))

@@ -186,8 +186,7 @@ std::string PollOutcome(const std::atomic<bool>& in_canceled)
 // extend it, and the bound ends with its call.
 TEST(RelationalTest, ThePollRaisesTheCallsQueryTimeOutOnceItHasPassed)
 {
-    const std::string timedOut =
-        std::to_string(Tavro::Support::DIAG_TIMEOUT_EXPIRED) + "|EngineQueryTimeOut|1";
+    const std::string timedOut = std::to_string(Tavro::Support::DIAG_TIMEOUT_EXPIRED) + "|EngineQueryTimeOut|1";
     const std::string canceledOutcome = std::to_string(Tavro::Support::DIAG_OPER_CANCELED) + "|OperationCanceled";
     const std::atomic<bool> running(false);
     const std::atomic<bool> canceled(true);
