@@ -21,6 +21,7 @@ packages=(
   # more real clients, each driven as its users write code (tests/driver/product_clients)
   libdbd-odbc-perl tcl8.6 tcl8.6-tdbc-odbc php-cli php-odbc ruby ruby-odbc erlang-base erlang-odbc
   libsoci-dev libsoci-odbc4.0  # tests: SOCI's ODBC back end, driven by a C++ client suite
+  libpoco-dev  # tests: POCO Data's ODBC connector, driven by a C++ client suite
   python3-thrift  # a third-party HiveServer1 client generated in a test (Thrift's Python library)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)

@@ -1,6 +1,6 @@
 # The C++ database libraries Debian ships with an ODBC back end, each driven
 # by a small program written as their users write code: SOCI (libsoci-dev,
-# libsoci-odbc4.0). A library that is missing
+# libsoci-odbc4.0) and POCO Data (libpoco-dev). A library that is missing
 # still gets its test, which fails saying what to install.
 set(FERROW_CPP_CLIENTS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -33,4 +33,16 @@ if(FERROW_SOCI_INCLUDE AND FERROW_SOCI_CORE AND FERROW_SOCI_ODBC)
                     LIBS ${FERROW_SOCI_ODBC} ${FERROW_SOCI_CORE} ${FERROW_UNIXODBC_LIBRARY} ${CMAKE_DL_LIBS})
 else()
   ferrow_missing_client(drune_client_soci "SOCI with its ODBC back end (libsoci-dev, libsoci-odbc4.0)")
+endif()
+
+# POCO's ODBC connector links the ODBC::ODBC target, which its package
+# configuration leaves to the caller to define.
+find_package(ODBC QUIET)
+if(ODBC_FOUND)
+  find_package(Poco QUIET COMPONENTS Foundation Data DataODBC)
+endif()
+if(ODBC_FOUND AND Poco_FOUND)
+  ferrow_cpp_client(drune_client_poco product_poco.cpp LIBS Poco::DataODBC Poco::Data Poco::Foundation)
+else()
+  ferrow_missing_client(drune_client_poco "POCO Data with its ODBC connector (libpoco-dev)")
 endif()
