@@ -14,6 +14,8 @@
 // data.
 #include "client_environment.h"
 
+#include <Poco/Data/Bulk.h>
+#include <Poco/Data/BulkBinding.h>
 #include <Poco/Data/Date.h>
 #include <Poco/Data/ODBC/Connector.h>
 #include <Poco/Data/ODBC/ODBCException.h>
@@ -33,6 +35,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -295,9 +299,10 @@ TEST_F(Values, ARecordSetHoldsEachCellAsItsPocoType)
     EXPECT_EQ(expected.size(), row);
 }
 
-TEST_F(Values, VectorsInsertAndReadTheRowsAsOneArray)
+TEST_F(Values, VectorsOfNullablesInsertAndReadTheRows)
 {
-    // POCO binds each vector as one array of parameter sets.
+    // Without "bulk" POCO executes the INSERT once per element (see
+    // InsertAndReadArray below): vectors of Nullable bind no other way.
     std::vector<int> ids;
     std::vector<Nullable<Poco::Int32>> integer;
     std::vector<Nullable<Poco::Int64>> big;
@@ -604,45 +609,75 @@ TEST(Transactions, WithIgnoreTransactionsAutocommitOffIsTakenAndPocoStillBeginsN
 
 // Row i of the array: the 100,000-character text every thousandth row,
 // others up to 300 characters.
-UTF16String ArrayText(int in_row)
+std::string ArrayText(int in_row)
 {
-    return Utf16(TextOf(in_row % 1000 == 0 ? 100000 : static_cast<std::size_t>(in_row) * 37 % 301));
+    return TextOf(in_row % 1000 == 0 ? 100000 : static_cast<std::size_t>(in_row) * 37 % 301);
 }
 
-TEST(Arrays, TenThousandRowsOfTextUpTo100000CharactersAtMemoryBoundedByTheData)
+// Without "bulk" POCO executes a statement once per element of its vectors
+// (10,000 SQLExecute calls in unixODBC's trace); with it, one array of
+// parameter sets. It sizes a text array from SQLDescribeParam's column size:
+// one of at least the session's maxFieldSize (2147483647, an unbounded
+// STRING) makes it take the longest value's; 0 fails its own assertion
+// (size > 0) before any SQLBindParameter; a smaller one refuses longer
+// values (the SQLite ODBC driver's 255: LengthExceededException).
+template <typename Text>
+void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in_table)
 {
-    const int rows = 10000;
     std::vector<int> ids;
-    std::vector<UTF16String> texts;
     long long dataBytes = 0;
-    for (int i = 0; i < rows; ++i)
+    for (std::size_t i = 0; i < in_texts.size(); ++i)
     {
-        ids.push_back(i);
-        texts.push_back(ArrayText(i));
-        dataBytes += static_cast<long long>(texts.back().size() * sizeof(UTF16String::value_type));
+        ids.push_back(static_cast<int>(i));
+        dataBytes += static_cast<long long>(in_texts[i].size() * sizeof(typename Text::value_type));
     }
     std::unique_ptr<Session> session = LongSession();
-    *session << "DROP TABLE IF EXISTS poco_array", now;
-    *session << "CREATE TABLE poco_array (id INT, t STRING)", now;
+    *session << "DROP TABLE IF EXISTS " << in_table, now;
+    *session << "CREATE TABLE " << in_table << " (id INT, t STRING)", now;
     FerrowClients::ResetPeakResident();
     const long long before = FerrowClients::ResidentBytes();
-    *session << "INSERT INTO poco_array VALUES (?, ?)", use(ids), use(texts), now;
+    *session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(ids, bulk), use(in_texts, bulk), now;
     const long long growth = FerrowClients::PeakResidentBytes() - before;
+    // POCO's array is rows x the longest value, zeroed by calloc: only the
+    // pages the values are copied to become resident, at least one a row.
+    // Beyond those the driver may hold the data a few times over, no more.
+    const long long rowPages = static_cast<long long>(in_texts.size()) * 2 * sysconf(_SC_PAGESIZE);
     std::cout << "peak growth " << growth / 1024 << " KiB for " << dataBytes / 1024 << " KiB of text\n";
-    EXPECT_LT(growth, 8 * dataBytes) << "peak growth " << growth << " bytes for " << dataBytes << " bytes of text";
+    EXPECT_LT(growth, rowPages + 8 * dataBytes) << "peak growth " << growth << " bytes for " << dataBytes
+                                                << " bytes of text";
 
     std::vector<int> readIds;
-    std::vector<UTF16String> readTexts;
-    *session << "SELECT id, t FROM poco_array ORDER BY id", into(readIds), into(readTexts), now;
+    std::vector<Text> readTexts;
+    *session << "SELECT id, t FROM " << in_table << " ORDER BY id", into(readIds), into(readTexts), now;
     EXPECT_EQ(ids, readIds);
-    ASSERT_EQ(texts.size(), readTexts.size());
+    ASSERT_EQ(in_texts.size(), readTexts.size());
     int wrong = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i)
+    for (std::size_t i = 0; i < in_texts.size(); ++i)
     {
-        wrong += texts[i] != readTexts[i];
+        wrong += in_texts[i] != readTexts[i];
     }
     EXPECT_EQ(0, wrong);
-    *session << "DROP TABLE poco_array", now;
+    *session << "DROP TABLE " << in_table, now;
+}
+
+TEST(Arrays, TenThousandStdStringsUpTo100000CharactersInOneBulkArrayAtMemoryBoundedByTheData)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10000; ++i)
+    {
+        texts.push_back(ArrayText(i));
+    }
+    InsertAndReadArray(texts, "poco_narrow_array");
+}
+
+TEST(Arrays, TenThousandUtf16StringsUpTo100000CharactersInOneBulkArrayAtMemoryBoundedByTheData)
+{
+    std::vector<UTF16String> texts;
+    for (int i = 0; i < 10000; ++i)
+    {
+        texts.push_back(Utf16(ArrayText(i)));
+    }
+    InsertAndReadArray(texts, "poco_wide_array");
 }
 
 } // namespace
