@@ -397,6 +397,23 @@ TEST_F(Values, ATimestampWithMicrosecondsKeepsThem)
     *s_session << "DELETE FROM " << kValuesTable << " WHERE id = ?", useRef(id), now;
 }
 
+TEST(LongText, ATextLongerThanItsDescribedLengthIsCutByPoco)
+{
+    // POCO's own limit: into(std::string) reads no more than the described
+    // length (and the session's maxFieldSize, 1,024 by default) and takes
+    // the rest as not there, as with the SQLite ODBC driver. A STRING is
+    // described at DefaultStringColumnLength (255 by default): its users set
+    // the length their texts need.
+    const std::string query = "SELECT repeat('y', 300)";
+    std::string cut, whole;
+    Session plain("ODBC", DsnString());
+    plain << query, into(cut), now;
+    EXPECT_EQ(std::string(255, 'y'), cut);
+    std::unique_ptr<Session> longer = LongSession();
+    *longer << query, into(whole), now;
+    EXPECT_EQ(std::string(300, 'y'), whole);
+}
+
 TEST(Connecting, ByDsnAndByConnectionString)
 {
     for (const std::string& connection : {DsnString(), g_environment->DriverConnectionString()})

@@ -437,6 +437,23 @@ TEST_F(Values, TheServerHoldsCharactersNotBytes)
     EXPECT_EQ((std::vector<long long>{0, 1, 300, 100000}), lengths);
 }
 
+TEST(LongText, ATextLongerThanItsDescribedLengthIsCutBySoci)
+{
+    // SOCI's own limit: into(std::string) binds a buffer of the described
+    // length and one byte more (100 MB from 8,000 on) and takes the
+    // driver's 01004 for the whole value, as with the SQLite ODBC driver. A
+    // STRING is described at DefaultStringColumnLength (255 by default): its
+    // users set the length their texts need.
+    const std::string query = "SELECT repeat('y', 300)";
+    std::string cut, whole;
+    soci::session plain("odbc", DsnString());
+    plain << query, soci::into(cut);
+    EXPECT_EQ(std::string(255, 'y'), cut);
+    soci::session longer("odbc", DsnString(kLongDsn));
+    longer << query, soci::into(whole);
+    EXPECT_EQ(std::string(300, 'y'), whole);
+}
+
 TEST(Connecting, ByDsnByConnectionStringAndByConnectionParameters)
 {
     const std::vector<std::pair<std::string, std::function<soci::session*()>>> ways = {
