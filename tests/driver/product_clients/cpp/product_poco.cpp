@@ -653,7 +653,15 @@ void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in
     *session << "CREATE TABLE " << in_table << " (id INT, t STRING)", now;
     FerrowClients::ResetPeakResident();
     const long long before = FerrowClients::ResidentBytes();
-    *session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(ids, bulk), use(in_texts, bulk), now;
+    try
+    {
+        *session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(ids, bulk), use(in_texts, bulk), now;
+    }
+    catch (const Poco::Exception& error)
+    {
+        // POCO's assertion names its own file and line: say them.
+        FAIL() << error.displayText();
+    }
     const long long growth = FerrowClients::PeakResidentBytes() - before;
     // POCO's array is rows x the longest value, zeroed by calloc: only the
     // pages the values are copied to become resident, at least one a row.
