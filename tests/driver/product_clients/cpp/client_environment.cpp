@@ -14,11 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace FerrowClients
-{
+namespace FerrowClients {
 
-namespace
-{
+namespace {
 
 // The first line the child writes to the pipe: the port it bound.
 int ReadPort(int in_fd)
@@ -140,7 +138,8 @@ void ClientEnvironment::AddDsn(const std::string& in_name, const std::string& in
 {
     std::ostringstream dsn;
     dsn << "[" << in_name << "]\nDriver=" << kDriver << "\nHost=127.0.0.1\nPort=" << m_port
-        << "\nAuthMech=0\nThriftTransport=0\n" << in_keys;
+        << "\nAuthMech=0\nThriftTransport=0\n"
+        << in_keys;
     m_dsns += dsn.str();
     WriteFile("odbc.ini", m_dsns);
 }

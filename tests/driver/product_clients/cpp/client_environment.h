@@ -11,8 +11,7 @@
 
 #include <sys/types.h>
 
-namespace FerrowClients
-{
+namespace FerrowClients {
 
 struct ClientPaths
 {

@@ -13,6 +13,7 @@
 // 10,000 rows of text up to 100,000 characters, at memory bounded by the
 // data.
 #include "client_environment.h"
+#include "client_texts.h"
 
 #include <Poco/Data/Bulk.h>
 #include <Poco/Data/BulkBinding.h>
@@ -38,11 +39,11 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 
 using namespace Poco::Data::Keywords;
 using FerrowClients::ClientEnvironment;
+using FerrowClients::TextOf;
 using Poco::Nullable;
 using Poco::UTF16String;
 using Poco::Data::Session;
@@ -54,8 +55,7 @@ const char kDsn[] = "FerrowPoco";
 const char kLongDsn[] = "FerrowPocoLong";
 const std::size_t kMaxFieldSize = 1000000;
 const int kRows = 100000;
-const std::string kCounting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                              std::to_string(kRows) + ") SELECT i, 'row ' || i AS t FROM n";
+const std::string kCounting = FerrowClients::CountingQuery(kRows);
 
 std::unique_ptr<ClientEnvironment> g_environment;
 
@@ -71,20 +71,6 @@ std::unique_ptr<Session> LongSession()
     return session;
 }
 
-// Non-ASCII in the Latin, Cyrillic and CJK ranges and beyond the BMP (a
-// surrogate pair in UTF-16).
-const std::vector<std::string> kPieceCharacters = {"\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\xe8\xaa\x9e",
-                                                   "\xf0\x9d\x84\x9e"};
-
-std::string TextOf(std::size_t in_characters)
-{
-    std::string text;
-    for (std::size_t i = 0; i < in_characters; ++i)
-    {
-        text += kPieceCharacters[i % kPieceCharacters.size()];
-    }
-    return text;
-}
 
 UTF16String Utf16(const std::string& in_text)
 {
@@ -135,8 +121,8 @@ std::vector<ValueRow> RowsToInsert()
 {
     return {
         {1, Poco::Int8(-128), Poco::Int16(-32768), std::numeric_limits<Poco::Int32>::min(),
-         std::numeric_limits<Poco::Int64>::min(), 1.5, std::string("-1234567890123456789012.345678"),
-         Utf16(TextOf(0)), Poco::Data::Date(2024, 2, 29), Timestamp(2024, 2, 29, 12, 34, 56, 123456)},
+         std::numeric_limits<Poco::Int64>::min(), 1.5, std::string("-1234567890123456789012.345678"), Utf16(TextOf(0)),
+         Poco::Data::Date(2024, 2, 29), Timestamp(2024, 2, 29, 12, 34, 56, 123456)},
         {2, Poco::Int8(127), Poco::Int16(32767), std::numeric_limits<Poco::Int32>::max(),
          std::numeric_limits<Poco::Int64>::max(), 1.7976931348623157e308, std::string("1234567890123456789012.345678"),
          Utf16(TextOf(1)), Poco::Data::Date(1970, 1, 1), Timestamp(1999, 12, 31, 23, 59, 59, 0)},
@@ -156,8 +142,9 @@ const std::string kInsert = std::string("INSERT INTO ") + kValuesTable + " VALUE
 // column size, the terminator included, taking the driver's 01004 for the
 // value: 27 characters of a DECIMAL(28,6)'s 30. Its users read a decimal
 // through a cast to text wide enough for it.
-const char kSelectValues[] = "SELECT id, c_tiny, c_small, c_int, c_big, c_double, "
-                             "CAST(c_decimal AS VARCHAR(40)) AS c_decimal, c_text, c_date, c_timestamp FROM poco_values";
+const char kSelectValues[] =
+    "SELECT id, c_tiny, c_small, c_int, c_big, c_double, "
+    "CAST(c_decimal AS VARCHAR(40)) AS c_decimal, c_text, c_date, c_timestamp FROM poco_values";
 const int kArrayOffset = 10;
 
 template <typename T>
@@ -260,10 +247,11 @@ TEST_F(Values, ARecordSetHoldsEachCellAsItsPocoType)
     Poco::Data::RecordSet rows(select);
     ASSERT_EQ(5u, rows.rowCount());
     const std::vector<std::pair<std::string, MetaColumn::ColumnDataType>> columns = {
-        {"id", MetaColumn::FDT_INT32},       {"c_tiny", MetaColumn::FDT_INT8},     {"c_small", MetaColumn::FDT_INT16},
-        {"c_int", MetaColumn::FDT_INT32},    {"c_big", MetaColumn::FDT_INT64},     {"c_double", MetaColumn::FDT_DOUBLE},
-        {"c_decimal", MetaColumn::FDT_STRING}, {"c_text", MetaColumn::FDT_STRING}, {"c_date", MetaColumn::FDT_DATE},
-        {"c_timestamp", MetaColumn::FDT_TIMESTAMP},
+        {"id", MetaColumn::FDT_INT32},         {"c_tiny", MetaColumn::FDT_INT8},
+        {"c_small", MetaColumn::FDT_INT16},    {"c_int", MetaColumn::FDT_INT32},
+        {"c_big", MetaColumn::FDT_INT64},      {"c_double", MetaColumn::FDT_DOUBLE},
+        {"c_decimal", MetaColumn::FDT_STRING}, {"c_text", MetaColumn::FDT_STRING},
+        {"c_date", MetaColumn::FDT_DATE},      {"c_timestamp", MetaColumn::FDT_TIMESTAMP},
     };
     ASSERT_EQ(columns.size(), rows.columnCount());
     for (std::size_t i = 0; i < columns.size(); ++i)
@@ -487,12 +475,12 @@ TEST(Catalog, ARecordSetDescribesTheColumnsOfATable)
         std::size_t length;
     };
     const std::vector<Column> expected = {
-        {"c_boolean", MetaColumn::FDT_BOOL, 1},      {"c_tinyint", MetaColumn::FDT_INT8, 3},
-        {"c_smallint", MetaColumn::FDT_INT16, 5},    {"c_int", MetaColumn::FDT_INT32, 10},
-        {"c_bigint", MetaColumn::FDT_INT64, 19},     {"c_float", MetaColumn::FDT_FLOAT, 7},
-        {"c_double", MetaColumn::FDT_DOUBLE, 15},    {"c_decimal", MetaColumn::FDT_DOUBLE, 10},
-        {"c_string", MetaColumn::FDT_STRING, 255},   {"c_varchar", MetaColumn::FDT_STRING, 20},
-        {"c_char", MetaColumn::FDT_STRING, 5},       {"c_date", MetaColumn::FDT_DATE, 10},
+        {"c_boolean", MetaColumn::FDT_BOOL, 1},         {"c_tinyint", MetaColumn::FDT_INT8, 3},
+        {"c_smallint", MetaColumn::FDT_INT16, 5},       {"c_int", MetaColumn::FDT_INT32, 10},
+        {"c_bigint", MetaColumn::FDT_INT64, 19},        {"c_float", MetaColumn::FDT_FLOAT, 7},
+        {"c_double", MetaColumn::FDT_DOUBLE, 15},       {"c_decimal", MetaColumn::FDT_DOUBLE, 10},
+        {"c_string", MetaColumn::FDT_STRING, 255},      {"c_varchar", MetaColumn::FDT_STRING, 20},
+        {"c_char", MetaColumn::FDT_STRING, 5},          {"c_date", MetaColumn::FDT_DATE, 10},
         {"c_timestamp", MetaColumn::FDT_TIMESTAMP, 26}, {"c_binary", MetaColumn::FDT_BLOB, 32767},
     };
     ASSERT_EQ(expected.size(), columns.columnCount());
@@ -668,8 +656,8 @@ void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in
     // Beyond those the driver may hold the data a few times over, no more.
     const long long rowPages = static_cast<long long>(in_texts.size()) * 2 * sysconf(_SC_PAGESIZE);
     std::cout << "peak growth " << growth / 1024 << " KiB for " << dataBytes / 1024 << " KiB of text\n";
-    EXPECT_LT(growth, rowPages + 8 * dataBytes) << "peak growth " << growth << " bytes for " << dataBytes
-                                                << " bytes of text";
+    EXPECT_LT(growth, rowPages + 8 * dataBytes)
+        << "peak growth " << growth << " bytes for " << dataBytes << " bytes of text";
 
     std::vector<int> readIds;
     std::vector<Text> readTexts;

@@ -12,6 +12,7 @@
 // session::begin and soci::transaction drive them; an array of 10,000 rows
 // of text up to 100,000 characters, at memory bounded by the data.
 #include "client_environment.h"
+#include "client_texts.h"
 
 #include <soci/odbc/soci-odbc.h>
 #include <soci/soci.h>
@@ -30,10 +31,10 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 
 using FerrowClients::ClientEnvironment;
+using FerrowClients::TextOf;
 
 // The DSN as SOCI users start from it, and one whose STRING columns are
 // described long enough for the long texts: SOCI binds a text column with a
@@ -41,8 +42,7 @@ using FerrowClients::ClientEnvironment;
 const char kDsn[] = "FerrowSoci";
 const char kLongDsn[] = "FerrowSociLong";
 const int kRows = 100000;
-const std::string kCounting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                              std::to_string(kRows) + ") SELECT i, 'row ' || i AS t FROM n";
+const std::string kCounting = FerrowClients::CountingQuery(kRows);
 
 std::unique_ptr<ClientEnvironment> g_environment;
 
@@ -51,21 +51,8 @@ std::string DsnString(const char* in_dsn = kDsn)
     return std::string("DSN=") + in_dsn;
 }
 
-// Non-ASCII in the Latin, Cyrillic and CJK ranges and beyond the BMP (four
-// bytes in UTF-8, which SOCI's std::string holds as it is).
+// The pieces of text in one string.
 const std::string kPiece = "\xc3\xa9\xe2\x82\xac\xd0\xb6\xe8\xaa\x9e\xf0\x9d\x84\x9e";
-const std::vector<std::string> kPieceCharacters = {"\xc3\xa9", "\xe2\x82\xac", "\xd0\xb6", "\xe8\xaa\x9e",
-                                                   "\xf0\x9d\x84\x9e"};
-
-std::string TextOf(std::size_t in_characters)
-{
-    std::string text;
-    for (std::size_t i = 0; i < in_characters; ++i)
-    {
-        text += kPieceCharacters[i % kPieceCharacters.size()];
-    }
-    return text;
-}
 
 std::tm Moment(int in_year, int in_month, int in_day, int in_hour = 0, int in_minute = 0, int in_second = 0)
 {
@@ -107,11 +94,10 @@ const std::string kLongestDecimal = "-1234567890123456789012.345678";
 std::vector<ValueRow> RowsToInsert()
 {
     return {
-        {1, -128, -32768, std::numeric_limits<int>::min(), std::numeric_limits<long long>::min(), 1.5,
-         kLongestDecimal, TextOf(0), Moment(2024, 2, 29), Moment(2024, 2, 29, 12, 34, 56)},
-        {2, 127, 32767, std::numeric_limits<int>::max(), std::numeric_limits<long long>::max(),
-         1.7976931348623157e308, "1234567890123456789012.345678", TextOf(1), Moment(1970, 1, 1),
-         Moment(1999, 12, 31, 23, 59, 59)},
+        {1, -128, -32768, std::numeric_limits<int>::min(), std::numeric_limits<long long>::min(), 1.5, kLongestDecimal,
+         TextOf(0), Moment(2024, 2, 29), Moment(2024, 2, 29, 12, 34, 56)},
+        {2, 127, 32767, std::numeric_limits<int>::max(), std::numeric_limits<long long>::max(), 1.7976931348623157e308,
+         "1234567890123456789012.345678", TextOf(1), Moment(1970, 1, 1), Moment(1999, 12, 31, 23, 59, 59)},
         {3, 0, 1, 2, 4294967296LL, -2.5e-300, "0.000001", TextOf(300), Moment(1, 1, 1), Moment(2038, 1, 19, 3, 14, 8)},
         {4, 1, 2, 3, -4294967297LL, 5e-324, "9999999999999999999999.999999", TextOf(100000), Moment(9999, 12, 31),
          Moment(1900, 3, 1)},
@@ -299,13 +285,12 @@ protected:
     {
         BoundRow bound;
         int id = 0;
-        soci::statement select =
-            (s_session->prepare << kSelectValues << " WHERE id = :id", soci::into(bound.id),
-             soci::into(bound.tiny, bound.tinyInd), soci::into(bound.small, bound.smallInd),
-             soci::into(bound.integer, bound.integerInd), soci::into(bound.big, bound.bigInd),
-             soci::into(bound.real, bound.realInd), soci::into(bound.decimal, bound.decimalInd),
-             soci::into(bound.text, bound.textInd), soci::into(bound.date, bound.dateInd),
-             soci::into(bound.timestamp, bound.timestampInd), soci::use(id));
+        soci::statement select = (s_session->prepare << kSelectValues << " WHERE id = :id", soci::into(bound.id),
+                                  soci::into(bound.tiny, bound.tinyInd), soci::into(bound.small, bound.smallInd),
+                                  soci::into(bound.integer, bound.integerInd), soci::into(bound.big, bound.bigInd),
+                                  soci::into(bound.real, bound.realInd), soci::into(bound.decimal, bound.decimalInd),
+                                  soci::into(bound.text, bound.textInd), soci::into(bound.date, bound.dateInd),
+                                  soci::into(bound.timestamp, bound.timestampInd), soci::use(id));
         std::vector<ValueRow> rows;
         for (const ValueRow& row : RowsToInsert())
         {
@@ -362,9 +347,9 @@ TEST_F(Values, ARowsetOfRowsHoldsEachCellAsItsSociType)
     // A row takes each column as the type its description maps to: every
     // integer up to INT as int, BIGINT as long long, DOUBLE and the text of
     // the cast decimal as double and string, DATE and TIMESTAMP as std::tm.
-    const std::vector<soci::data_type> types = {soci::dt_integer, soci::dt_integer,   soci::dt_integer, soci::dt_integer,
-                                                soci::dt_long_long, soci::dt_double,  soci::dt_string,  soci::dt_string,
-                                                soci::dt_date,      soci::dt_date};
+    const std::vector<soci::data_type> types = {
+        soci::dt_integer, soci::dt_integer, soci::dt_integer, soci::dt_integer, soci::dt_long_long,
+        soci::dt_double,  soci::dt_string,  soci::dt_string,  soci::dt_date,    soci::dt_date};
     soci::rowset<soci::row> rows = (s_session->prepare << kSelectValues << " ORDER BY id");
     std::vector<ValueRow> got;
     for (const soci::row& row : rows)
@@ -458,10 +443,8 @@ TEST(Connecting, ByDsnByConnectionStringAndByConnectionParameters)
 {
     const std::vector<std::pair<std::string, std::function<soci::session*()>>> ways = {
         {"DSN", [] { return new soci::session("odbc", DsnString()); }},
-        {"connection string",
-         [] { return new soci::session(soci::odbc, g_environment->DriverConnectionString()); }},
-        {"connection parameters",
-         [] { return new soci::session(soci::connection_parameters("odbc", DsnString())); }},
+        {"connection string", [] { return new soci::session(soci::odbc, g_environment->DriverConnectionString()); }},
+        {"connection parameters", [] { return new soci::session(soci::connection_parameters("odbc", DsnString())); }},
     };
     for (const auto& way : ways)
     {
@@ -566,10 +549,10 @@ TEST(Catalog, ARowsetDescribesTheColumnsOfATable)
                             "c_decimal, c_string, c_varchar, c_char, c_date, c_timestamp FROM all_types "
                             "WHERE c_int IS NOT NULL");
     const std::vector<std::pair<std::string, soci::data_type>> expected = {
-        {"c_boolean", soci::dt_string}, {"c_tinyint", soci::dt_integer}, {"c_smallint", soci::dt_integer},
-        {"c_int", soci::dt_integer},     {"c_bigint", soci::dt_long_long}, {"c_float", soci::dt_double},
-        {"c_double", soci::dt_double},   {"c_decimal", soci::dt_double},  {"c_string", soci::dt_string},
-        {"c_varchar", soci::dt_string},  {"c_char", soci::dt_string},     {"c_date", soci::dt_date},
+        {"c_boolean", soci::dt_string}, {"c_tinyint", soci::dt_integer},  {"c_smallint", soci::dt_integer},
+        {"c_int", soci::dt_integer},    {"c_bigint", soci::dt_long_long}, {"c_float", soci::dt_double},
+        {"c_double", soci::dt_double},  {"c_decimal", soci::dt_double},   {"c_string", soci::dt_string},
+        {"c_varchar", soci::dt_string}, {"c_char", soci::dt_string},      {"c_date", soci::dt_date},
         {"c_timestamp", soci::dt_date},
     };
     const soci::row& row = *rows.begin();
