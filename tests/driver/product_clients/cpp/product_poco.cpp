@@ -348,7 +348,7 @@ TEST_F(Values, AStdStringLongerThanTheCharTypeIsRefusedByPoco)
 {
     // POCO's own limit: it bounds a std::string parameter by the COLUMN_SIZE
     // of SQLGetTypeInfo's row for SQL_CHAR (255, as the SQLite ODBC driver's)
-    // and throws before any SQLBindParameter, whatever the marker's column;
+    // and throws before binding it, whatever the marker's column;
     // the driver takes texts of any length (UTF16String, above). 255 bytes
     // pass.
     const std::string fits(255, 'x');
@@ -573,16 +573,25 @@ int CountOf(Session& in_session, const std::string& in_table)
 
 TEST(Transactions, POCOAsksForTransactionsAndBeginIsRefused)
 {
-    // POCO reads SQL_TXN_CAPABLE (SQL_TC_NONE) and says it cannot transact;
-    // Session::begin then turns autocommit off, which the driver refuses.
-    // commit and rollback outside a transaction are POCO's own errors.
+    // POCO reads SQL_TXN_CAPABLE (SQL_TC_NONE) and says it cannot transact.
+    // Session::begin refuses to start in autocommit (POCO's own check, no
+    // ODBC call); turning autocommit off is refused by the driver, which has
+    // no transactions. What the session writes stays.
     Session session("ODBC", DsnString());
     EXPECT_FALSE(session.canTransact());
     EXPECT_FALSE(session.isTransaction());
     EXPECT_TRUE(session.getFeature("autoCommit"));
-    EXPECT_THROW(session.begin(), Poco::Exception);
+    EXPECT_THROW(session.begin(), Poco::InvalidAccessException);
     EXPECT_FALSE(session.isTransaction());
-    EXPECT_THROW(session.setFeature("autoCommit", false), Poco::Data::ODBC::ConnectionException);
+    try
+    {
+        session.setFeature("autoCommit", false);
+        ADD_FAILURE() << "autocommit went off";
+    }
+    catch (const Poco::Data::ODBC::ConnectionException& error)
+    {
+        EXPECT_EQ("HYC00", error.diagnostics().sqlState(0)) << error.displayText();
+    }
     EXPECT_TRUE(session.getFeature("autoCommit"));
     session << "DROP TABLE IF EXISTS poco_transactions", now;
     session << "CREATE TABLE poco_transactions (id INT)", now;
@@ -624,7 +633,7 @@ std::string ArrayText(int in_row)
 // parameter sets. It sizes a text array from SQLDescribeParam's column size:
 // one of at least the session's maxFieldSize (2147483647, an unbounded
 // STRING) makes it take the longest value's; 0 fails its own assertion
-// (size > 0) before any SQLBindParameter; a smaller one refuses longer
+// (size > 0) before binding the array; a smaller one refuses longer
 // values (the SQLite ODBC driver's 255: LengthExceededException).
 template <typename Text>
 void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in_table)
