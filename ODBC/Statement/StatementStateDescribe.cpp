@@ -1,8 +1,8 @@
 // The statement functions that describe result columns and parameters. They
 // answer from the implementation descriptors: columns from the IRD, which
 // reads the current columns live, parameters from the IPD's records as the
-// statement was prepared. What is decided
-// here is which field answers which output and how values are widened.
+// statement was prepared. What is decided here is which field answers which
+// output and how values are widened.
 #include "ODBC/StatementState.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
@@ -86,6 +86,13 @@ T ReadField(const Descriptor& in_descriptor, Support::IWarningListener* in_liste
     return value;
 }
 
+/// The size an approximate number reports: its digits of precision, 0 when
+/// unknown.
+uint64_t SizeFromPrecision(int16_t in_precision)
+{
+    return (SQL_NO_TOTAL == in_precision) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(in_precision));
+}
+
 } // namespace
 
 const Support::SqlDataTypeUtilities& StatementState::GetSqlDataTypeUtilities() const
@@ -110,8 +117,7 @@ void StatementState::ReadSize(const Descriptor& in_descriptor, Support::IWarning
         in_descriptor.GetField(in_listener, in_record, SQL_DESC_LENGTH, out_size, sizeof(uint64_t), nullptr, false);
         return;
     }
-    const int16_t precision = ReadField<int16_t>(in_descriptor, in_listener, in_record, SQL_DESC_PRECISION);
-    *out_size = (SQL_NO_TOTAL == precision) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(precision));
+    *out_size = SizeFromPrecision(ReadField<int16_t>(in_descriptor, in_listener, in_record, SQL_DESC_PRECISION));
 }
 
 void StatementState::SQLDescribeColW(uint16_t in_column, void* out_name, int16_t in_bufferLength,
@@ -309,8 +315,7 @@ void StatementState::DoDescribeParam(uint16_t in_number, int16_t* out_dataType, 
         {
             int16_t precision = 0;
             read(SQL_DESC_PRECISION, precision);
-            *out_parameterSize =
-                (SQL_NO_TOTAL == precision) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(precision));
+            *out_parameterSize = SizeFromPrecision(precision);
         }
         else
         {
