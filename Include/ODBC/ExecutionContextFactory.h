@@ -148,7 +148,8 @@ public:
 
 private:
     void BuildContext(ParamValueConverter& io_converter);
-    void* DataPtrOf(uint16_t in_parameter) const;
+    /// The bound value's address on the application row (from 1).
+    void* DataPtrOf(uint16_t in_parameter, uint64_t in_row) const;
 
     Statement& m_statement;
     DSI::IQueryExecutor& m_executor;

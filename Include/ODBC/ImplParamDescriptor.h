@@ -60,6 +60,13 @@ public:
     /// (DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH) when the statement was last
     /// prepared; the application's binding does not change it.
     bool IsDescribedAsUnboundedText(uint16_t in_parameterNumber) const;
+    /// A field of the parameter as the data store described it when the
+    /// statement was last prepared, whatever the application bound or set
+    /// since; where it described none (no automatic IPD, a direct execution)
+    /// the record's field as GetField reads it.
+    void GetDescribedField(uint16_t in_record, int16_t in_field, void* out_value, int32_t in_bufferLength) const;
+    /// A new statement text: the earlier description goes.
+    void ForgetDescribedParameters();
 
     /// The record, created when its slot is empty or beyond the records.
     /// The caller holds the lock.
@@ -84,8 +91,12 @@ private:
     void CheckRecordNotBookmark(uint16_t in_record) const;
     bool IsCustomFieldOfRecord(uint16_t in_record, int16_t in_field) const;
     void FinishDescribing();
-    // Which records the data store just described as text of any length.
-    void RememberUnboundedText();
+    // ODBC 2.x applications read the date and time types by their old codes.
+    void AdaptConciseType(int16_t in_field, void* io_value) const;
+    // Null where the data store described no such parameter.
+    const ImplParamDescriptorRecord* GetDescribedRecord(uint16_t in_parameterNumber) const;
+    // The records as the data store just described them.
+    void RememberDescription();
     void CopyRecord(const Descriptor* in_source, uint16_t in_record);
     void CopyName(const Descriptor* in_source, uint16_t in_record);
     /// False when the source kind lacks the field.
@@ -95,8 +106,9 @@ private:
     Support::AutoVector<ImplParamDescriptorRecord> m_records;
     ImplParamDescriptorRecord m_defaultRecord;
     bool m_isRegistrationPermitted;
-    // By parameter number, as the records: described as text of any length.
-    std::vector<bool> m_unboundedText;
+    // By parameter number, as the records: copies of the records as the
+    // data store described them, which SQLBindParameter does not touch.
+    Support::AutoVector<ImplParamDescriptorRecord> m_described;
     Support::AutoVector<DSI::IParameterSource> m_sources;
     Statement& m_statement;
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DSI/IParameterSetIter.h"
+#include "DSI/IParameterSetStatusSet.h"
 #include "ODBC/ParamValueConverter.h"
 #include "ODBC/ParameterSet.h"
 #include "ODBC/ParameterSets.h"
@@ -28,9 +29,12 @@ class Statement;
 class InputParamSetIter : public DSI::IParameterSetIter
 {
 public:
-    /// Takes the converter's cache over (the given one keeps none).
+    /// Takes the converter's cache over (the given one keeps none). A set
+    /// whose conversion posted a warning is marked success with information
+    /// in the statuses.
     InputParamSetIter(Statement& in_statement, uint16_t in_numParams, const ParameterSets& in_sets,
-                      ParamValueConverter& io_converter, PreConvertedPushedParameterData& in_preConverted);
+                      ParamValueConverter& io_converter, PreConvertedPushedParameterData& in_preConverted,
+                      DSI::IParameterSetStatusSet& io_statuses);
     ~InputParamSetIter() override;
 
     bool Next() override;
@@ -53,6 +57,7 @@ private:
     ParameterSets::Iterator m_rows;
     PreConvertedPushedParameterData* m_preConverted;
     ParamValueConverter m_converter;
+    DSI::IParameterSetStatusSet& m_statuses;
     uint16_t m_numParams;
 };
 

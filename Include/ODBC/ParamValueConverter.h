@@ -79,6 +79,8 @@ public:
     void Reset();
 
     Support::IWarningListener* GetListener() const { return m_listener; }
+    /// The warnings (01S07, 01004) its conversions posted so far.
+    uint64_t GetWarningCount() const { return m_warningCount; }
     Support::TypeConversionInfo* GetTypeConversionInfo() const { return m_typeConversionInfo; }
 
 private:
@@ -110,6 +112,7 @@ private:
     Support::IWarningListener* m_listener;
     Support::SqlConverterFactory* m_factory;
     Support::TypeConversionInfo* m_typeConversionInfo;
+    uint64_t m_warningCount;
 };
 
 } // namespace ODBC

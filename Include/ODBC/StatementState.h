@@ -206,6 +206,10 @@ protected:
     /// The data store's rules for SQL types.
     const Support::SqlDataTypeUtilities& GetSqlDataTypeUtilities() const;
 
+    /// Whether SQLDescribeCol and SQLDescribeParam report the precision of
+    /// the type as its size (approximate numbers, unless the driver asks for
+    /// lengths).
+    bool ReportsPrecisionAsSize(int16_t in_conciseType) const;
     /// The size a record of the type reports to SQLDescribeCol and
     /// SQLDescribeParam: the precision of an approximate number (0 when
     /// unknown) unless the driver asks for lengths, else the length.

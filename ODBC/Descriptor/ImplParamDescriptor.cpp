@@ -192,13 +192,7 @@ void ImplParamDescriptor::GetField(Support::IWarningListener* in_listener, uint1
     CheckRecordNotBookmark(in_record);
     GetRecordOrDefault(in_record)->GetField(in_listener, in_field, out_value, in_bufferLength, out_length,
                                             in_lengthsInChars);
-    if ((SQL_DESC_CONCISE_TYPE == in_field) && (nullptr != out_value))
-    {
-        const int16_t type = DescriptorFieldIO::Read<int16_t>(out_value);
-        const int16_t adapted =
-            DescriptorHelper::AdaptConciseTypeWithOdbcVersion(type, m_statement.GetDiagManager().GetODBCVersion());
-        DescriptorFieldIO::Write(adapted, out_value, nullptr);
-    }
+    AdaptConciseType(in_field, out_value);
 }
 
 void ImplParamDescriptor::SetField(uint16_t in_record, int16_t in_field, void* in_value, int32_t in_length)
@@ -428,7 +422,7 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
 {
     HandleLockHolder lock(GetCriticalSection());
     m_isRegistrationPermitted = true;
-    m_unboundedText.clear();
+    m_described.DeleteClear();
     try
     {
         in_executor->PopulateParameters(this);
@@ -441,29 +435,66 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
     }
     m_isRegistrationPermitted = false;
     FinishDescribing();
-    RememberUnboundedText();
+    RememberDescription();
 }
 
-void ImplParamDescriptor::RememberUnboundedText()
+void ImplParamDescriptor::RememberDescription()
 {
-    m_unboundedText.assign(m_records.size(), false);
-    for (size_t index = 0; index < m_records.size(); ++index)
+    m_described.DeleteClear();
+    m_described.reserve(m_records.size());
+    for (const ImplParamDescriptorRecord* record : m_records)
     {
-        const ImplParamDescriptorRecord* record = m_records[index];
-        if (nullptr == record)
-        {
-            continue;
-        }
-        const Support::SqlTypeMetadata& type = *record->GetMetadata();
-        m_unboundedText[index] = type.IsAnyCharacterType() &&
-                                 (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == type.GetLengthOrIntervalPrecision());
+        m_described.TakeOwnership((nullptr == record) ? nullptr : new ImplParamDescriptorRecord(*record));
     }
+}
+
+void ImplParamDescriptor::ForgetDescribedParameters()
+{
+    HandleLockHolder lock(GetCriticalSection());
+    m_described.DeleteClear();
+}
+
+void ImplParamDescriptor::AdaptConciseType(int16_t in_field, void* io_value) const
+{
+    if ((SQL_DESC_CONCISE_TYPE == in_field) && (nullptr != io_value))
+    {
+        const int16_t type = DescriptorFieldIO::Read<int16_t>(io_value);
+        const int16_t adapted =
+            DescriptorHelper::AdaptConciseTypeWithOdbcVersion(type, m_statement.GetDiagManager().GetODBCVersion());
+        DescriptorFieldIO::Write(adapted, io_value, nullptr);
+    }
+}
+
+void ImplParamDescriptor::GetDescribedField(uint16_t in_record, int16_t in_field, void* out_value,
+                                            int32_t in_bufferLength) const
+{
+    HandleLockHolder lock(GetCriticalSection());
+    const ImplParamDescriptorRecord* described = GetDescribedRecord(in_record);
+    if (nullptr == described)
+    {
+        GetField(nullptr, in_record, in_field, out_value, in_bufferLength, nullptr, false);
+        return;
+    }
+    described->GetField(nullptr, in_field, out_value, in_bufferLength, nullptr, false);
+    AdaptConciseType(in_field, out_value);
+}
+
+const ImplParamDescriptorRecord* ImplParamDescriptor::GetDescribedRecord(uint16_t in_parameterNumber) const
+{
+    HandleLockHolder lock(GetCriticalSection());
+    return (in_parameterNumber < m_described.size()) ? m_described[in_parameterNumber] : nullptr;
 }
 
 bool ImplParamDescriptor::IsDescribedAsUnboundedText(uint16_t in_parameterNumber) const
 {
-    HandleLockHolder lock(GetCriticalSection());
-    return (in_parameterNumber < m_unboundedText.size()) && m_unboundedText[in_parameterNumber];
+    const ImplParamDescriptorRecord* described = GetDescribedRecord(in_parameterNumber);
+    if (nullptr == described)
+    {
+        return false;
+    }
+    const Support::SqlTypeMetadata& type = *described->GetMetadata();
+    return type.IsAnyCharacterType() &&
+           (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == type.GetLengthOrIntervalPrecision());
 }
 
 void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor* in_executor)

@@ -8,6 +8,7 @@
 #include "ODBC/ImplParamDescriptor.h"
 #include "ODBC/Statement.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlCData.h"
 
 namespace Tavro {
 namespace ODBC {
@@ -72,7 +73,7 @@ ExecutionContext::ExecutionContext(Statement& in_statement, DSI::IQueryExecutor&
                                    const ParameterSets& in_sets, uint16_t in_numParams,
                                    ParamValueConverter& io_converter, PreConvertedPushedParameterData& in_preConverted)
     : m_statusSet(in_statement, in_executor, in_sets),
-      m_inputIter(in_statement, in_numParams, in_sets, io_converter, in_preConverted),
+      m_inputIter(in_statement, in_numParams, in_sets, io_converter, in_preConverted, m_statusSet),
       m_outputIter(in_statement, m_statusSet, in_numParams)
 {
 }
@@ -197,11 +198,17 @@ void ExecutionContextFactory::BuildContext(ParamValueConverter& io_converter)
                                           GetPreConvertedData()));
 }
 
-void* ExecutionContextFactory::DataPtrOf(uint16_t in_parameter) const
+void* ExecutionContextFactory::DataPtrOf(uint16_t in_parameter, uint64_t in_row) const
 {
-    const AppDescriptorRecord* record = m_statement.GetAPD()->GetBoundRecord(in_parameter);
+    // The address of the row's own value, as every deferred field is read:
+    // an application sending an array's values at execution tells the rows
+    // apart by it (pyodbc keeps each row's value there).
+    AppDescriptor& apd = *m_statement.GetAPD();
+    AppDescriptorRecord* record = apd.GetBoundRecord(in_parameter);
     TAVRO_ASSERT(nullptr != record);
-    return record->GetDataPtr();
+    record->SetOffset(apd.GetHeader().GetBindType(), apd.GetCurrentBindOffset(), in_row);
+    const Support::SqlCData& value = *record->GetValueHolder();
+    return static_cast<char*>(value.GetData()) + value.GetOffset();
 }
 
 void ExecutionContextFactory::WriteParamsProcessed(uint64_t in_value)
@@ -220,8 +227,9 @@ void* ExecutionContextFactory::GetNextNeedDataPtr(bool& out_found, INeedDataLoca
         {
             out_found = true;
             TAVRO_ASSERT(m_iterator.has_value());
-            WriteParamsProcessed(m_iterator->GetCurrentRow());
-            return DataPtrOf(m_currentParameter);
+            const uint64_t row = m_iterator->GetCurrentRow();
+            WriteParamsProcessed(row);
+            return DataPtrOf(m_currentParameter, row);
         }
     }
     if (!FindNextNeedDataParam(in_locator))
@@ -232,9 +240,10 @@ void* ExecutionContextFactory::GetNextNeedDataPtr(bool& out_found, INeedDataLoca
     out_found = true;
     // The application's row, as during collection: the processed count
     // names the row whose value is asked for.
-    WriteParamsProcessed(
-        GetParameterSets().MapDSIIParameterSetToApplicationParameterSetStrict(m_converter.GetCoord().ParameterSet));
-    return DataPtrOf(m_converter.GetCoord().ParameterNumber);
+    const uint64_t row =
+        GetParameterSets().MapDSIIParameterSetToApplicationParameterSetStrict(m_converter.GetCoord().ParameterSet);
+    WriteParamsProcessed(row);
+    return DataPtrOf(m_converter.GetCoord().ParameterNumber, row);
 }
 
 bool ExecutionContextFactory::FindNextNeedDataParam(INeedDataLocator& in_locator)

@@ -44,13 +44,15 @@ bool IsDataAtExecLength(const int64_t* in_length)
 
 InputParamSetIter::InputParamSetIter(Statement& in_statement, uint16_t in_numParams, const ParameterSets& in_sets,
                                      ParamValueConverter& io_converter,
-                                     PreConvertedPushedParameterData& in_preConverted)
+                                     PreConvertedPushedParameterData& in_preConverted,
+                                     DSI::IParameterSetStatusSet& io_statuses)
     : m_apd(in_statement.GetAPD()),
       m_inputSet(in_statement.GetIPD(), in_numParams),
       m_listener(&in_statement.GetDiagManager()),
       m_rows(in_sets, false),
       m_preConverted(&in_preConverted),
       m_converter(io_converter),
+      m_statuses(io_statuses),
       m_numParams(in_numParams)
 {
 }
@@ -103,6 +105,7 @@ AppDescriptorRecord& InputParamSetIter::PositionRecord(uint16_t in_parameter, ui
 void InputParamSetIter::PullInput(uint64_t in_row)
 {
     const std::vector<ExecuteParamSource*>& sources = m_inputSet.GetSources();
+    const uint64_t warningsBefore = m_converter.GetWarningCount();
     size_t index = 0;
     try
     {
@@ -110,6 +113,12 @@ void InputParamSetIter::PullInput(uint64_t in_row)
         {
             const uint16_t parameter = sources[index]->GetParameterNumber();
             ConvertOne(*sources[index], PositionRecord(parameter, in_row), parameter);
+        }
+        // A value changed on its way (a fraction cut) is told in the
+        // status array, so the application knows which rows hold it.
+        if (m_converter.GetWarningCount() != warningsBefore)
+        {
+            m_statuses.SetStatus(m_inputSet.GetParameterSetIndex(), DSI::DSI_PARAMSET_SUCCESS_WITH_INFO);
         }
     }
     catch (...)

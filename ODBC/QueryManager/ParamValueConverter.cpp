@@ -197,7 +197,8 @@ ParamValueConverter::ParamValueConverter(ParamValueConverter& io_other)
       m_describer(io_other.m_describer),
       m_listener(io_other.m_listener),
       m_factory(io_other.m_factory),
-      m_typeConversionInfo(io_other.m_typeConversionInfo)
+      m_typeConversionInfo(io_other.m_typeConversionInfo),
+      m_warningCount(0)
 {
     io_other.m_converters.DeleteClear();
 }
@@ -205,7 +206,11 @@ ParamValueConverter::ParamValueConverter(ParamValueConverter& io_other)
 ParamValueConverter::ParamValueConverter(Support::IWarningListener* in_listener,
                                          Support::SqlConverterFactory* in_factory,
                                          Support::TypeConversionInfo* in_typeConversionInfo)
-    : m_describer(nullptr), m_listener(in_listener), m_factory(in_factory), m_typeConversionInfo(in_typeConversionInfo)
+    : m_describer(nullptr),
+      m_listener(in_listener),
+      m_factory(in_factory),
+      m_typeConversionInfo(in_typeConversionInfo),
+      m_warningCount(0)
 {
 }
 
@@ -310,8 +315,10 @@ void ParamValueConverter::Convert(SqlCData& io_cData, SqlData& io_target, int64_
         GetConverter(in_parameter, io_cData, io_target).Convert(io_cData, io_target);
     if (!result.IsNull())
     {
+        // An error throws; a result that comes back was posted as a warning.
         Support::ConversionUtilities::CheckConversionResult(m_listener, result.Detach(), static_cast<short>(in_parameter),
                                                             in_parameterSet);
+        ++m_warningCount;
     }
 }
 

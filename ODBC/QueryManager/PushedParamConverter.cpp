@@ -540,6 +540,15 @@ void PushedParamConverter::StringToBinaryPiece(unsigned char* in_data, uint64_t 
 void PushedParamConverter::StreamingStringPiece(const unsigned char* in_data, uint64_t in_length,
                                                 ConversionTarget& io_target)
 {
+    if (0 == in_length)
+    {
+        // Nothing to re-encode, but the empty piece still reaches the
+        // target, as a copied one does: a value sent as one empty piece is
+        // the empty text, not a value never sent.
+        m_sqlData->SetLength(0);
+        Hand(io_target, m_sqlData);
+        return;
+    }
     const EncodingType target = m_sqlData->GetMetadata()->GetEncoding();
     const uint64_t bufferSize =
         std::min(EncodingInfo::GetMaxBytesAfterConversion(in_length + 1, m_appEncoding, target), m_maxChunk);

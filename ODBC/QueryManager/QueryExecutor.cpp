@@ -35,6 +35,7 @@ QueryExecutor::QueryExecutor(Mode in_mode, DSI::IDataEngine& in_engine, const ta
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidExecResults")));
     }
     ImplParamDescriptor* ipd = m_statement->GetIPD();
+    ipd->ForgetDescribedParameters();
     if (MODE_PREPARE_AUTO_IPD == in_mode)
     {
         ipd->DropRecords();

@@ -1,7 +1,8 @@
 // The statement functions that describe result columns and parameters. They
 // answer from the implementation descriptors: columns from the IRD, which
-// reads the current columns live, parameters from the IPD. What is decided
-// here is which field answers which output and how values are widened.
+// reads the current columns live, parameters from the IPD's records as the
+// statement was prepared. What is decided here is which field answers which
+// output and how values are widened.
 #include "ODBC/StatementState.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
@@ -85,6 +86,13 @@ T ReadField(const Descriptor& in_descriptor, Support::IWarningListener* in_liste
     return value;
 }
 
+/// The size an approximate number reports: its digits of precision, 0 when
+/// unknown.
+uint64_t SizeFromPrecision(int16_t in_precision)
+{
+    return (SQL_NO_TOTAL == in_precision) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(in_precision));
+}
+
 } // namespace
 
 const Support::SqlDataTypeUtilities& StatementState::GetSqlDataTypeUtilities() const
@@ -92,21 +100,24 @@ const Support::SqlDataTypeUtilities& StatementState::GetSqlDataTypeUtilities() c
     return *m_statement->GetParentConnection()->GetDSIConnection()->GetSqlDataTypeUtilities();
 }
 
-void StatementState::ReadSize(const Descriptor& in_descriptor, Support::IWarningListener* in_listener,
-                              uint16_t in_record, int16_t in_conciseType, uint64_t* out_size) const
+bool StatementState::ReportsPrecisionAsSize(int16_t in_conciseType) const
 {
     // By default an approximate numeric type reports its digits of
     // precision; a driver may ask for its length instead.
-    const bool sizeIsPrecision = GetSqlDataTypeUtilities().IsApproximateNumericType(in_conciseType) &&
-                                 (1 == m_statement->GetParentConnection()->GetDriverPropertyAsUInt32(
-                                           DSI::DSI_DRIVER_APPROX_NUMERIC_DIGITS_FROM_PRECISION));
-    if (!sizeIsPrecision)
+    return GetSqlDataTypeUtilities().IsApproximateNumericType(in_conciseType) &&
+           (1 == m_statement->GetParentConnection()->GetDriverPropertyAsUInt32(
+                     DSI::DSI_DRIVER_APPROX_NUMERIC_DIGITS_FROM_PRECISION));
+}
+
+void StatementState::ReadSize(const Descriptor& in_descriptor, Support::IWarningListener* in_listener,
+                              uint16_t in_record, int16_t in_conciseType, uint64_t* out_size) const
+{
+    if (!ReportsPrecisionAsSize(in_conciseType))
     {
         in_descriptor.GetField(in_listener, in_record, SQL_DESC_LENGTH, out_size, sizeof(uint64_t), nullptr, false);
         return;
     }
-    const int16_t precision = ReadField<int16_t>(in_descriptor, in_listener, in_record, SQL_DESC_PRECISION);
-    *out_size = (SQL_NO_TOTAL == precision) ? 0 : static_cast<uint64_t>(static_cast<int64_t>(precision));
+    *out_size = SizeFromPrecision(ReadField<int16_t>(in_descriptor, in_listener, in_record, SQL_DESC_PRECISION));
 }
 
 void StatementState::SQLDescribeColW(uint16_t in_column, void* out_name, int16_t in_bufferLength,
@@ -279,34 +290,51 @@ void StatementState::DoDescribeParam(uint16_t in_number, int16_t* out_dataType, 
                                      int16_t* out_decimalDigits, int16_t* out_nullable)
 {
     // The statement lock of the entry frame guards the IPD, which only this
-    // statement uses.
+    // statement uses. A marker is described as the statement was prepared
+    // (the column or the expression it stands for), as SQLDescribeCol
+    // describes a column, whatever the application bound since: a client
+    // that binds by the description after an execution must not get its own
+    // earlier binding back.
     const ImplParamDescriptor& ipd = *m_statement->GetIPD();
-    const int16_t conciseType = ReadField<int16_t>(ipd, nullptr, in_number, SQL_DESC_CONCISE_TYPE);
-    ipd.GetField(nullptr, in_number, SQL_DESC_NULLABLE, out_nullable, sizeof(int16_t), nullptr, false);
+    auto read = [&](int16_t in_field, auto& out_value) {
+        ipd.GetDescribedField(in_number, in_field, &out_value, static_cast<int32_t>(sizeof(out_value)));
+    };
+    int16_t conciseType = 0;
+    read(SQL_DESC_CONCISE_TYPE, conciseType);
+    if (nullptr != out_nullable)
+    {
+        read(SQL_DESC_NULLABLE, *out_nullable);
+    }
     if (nullptr != out_dataType)
     {
         *out_dataType = conciseType;
     }
     if (nullptr != out_parameterSize)
     {
-        ReadSize(ipd, nullptr, in_number, conciseType, out_parameterSize);
+        if (ReportsPrecisionAsSize(conciseType))
+        {
+            int16_t precision = 0;
+            read(SQL_DESC_PRECISION, precision);
+            *out_parameterSize = SizeFromPrecision(precision);
+        }
+        else
+        {
+            read(SQL_DESC_LENGTH, *out_parameterSize);
+        }
     }
     if (nullptr == out_decimalDigits)
     {
         return;
     }
     const Support::SqlDataTypeUtilities& utilities = GetSqlDataTypeUtilities();
+    *out_decimalDigits = 0;
     if (utilities.IsTimeType(conciseType) || IsIntervalWithSeconds(conciseType))
     {
-        *out_decimalDigits = ReadField<int16_t>(ipd, nullptr, in_number, SQL_DESC_PRECISION);
+        read(SQL_DESC_PRECISION, *out_decimalDigits);
     }
     else if (utilities.IsExactNumericType(conciseType))
     {
-        *out_decimalDigits = ReadField<int16_t>(ipd, nullptr, in_number, SQL_DESC_SCALE);
-    }
-    else
-    {
-        *out_decimalDigits = 0;
+        read(SQL_DESC_SCALE, *out_decimalDigits);
     }
 }
 

@@ -544,7 +544,8 @@ TEST_F(ParameterExecutionTest, AFailedRowSkipsItsValuesConvertedAhead)
     for (const int32_t value : {20, 30})
     {
         ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
-        EXPECT_EQ(numbers, named);
+        // The address of the asked row's own value.
+        EXPECT_EQ(&numbers[processed - 1], named);
         rows.push_back(processed);
         execution.PutData(&value, 4);
     }
@@ -919,7 +920,7 @@ TEST_F(ParameterExecutionTest, StreamingRequestsOutOfOrderDiscardTheRowsBetween)
     for (const char* value : {"one", "two", "six"})
     {
         ASSERT_EQ(SQL_NEED_DATA, execution.ParamData(&named));
-        EXPECT_EQ(text, named);
+        EXPECT_EQ(text[processed - 1], named);
         rows.push_back(processed);
         execution.PutData(value, 3);
     }

@@ -126,7 +126,9 @@ TEST(TextParameterFunctorTest, PrecisionAndScaleComeFromTheColumn)
     EXPECT_EQ("", Convert(decimal, Widen("12.3", ENC_UTF_16BE), &exact, length));
     EXPECT_EQ("12.30", exact.ToString(true));
     EXPECT_EQ(static_cast<int64_t>(sizeof(TDWExactNumericType)), length);
-    EXPECT_EQ("22003>", Convert(decimal, Widen("12.345", ENC_UTF_16BE), &exact, length));
+    EXPECT_EQ("01S07v", Convert(decimal, Widen("12.345", ENC_UTF_16BE), &exact, length));
+    EXPECT_EQ("12.34", exact.ToString(true));
+    EXPECT_EQ("22003>", Convert(decimal, Widen("123456789.5", ENC_UTF_16BE), &exact, length));
 
     CToSqlFunctor<TDW_C_CHAR, TDW_SQL_TYPE_TIME> time(*metadata.C(SQL_C_CHAR, ENC_UTF_8),
                                                       *metadata.Sql(SQL_TYPE_TIME, 0, 3, 0));

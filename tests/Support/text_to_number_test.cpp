@@ -285,7 +285,9 @@ TEST(TextToBitTest, NumberToBitRuleAndBlankTextAsOutOfRange)
     }
 }
 
-TEST(TextToExactNumericTest, NumericAdjustsWhileDecimalOnlyRescales)
+// NUMERIC and DECIMAL alike: fractional digits beyond the scale are cut
+// toward zero with 01S07, whole digits beyond the precision are 22003.
+TEST(TextToExactNumericTest, NumericAndDecimalAreHeldToPrecisionAndScaleAlike)
 {
     const struct
     {
@@ -296,14 +298,19 @@ TEST(TextToExactNumericTest, NumericAdjustsWhileDecimalOnlyRescales)
         const char* value; // the stored value's text, "-" when nothing was stored
         const char* outcomes;
     } cases[] = {
-        {"12.345", true, 10, 2, "-", "22003>"},   {"12.345", false, 10, 2, "-", "22003>"},
-        {"-12.345", false, 10, 2, "-", "22003<"}, {"12.3", true, 3, 1, "12.3", ""},
-        {"12.3", true, 10, 2, "12.30", ""},       {"123.4", true, 3, 1, "-", "22003>"},
-        {"-123.4", true, 3, 1, "-", "22003<"},    {"123.4", false, 3, 1, "123.4", ""},
-        {"12.30", true, 3, 1, "12.3", ""},        {" 1e2 ", true, 5, 0, "100", ""},
-        {"5", true, 1, 2, "-", "22003>"},         {"", true, 10, 2, "-", "22018"},
-        {"abc", false, 10, 2, "-", "22018"},      {"Infinity", true, 10, 2, "-", "22003>"},
-        {"-inf", false, 10, 2, "-", "22003<"},    {"nan", false, 10, 2, "-", "22003?"},
+        {"12.345", true, 10, 2, "12.34", "01S07v"},   {"12.345", false, 10, 2, "12.34", "01S07v"},
+        {"-12.345", false, 10, 2, "-12.34", "01S07^"}, {"-12.345", true, 10, 2, "-12.34", "01S07^"},
+        {"1.239", false, 5, 2, "1.23", "01S07v"},      {"1.239", true, 5, 2, "1.23", "01S07v"},
+        {"12345.67", false, 5, 2, "-", "22003>"},      {"12345.67", true, 5, 2, "-", "22003>"},
+        {"-12345.67", false, 5, 2, "-", "22003<"},     {"999.995", false, 5, 2, "999.99", "01S07v"},
+        {"12.3", true, 3, 1, "12.3", ""},              {"12.3", false, 10, 2, "12.30", ""},
+        {"123.4", true, 3, 1, "-", "22003>"},          {"123.4", false, 3, 1, "-", "22003>"},
+        {"-123.4", true, 3, 1, "-", "22003<"},         {"-123.4", false, 3, 1, "-", "22003<"},
+        {"12.30", true, 3, 1, "12.3", ""},             {" 1e2 ", true, 5, 0, "100", ""},
+        {"5", true, 1, 2, "-", "22003>"},              {"5", false, 1, 2, "-", "22003>"},
+        {"", true, 10, 2, "-", "22018"},               {"abc", false, 10, 2, "-", "22018"},
+        {"Infinity", true, 10, 2, "-", "22003>"},      {"-inf", false, 10, 2, "-", "22003<"},
+        {"nan", false, 10, 2, "-", "22003?"},
     };
     for (const auto& c : cases)
     {

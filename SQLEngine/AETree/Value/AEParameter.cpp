@@ -653,6 +653,9 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
     Support::AutoPtr<SqlTypeMetadata> adopted =
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_source.GetSqlType(), in_source.IsUnsigned(), Support::TDW_BUFFER_OWNED);
+    // The data store's own kind of the type goes along: it tells a text
+    // column of a declared length (a server's VARCHAR(n)) from one of none.
+    adopted->SetUserDataType(in_source.GetUserDataType());
     adopted->SetPrecision(in_source.GetPrecision());
     adopted->SetScale(in_source.GetScale());
     uint64_t length = in_length;

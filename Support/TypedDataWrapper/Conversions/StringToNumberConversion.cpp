@@ -173,25 +173,28 @@ bool AreHexDigits(TextSpan in_text)
     return true;
 }
 
-// Brings the value to the column's scale without dropping a non-zero digit;
-// NUMERIC also holds it to the column's precision. DECIMAL keeps whatever
-// digits the scale leaves.
-bool FitsExactColumn(TDWExactNumericType& io_value, bool in_checkPrecision, int16_t in_precision, int16_t in_scale)
+// Brings the value to the column's scale, dropping fractional digits toward
+// zero (out_truncated tells whether a non-zero one went), and answers whether
+// its whole digits fit the column's precision. NUMERIC and DECIMAL are held
+// alike: an application that binds DECIMAL(5,2) means five digits as much as
+// one that binds NUMERIC(5,2).
+bool FitsExactColumn(TDWExactNumericType& io_value, int16_t in_precision, int16_t in_scale, bool& out_truncated)
 {
-    if (in_checkPrecision && (in_precision < 0 || in_scale > in_precision))
+    out_truncated = false;
+    if (in_precision < 0 || in_scale > in_precision)
     {
         return false;
     }
     if (io_value.GetExponent() != -static_cast<int32_t>(in_scale))
     {
         bool overflow = false;
-        const bool truncated = io_value.SetScale(in_scale, overflow);
-        if (overflow || truncated)
+        out_truncated = io_value.SetScale(in_scale, overflow);
+        if (overflow)
         {
             return false;
         }
     }
-    return !in_checkPrecision || io_value.GetMagnitude().DigitCount() <= static_cast<uint32_t>(in_precision);
+    return io_value.GetMagnitude().DigitCount() <= static_cast<uint32_t>(in_precision);
 }
 
 } // namespace
@@ -441,12 +444,22 @@ bool StringTypesConversion::ConvertCCharToSqlExactNumeric(const char* in_text, s
     {
         return false;
     }
-    if (!FitsExactColumn(value, TDW_SQL_NUMERIC == S, in_precision, in_scale))
+    // Whole digits beyond the precision are an error (22003); fractional
+    // digits beyond the scale are cut, with a warning (01S07), as ODBC allows
+    // in place of refusing them, and as a double bound for such a column is.
+    bool truncated = false;
+    const bool positive = value.IsPositive();
+    if (!FitsExactColumn(value, in_precision, in_scale, truncated))
     {
-        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(SideOf(value.IsPositive())));
+        in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(SideOf(positive)));
         return false;
     }
     std::memcpy(static_cast<void*>(&out_target), &value, sizeof(TDWExactNumericType));
+    if (truncated)
+    {
+        in_listener.Post(ConversionResult::MAKE_FRACTIONAL_TRUNCATION(positive ? CONV_TRUNCATION_ROUNDED_DOWN
+                                                                               : CONV_TRUNCATION_ROUNDED_UP));
+    }
     return true;
 }
 

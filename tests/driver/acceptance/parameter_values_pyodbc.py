@@ -10,10 +10,12 @@ go with the other rows of an array; a parameter type the server takes no
 value of is refused naming the parameter. In an array of rows a refused
 value fails only its row when the application gives a parameter status
 array, and the whole array, naming the row, when it does not. A marker for a STRING column is
-described with a size any text fits, and texts of 300 and 100,000
+described with size 0 (no limit), and texts of 300 and 100,000
 characters bound with the described size (or a smaller one) arrive whole
 and are read back by SQLGetData in 256-byte pieces, each reporting the
-length of what remains."""
+length of what remains. Text bound as SQL_DECIMAL and as SQL_NUMERIC is
+held alike to the bound precision and scale, a cut fraction a warning its
+row's status tells."""
 import ctypes
 import datetime
 import math
@@ -37,7 +39,8 @@ SQL_INTERVAL_DAY = 103
 SQL_C_CHAR, SQL_C_WCHAR, SQL_C_LONG, SQL_C_DOUBLE = 1, -8, 4, 8
 SQL_PARAM_INPUT = 1
 SQL_ATTR_PARAM_STATUS_PTR, SQL_ATTR_PARAMS_PROCESSED_PTR, SQL_ATTR_PARAMSET_SIZE = 20, 21, 22
-SQL_PARAM_SUCCESS, SQL_PARAM_ERROR = 0, 5
+SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, SQL_PARAM_SUCCESS_WITH_INFO = 0, 5, 6
+SQL_NUMERIC, SQL_DECIMAL = 2, 3
 SQL_DIAG_NUMBER, SQL_DIAG_ROW_NUMBER = 2, -1248
 SQL_ERROR = -1
 SQL_NTS = -3
@@ -147,10 +150,11 @@ class Odbc:
 
     def execute_array(self, text, columns, statuses):
         """Executes text once for the rows of columns, a list of (C type,
-        SQL type, values) bound column-wise: doubles for SQL_C_DOUBLE, ints
-        for SQL_C_LONG, texts for SQL_C_CHAR. With statuses, a parameter
-        status array is given. Returns (return code, statuses or None,
-        processed count, records)."""
+        SQL type, values[, column size, decimal digits]) bound column-wise:
+        doubles for SQL_C_DOUBLE, ints for SQL_C_LONG, texts for SQL_C_CHAR;
+        the size is 30 and the digits 0 unless given. With statuses, a
+        parameter status array is given. Returns (return code, statuses or
+        None, processed count, records)."""
         count = len(columns[0][2])
         self.check(self.lib.SQLPrepare(self.stmt, text.encode(), SQL_NTS))
         self.check(self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMSET_SIZE, ctypes.c_void_p(count), 0))
@@ -161,7 +165,8 @@ class Odbc:
         self.check(self.lib.SQLSetStmtAttr(self.stmt, SQL_ATTR_PARAMS_PROCESSED_PTR,
                                            ctypes.cast(ctypes.byref(processed), ctypes.c_void_p), 0))
         kept = []
-        for number, (c_type, sql_type, values) in enumerate(columns, 1):
+        for number, (c_type, sql_type, values, *size_and_digits) in enumerate(columns, 1):
+            size, digits = size_and_digits or (30, 0)
             if SQL_C_DOUBLE == c_type:
                 buffer, width, lengths = (ctypes.c_double * count)(*values), 8, [8] * count
             elif SQL_C_LONG == c_type:
@@ -172,8 +177,8 @@ class Odbc:
                 lengths = [len(value) for value in values]
             indicators = (ctypes.c_long * count)(*lengths)
             kept += [buffer, indicators]
-            self.check(self.lib.SQLBindParameter(self.stmt, number, SQL_PARAM_INPUT, c_type, sql_type, 30, 0,
-                                                 buffer, width, indicators))
+            self.check(self.lib.SQLBindParameter(self.stmt, number, SQL_PARAM_INPUT, c_type, sql_type, size,
+                                                 digits, buffer, width, indicators))
         rc = self.lib.SQLExecute(self.stmt)
         records = self.statement_records()
         self.lib.SQLFreeStmt(self.stmt, SQL_CLOSE)
@@ -414,9 +419,10 @@ class TextThroughDescribedMarkers(unittest.TestCase):
         return described
 
     def test_a_string_marker_is_described_with_room_for_any_text(self):
+        # Size 0: no limit, as drivers describe their max-length types.
         sql_type, size = self.described_text_marker()
         self.assertIn(sql_type, (SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR))
-        self.assertEqual(2147483647, size)
+        self.assertEqual(0, size)
 
     def assert_pieces_report_what_remains(self, parts, expected, unit):
         self.assertEqual(expected, b"".join(part for _, _, part in parts))
@@ -527,9 +533,47 @@ class ParameterArrayStatuses(unittest.TestCase):
         self.assertEqual([0, 2], self.odbc.rows("SELECT i FROM array_rows WHERE r > 5 ORDER BY i"))
 
 
+class ExactTextParameters(unittest.TestCase):
+    """Text bound as SQL_DECIMAL(5,2) and as SQL_NUMERIC(5,2), alike: whole
+    digits beyond the precision are refused (22003) for their row only;
+    fractional digits beyond the scale are cut toward zero with 01S07, and
+    the row reads SQL_PARAM_SUCCESS_WITH_INFO."""
+    server = None
+
+    def setUp(self):
+        self.odbc = Odbc(connection_string(self.server.port))
+        self.odbc.execute("DROP TABLE IF EXISTS exact_rows")
+        self.odbc.execute("CREATE TABLE exact_rows (i INT, d DECIMAL(10,4))")
+
+    def tearDown(self):
+        self.odbc.execute("DROP TABLE IF EXISTS exact_rows")
+        self.odbc.close()
+
+    def test_decimal_and_numeric_text_is_held_to_the_bound_precision_and_scale(self):
+        texts = ["1.25", "1.239", "12345.67", "-1.999", "999.99"]
+        want_statuses = [SQL_PARAM_SUCCESS, SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_ERROR,
+                         SQL_PARAM_SUCCESS_WITH_INFO, SQL_PARAM_SUCCESS]
+        for sql_type in (SQL_DECIMAL, SQL_NUMERIC):
+            with self.subTest(sql_type=sql_type):
+                self.odbc.execute("DELETE FROM exact_rows")
+                rc, statuses, processed, records = self.odbc.execute_array(
+                    "INSERT INTO exact_rows VALUES (?, ?)",
+                    [(SQL_C_LONG, SQL_INTEGER, list(range(len(texts)))), (SQL_C_CHAR, sql_type, texts, 5, 2)], True)
+                self.assertEqual(SQL_SUCCESS_WITH_INFO, rc, records)
+                self.assertEqual(want_statuses, statuses, records)
+                self.assertEqual(len(texts), processed)
+                self.assertEqual([("01S07", 2), ("22003", 3), ("01S07", 4)],
+                                 sorted((record[:2] for record in records), key=lambda record: record[1]), records)
+                self.assertEqual([0, 1, 3, 4], self.odbc.rows("SELECT i FROM exact_rows ORDER BY i"))
+                # The cut values, in hundredths: 1.25, 1.23, -1.99, 999.99.
+                self.assertEqual([125, 123, -199, 99999],
+                                 self.odbc.rows("SELECT CAST(d * 100 AS INT) FROM exact_rows ORDER BY i"))
+
+
 def main():
     return child_setup.run_cases(sys.modules[__name__], "ferrow-parameter-values-",
-                                 (ParameterValues, TextThroughDescribedMarkers, ParameterArrayStatuses))
+                                 (ParameterValues, TextThroughDescribedMarkers, ParameterArrayStatuses,
+                                  ExactTextParameters))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,10 @@ cursor.columns() with None and empty arguments and names in another case; a
 prepared INSERT of every type pyodbc binds (int to 64 bits, float, Decimal,
 str, date, datetime, None), once per row through cursor.execute and as a
 whole through executemany, with fast_executemany off (one execution per row)
-and on (one array of rows); the rows read back cell by cell as the Python
+and on (one array of rows); arrays of 10,000 rows of texts up to 100,000
+characters into server and # tables, with and without setinputsizes, at a
+peak memory bounded by the data; a single execute then fast_executemany of
+decimals on the same cursor; the rows read back cell by cell as the Python
 objects pyodbc makes (int, float, Decimal, str, date, datetime, None) and
 through pandas.read_sql with the dtypes pandas gives them; a result of
 100,000 rows; a server error's SQLSTATE; transactions as pyodbc drives them
@@ -366,6 +369,110 @@ class Values(Connected):
         self.assertTrue([TEXTS[1], TEXTS[2]] == frame["c_text"].tolist())
 
 
+class ExecuteThenArray(Connected):
+    def test_a_single_execute_then_fast_executemany_of_decimals_on_the_same_cursor(self):
+        # pyodbc binds the first Decimal as NUMERIC(3,2), its own precision;
+        # fast_executemany then binds by SQLDescribeParam, which must answer
+        # the column's DECIMAL(10,2), not that binding.
+        cursor = self.connection.cursor()
+        cursor.execute("DROP TABLE IF EXISTS python_decimals")
+        cursor.execute("CREATE TABLE python_decimals (id INT, d DECIMAL(10,2))")
+        try:
+            insert = "INSERT INTO python_decimals VALUES (?, ?)"
+            cursor.execute(insert, 1, D("1.25"))
+            cursor.fast_executemany = True
+            later = [(2, D("123.45")), (3, D("-99999999.99")), (4, D("0.01"))]
+            cursor.executemany(insert, later)
+            self.assertEqual([(1, D("1.25"))] + later, [tuple(row) for row in cursor.execute(
+                "SELECT id, d FROM python_decimals ORDER BY id").fetchall()])
+        finally:
+            cursor.execute("DROP TABLE IF EXISTS python_decimals")
+            cursor.close()
+
+
+# Arrays of 10,000 rows through fast_executemany (pandas' to_sql recipe),
+# each run in a child process of its own so that its peak memory is its own.
+ARRAY_ROWS = 10000
+# Most texts short, one row in a thousand 100,000 characters.
+ARRAY_TEXT_LENGTHS = (0, 1, 10, 255, 256, 1000)
+
+
+def array_rows():
+    rows = []
+    for i in range(ARRAY_ROWS):
+        length = 100000 if i % 1000 == 999 else ARRAY_TEXT_LENGTHS[i % len(ARRAY_TEXT_LENGTHS)]
+        sign = -1 if i % 2 else 1
+        # pyodbc measures a VARCHAR(10) in UTF-16 code units: its texts stay
+        # within the BMP.
+        rows.append((i, text_of(length), ("\u00e9\u20ac\u0436\u8a9e" * 3)[:i % 11],
+                     sign * (D(i * 1000) + D("0.123456"))))
+    return rows
+
+
+def array_data_bytes(rows):
+    """The rows' size as pyodbc holds their values to send: UTF-16 texts,
+    4-byte integers, 19-byte numerics."""
+    return sum(4 + len(s.encode("utf-16-le")) + len(v.encode("utf-16-le")) + 19 for _, s, v, _ in rows)
+
+
+def insert_array_in_child(table, sizes):
+    """Run as the child: one connection, the table made (a # table lives in
+    its connection), the rows inserted as one array, the peak growth of this
+    process measured around the call, the table read back. Prints the
+    outcome as JSON."""
+    import json
+    import resource
+    connection = connect()
+    cursor = connection.cursor()
+    if not table.startswith("#"):
+        cursor.execute("DROP TABLE IF EXISTS " + table)
+    cursor.execute("CREATE TABLE %s (id INT, s STRING, v VARCHAR(10), d DECIMAL(28,6))" % table)
+    rows = array_rows()
+    cursor = connection.cursor()
+    cursor.fast_executemany = True
+    if sizes:
+        cursor.setinputsizes([(pyodbc.SQL_INTEGER, 0, 0), (pyodbc.SQL_WVARCHAR, 0, 0), (pyodbc.SQL_WVARCHAR, 10, 0),
+                              (pyodbc.SQL_DECIMAL, 28, 6)])
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    outcome = {"data_bytes": array_data_bytes(rows)}
+    try:
+        cursor.executemany("INSERT INTO %s VALUES (?, ?, ?, ?)" % table, rows)
+    except (pyodbc.Error, MemoryError) as error:
+        outcome["error"] = repr(error)
+    outcome["growth_bytes"] = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024
+    read = cursor.execute("SELECT id, s, v, d FROM %s ORDER BY id" % table).fetchall()
+    outcome["count"] = len(read)
+    outcome["mismatched"] = [row[0] for row, want in zip(read, rows) if tuple(row) != want][:10]
+    cursor.execute("DROP TABLE " + table)
+    connection.close()
+    print(json.dumps(outcome))
+
+
+class LargeArrays(unittest.TestCase):
+    def run_child(self, table, sizes):
+        import json
+        child = subprocess.run([sys.executable, __file__, "--insert-array", table, "sizes" if sizes else "described"],
+                               stdout=subprocess.PIPE, text=True, timeout=300, check=True)
+        return json.loads(child.stdout.strip().splitlines()[-1])
+
+    def test_arrays_of_10000_rows_go_whole_with_memory_bounded_by_the_data(self):
+        # A text marker of a STRING column is described with size 0: pyodbc
+        # sends its values at execution, one by one, instead of allocating
+        # rows x the described size (2 GiB each before: MemoryError from 6
+        # rows on). VARCHAR(10) keeps its 10, DECIMAL(28,6) its digits.
+        for table in ("python_array", "#python_array"):
+            for sizes in (False, True):
+                with self.subTest(table=table, setinputsizes=sizes):
+                    outcome = self.run_child(table, sizes)
+                    self.assertNotIn("error", outcome)
+                    self.assertEqual(ARRAY_ROWS, outcome["count"])
+                    self.assertEqual([], outcome["mismatched"])
+                    # Generous against what the data needs, far below what
+                    # a buffer per row of the longest text would take.
+                    bound = 64 * 2 ** 20 + 8 * outcome["data_bytes"]
+                    self.assertLess(outcome["growth_bytes"], bound, outcome)
+
+
 class LargeResult(Connected):
     def test_a_result_of_100000_rows_arrives_whole_and_in_order(self):
         rows = self.connection.cursor().execute(COUNTING).fetchall()
@@ -494,15 +601,21 @@ def write_configuration():
 
 def main():
     global SERVER, LIBRARY, MESSAGES, WORK, PORT
+    if "--insert-array" == sys.argv[1]:
+        # A child of LargeArrays: the parent's ODBC files and server.
+        PORT = int(os.environ["FERROW_PYTHON_PORT"])
+        insert_array_in_child(sys.argv[2], "sizes" == sys.argv[3])
+        return 0
     SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
     WORK = tempfile.mkdtemp(prefix="ferrow-python-")
     server = None
     try:
         server = subprocess.Popen([SERVER, "--port", "0", "--no-sasl"], stdout=subprocess.PIPE, text=True)
         PORT = int(server.stdout.readline())
+        os.environ["FERROW_PYTHON_PORT"] = str(PORT)
         write_configuration()
         suite = unittest.TestSuite()
-        for case in (Connecting, Catalog, Values, LargeResult, Errors, Transactions):
+        for case in (Connecting, Catalog, Values, ExecuteThenArray, LargeArrays, LargeResult, Errors, Transactions):
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         return 0 if result.wasSuccessful() else 1

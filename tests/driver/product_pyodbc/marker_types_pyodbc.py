@@ -8,7 +8,9 @@ other arguments agree on. Checked three ways: the type SQLDescribeParam gives
 each marker (called through ctypes on a connection of its own), statements
 run with pyodbc binding by the Python values, and the same statements run as
 parameter arrays with fast_executemany, where pyodbc binds every marker in
-the type SQLDescribeParam gave."""
+the type SQLDescribeParam gave. A marker for a column is described by the
+column (a STRING's as text of size 0, no limit), before and after the
+application bound and ran the statement."""
 import ctypes
 import decimal
 import sys
@@ -19,7 +21,8 @@ import pyodbc
 import product_pyodbc as base
 
 SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR = 1, 12, -8, -9
-SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_DOUBLE = 3, 4, 5, 8
+SQL_NUMERIC, SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_DOUBLE = 2, 3, 4, 5, 8
+SQL_C_CHAR, SQL_PARAM_INPUT = 1, 1
 TEXT_TYPES = (SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR)
 # Names of SQL types for the messages.
 TYPE_NAMES = {SQL_DECIMAL: "DECIMAL", SQL_INTEGER: "INTEGER", SQL_SMALLINT: "SMALLINT", SQL_DOUBLE: "DOUBLE"}
@@ -90,21 +93,48 @@ class Describer(base.CtypesStatement):
     """SQLPrepare and SQLDescribeParam, which pyodbc shows neither of."""
 
     def __init__(self, connection_text):
-        super().__init__(connection_text, ("SQLPrepare", "SQLNumParams", "SQLDescribeParam"))
+        super().__init__(connection_text, ("SQLPrepare", "SQLNumParams", "SQLDescribeParam", "SQLBindParameter",
+                                           "SQLExecute"))
+        self.lib.SQLBindParameter.argtypes = [ctypes.c_void_p, ctypes.c_ushort, ctypes.c_short, ctypes.c_short,
+                                              ctypes.c_short, ctypes.c_ulong, ctypes.c_short, ctypes.c_void_p,
+                                              ctypes.c_long, ctypes.c_void_p]
+        self.kept = []
 
-    def types(self, statement):
-        """The SQL type of each marker of the prepared statement."""
+    def prepare(self, statement):
         text = statement.encode()
         self.check(self.lib.SQLPrepare(self.statement, text, len(text)))
+
+    def described(self):
+        """(SQL type, size, decimal digits) of each marker of the prepared
+        statement."""
         count = ctypes.c_short()
         self.check(self.lib.SQLNumParams(self.statement, ctypes.byref(count)))
-        types = []
+        described = []
         for number in range(1, count.value + 1):
             sql_type, size = ctypes.c_short(), ctypes.c_ulong()
             digits, nullable = ctypes.c_short(), ctypes.c_short()
             self.check(self.lib.SQLDescribeParam(self.statement, number, ctypes.byref(sql_type), ctypes.byref(size),
                                                   ctypes.byref(digits), ctypes.byref(nullable)))
-            types.append(sql_type.value)
+            described.append((sql_type.value, size.value, digits.value))
+        return described
+
+    def bind_text(self, number, text, sql_type, size, digits):
+        """Binds the text (SQL_C_CHAR) as the SQL type the application chose."""
+        value = ctypes.create_string_buffer(text.encode())
+        length = ctypes.c_long(len(text.encode()))
+        self.kept += [value, length]
+        self.check(self.lib.SQLBindParameter(self.statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, sql_type, size,
+                                             digits, ctypes.cast(value, ctypes.c_void_p), len(value),
+                                             ctypes.cast(ctypes.byref(length), ctypes.c_void_p)))
+
+    def execute(self):
+        self.check(self.lib.SQLExecute(self.statement))
+        self.lib.SQLFreeStmt(self.statement, 0)
+
+    def types(self, statement):
+        """The SQL type of each marker of the prepared statement."""
+        self.prepare(statement)
+        types = [sql_type for sql_type, _, _ in self.described()]
         self.lib.SQLFreeStmt(self.statement, 0)
         return types
 
@@ -144,6 +174,31 @@ class MarkerTypes(unittest.TestCase):
                     self.assertEqual(shown(expected), shown(describer.types(statement)))
         finally:
             describer.close()
+
+    def test_markers_are_described_as_their_columns_whatever_was_bound_since(self):
+        # A VARCHAR(n) or CHAR(n) column keeps n; a STRING column takes text
+        # of any length: size 0, as drivers describe their max-length
+        # types. After the application bound other types and ran the
+        # statement, the markers are still described as prepared (pyodbc's
+        # fast_executemany binds by that description on the same cursor).
+        self.cursor.execute("DROP TABLE IF EXISTS w")
+        self.cursor.execute("CREATE TABLE w (i INT, s STRING, v VARCHAR(10), d DECIMAL(28,6), c CHAR(5))")
+        describer = Describer(self.connection_text())
+        try:
+            describer.prepare("INSERT INTO w VALUES (?, ?, ?, ?, ?)")
+            prepared = describer.described()
+            self.assertEqual([(SQL_INTEGER, 10, 0), (TEXT, 0, 0), (TEXT, 10, 0), (SQL_DECIMAL, 28, 6), (TEXT, 5, 0)],
+                             [(shown([t])[0] if t in TEXT_TYPES else t, size, digits) for t, size, digits in prepared])
+            for number, text, sql_type, size, digits in ((1, "7", SQL_VARCHAR, 1, 0), (2, "abc", SQL_CHAR, 3, 0),
+                                                        (3, "v", SQL_WVARCHAR, 1, 0), (4, "1.25", SQL_NUMERIC, 3, 2),
+                                                        (5, "c", SQL_VARCHAR, 1, 0)):
+                describer.bind_text(number, text, sql_type, size, digits)
+            self.assertEqual(prepared, describer.described(), "bound")
+            describer.execute()
+            self.assertEqual(prepared, describer.described(), "bound and executed")
+        finally:
+            describer.close()
+            self.cursor.execute("DROP TABLE IF EXISTS w")
 
     def test_queries_bound_by_their_values(self):
         for statement, parameters, rows in QUERIES:
