@@ -16,6 +16,7 @@
 #include "ODBC/Environment.h"
 #include "ODBC/ExecutionContextFactory.h"
 #include "ODBC/InputParamSetIter.h"
+#include "ODBC/ParameterSetStatusSet.h"
 #include "ODBC/NeedDataSearch.h"
 #include "ODBC/ParamValueConverter.h"
 #include "ODBC/PreConvertedPushedParameterData.h"
@@ -97,10 +98,13 @@ void InputSetsThroughTheIterator(benchmark::State& state)
     ArrayFixture& fixture = Arrays();
     const ParameterSets sets(*fixture.m_statement.GetAPD(), true);
     PreConvertedPushedParameterData preConverted(PARAMETERS);
+    // No status array: the sets' statuses go nowhere, as for an application
+    // that gives none.
+    ParameterSetStatusSet statuses(nullptr, sets);
     for (auto _ : state)
     {
         ParamValueConverter converter(fixture.m_statement);
-        InputParamSetIter iterator(fixture.m_statement, PARAMETERS, sets, converter, preConverted);
+        InputParamSetIter iterator(fixture.m_statement, PARAMETERS, sets, converter, preConverted, statuses);
         while (iterator.Next())
         {
             benchmark::DoNotOptimize(iterator.GetParameterSetIndex());
