@@ -621,22 +621,37 @@ TEST(Transactions, WithIgnoreTransactionsAutocommitOffIsTakenAndPocoStillBeginsN
     session << "DROP TABLE poco_ignoring", now;
 }
 
-// Row i of the array: the 100,000-character text every thousandth row,
+// Row i of the array: a text of in_longest characters every thousandth row,
 // others up to 300 characters.
-std::string ArrayText(int in_row)
+std::string ArrayText(int in_row, std::size_t in_longest)
 {
-    return TextOf(in_row % 1000 == 0 ? 100000 : static_cast<std::size_t>(in_row) * 37 % 301);
+    return TextOf(in_row % 1000 == 0 ? in_longest : static_cast<std::size_t>(in_row) * 37 % 301);
 }
 
 // Without "bulk" POCO executes a statement once per element of its vectors
 // (10,000 SQLExecute calls in unixODBC's trace); with it, one array of
-// parameter sets. It sizes a text array from SQLDescribeParam's column size:
-// one of at least the session's maxFieldSize (2147483647, an unbounded
-// STRING) makes it take the longest value's; 0 fails its own assertion
-// (size > 0) before binding the array; a smaller one refuses longer
-// values (the SQLite ODBC driver's 255: LengthExceededException).
+// parameter sets. It sizes a bulk text array from SQLDescribeParam's column
+// size: one of at least the session's maxFieldSize makes it take the
+// longest value's; a smaller one refuses longer values (the SQLite ODBC
+// driver's 255: LengthExceededException); 0 fails its own assertion (size >
+// 0) before binding the array. The driver describes a marker of an
+// unbounded STRING column with 0, as drivers describe their max-length
+// types, so that pyodbc's fast_executemany sends such values at execution
+// instead of allocating rows x size. A vector of std::string, bulk or not,
+// takes that path: POCO's vectors of text go into a VARCHAR(n) column, whose
+// marker is described with n (Spark's VARCHAR takes at most 65535). Longer
+// texts go into a STRING column as single values, one execution a row: as
+// UTF16String, since POCO refuses a single std::string parameter longer
+// than the CHAR row of SQLGetTypeInfo (255).
+enum class Binding
+{
+    BULK,
+    ROW_BY_ROW
+};
+
 template <typename Text>
-void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in_table)
+void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in_table, const char* in_column,
+                        Binding in_binding)
 {
     std::vector<int> ids;
     long long dataBytes = 0;
@@ -647,12 +662,28 @@ void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in
     }
     std::unique_ptr<Session> session = LongSession();
     *session << "DROP TABLE IF EXISTS " << in_table, now;
-    *session << "CREATE TABLE " << in_table << " (id INT, t STRING)", now;
+    *session << "CREATE TABLE " << in_table << " (id INT, t " << in_column << ")", now;
     FerrowClients::ResetPeakResident();
     const long long before = FerrowClients::ResidentBytes();
     try
     {
-        *session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(ids, bulk), use(in_texts, bulk), now;
+        if (Binding::BULK == in_binding)
+        {
+            *session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(ids, bulk), use(in_texts, bulk), now;
+        }
+        else
+        {
+            int id = 0;
+            Text text;
+            Poco::Data::Statement insert = (*session << "INSERT INTO " << in_table << " VALUES (?, ?)", use(id),
+                                            use(text));
+            for (std::size_t i = 0; i < in_texts.size(); ++i)
+            {
+                id = ids[i];
+                text = in_texts[i];
+                insert.execute();
+            }
+        }
     }
     catch (const Poco::Exception& error)
     {
@@ -660,9 +691,10 @@ void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in
         FAIL() << error.displayText();
     }
     const long long growth = FerrowClients::PeakResidentBytes() - before;
-    // POCO's array is rows x the longest value, zeroed by calloc: only the
-    // pages the values are copied to become resident, at least one a row.
-    // Beyond those the driver may hold the data a few times over, no more.
+    // POCO's bulk array is rows x the longest value, zeroed by calloc: only
+    // the pages the values are copied to become resident, at least one a
+    // row. Beyond those the driver may hold the data a few times over, no
+    // more.
     const long long rowPages = static_cast<long long>(in_texts.size()) * 2 * sysconf(_SC_PAGESIZE);
     std::cout << "peak growth " << growth / 1024 << " KiB for " << dataBytes / 1024 << " KiB of text\n";
     EXPECT_LT(growth, rowPages + 8 * dataBytes)
@@ -682,24 +714,37 @@ void InsertAndReadArray(const std::vector<Text>& in_texts, const std::string& in
     *session << "DROP TABLE " << in_table, now;
 }
 
-TEST(Arrays, TenThousandStdStringsUpTo100000CharactersInOneBulkArrayAtMemoryBoundedByTheData)
+// 16,000 characters of up to four UTF-8 bytes fit VARCHAR(65535).
+constexpr std::size_t kLongestBulkText = 16000;
+
+TEST(Arrays, TenThousandStdStringsInOneBulkArrayAtMemoryBoundedByTheData)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < 10000; ++i)
     {
-        texts.push_back(ArrayText(i));
+        texts.push_back(ArrayText(i, kLongestBulkText));
     }
-    InsertAndReadArray(texts, "poco_narrow_array");
+    InsertAndReadArray(texts, "poco_narrow_array", "VARCHAR(65535)", Binding::BULK);
 }
 
-TEST(Arrays, TenThousandUtf16StringsUpTo100000CharactersInOneBulkArrayAtMemoryBoundedByTheData)
+TEST(Arrays, TenThousandUtf16StringsInOneBulkArrayAtMemoryBoundedByTheData)
 {
     std::vector<UTF16String> texts;
     for (int i = 0; i < 10000; ++i)
     {
-        texts.push_back(Utf16(ArrayText(i)));
+        texts.push_back(Utf16(ArrayText(i, kLongestBulkText)));
     }
-    InsertAndReadArray(texts, "poco_wide_array");
+    InsertAndReadArray(texts, "poco_wide_array", "VARCHAR(65535)", Binding::BULK);
+}
+
+TEST(Arrays, TenThousandUtf16StringsUpTo100000CharactersRowByRowAtMemoryBoundedByTheData)
+{
+    std::vector<UTF16String> texts;
+    for (int i = 0; i < 10000; ++i)
+    {
+        texts.push_back(Utf16(ArrayText(i, 100000)));
+    }
+    InsertAndReadArray(texts, "poco_string_rows", "STRING", Binding::ROW_BY_ROW);
 }
 
 } // namespace
