@@ -4,7 +4,9 @@
 // the same rows in an in-memory database. The targets, each within twice
 // SQLite's time: SELECT a, b + 1 FROM t WHERE c = ? AND d LIKE 'k%'; SELECT
 // a, COUNT(*), SUM(b) FROM t GROUP BY a (a thousand groups); SELECT DISTINCT
-// a FROM t ORDER BY a.
+// a FROM t ORDER BY a. Besides, a self join of 100,000 rows on a text key
+// beside the same join on an integer key, both in the engine (target: within
+// 3x of the integer key's).
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_reference.h"
@@ -67,6 +69,40 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
     return rows;
 }
 
+// The self joins: w of 100,000 rows, its text key k carrying a driver's
+// user data type (a server's VARCHAR), its number n drawn from as many keys.
+constexpr uint64_t JOIN_ROWS = 100 * 1000;
+constexpr uint32_t JOIN_KEYS = 50000;
+
+const Query TEXT_KEY_SELF_JOIN = {"SELECT COUNT(*) FROM w a INNER JOIN w b ON a.k = b.k", {}};
+const Query INTEGER_KEY_SELF_JOIN = {"SELECT COUNT(*) FROM w a INNER JOIN w b ON a.n = b.n", {}};
+
+const std::vector<FerrowTest::RandomColumnSpec>& JoinColumns()
+{
+    static const std::vector<FerrowTest::RandomColumnSpec> columns = [] {
+        FerrowTest::RandomColumnSpec key{"k", SQL_VARCHAR, 0.05, JOIN_KEYS};
+        key.m_userDataType = 1;
+        return std::vector<FerrowTest::RandomColumnSpec>{key, {"n", SQL_INTEGER, 0.05, JOIN_KEYS}};
+    }();
+    return columns;
+}
+
+const std::shared_ptr<FerrowTest::MemoryTypedRows>& JoinRows()
+{
+    static const std::shared_ptr<FerrowTest::MemoryTypedRows> rows =
+        FerrowTest::RandomRowGenerator().Generate(JoinColumns(), JOIN_ROWS);
+    return rows;
+}
+
+// A generated table the queries read.
+struct Table
+{
+    const wchar_t* m_name;
+    const std::vector<FerrowTest::RandomColumnSpec>& m_columns;
+    const std::shared_ptr<FerrowTest::MemoryTypedRows>& m_rows;
+    uint64_t m_rowCount;
+};
+
 // The integer's low 32 bits (COUNT and SUM give BIGINT), 0 for NULL.
 int64_t IntegerOf(Tavro::Support::SqlData& in_cell)
 {
@@ -85,7 +121,7 @@ std::vector<FerrowTest::OracleValue> ParametersOf(const Query& in_query)
     return parameters;
 }
 
-void BM_EngineQueryRows(benchmark::State& state, const Query& in_query)
+void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Table& in_table)
 {
     FerrowBench::WithEngine([&] {
         FerrowTest::CatalogSetup setup;
@@ -101,7 +137,8 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query)
         {
             FerrowBench::ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
-            FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"t", COLUMNS, TheRows());
+            FerrowTest::MemoryTableData table =
+                FerrowTest::MakeGeneratedTable(in_table.m_name, in_table.m_columns, in_table.m_rows);
             table.m_catalog.clear();
             table.m_schema.clear();
             catalog->m_tables.push_back(std::move(table));
@@ -145,7 +182,7 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query)
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_table.m_rowCount));
 }
 
 void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
@@ -182,16 +219,32 @@ void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
 }
 
+const Table T = {L"t", COLUMNS, TheRows(), ROWS};
+
 bool RegisterQuery(const char* in_name, const Query& in_query)
 {
     FerrowBench::RegisterWithReference(
-        in_name, [&in_query](benchmark::State& state) { BM_EngineQueryRows(state, in_query); }, "SQLite",
+        in_name, [&in_query](benchmark::State& state) { BM_EngineQueryRows(state, in_query, T); }, "SQLite",
         [&in_query](benchmark::State& state) { BM_SqliteQueryRows(state, in_query); });
+    return true;
+}
+
+// The text key join beside the same join on the integer key, both in the
+// engine: a hash join each.
+bool RegisterSelfJoins()
+{
+    static const Table w = {L"w", JoinColumns(), JoinRows(), JOIN_ROWS};
+    const auto both = FerrowBench::RegisterWithReference(
+        "EngineQuery/TextKeySelfJoin",
+        [](benchmark::State& state) { BM_EngineQueryRows(state, TEXT_KEY_SELF_JOIN, w); }, "the INTEGER key's",
+        [](benchmark::State& state) { BM_EngineQueryRows(state, INTEGER_KEY_SELF_JOIN, w); });
+    both.first->Unit(benchmark::kMillisecond);
+    both.second->Unit(benchmark::kMillisecond);
     return true;
 }
 
 const bool REGISTERED = RegisterQuery("EngineQuery/SelectWhereLike", SELECT_WHERE_LIKE) &&
                         RegisterQuery("EngineQuery/GroupBy", GROUP_BY) &&
-                        RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY);
+                        RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY) && RegisterSelfJoins();
 
 } // namespace

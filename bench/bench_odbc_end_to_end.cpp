@@ -13,6 +13,7 @@
 #include "bench_product_connection.h"
 #include "bench_plain_client.h"
 #include "bench_reference.h"
+#include "bench_server_process.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -43,56 +44,7 @@ const int TEXTS = 4;
 const SQLLEN TEXT_BUFFER = 32; // 20 bytes and the terminator, rounded up
 
 using FerrowBench::PlainClient;
-
-// ferrow-hs2-server as a child process on a free port, binary framing without
-// SASL, stopped with the run.
-class ServerProcess
-{
-public:
-    ServerProcess()
-    {
-        int out[2];
-        if (0 != pipe(out))
-        {
-            throw std::runtime_error("no pipe for the server's port");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char program[] = FERROW_HS2_SERVER_PROGRAM;
-        char portOption[] = "--port";
-        char anyPort[] = "0";
-        char plainFraming[] = "--no-sasl";
-        char* arguments[] = {program, portOption, anyPort, plainFraming, nullptr};
-        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, arguments, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_output = fdopen(out[0], "r");
-        if (0 != spawned || nullptr == m_output || 1 != std::fscanf(m_output, "%d", &m_port))
-        {
-            throw std::runtime_error("the server program did not start");
-        }
-    }
-
-    ~ServerProcess()
-    {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        std::fclose(m_output);
-    }
-
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = 0;
-    FILE* m_output = nullptr;
-    int m_port = 0;
-};
+using FerrowBench::ServerProcess;
 
 // The test server with the table, once for the whole run; odbcinst.ini and
 // the driver's configuration in a temporary directory.

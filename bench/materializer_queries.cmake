@@ -1,6 +1,7 @@
 # A query from SQL text through the engine's query executor over 1 million
 # generated rows of the tests' in-memory engine, beside SQLite running it over
-# the same rows in memory. Run by hand:
+# the same rows in memory, and a self join on a text key beside the same join
+# on an integer key. Run by hand:
 # build/<dir>/bench/bench_materializer_queries
 if(TARGET sqlengine_row_oracle)
   ferrow_bench(bench_materializer_queries ${CMAKE_CURRENT_LIST_DIR}/bench_materializer_queries.cpp

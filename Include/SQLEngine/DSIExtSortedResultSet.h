@@ -64,8 +64,14 @@ public:
     bool Move(DSI::DSIDirection in_direction, int64_t in_offset) override;
 
 private:
+    // Reads the source's rows into the sorted table and sorts them. Unless
+    // the source has long data, the rows are read first, so that the
+    // table's cells are as wide as the values they hold.
     void InitializeData(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
                         unsigned int in_nullCollation, bool in_compress);
+    void CreateSortedTable(Support::AutoPtr<DSI::DSIResultSetColumns> in_storedColumns,
+                           const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
+                           unsigned int in_nullCollation, bool in_compress);
 
     DSI::IStatement* m_statement;
     const DSI::IMemoryContext* m_memoryContext;

@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/Relational/AECrossJoin.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
@@ -229,7 +230,10 @@ Support::AutoPtr<ETRelationalExpr> ETJoinMaterializer::MaterializeJoin(AEJoin* i
     std::vector<AEValueExpr*> outerKeys;
     std::vector<AEValueExpr*> innerKeys;
     std::vector<AEComparison*> comparisons;
-    HHInfoCreator::CreateInfo(*statement, *outer, *inner, *condition, outerKeys, innerKeys, comparisons);
+    DSIExtCustomBehaviorProvider* provider =
+        m_materializer->GetExecutorContext()->GetDataEngineContext()->GetCustomBehaviorProvider();
+    HHInfoCreator::CreateInfo(*statement, *outer, *inner, *condition, outerKeys, innerKeys, comparisons,
+                              (nullptr != provider) ? provider->GetCellComparatorFactory() : nullptr);
     Support::AutoPtr<ETConditionedJoin> join;
     if (comparisons.empty())
     {

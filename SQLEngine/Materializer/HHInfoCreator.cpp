@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExtCellComparatorFactory.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/IHasher.h"
 #include "Support/Tavro.h"
@@ -24,19 +25,21 @@ const char* const SOURCE_PATH = "Materializer/HHInfoCreator";
 
 void HHInfoCreator::CreateInfo(AEStatement&, AERelationalExpr& in_first, AERelationalExpr& in_second,
                                AEBooleanExpr& in_condition, std::vector<AEValueExpr*>& out_firstKeys,
-                               std::vector<AEValueExpr*>& out_secondKeys, std::vector<AEComparison*>& out_comparisons)
+                               std::vector<AEValueExpr*>& out_secondKeys, std::vector<AEComparison*>& out_comparisons,
+                               ICellComparatorFactory* in_comparators)
 {
-    HHInfoCreator(in_first, in_second, in_condition, out_firstKeys, out_secondKeys, out_comparisons);
+    HHInfoCreator(in_first, in_second, in_condition, out_firstKeys, out_secondKeys, out_comparisons, in_comparators);
 }
 
 HHInfoCreator::HHInfoCreator(AERelationalExpr& in_first, AERelationalExpr& in_second, AEBooleanExpr& in_condition,
                              std::vector<AEValueExpr*>& out_firstKeys, std::vector<AEValueExpr*>& out_secondKeys,
-                             std::vector<AEComparison*>& out_comparisons)
+                             std::vector<AEComparison*>& out_comparisons, ICellComparatorFactory* in_comparators)
     : m_firstRelations(LocateTableExpressions(&in_first)),
       m_secondRelations(LocateTableExpressions(&in_second)),
       m_firstKeys(out_firstKeys),
       m_secondKeys(out_secondKeys),
-      m_comparisons(out_comparisons)
+      m_comparisons(out_comparisons),
+      m_comparators(in_comparators)
 {
     m_firstKeys.clear();
     m_secondKeys.clear();
@@ -102,9 +105,27 @@ void HHInfoCreator::ProcessJoinCondition(AEBooleanExpr* in_condition)
     }
 }
 
+bool HHInfoCreator::IsHashable(AEValueExpr& in_side) const
+{
+    Support::SqlTypeMetadata* type = in_side.GetMetadata();
+    if (type->IsLOBType())
+    {
+        return false;
+    }
+    // A driver's user data type on text only names it (a server's VARCHAR
+    // beside its STRING): the engine compares such text by its collation as
+    // any other, so the collation's hasher agrees with the comparison,
+    // unless the driver compares the type itself.
+    if (type->IsAnyCharacterType() && (0 != type->GetUserDataType()))
+    {
+        return (nullptr == m_comparators) || m_comparators->MakeNewCellComparator(type).IsNull();
+    }
+    return !in_side.CreateHasher(0).IsNull();
+}
+
 uint32_t HHInfoCreator::ReferencesOf(AEValueExpr& in_side) const
 {
-    if (in_side.GetMetadata()->IsLOBType() || in_side.CreateHasher(0).IsNull())
+    if (!IsHashable(in_side))
     {
         return REFERENCES_NONE;
     }

@@ -17,6 +17,11 @@
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -26,11 +31,96 @@ namespace {
 const unsigned long SORTED_BLOCK_SIZE_HINT = 1048576;
 const unsigned long SORTED_BLOCK_COUNT = 8;
 
-// The source's columns as the sorted table stores them: a character
-// column's length counts characters, and its cell must hold that many of
-// the widest characters of its encoding (a name of 256 characters is up to
-// 1,024 bytes of UTF-8).
-Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_columns)
+// The rows of the source as read, each cell a null mark or its bytes, in
+// one buffer, with the longest value of each column. The sorted table's
+// cells are sized from them: a declared length counts characters, and
+// reserving the widest characters of the encoding for every one of them (a
+// name of 256 characters is up to 1,024 bytes of UTF-8) makes the rows of a
+// catalog result of a few thousand rows outgrow the blocks the table keeps
+// in memory, while the values themselves are short but for a rare long
+// non-ASCII name.
+class StagedRows
+{
+public:
+    explicit StagedRows(uint16_t in_columnCount) : m_longest(in_columnCount, 0) {}
+
+    void Add(uint16_t in_column, Support::SqlData& in_value)
+    {
+        if (in_value.IsNull())
+        {
+            m_lengths.push_back(NULL_CELL);
+            return;
+        }
+        const uint32_t length = in_value.GetLength();
+        const auto* bytes = static_cast<const unsigned char*>(in_value.GetBuffer());
+        m_bytes.insert(m_bytes.end(), bytes, bytes + length);
+        m_lengths.push_back(length);
+        m_longest[in_column] = std::max(m_longest[in_column], length);
+    }
+
+    // The longest value of the column in bytes; 0 when all were empty or
+    // NULL.
+    uint32_t GetLongest(uint16_t in_column) const { return m_longest[in_column]; }
+
+    // Every row again, in order: in_startRow() before each, then
+    // in_writeCell(column, value) for each cell.
+    template <class StartRow, class WriteCell>
+    void Replay(Support::AutoVector<Support::SqlData>& io_holders, StartRow in_startRow, WriteCell in_writeCell) const
+    {
+        const uint16_t columnCount = static_cast<uint16_t>(m_longest.size());
+        size_t offset = 0;
+        for (size_t cell = 0; cell < m_lengths.size(); ++cell)
+        {
+            const auto column = static_cast<uint16_t>(cell % columnCount);
+            if (0 == column)
+            {
+                in_startRow();
+            }
+            Support::SqlData* holder = io_holders[column];
+            const uint32_t length = m_lengths[cell];
+            holder->SetNull(NULL_CELL == length);
+            if (NULL_CELL != length)
+            {
+                // Fixed-length holders keep their size, which is the length
+                // read into them.
+                holder->SetLength(length);
+                if (0 != length)
+                {
+                    std::memcpy(holder->GetBuffer(), m_bytes.data() + offset, length);
+                }
+                offset += length;
+            }
+            in_writeCell(column, holder);
+        }
+    }
+
+private:
+    static constexpr uint32_t NULL_CELL = std::numeric_limits<uint32_t>::max();
+
+    std::vector<unsigned char> m_bytes;
+    std::vector<uint32_t> m_lengths;
+    std::vector<uint32_t> m_longest;
+};
+
+// Whether the source has a column of long data, which the sorted table
+// reads from the source's current row as the row is written.
+bool HasLongData(DSI::IColumns& in_columns)
+{
+    for (uint16_t index = 0; index < in_columns.GetColumnCount(); ++index)
+    {
+        if (in_columns.GetColumn(index)->GetMetadata()->IsLOBType())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The source's columns as the sorted table stores them: a character or
+// binary column's cell holds the longest of the staged values (at least one
+// code unit); without staged rows, a character column's declared characters
+// in the widest characters of its encoding.
+Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_columns, const StagedRows* in_rows)
 {
     Support::AutoPtr<DSI::DSIResultSetColumns> stored(new DSI::DSIResultSetColumns(true));
     const uint16_t count = in_columns.GetColumnCount();
@@ -40,12 +130,21 @@ Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_col
         DSI::IColumn* column = in_columns.GetColumn(index);
         Support::AutoPtr<Support::SqlTypeMetadata> metadata = column->GetMetadata()->Clone();
         Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
-        if (metadata->IsAnyCharacterType() && !metadata->IsLOBType())
+        uint32_t& length = columnMetadata->m_charOrBinaryLength;
+        const bool isShort = !metadata->IsLOBType();
+        if (isShort && (nullptr != in_rows) && metadata->IsCharacterOrBinaryType())
         {
-            const uint64_t units = static_cast<uint64_t>(columnMetadata->m_charOrBinaryLength) *
+            // A wide column's length counts code units of its encoding.
+            const uint32_t unit = metadata->IsWideCharacterType()
+                                      ? Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding())
+                                      : 1;
+            length = std::max<uint32_t>(1, (in_rows->GetLongest(index) + unit - 1) / unit);
+        }
+        else if (isShort && metadata->IsAnyCharacterType())
+        {
+            const uint64_t units = static_cast<uint64_t>(length) *
                                    Support::EncodingInfo::GetMaxCodeUnitsInCodePoint(metadata->GetEncoding());
-            columnMetadata->m_charOrBinaryLength =
-                Support::tavro_number_cast_throw<uint32_t>(units, __func__, __FILE__, __LINE__);
+            length = Support::tavro_number_cast_throw<uint32_t>(units, __func__, __FILE__, __LINE__);
         }
         stored->AddColumn(Support::AutoPtr<DSI::IColumn>(
             new DSI::DSIResultSetColumn(std::move(metadata), std::move(columnMetadata))));
@@ -97,13 +196,6 @@ void DSIExtSortedResultSet::InitializeData(const std::vector<SESortSpec>& in_sor
 {
     m_sortedTable.Attach(nullptr);
     DSI::IColumns* columns = m_source->GetSelectColumns();
-    m_storedColumns = StoredColumnsOf(*columns);
-    Support::AutoPtr<DSI::TemporaryTableInfo> info(
-        new ETTemporaryTableInfo(*m_statement, *m_memoryContext, in_compress, *m_storedColumns, *m_source));
-    m_sortedTable.Attach(new ETSortedTemporaryTable(*m_memoryContext, in_sortSpecs, std::move(info), nullptr,
-                                                    SORTED_BLOCK_SIZE_HINT, SORTED_BLOCK_COUNT, m_isCanceled,
-                                                    in_provider, in_nullCollation, in_compress));
-
     const uint16_t columnCount = columns->GetColumnCount();
     Support::AutoVector<Support::SqlData> holders;
     holders.reserve(columnCount);
@@ -113,19 +205,59 @@ void DSIExtSortedResultSet::InitializeData(const std::vector<SESortSpec>& in_sor
         m_source->SetDataNeeded(column, true);
         holders.TakeOwnership(factory->CreateNewSqlData(columns->GetColumn(column)->GetMetadata()).Detach());
     }
-    while (m_source->Move(DSI::DSI_DIR_NEXT, 1))
+    const auto readCell = [&](uint16_t in_column) {
+        Support::SqlData* holder = holders[in_column];
+        holder->SetNull(false);
+        m_source->RetrieveData(in_column, holder, 0, -1);
+        return holder;
+    };
+    const auto appendRow = [this] { m_sortedTable->AppendRow(); };
+    const auto writeCell = [this](uint16_t in_column, Support::SqlData* in_value) {
+        m_sortedTable->WriteData(in_column, in_value, 0);
+    };
+    if (HasLongData(*columns))
     {
-        m_sortedTable->AppendRow();
-        for (uint16_t column = 0; column < columnCount; ++column)
+        // Written as read: the table takes long data from the source's row.
+        CreateSortedTable(StoredColumnsOf(*columns, nullptr), in_sortSpecs, in_provider, in_nullCollation,
+                          in_compress);
+        while (m_source->Move(DSI::DSI_DIR_NEXT, 1))
         {
-            Support::SqlData* holder = holders[column];
-            holder->SetNull(false);
-            m_source->RetrieveData(column, holder, 0, -1);
-            m_sortedTable->WriteData(column, holder, 0);
+            appendRow();
+            for (uint16_t column = 0; column < columnCount; ++column)
+            {
+                writeCell(column, readCell(column));
+            }
         }
+        m_source->CloseCursor();
     }
-    m_source->CloseCursor();
+    else
+    {
+        StagedRows rows(columnCount);
+        while (m_source->Move(DSI::DSI_DIR_NEXT, 1))
+        {
+            for (uint16_t column = 0; column < columnCount; ++column)
+            {
+                rows.Add(column, *readCell(column));
+            }
+        }
+        m_source->CloseCursor();
+        CreateSortedTable(StoredColumnsOf(*columns, &rows), in_sortSpecs, in_provider, in_nullCollation, in_compress);
+        rows.Replay(holders, appendRow, writeCell);
+    }
     m_sortedTable->Sort();
+}
+
+void DSIExtSortedResultSet::CreateSortedTable(Support::AutoPtr<DSI::DSIResultSetColumns> in_storedColumns,
+                                              const std::vector<SESortSpec>& in_sortSpecs,
+                                              DSIExtCustomBehaviorProvider* in_provider, unsigned int in_nullCollation,
+                                              bool in_compress)
+{
+    m_storedColumns = std::move(in_storedColumns);
+    Support::AutoPtr<DSI::TemporaryTableInfo> info(
+        new ETTemporaryTableInfo(*m_statement, *m_memoryContext, in_compress, *m_storedColumns, *m_source));
+    m_sortedTable.Attach(new ETSortedTemporaryTable(*m_memoryContext, in_sortSpecs, std::move(info), nullptr,
+                                                    SORTED_BLOCK_SIZE_HINT, SORTED_BLOCK_COUNT, m_isCanceled,
+                                                    in_provider, in_nullCollation, in_compress));
 }
 
 uint64_t DSIExtSortedResultSet::BulkFetch(uint64_t, const std::vector<DSI::IBulkProcessor*>&)

@@ -10,8 +10,14 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -630,4 +636,97 @@ TEST_F(DefaultRoadServerTest, TableNamesOfManyBytesAreListedByTheCatalogFunction
         ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text(name), SQL_NTS, nullptr, 0)));
         EXPECT_EQ((std::vector<std::string>{name, name}), ColumnCells(statement, 3));
     }
+}
+
+namespace {
+
+const int CATALOG_TABLES = 1000;
+const int CATALOG_TABLE_COLUMNS = 5;
+
+// The files made in a directory while it is watched: a swap file is removed
+// from its directory as soon as it is open, so only its making shows.
+class CreatedFiles
+{
+public:
+    explicit CreatedFiles(const std::string& in_directory)
+        : m_descriptor(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_watch(inotify_add_watch(m_descriptor, in_directory.c_str(), IN_CREATE))
+    {
+        EXPECT_LE(0, m_descriptor);
+        EXPECT_LE(0, m_watch);
+    }
+
+    ~CreatedFiles() { close(m_descriptor); }
+
+    CreatedFiles(const CreatedFiles&) = delete;
+    CreatedFiles& operator=(const CreatedFiles&) = delete;
+
+    // The names of the files made since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char events[8192];
+        for (;;)
+        {
+            const ssize_t length = read(m_descriptor, events, sizeof(events));
+            if (length <= 0)
+            {
+                return names;
+            }
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                names.push_back(0 < event->len ? event->name : "");
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_descriptor;
+    int m_watch;
+};
+
+} // namespace
+
+// SQLColumns over 1,000 tables of 5 columns: a catalog result of a few
+// thousand rows is held in memory (no swap file is made while it is built
+// and read), and lists every column in order.
+TEST_F(DefaultRoadServerTest, SQLColumnsOverAThousandTablesHoldsItsRowsInMemory)
+{
+    const std::filesystem::path swap = std::filesystem::path(m_directory.Path()) / "swap";
+    std::filesystem::create_directory(swap);
+    std::ofstream(m_directory / "tavro.ferrowodbc.ini", std::ios::app) << "SwapFilePath=" << swap.string() << "\n";
+    SQLHSTMT native = Connect(";UseNativeQuery=1");
+    for (int table = 0; table < CATALOG_TABLES; ++table)
+    {
+        std::string columns;
+        for (int column = 0; column < CATALOG_TABLE_COLUMNS; ++column)
+        {
+            columns += (0 == column ? "" : ", ") + std::string("c") + std::to_string(column) + " STRING";
+        }
+        Run(native, "CREATE TABLE cat_t" + std::to_string(table) + " (" + columns + ")");
+    }
+    SQLHSTMT statement = Connect();
+    CreatedFiles created(swap.string());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLColumns(statement, nullptr, 0, nullptr, 0, Text("cat\\_t%"), SQL_NTS, nullptr, 0)))
+        << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+    size_t rows = 0;
+    std::string last;
+    while (SQL_SUCCESS == SQLFetch(statement))
+    {
+        char table[256] = {};
+        char column[256] = {};
+        SQLLEN indicator = 0;
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(statement, 3, SQL_C_CHAR, table, sizeof(table), &indicator));
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(statement, 4, SQL_C_CHAR, column, sizeof(column), &indicator));
+        // In the order ODBC prescribes: by table, then by position.
+        const std::string current = std::string(table) + "." + column;
+        EXPECT_LT(last, current);
+        last = current;
+        ++rows;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    EXPECT_EQ(static_cast<size_t>(CATALOG_TABLES * CATALOG_TABLE_COLUMNS), rows);
+    EXPECT_EQ(std::vector<std::string>{}, created.Take());
 }

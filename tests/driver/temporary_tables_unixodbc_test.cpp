@@ -10,6 +10,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -385,3 +390,121 @@ TEST_F(TemporaryTablesUnixODBCTest, AnUnknownTemporaryTableIsRefusedWithoutTheSe
     }
     EXPECT_EQ(std::vector<std::string>{}, Statements(before));
 }
+
+namespace {
+
+const size_t TEXT_JOIN_ROWS = 100000;
+const size_t TEXT_JOIN_ROWS_PER_INSERT = 1000;
+
+// A row of #j: a text key and a number.
+struct KeyedRow
+{
+    std::string m_key;
+    int m_number;
+};
+
+// Keys from 20,000 stems in two cases ("k12", "K12"), each with up to two
+// trailing blanks, which the engine ignores when it compares text.
+std::vector<KeyedRow> KeyedRows()
+{
+    std::mt19937 random(212);
+    std::vector<KeyedRow> rows;
+    rows.reserve(TEXT_JOIN_ROWS);
+    for (size_t row = 0; row < TEXT_JOIN_ROWS; ++row)
+    {
+        const unsigned stem = random() % 20000;
+        std::string key = ((random() % 2) ? "k" : "K") + std::to_string(stem);
+        key.append(random() % 3, ' ');
+        rows.push_back({key, static_cast<int>(random() % 1000)});
+    }
+    return rows;
+}
+
+// What the self join on k counts and sums: "COUNT(*)|SUM(a.n)|SUM(a.n * b.n)".
+std::string SelfJoinSums(const std::vector<KeyedRow>& in_rows)
+{
+    struct Group
+    {
+        uint64_t m_rows = 0;
+        uint64_t m_numbers = 0;
+    };
+    std::map<std::string, Group> groups;
+    for (const KeyedRow& row : in_rows)
+    {
+        Group& group = groups[row.m_key.substr(0, row.m_key.find_last_not_of(' ') + 1)];
+        ++group.m_rows;
+        group.m_numbers += static_cast<uint64_t>(row.m_number);
+    }
+    uint64_t pairs = 0;
+    uint64_t firstSum = 0;
+    uint64_t productSum = 0;
+    for (const auto& entry : groups)
+    {
+        pairs += entry.second.m_rows * entry.second.m_rows;
+        firstSum += entry.second.m_rows * entry.second.m_numbers;
+        productSum += entry.second.m_numbers * entry.second.m_numbers;
+    }
+    return std::to_string(pairs) + "|" + std::to_string(firstSum) + "|" + std::to_string(productSum);
+}
+
+class TextKeyJoinUnixODBCTest : public TemporaryTablesUnixODBCTest
+{
+protected:
+    // #j filled by the server, in statements of many rows.
+    void FillKeyedTable(SQLHSTMT in_statement, const std::vector<KeyedRow>& in_rows)
+    {
+        Run(in_statement, "CREATE TABLE `#j` (k VARCHAR(200), n INT)");
+        for (size_t first = 0; first < in_rows.size(); first += TEXT_JOIN_ROWS_PER_INSERT)
+        {
+            std::string insert = "INSERT INTO `#j` VALUES ";
+            const size_t end = std::min(in_rows.size(), first + TEXT_JOIN_ROWS_PER_INSERT);
+            for (size_t row = first; row < end; ++row)
+            {
+                insert += (row == first ? "('" : ", ('") + in_rows[row].m_key + "', " +
+                          std::to_string(in_rows[row].m_number) + ")";
+            }
+            Run(in_statement, insert);
+        }
+    }
+
+    // The self join of #j on its text key, run by the driver's engine: the
+    // system environment table beside it is the driver's, so no server
+    // runs the statement, and no statement the server gets joins.
+    void ExpectTheSelfJoinsRows()
+    {
+        SQLHSTMT statement = Connect();
+        const std::vector<KeyedRow> rows = KeyedRows();
+        FillKeyedTable(statement, rows);
+        const size_t before = m_server->Calls().size();
+        const std::vector<std::string> sums =
+            Rows(statement, "SELECT COUNT(*), SUM(a.n), SUM(a.n * b.n) FROM `#j` a INNER JOIN `#j` b ON a.k = b.k "
+                            "INNER JOIN SPARK.spark_system.spark_system s ON s.envkey = 'm.a'");
+        EXPECT_EQ(std::vector<std::string>{SelfJoinSums(rows)}, sums);
+        for (const std::string& text : Statements(before))
+        {
+            EXPECT_EQ(std::string::npos, text.find("JOIN")) << text;
+        }
+        Run(statement, "DROP TABLE `#j`");
+    }
+};
+
+// In the default memory budget.
+TEST_F(TextKeyJoinUnixODBCTest, ASelfJoinOnATextKeyInTheEngineGivesEveryPair)
+{
+    ExpectTheSelfJoinsRows();
+}
+
+// Under the lowest memory limit (1 MB asked, raised to the driver's floor),
+// far less than the rows joined: the join spills to swap files, and leaves
+// none.
+TEST_F(TextKeyJoinUnixODBCTest, ASelfJoinOnATextKeyUnderTheLowestMemoryLimitGivesEveryPair)
+{
+    const std::filesystem::path swap = m_directory / "swap";
+    std::filesystem::create_directory(swap);
+    std::ofstream(m_directory / "tavro.ferrowodbc.ini", std::ios::app)
+        << "MemoryManagerMemoryLimit=1\nSwapFilePath=" << swap.string() << "\n";
+    ExpectTheSelfJoinsRows();
+    EXPECT_TRUE(std::filesystem::is_empty(swap));
+}
+
+} // namespace

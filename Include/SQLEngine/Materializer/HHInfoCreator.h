@@ -13,6 +13,7 @@ class AEComparison;
 class AERelationalExpr;
 class AEStatement;
 class AEValueExpr;
+class ICellComparatorFactory;
 
 // Finds the equalities of a join condition that a hash join can key on:
 // value-of-one-operand = value-of-the-other in the condition's top-level
@@ -28,9 +29,13 @@ public:
     // takes right operands before left ones. A condition node that is no
     // boolean kind raises the invalid-operation error, the lists keeping
     // what was found before it.
+    // Text keys on a type of the driver's own (a user data type) are found
+    // unless in_comparators, the driver's cell comparators (may be null),
+    // compares that type itself.
     static void CreateInfo(AEStatement& in_statement, AERelationalExpr& in_first, AERelationalExpr& in_second,
                            AEBooleanExpr& in_condition, std::vector<AEValueExpr*>& out_firstKeys,
-                           std::vector<AEValueExpr*>& out_secondKeys, std::vector<AEComparison*>& out_comparisons);
+                           std::vector<AEValueExpr*>& out_secondKeys, std::vector<AEComparison*>& out_comparisons,
+                           ICellComparatorFactory* in_comparators = nullptr);
 
 private:
     // Which operands one side of a comparison reads.
@@ -41,9 +46,9 @@ private:
         REFERENCES_RIGHT = 2
     };
 
-    HHInfoCreator(AERelationalExpr& in_first, AERelationalExpr& in_second,
-                  AEBooleanExpr& in_condition, std::vector<AEValueExpr*>& out_firstKeys,
-                  std::vector<AEValueExpr*>& out_secondKeys, std::vector<AEComparison*>& out_comparisons);
+    HHInfoCreator(AERelationalExpr& in_first, AERelationalExpr& in_second, AEBooleanExpr& in_condition,
+                  std::vector<AEValueExpr*>& out_firstKeys, std::vector<AEValueExpr*>& out_secondKeys,
+                  std::vector<AEComparison*>& out_comparisons, ICellComparatorFactory* in_comparators);
 
     // The relations a column of the operand can name: its tables and
     // subqueries, and its joins, to which columns are re-pointed once a join
@@ -52,12 +57,15 @@ private:
     void ProcessJoinCondition(AEBooleanExpr* in_condition);
     void ProcessComparison(AEComparison& in_comparison);
     uint32_t ReferencesOf(AEValueExpr& in_side) const;
+    // Whether the side's values can be hashed as the join compares them.
+    bool IsHashable(AEValueExpr& in_side) const;
 
     AETreeSearcher::RelationSet m_firstRelations;
     AETreeSearcher::RelationSet m_secondRelations;
     std::vector<AEValueExpr*>& m_firstKeys;
     std::vector<AEValueExpr*>& m_secondKeys;
     std::vector<AEComparison*>& m_comparisons;
+    ICellComparatorFactory* m_comparators;
 };
 
 } // namespace SQLEngine

@@ -11,6 +11,8 @@
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExtCellComparatorFactory.h"
+#include "SQLEngine/ETCellComparators.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/ETConditionedJoin.h"
@@ -121,6 +123,11 @@ protected:
     {
         m_catalog->m_tables.push_back({L"", L"", L"lob1", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
         m_catalog->m_tables.push_back({L"", L"", L"lob2", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
+        // Text of a driver's own type (a server's VARCHAR beside its STRING).
+        FerrowTest::MemoryColumnType named{SQL_WVARCHAR, 40};
+        named.m_userDataType = 1;
+        m_catalog->m_tables.push_back({L"", L"", L"named1", {L"k", L"v"}, {}, {named, {SQL_INTEGER}}});
+        m_catalog->m_tables.push_back({L"", L"", L"named2", {L"k", L"v"}, {}, {named, {SQL_INTEGER}}});
         m_catalog->m_tables.push_back(IntegerTable(L"p", {L"a", L"b"}, {{1, 1}, {2, 1}, {3, 1}}));
         m_catalog->m_tables.push_back(IntegerTable(L"q", {L"a", L"f"}, {{2, 20}, {3, 30}, {3, -31}, {4, 40}}));
     }
@@ -220,6 +227,10 @@ TEST_F(JoinChoiceTest, TheKeysAreTheEqualitiesBetweenTheSidesOfTheTopLevelConjun
         {"t INNER JOIN u ON t.a = u.a AND EXISTS (SELECT 1 FROM w WHERE w.a = t.b)", {"t.a = u.a"}},
         // Nor between long data.
         {"lob1 INNER JOIN lob2 ON lob1.k = lob2.k AND lob1.v = lob2.v", {"lob1.v = lob2.v"}},
+        // Text of a user data type hashes as text when nothing compares
+        // that type otherwise.
+        {"named1 INNER JOIN named2 ON named1.k = named2.k AND named1.v = named2.v",
+         {"named1.v = named2.v", "named1.k = named2.k"}},
     };
     for (const Case& c : cases)
     {
@@ -491,4 +502,43 @@ TEST_F(JoinChoiceTest, ABlockJoinIsAConsumerOfTheInnermostMemoryScope)
     EXPECT_EQ(static_cast<IMemoryConsumer*>(static_cast<ETConditionedJoin*>(outer)), root->GetConsumers()[0]);
     EXPECT_EQ(static_cast<IMemoryConsumer*>(static_cast<ETConditionedJoin*>(inner)),
               root->GetSubScopes()[0]->GetConsumers()[0]);
+}
+
+namespace {
+
+// A driver's comparators that compare its own types themselves.
+class OwnTypeComparators : public ICellComparatorFactory
+{
+public:
+    AutoPtr<ICellComparator> MakeNewCellComparator(Tavro::Support::SqlTypeMetadata* in_type) override
+    {
+        return AutoPtr<ICellComparator>((0 != in_type->GetUserDataType()) ? new ETBinaryCellComparator() : nullptr);
+    }
+};
+
+} // namespace
+
+// A text key of a driver's own type is a hash join's key, hashed by its
+// collation as the join compares it; not when the driver compares the type
+// itself, for then no hasher of the engine's agrees with it.
+TEST_F(JoinChoiceTest, ATextKeyOfAUserDataTypeIsHashedUnlessTheDriverComparesIt)
+{
+    const std::string sql = "SELECT * FROM named1 INNER JOIN named2 ON named1.k = named2.k";
+    AEJoin* join = JoinOf(sql);
+    ASSERT_NE(nullptr, join);
+    std::vector<AEValueExpr*> firstKeys;
+    std::vector<AEValueExpr*> secondKeys;
+    std::vector<AEComparison*> comparisons;
+    OwnTypeComparators comparators;
+    HHInfoCreator::CreateInfo(*m_statements.back(), *join->GetLeftOperand(), *join->GetRightOperand(),
+                              *join->GetJoinCond(), firstKeys, secondKeys, comparisons, &comparators);
+    EXPECT_TRUE(comparisons.empty());
+
+    EXPECT_EQ(1, join->GetLeftOperand()->GetColumn(0)->GetMetadata()->GetUserDataType());
+
+    m_statements.push_back(Statement(sql));
+    SharedPtr<ETStatement> tree = Materialized(*m_statements.back());
+    const std::vector<ETNode*> joins = NodesOf<ET_NT_RX_CONDITIONED_JOIN>(tree.Get());
+    ASSERT_EQ(1u, joins.size());
+    EXPECT_STREQ("hash", NameOf(EvaluationOf(*joins[0])));
 }

@@ -54,3 +54,25 @@ TEST_F(JoinQueriesTest, APreparedJoinExecutedThreeTimesGivesTheSameRows)
 }
 
 } // namespace
+
+namespace {
+
+const uint64_t TEXT_KEY_JOIN_ROWS = 100000;
+
+class TextKeyJoinQueriesTest : public TextKeyJoinFixture
+{
+protected:
+    TextKeyJoinQueriesTest() : TextKeyJoinFixture(TEXT_KEY_JOIN_ROWS) {}
+};
+
+// Self joins of 100,000 rows on text keys, with and without a user data
+// type, in ample memory.
+TEST_F(TextKeyJoinQueriesTest, EveryTextKeyJoinGivesSqlitesRows)
+{
+    for (const JoinCase& query : TextKeyJoinCases())
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(query.m_engineSql, {}, query.m_sqliteSql)) << query.m_engineSql;
+    }
+}
+
+} // namespace

@@ -147,4 +147,40 @@ protected:
     }
 };
 
+// Equi-joins on text keys, which hash as the collator compares them:
+// ignoring trailing blanks, telling case apart. w's k carries a driver's
+// user data type (as a server's VARCHAR does beside its STRING), its p none;
+// the aggregates are the checksum of the pairs joined.
+inline std::vector<JoinCase> TextKeyJoinCases()
+{
+    const std::string sums = "SELECT COUNT(*), SUM(w1.a), SUM(w2.a), COUNT(w2.k) FROM w w1 ";
+    return {
+        {sums + "INNER JOIN w w2 ON w1.k = w2.k", ""},
+        {sums + "INNER JOIN w w2 ON w1.p = w2.p", ""},
+        {sums + "INNER JOIN w w2 ON w1.k = w2.p", ""},
+        {sums + "INNER JOIN w w2 ON w1.k = w2.k AND w1.a = w2.a", ""},
+        {sums + "LEFT OUTER JOIN w w2 ON w1.k = w2.k AND w2.a > 0", ""},
+        // Which of the keys equal but for trailing blanks names a group is
+        // not fixed: the groups are compared by their sums.
+        {"SELECT COUNT(*), SUM(w2.a), MIN(w1.a) FROM w w1 INNER JOIN w w2 ON w1.k = w2.k WHERE w1.a < -15 "
+         "GROUP BY w1.k",
+         ""},
+    };
+}
+
+// w of in_rowCount rows: text keys k and p drawn from many values, so that a
+// key repeats a few hundred times at most, and a number a.
+class TextKeyJoinFixture : public OracleQueryTest
+{
+protected:
+    explicit TextKeyJoinFixture(uint64_t in_rowCount)
+    {
+        const auto keyValues = static_cast<uint32_t>(in_rowCount * 50);
+        RandomColumnSpec withUserType{"k", SQL_VARCHAR, 0.05, keyValues};
+        withUserType.m_userDataType = 1;
+        AddGeneratedTable("w", {withUserType, {"p", SQL_VARCHAR, 0.05, keyValues}, {"a", SQL_INTEGER, 0.1, 40}},
+                          in_rowCount, 13);
+    }
+};
+
 } // namespace FerrowTest

@@ -295,6 +295,7 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
         {
             sqlType->SetScale(type.m_scale);
         }
+        sqlType->SetUserDataType(type.m_userDataType);
         columns->AddColumn(
             AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(std::move(sqlType), std::move(metadata))));
     }

@@ -45,6 +45,9 @@ struct MemoryColumnType
     // Negative: the type's default.
     int16_t m_precision = -1;
     int16_t m_scale = -1;
+    // A driver's own type over the SQL type (a server's VARCHAR beside its
+    // STRING); 0 for none.
+    uint16_t m_userDataType = 0;
 };
 
 struct MemoryIndexState;

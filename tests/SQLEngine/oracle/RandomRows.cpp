@@ -107,7 +107,9 @@ MemoryTableData MakeGeneratedTable(const std::wstring& in_name, const std::vecto
     for (const RandomColumnSpec& spec : in_columns)
     {
         table.m_columns.emplace_back(spec.m_name.begin(), spec.m_name.end());
-        table.m_columnTypes.push_back({spec.m_sqlType, (SQL_VARCHAR == spec.m_sqlType) ? 32u : 0u});
+        MemoryColumnType type{spec.m_sqlType, (SQL_VARCHAR == spec.m_sqlType) ? 32u : 0u};
+        type.m_userDataType = spec.m_userDataType;
+        table.m_columnTypes.push_back(type);
     }
     table.m_typedRows = std::move(in_rows);
     return table;

@@ -26,6 +26,8 @@ struct RandomColumnSpec
     int16_t m_sqlType;
     double m_nullFraction = 0.1;
     uint32_t m_distinctValues = 50;
+    // The column's user data type (MemoryColumnType).
+    uint16_t m_userDataType = 0;
 };
 
 class RandomRowGenerator
