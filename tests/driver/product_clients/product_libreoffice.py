@@ -694,10 +694,13 @@ def write_configuration():
           % (DSN, DRIVER, PORT))
     write("tavro.ferrowodbc.ini", "[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=0\nLogPath=%s/\n" % (MESSAGES, WORK))
     os.mkdir(os.path.join(WORK, "home"))
+    os.mkdir(os.path.join(WORK, "tmp"))
     # soffice loads unixODBC and the driver in its own process: the settings
-    # go to its environment.
+    # go to its environment. Its temporary files go under WORK too: it leaves
+    # a directory of them behind in TMPDIR.
     return dict(os.environ, ODBCSYSINI=WORK, ODBCINI=os.path.join(WORK, "odbc.ini"),
-                TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), HOME=os.path.join(WORK, "home"))
+                TAVROFERROWINI=os.path.join(WORK, "tavro.ferrowodbc.ini"), HOME=os.path.join(WORK, "home"),
+                TMPDIR=os.path.join(WORK, "tmp"))
 
 
 def start_watchdog(server):
