@@ -20,7 +20,8 @@ packages=(
   python3-pandas  # tests: pandas' read_sql over a pyodbc connection (tests/driver/product_clients)
   # more real clients, each driven as its users write code (tests/driver/product_clients)
   libdbd-odbc-perl tcl8.6 tcl8.6-tdbc-odbc php-cli php-odbc ruby ruby-odbc erlang-base erlang-odbc
-  libreoffice-base-nogui python3-uno  # LibreOffice Base's sdbc:odbc in a headless soffice, driven through UNO
+  qt6-base-dev libqt6sql6-odbc  # tests: Qt 6 QtSql and its ODBC plugin, a C++ client (tests/driver/product_clients)
+  libreoffice-base-nogui python3-uno  # tests: LibreOffice Base's sdbc:odbc in a headless soffice, through UNO (tests/driver/product_clients)
   python3-thrift  # a third-party HiveServer1 client generated in a test (Thrift's Python library)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)

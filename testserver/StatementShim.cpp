@@ -37,9 +37,13 @@ char Unescaped(char escaped)
 }
 
 // Copies the Spark literal that starts at `at` as an SQLite literal (quotes
-// doubled, no escapes); returns the position after it.
+// doubled, no escapes); returns the position after it. SQLite ends a
+// statement's text at a NUL, inside a literal too: an escaped NUL becomes
+// char(0) joined to the text around it, the whole in parentheses.
 std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::string& out)
 {
+    const std::size_t start = out.size();
+    bool joined = false;
     out += '\'';
     std::size_t i = at + 1;
     for (; i < sql.size(); ++i)
@@ -56,6 +60,12 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
                 continue;
             }
             const char value = Unescaped(escaped);
+            if (value == '\0')
+            {
+                out += "' || char(0) || '";
+                joined = true;
+                continue;
+            }
             out += value;
             if (value == '\'')
             {
@@ -77,6 +87,11 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
         out += c;
     }
     out += '\'';
+    if (joined)
+    {
+        out.insert(start, 1, '(');
+        out += ')';
+    }
     return i < sql.size() ? i + 1 : i;
 }
 

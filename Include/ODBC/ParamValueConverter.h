@@ -85,6 +85,18 @@ private:
     void SizeTarget(Support::SqlCData& io_cData, Support::SqlData& io_target, const void* in_data,
                     const int64_t* in_octetLength, int64_t in_parameterSet, uint16_t in_parameter);
 
+    /// Sizes a value bound with a null value pointer: the empty text or bytes
+    /// for a length of 0. HY009 without a length and an indicator pointer;
+    /// HY090 for any length other than 0 (none is SQL_NTS); HY009 for a value
+    /// of a fixed size, which has no empty form.
+    void SizeValueWithoutBuffer(const int64_t* in_octetLength, const int64_t* in_indicator, Support::SqlCData& io_cData,
+                                Support::SqlData& io_target, int64_t in_parameterSet, uint16_t in_parameter);
+
+    /// Converts the sized value (or NULL), reporting what the conversion
+    /// warns of or refuses for the set and parameter.
+    void Convert(Support::SqlCData& io_cData, Support::SqlData& io_target, int64_t in_parameterSet,
+                 uint16_t in_parameter);
+
     /// Whether character text for the parameter goes whole into a character
     /// SQL type: its marker was described as text of any length. Learnt once
     /// per parameter.

@@ -170,8 +170,9 @@ protected:
     // The shared steps the states run to prepare, execute and run catalog
     // functions, and to describe columns.
     /// HY009 for a null text, HY090 for a length that is neither positive
-    /// nor SQL_NTS.
-    static void CheckQueryText(const void* in_text, int32_t in_length);
+    /// nor SQL_NTS, 42000 for a NUL with text after it; the length to read
+    /// the text by (without the NULs that end it).
+    static int32_t CheckQueryText(const void* in_text, int32_t in_length);
     /// A new query manager (the caller's) with the text prepared.
     QueryManager* InternalPrepare(void* in_text, int32_t in_length, bool in_forDirectExecution);
     /// Prepares the text for immediate execution and runs it; a failed

@@ -49,6 +49,24 @@ int64_t FindNul(const unsigned char* in_text, int32_t in_length)
     return 0;
 }
 
+template <class CodeUnit>
+int32_t WithoutTrailingNuls(const unsigned char* in_text, int32_t in_length)
+{
+    int32_t length = in_length;
+    while ((length > 0) && (0 == CodeUnitAt<CodeUnit>(in_text, length - 1)))
+    {
+        --length;
+    }
+    return length;
+}
+
+int32_t LengthWithoutTrailingNuls(const void* in_wideText, int32_t in_length, int16_t in_codeUnitBytes)
+{
+    const auto* text = static_cast<const unsigned char*>(in_wideText);
+    return (4 == in_codeUnitBytes) ? WithoutTrailingNuls<uint32_t>(text, in_length)
+                                   : WithoutTrailingNuls<uint16_t>(text, in_length);
+}
+
 } // namespace
 
 int64_t FindNulCharacter(const void* in_wideText, int32_t in_length, int16_t in_codeUnitBytes)
@@ -57,16 +75,18 @@ int64_t FindNulCharacter(const void* in_wideText, int32_t in_length, int16_t in_
     return (4 == in_codeUnitBytes) ? FindNul<uint32_t>(text, in_length) : FindNul<uint16_t>(text, in_length);
 }
 
-void RefuseNulInStatementText(const void* in_wideText, int32_t in_length)
+int32_t StatementTextLength(const void* in_wideText, int32_t in_length)
 {
     if ((nullptr == in_wideText) || (in_length <= 0))
     {
-        return;
+        return in_length;
     }
-    const int64_t character = FindNulCharacter(in_wideText, in_length, AnsiCalls::WideCodeUnitBytes());
+    const int16_t unitBytes = AnsiCalls::WideCodeUnitBytes();
+    const int32_t length = LengthWithoutTrailingNuls(in_wideText, in_length, unitBytes);
+    const int64_t character = FindNulCharacter(in_wideText, length, unitBytes);
     if (0 == character)
     {
-        return;
+        return length;
     }
     TAVROTHROW(Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, Support::ODBC_ERROR,
                                        Support::tavro_wstring(L"NulInStatementText"),

@@ -351,10 +351,10 @@ void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoTyp
 void ConnectionState::SQLNativeSqlW(Connection& in_connection, void* in_text, int32_t in_length, void* out_text,
                                     int32_t in_bufferLength, int32_t* out_length)
 {
-    RefuseNulInStatementText(in_text, in_length);
+    const int32_t length = StatementTextLength(in_text, in_length);
     tavro_wstring query;
     Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
-        static_cast<const uint8_t*>(in_text), in_length, false, query);
+        static_cast<const uint8_t*>(in_text), length, false, query);
     Support::ILogger* log = in_connection.GetLog();
     // A SET statement may carry a secret as its value.
     const std::string before = Support::RedactStatementForLog(query).GetAsUTF8();

@@ -159,10 +159,6 @@ bool InputParamSetIter::ConvertOne(ExecuteParamSource& io_source, AppDescriptorR
     const int64_t* length = io_record.GetOctetLengthEntry();
     Support::SqlCData& cData = *io_record.GetValueHolder();
     const auto set = static_cast<int64_t>(m_inputSet.GetParameterSetIndex());
-    if ((nullptr == cData.GetData()) && (nullptr != indicator) && ((*indicator >= 0) || (SQL_NTS == *indicator)))
-    {
-        ParamValueConverter::ThrowInvalidUseOfNullPointerException(set, in_parameter);
-    }
     if (m_converter.ConvertInputParamValue(length, indicator, cData, set, in_parameter, io_source))
     {
         return true;

@@ -51,6 +51,24 @@ bool IsTextOrBinaryCType(int16_t in_cType)
     return IsCharacterCType(in_cType) || (SQL_C_BINARY == in_cType);
 }
 
+// The C type SQL_C_DEFAULT stands for with the SQL type.
+int16_t DefaultCTypeOf(const SqlTypeMetadata& in_sqlType)
+{
+    return Support::TypeConversionInfo::GetSqlTypeForTDWType(
+        Support::TypeConversionInfo::GetCDefaultType(in_sqlType.GetTDWType()));
+}
+
+// Whether the value is text or bytes, whose length the application states:
+// the values that have an empty form.
+bool IsSizedByItsLength(int16_t in_cType, const SqlTypeMetadata& in_sqlType)
+{
+    if (SQL_C_DEFAULT != in_cType)
+    {
+        return IsTextOrBinaryCType(in_cType);
+    }
+    return in_sqlType.IsCharacterOrBinaryType() || IsCharacterCType(DefaultCTypeOf(in_sqlType));
+}
+
 bool AsksForDefault(const int64_t* in_octetLength)
 {
     return (nullptr != in_octetLength) && (SQL_DEFAULT_PARAM == *in_octetLength);
@@ -114,6 +132,53 @@ uint64_t BinaryBytesOfText(uint64_t in_length, Support::EncodingType in_encoding
 {
     // Two characters of hexadecimal text make one byte.
     return in_length / (2u * EncodingInfo::GetNumBytesInCodeUnit(in_encoding));
+}
+
+// ODBC lets a null value pointer stand only for NULL and for data sent at
+// execution, yet clients bind one with a length of 0 for an empty text
+// (LibreOffice Base does): a length of 0 reads nothing, so the value is the
+// empty text or bytes. The converters read their source through a pointer
+// all the same: while one converts such a value, it points here.
+class EmptyValueStandIn
+{
+public:
+    explicit EmptyValueStandIn(SqlCData& io_cData)
+        : m_cData(io_cData), m_savedData(io_cData.GetData()), m_savedOffset(io_cData.GetOffset())
+    {
+        // Zeros enough for the terminator of any encoding.
+        static unsigned char s_nothing[8] = {};
+        m_cData.SetData(s_nothing);
+        m_cData.SetOffset(0);
+    }
+    ~EmptyValueStandIn()
+    {
+        m_cData.SetData(m_savedData);
+        m_cData.SetOffset(m_savedOffset);
+    }
+
+    EmptyValueStandIn(const EmptyValueStandIn&) = delete;
+    EmptyValueStandIn& operator=(const EmptyValueStandIn&) = delete;
+
+private:
+    SqlCData& m_cData;
+    void* m_savedData;
+    uint64_t m_savedOffset;
+};
+
+// ODBC's length of character data leaves out its terminating NUL, yet some
+// clients count it (Qt 6.4 states 62 bytes for 30 characters and their
+// terminator): a single NUL code unit ending the stated length is taken as
+// that terminator, not as a character of the value. NULs before it stay.
+int64_t WithoutCountedTerminator(const void* in_data, int64_t in_length, Support::EncodingType in_encoding)
+{
+    const auto unit = static_cast<int64_t>(EncodingInfo::GetNumBytesInCodeUnit(in_encoding));
+    if ((in_length < unit) || (0 != (in_length % unit)))
+    {
+        return in_length;
+    }
+    const unsigned char* last = static_cast<const unsigned char*>(in_data) + (in_length - unit);
+    const bool isNul = std::all_of(last, last + unit, [](unsigned char in_byte) { return 0 == in_byte; });
+    return isNul ? (in_length - unit) : in_length;
 }
 
 } // namespace
@@ -183,43 +248,64 @@ bool ParamValueConverter::ConvertInputParamValue(const int64_t* in_octetLength, 
                                                  SqlCData& io_cData, int64_t in_parameterSet, uint16_t in_parameter,
                                                  SqlData& io_target, bool* out_isDefault)
 {
-    const bool isDefault = AsksForDefault(in_octetLength);
-    const bool atExec = AsksForDataAtExec(in_octetLength);
-    bool isNull = false;
-    if ((nullptr != in_indicator) && (SQL_NULL_DATA == *in_indicator))
-    {
-        isNull = true;
-    }
-    else if ((nullptr != in_indicator) && (nullptr == io_cData.GetData()) && !isDefault && !atExec)
-    {
-        isNull = true;
-    }
+    const bool isNull = (nullptr != in_indicator) && (SQL_NULL_DATA == *in_indicator);
     io_cData.SetNull(isNull);
     if (isNull)
     {
         io_cData.SetDataLength(0);
+        Convert(io_cData, io_target, in_parameterSet, in_parameter);
+        return true;
     }
-    else
+    if (AsksForDefault(in_octetLength))
     {
-        if (isDefault)
+        if (nullptr != out_isDefault)
         {
-            if (nullptr != out_isDefault)
-            {
-                *out_isDefault = true;
-            }
-            return true;
+            *out_isDefault = true;
         }
-        if (atExec)
-        {
-            return false;
-        }
-        if (nullptr == io_cData.GetData())
-        {
-            ThrowInvalidUseOfNullPointerException(in_parameterSet, in_parameter);
-        }
+        return true;
+    }
+    if (AsksForDataAtExec(in_octetLength))
+    {
+        return false;
+    }
+    if (nullptr != io_cData.GetData())
+    {
         SizeTarget(io_cData, io_target, static_cast<const unsigned char*>(io_cData.GetData()) + io_cData.GetOffset(),
                    in_octetLength, in_parameterSet, in_parameter);
+        Convert(io_cData, io_target, in_parameterSet, in_parameter);
+        return true;
     }
+    SizeValueWithoutBuffer(in_octetLength, in_indicator, io_cData, io_target, in_parameterSet, in_parameter);
+    const EmptyValueStandIn standIn(io_cData);
+    Convert(io_cData, io_target, in_parameterSet, in_parameter);
+    return true;
+}
+
+void ParamValueConverter::SizeValueWithoutBuffer(const int64_t* in_octetLength, const int64_t* in_indicator,
+                                                 SqlCData& io_cData, SqlData& io_target, int64_t in_parameterSet,
+                                                 uint16_t in_parameter)
+{
+    if ((nullptr == in_octetLength) && (nullptr == in_indicator))
+    {
+        ThrowInvalidUseOfNullPointerException(in_parameterSet, in_parameter);
+    }
+    if ((nullptr == in_octetLength) || (0 != *in_octetLength))
+    {
+        TAVROTHROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                           Support::tavro_wstring(L"InvalidStrOrBuffLen"), in_parameterSet,
+                                           static_cast<int32_t>(in_parameter)));
+    }
+    // A value of a fixed size has no empty form to stand for.
+    if (!IsSizedByItsLength(io_cData.GetMetadata()->GetSqlCType(), *io_target.GetMetadata()))
+    {
+        ThrowInvalidUseOfNullPointerException(in_parameterSet, in_parameter);
+    }
+    SizeTarget(io_cData, io_target, nullptr, in_octetLength, in_parameterSet, in_parameter);
+}
+
+void ParamValueConverter::Convert(SqlCData& io_cData, SqlData& io_target, int64_t in_parameterSet,
+                                  uint16_t in_parameter)
+{
     Support::AutoPtr<Support::ConversionResult> result =
         GetConverter(in_parameter, io_cData, io_target).Convert(io_cData, io_target);
     if (!result.IsNull())
@@ -227,7 +313,6 @@ bool ParamValueConverter::ConvertInputParamValue(const int64_t* in_octetLength, 
         Support::ConversionUtilities::CheckConversionResult(m_listener, result.Detach(), static_cast<short>(in_parameter),
                                                             in_parameterSet);
     }
-    return true;
 }
 
 void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, const void* in_data,
@@ -244,9 +329,8 @@ void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, con
     }
     else if (SQL_C_DEFAULT == t)
     {
-        effective = Support::TypeConversionInfo::GetSqlTypeForTDWType(
-            Support::TypeConversionInfo::GetCDefaultType(sqlType.GetTDWType()));
-        if (sqlType.IsCharacterOrBinaryType() || IsCharacterCType(effective))
+        effective = DefaultCTypeOf(sqlType);
+        if (IsSizedByItsLength(t, sqlType))
         {
             length = GetLengthOfSourceData(in_data, in_octetLength, in_parameterSet, in_parameter);
         }
@@ -287,6 +371,10 @@ void ParamValueConverter::SizeTarget(SqlCData& io_cData, SqlData& io_target, con
             TAVRO_TRACE(1, "GetSourceTypeAndLength: SQL_NTS for C type %d", static_cast<int>(effective));
             TAVROTHROW(ODBCInternalException(Support::tavro_wstring(L"DataConvError")));
         }
+    }
+    else if (IsCharacterCType(effective) && (nullptr != in_data))
+    {
+        length = WithoutCountedTerminator(in_data, length, cType.GetEncoding());
     }
     const uint64_t sourceLength = static_cast<uint64_t>(length);
     io_cData.SetDataLength(sourceLength);

@@ -542,15 +542,15 @@ TransitionResult StatementState::SQLPrepareW(void* in_text, int32_t in_length)
     }
     // The application's mistakes are refused while the previous query is
     // still in place, so that a prepared statement stays usable after them.
-    CheckQueryText(in_text, in_length);
+    const int32_t length = CheckQueryText(in_text, in_length);
     m_statement->ReplaceQueryManager(nullptr);
-    AutoPtr<QueryManager> manager(InternalPrepare(in_text, in_length, false));
+    AutoPtr<QueryManager> manager(InternalPrepare(in_text, length, false));
     m_statement->ReplaceQueryManager(manager.Detach());
     m_statement->SetPreparedBySQLPrepare(true);
     return Stay(SQL_SUCCESS);
 }
 
-void StatementState::CheckQueryText(const void* in_text, int32_t in_length)
+int32_t StatementState::CheckQueryText(const void* in_text, int32_t in_length)
 {
     if (nullptr == in_text)
     {
@@ -562,7 +562,7 @@ void StatementState::CheckQueryText(const void* in_text, int32_t in_length)
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
                                   tavro_wstring(L"InvalidStrOrBuffLen")));
     }
-    RefuseNulInStatementText(in_text, in_length);
+    return StatementTextLength(in_text, in_length);
 }
 
 TransitionResult StatementState::SQLPutData(void*, int64_t)

@@ -155,10 +155,10 @@ QueryManager* StatementState::InternalPrepare(void* in_text, int32_t in_length, 
 
 int16_t StatementState::DoExecDirect(void* in_text, int32_t in_length)
 {
-    CheckQueryText(in_text, in_length);
+    const int32_t length = CheckQueryText(in_text, in_length);
     m_statement->SetPreparedBySQLPrepare(false);
     m_statement->ReplaceQueryManager(nullptr);
-    m_statement->ReplaceQueryManager(InternalPrepare(in_text, in_length, true));
+    m_statement->ReplaceQueryManager(InternalPrepare(in_text, length, true));
     try
     {
         const int16_t code = InternalExecute(*m_statement->GetQueryManager());

@@ -302,7 +302,20 @@ const InputCase INPUT_CASES[] = {
     {"long", SQL_C_LONG, &FORTY_TWO, 4, 4, SQL_INTEGER, 0, std::string("\x2a\0\0\0", 4)},
     {"null indicator", SQL_C_LONG, nullptr, SQL_NULL_DATA, SQL_NULL_DATA, SQL_INTEGER, 0, "NULL"},
     {"null indicator with data", SQL_C_LONG, &FORTY_TWO, 0, SQL_NULL_DATA, SQL_INTEGER, 0, "NULL"},
-    {"no data with an indicator", SQL_C_LONG, nullptr, NO_POINTER, 4, SQL_INTEGER, 0, "NULL"},
+    // A null value pointer stands for NULL and for data at execution; with a
+    // length of 0 for empty text or bytes; a length saying more is refused.
+    {"no data, an indicator and no length", SQL_C_LONG, nullptr, NO_POINTER, 4, SQL_INTEGER, 0, "!InvalidStrOrBuffLen"},
+    {"no data and a length of 0 is empty text", SQL_C_CHAR, nullptr, 0, 0, SQL_VARCHAR, 10, ""},
+    {"no data and a length of 0 is empty wide text", SQL_C_WCHAR, nullptr, 0, 0, SQL_WVARCHAR, 10, ""},
+    {"no data and a length of 0 is no bytes", SQL_C_BINARY, nullptr, 0, 0, SQL_VARBINARY, 10, ""},
+    {"no data and a length of 3", SQL_C_CHAR, nullptr, 3, 3, SQL_VARCHAR, 10, "!InvalidStrOrBuffLen"},
+    {"no data and nts", SQL_C_CHAR, nullptr, SQL_NTS, SQL_NTS, SQL_VARCHAR, 10, "!InvalidStrOrBuffLen"},
+    {"no data, a length of 0 and a long", SQL_C_LONG, nullptr, 0, 0, SQL_INTEGER, 0,
+     "!InvalidNullPointerInputParamConv"},
+    // The terminating NUL a client counted in the length is no character.
+    {"the terminator counted", SQL_C_CHAR, ABC, 4, 4, SQL_VARCHAR, 10, "abc"},
+    {"a NUL before the counted terminator stays", SQL_C_CHAR, "ab\0", 4, 4, SQL_VARCHAR, 10, std::string("ab\0", 3)},
+    {"binary keeps its last zero byte", SQL_C_BINARY, BYTES, 3, 3, SQL_VARBINARY, 0, std::string("\x01\x02\0", 3)},
     {"default", SQL_C_LONG, &FORTY_TWO, SQL_DEFAULT_PARAM, SQL_DEFAULT_PARAM, SQL_INTEGER, 0, "DEFAULT"},
     {"default without data", SQL_C_LONG, nullptr, SQL_DEFAULT_PARAM, SQL_DEFAULT_PARAM, SQL_INTEGER, 0, "DEFAULT"},
     {"at exec", SQL_C_CHAR, ABC, SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC, SQL_VARCHAR, 10, "AT_EXEC"},

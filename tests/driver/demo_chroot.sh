@@ -3,7 +3,9 @@
 # it, as root on a fresh minimal Debian 12 from a clean clone. A debootstrap
 # chroot (variant minbase) gets a `git clone` of SOURCE_DIR's committed HEAD;
 # inside it scripts/demo.sh must install what is missing, build the driver
-# and the test server, and print what demo_check.sh expects.
+# and the test server, and print what demo_check.sh expects; then the
+# README's install and first-DSN commands must run as written
+# (readme_commands.sh).
 #
 # The bare chroot is kept as a tarball in FERROW_DEMO_CACHE (default
 # /var/cache/ferrow-demo), one a month, so that a run mostly unpacks; the
@@ -91,7 +93,12 @@ git clone --quiet --no-hardlinks "$source_dir" "$root/root/ferrow"
 echo "=== scripts/demo.sh in the chroot, from a clone of $(git -C "$root/root/ferrow" log -1 --format=%h) ==="
 chroot "$root" /usr/bin/env -i "${chroot_env[@]}" /bin/sh /root/ferrow/tests/driver/demo_check.sh \
   /root/ferrow/scripts/demo.sh /root/ferrow/build/demo
-# The demo stops the server it started: nothing may be left running inside.
+# Then the README's own install, DSN, isql and Python commands, as written.
+echo "=== the README's commands in the chroot ==="
+chroot "$root" /usr/bin/env -i "${chroot_env[@]}" /bin/sh /root/ferrow/tests/driver/readme_commands.sh \
+  /root/ferrow /root/ferrow/build/demo/testserver/ferrow-hs2-server
+# The demo and the README's commands stop the servers they started: nothing
+# may be left running inside.
 left=$(left_running)
 if [ -n "$left" ]; then
   echo "still running in the chroot after the demo:"

@@ -21,7 +21,7 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/first_connect/messages_everywhere.sh
                      $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${CMAKE_BINARY_DIR})
     set_tests_properties(drune_messages_everywhere PROPERTIES TIMEOUT 300)
-    # ZooKeeper discovery with the README's DSN, through the installed driver
+    # ZooKeeper discovery with the administrators' guide's DSN, through the installed driver
     # and a real ZooKeeper.
     if(EXISTS /usr/share/zookeeper/bin/zkServer.sh)
       add_test(NAME drune_zookeeper_dsn
@@ -45,3 +45,7 @@ if(FERROW_DIFF)
   add_test(NAME drune_key_reference_current
            COMMAND ${FERROW_DIFF} -u ${PROJECT_SOURCE_DIR}/docs/connection-keys.md ${CMAKE_BINARY_DIR}/docs/connection-keys.md)
 endif()
+# The README and docs/ name only files, scripts, build targets and keys that
+# exist.
+add_test(NAME drune_documents_true
+         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/documents_check.py ${PROJECT_SOURCE_DIR})

@@ -55,5 +55,6 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   add_test(NAME drune_client_isql
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/client_isql.sh ${FERROW_CLIENTS_ARGUMENTS})
   set_tests_properties(drune_client_isql PROPERTIES TIMEOUT 180 ENVIRONMENT "LC_ALL=C.UTF-8")
-  include(${FERROW_CLIENTS_DIR}/libreoffice.cmake)
+  include(${FERROW_CLIENTS_DIR}/product_qt.cmake)
+  include(${FERROW_CLIENTS_DIR}/product_libreoffice.cmake)
 endif()

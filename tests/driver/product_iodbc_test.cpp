@@ -1,6 +1,8 @@
 // The product library under iODBC, whose wide text is 4-byte UTF-32: a
 // connect to the test server through the wide functions, answered in them,
-// and wide statement text with a NUL inside its length refused whole.
+// wide statement text with a NUL inside its length refused whole, and wide
+// statement text and a wide text parameter whose lengths count their
+// terminating NUL (as Qt counts it) taken without it.
 #include "iodbc_api.h"
 
 #include <TestServer/HS2Server.h>
@@ -39,6 +41,38 @@ std::wstring Wide(const std::string& in_ascii)
 {
     return std::wstring(in_ascii.begin(), in_ascii.end());
 }
+
+class ProductIODBCStatementTest : public ProductIODBCTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductIODBCTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
+        std::wstring text = Wide(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY +
+                                 ";Host=127.0.0.1;Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0");
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            m_dm.DriverConnectW(m_connection, nullptr, &text[0], SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+        m_isConnected = true;
+        ASSERT_EQ(SQL_SUCCESS, m_dm.AllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
+    }
+
+    // The first column of the first row as wide text, with its length in
+    // bytes.
+    std::pair<std::wstring, SQLLEN> FirstValue()
+    {
+        wchar_t value[64] = {0};
+        SQLLEN length = 0;
+        EXPECT_EQ(SQL_SUCCESS, m_dm.Fetch(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, m_dm.GetData(m_statement, 1, SQL_C_WCHAR, value, sizeof value, &length));
+        m_dm.FreeStmt(m_statement, SQL_CLOSE);
+        return {std::wstring(value), length};
+    }
+};
 
 } // namespace
 
@@ -84,4 +118,25 @@ TEST_F(ProductIODBCTest, AWideStatementWithANulInsideItsLengthIsRefusedWhole)
     EXPECT_EQ("42000", diagnostic.first) << diagnostic.second;
     EXPECT_NE(std::string::npos, diagnostic.second.find("character 11")) << diagnostic.second;
     EXPECT_EQ(callsBefore, m_server.Calls().size());
+}
+
+TEST_F(ProductIODBCStatementTest, WideTextCountingItsTerminatorRunsWithoutIt)
+{
+    std::wstring statement = std::wstring(L"SELECT 41 + 1") + L'\0';
+    ASSERT_TRUE(SQL_SUCCEEDED(m_dm.ExecDirectW(m_statement, &statement[0], static_cast<SQLINTEGER>(statement.size()))))
+        << m_dm.DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1).second;
+    EXPECT_EQ((std::pair<std::wstring, SQLLEN>{L"42", 8}), FirstValue());
+}
+
+TEST_F(ProductIODBCStatementTest, AWideParameterCountingItsTerminatorIsTakenWithoutIt)
+{
+    std::wstring statement = L"SELECT ? AS echoed";
+    ASSERT_EQ(SQL_SUCCESS, m_dm.PrepareW(m_statement, &statement[0], SQL_NTS));
+    // Four-byte code units: the length counts 5 characters and the NUL.
+    std::wstring value = std::wstring(L"h\u00E9llo") + L'\0';
+    SQLLEN length = static_cast<SQLLEN>(sizeof(wchar_t) * value.size());
+    ASSERT_EQ(SQL_SUCCESS, m_dm.BindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0,
+                                              &value[0], length, &length));
+    ASSERT_TRUE(SQL_SUCCEEDED(m_dm.Execute(m_statement))) << m_dm.DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1).second;
+    EXPECT_EQ((std::pair<std::wstring, SQLLEN>{L"h\u00E9llo", 20}), FirstValue());
 }

@@ -83,7 +83,7 @@ TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCas
     EXPECT_TRUE(TablesNamed("perl_dbd_drop_me").empty());
 }
 
-// What the README says of names in CREATE TABLE and DROP TABLE: a table the
+// What the user's guide says of names in CREATE TABLE and DROP TABLE: a table the
 // engine creates is written in lower case in the current schema, its columns
 // as given, and its DROP TABLE becomes DROP TABLE IF EXISTS.
 TEST_F(ProductNamesAndFiltersTest, TableDdlTheEngineTakesNamesTheTableInLowerCaseInTheCurrentSchema)

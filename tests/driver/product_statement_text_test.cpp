@@ -1,7 +1,9 @@
 // Statement text with a NUL inside the length the application gave for it,
 // through unixODBC against the test server: each entry that takes statement
 // text refuses it whole, in its ANSI and wide form, and nothing reaches the
-// server; a NUL beyond the given length is no part of the text.
+// server, when other text follows the NUL; NULs that only end the given
+// length (Qt counts the terminator in it) end the text, and a NUL beyond
+// the given length is no part of the text.
 #include "product_server_testing.h"
 
 #include <string>
@@ -102,7 +104,9 @@ struct RefusedText
 const RefusedText REFUSED[] = {
     {"a DELETE whose WHERE clause follows the NUL", std::string("DELETE FROM t\0 WHERE x = 1", 26), 26, 26,
      "character 14"},
-    {"the NUL as the last character given", std::string("DELETE FROM t\0", 14), 14, 14, "character 14"},
+    {"text after the NUL and NULs ending the length", std::string("DELETE FROM t\0 WHERE x = 1\0\0", 28), 28, 28,
+     "character 14"},
+    {"a NUL between two that end the length", std::string("DELETE FROM t\0x\0", 16), 16, 16, "character 14"},
     {"a NUL inside a string literal", std::string("SELECT x FROM t WHERE 'a\0' = 'a'", 32), 32, 32, "character 25"},
     // U+1F600 is four UTF-8 bytes and a UTF-16 surrogate pair, one character.
     {"a character beyond the basic plane before it", std::string("SELECT '\xF0\x9F\x98\x80'\0 FROM t", 21), 21, 19,
@@ -144,6 +148,8 @@ TEST_F(ProductStatementTextTest, TextEndingBeforeANulOrTerminatedByItRunsWhole)
     const AcceptedText accepted[] = {
         {"a NUL just beyond the given length", std::string("DELETE FROM t WHERE x = 1\0 OR 1 = 1", 35), 25, {"2", "3"}},
         {"SQL_NTS ending at the terminator", std::string("DELETE FROM t WHERE x = 3"), SQL_NTS, {"1", "2"}},
+        {"the terminator counted in the length", std::string("DELETE FROM t WHERE x = 2\0", 26), 26, {"1", "3"}},
+        {"several NULs ending the length", std::string("DELETE FROM t WHERE x = 1\0\0\0", 28), 28, {"2", "3"}},
     };
     for (const bool wide : {false, true})
     {
@@ -156,6 +162,48 @@ TEST_F(ProductStatementTextTest, TextEndingBeforeANulOrTerminatedByItRunsWhole)
             EXPECT_TRUE(SQL_SUCCEEDED(result)) << diagnostic.m_state << " " << diagnostic.m_message;
             EXPECT_EQ(text.m_rowsLeft, Rows());
         }
+    }
+}
+
+// Qt 6.4's QODBC counts each statement's terminating NUL in its length, in
+// every entry and form: the statement runs as the text before the NUL.
+TEST_F(ProductStatementTextTest, EachEntryTakesTextWhoseLengthCountsItsTerminator)
+{
+    const std::string text("SELECT 41 + 1 AS answer\0", 24);
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide" : "ANSI");
+        std::u16string wideText = Utf16(text);
+        std::string narrowText = text;
+        ASSERT_EQ(SQL_SUCCESS, wide ? SQLPrepareW(m_statement, WideText(wideText), 24)
+                                    : SQLPrepare(m_statement, Text(narrowText), 24))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement))) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ((std::vector<std::string>{"42"}), ResultRows(m_statement));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+
+        ASSERT_TRUE(SQL_SUCCEEDED(wide ? SQLExecDirectW(m_statement, WideText(wideText), 24)
+                                       : SQLExecDirect(m_statement, Text(narrowText), 24)))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ((std::vector<std::string>{"42"}), ResultRows(m_statement));
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+
+        // The native form of the text before the NUL, as SQL_NTS gives it.
+        std::vector<std::string> natives;
+        for (const SQLINTEGER length : {SQLINTEGER(SQL_NTS), SQLINTEGER(24)})
+        {
+            std::u16string wideOut(128, u'\0');
+            std::string out(128, '\0');
+            SQLINTEGER outLength = 0;
+            ASSERT_EQ(SQL_SUCCESS,
+                      wide ? SQLNativeSqlW(m_connection, WideText(wideText), length, WideText(wideOut), 128, &outLength)
+                           : SQLNativeSql(m_connection, Text(narrowText), length, Text(out), 128, &outLength))
+                << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+            natives.push_back(wide ? Utf8(wideOut.substr(0, static_cast<size_t>(outLength)))
+                                   : out.substr(0, static_cast<size_t>(outLength)));
+        }
+        EXPECT_NE(std::string::npos, natives[0].find("41 + 1")) << natives[0];
+        EXPECT_EQ(natives[0], natives[1]);
     }
 }
 

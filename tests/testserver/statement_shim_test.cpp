@@ -24,6 +24,8 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
     const std::pair<const char*, const char*> cases[] = {
         {"SELECT 'it\\'s \\\\ a\\nb'", "SELECT 'it''s \\ a\nb'"},
         {"SELECT 'a''b'", "SELECT 'a''b'"},
+        // SQLite's text ends at a NUL, in a literal too: an escaped one joins.
+        {"SELECT x FROM t WHERE c = 'a\\0b\\0'", "SELECT x FROM t WHERE c = ('a' || char(0) || 'b' || char(0) || '')"},
         {"SELECT 'a\\_b\\%c\\\\'", "SELECT 'a\\_b\\%c\\'"},
         {"SELECT DATE '2020-01-02', TIMESTAMP  '2020-01-02 03:04:05'",
          "SELECT spark_date_literal('2020-01-02'), spark_timestamp_literal('2020-01-02 03:04:05')"},

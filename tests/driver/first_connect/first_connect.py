@@ -140,7 +140,7 @@ class FirstConnect(unittest.TestCase):
 
     def test_pyodbc_connects_through_the_dsn_with_autocommit_or_ignored_transactions(self):
         # pyodbc's default asks for autocommit off, which the driver refuses;
-        # the README's two ways past it both connect.
+        # the two documented ways past it both connect.
         with Server() as server:
             dsn = os.environ["ODBCINI"]
             # Every DSN written before the first connect: the installer keeps

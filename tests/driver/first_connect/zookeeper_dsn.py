@@ -1,11 +1,11 @@
-"""zookeeper_dsn.py SERVER BUILD_DIR: ZooKeeper discovery as the README
+"""zookeeper_dsn.py SERVER BUILD_DIR: ZooKeeper discovery as the administrators' guide
 writes it, through the driver installed by `cmake --install` into a
 temporary prefix and registered with `odbcinst -i -d`, pyodbc and unixODBC.
 A real ZooKeeper (the Debian package) runs as a child on 127.0.0.1 with a
 registration of ferrow-hs2-server under the namespace, written with zkCli.sh
 as a HiveServer2 writes it; the DSN names the ensemble, the mode and the
 namespace and no Port. The mode is given by its number and by its name.
-The README's ActivePassiveHA record leads to the server and, with
+The administrators' guide's ActivePassiveHA record leads to the server and, with
 ZKSettingsTakePrecedence, its settings win. A dead ensemble ends at the
 login time-out, and a namespace that is
 missing, empty or without an active ActivePassiveHA record is named in the
@@ -122,7 +122,7 @@ PASSIVE_RECORD = ('{"internal":[{"api":"passiveEndpoint"}],"hive.server2.transpo
                   '"hive.server2.thrift.port":"1"}')
 
 
-# The README's ActivePassiveHA record, pointing at the test server.
+# The administrators' guide's ActivePassiveHA record, pointing at the test server.
 ACTIVE_RECORD = ('{"internal":[{"api":"activeEndpoint"}],"hive.server2.thrift.bind.host":"127.0.0.1",'
                  '"hive.server2.transport.mode":"binary","hive.server2.thrift.port":"%d",'
                  '"hive.server2.authentication":"NONE","hive.server2.use.SSL":"false"}')
