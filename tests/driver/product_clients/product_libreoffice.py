@@ -188,7 +188,52 @@ def connect(url=None, info=()):
     return OFFICE.create("com.sun.star.sdbc.DriverManager").getConnectionWithInfo(url or dsn_url(), info)
 
 
-def rows_of(result, columns=None):
+# The blocks below are classes, not contextlib generators: a generator's
+# block sets __traceback__ on the exception it passes on, which UNO's
+# exceptions (structs to pyuno) refuse.
+class closed_after:
+    """A statement or result set, closed when the block ends. Released
+    without close(), LibreOffice frees its ODBC handles on a thread of its
+    UNO bridge, at the same time as the calls that follow it over the pipe;
+    closed here, they are freed in order, as in soffice's own process."""
+
+    def __init__(self, component):
+        self.component = component
+
+    def __enter__(self):
+        return self.component
+
+    def __exit__(self, *failure):
+        self.component.close()
+        return False
+
+
+class result_of:
+    """The result of a query on a statement of its own, both closed at the
+    end of the block."""
+
+    def __init__(self, connection, sql):
+        self.statement = connection.createStatement()
+        self.sql = sql
+        self.result = None
+
+    def __enter__(self):
+        try:
+            self.result = self.statement.executeQuery(self.sql)
+        except BaseException:
+            self.statement.close()
+            raise
+        return self.result
+
+    def __exit__(self, *failure):
+        try:
+            self.result.close()
+        finally:
+            self.statement.close()
+        return False
+
+
+def read_rows(result, columns=None):
     """Every row as getString gives its cells (None where wasNull)."""
     count = columns or result.getMetaData().getColumnCount()
     rows = []
@@ -201,19 +246,34 @@ def rows_of(result, columns=None):
     return rows
 
 
+def rows_of(result, columns=None):
+    """The rows of a catalog result, which is closed."""
+    with closed_after(result):
+        return read_rows(result, columns)
+
+
+def query(connection, sql, columns=None):
+    with result_of(connection, sql) as result:
+        return read_rows(result, columns)
+
+
+def update(connection, sql):
+    with closed_after(connection.createStatement()) as statement:
+        return statement.executeUpdate(sql)
+
+
 def scalar(connection, sql):
-    result = connection.createStatement().executeQuery(sql)
-    if not result.next():
+    rows = query(connection, sql, 1)
+    if not rows:
         raise AssertionError("no row from " + sql)
-    return result.getString(1)
+    return rows[0][0]
 
 
 class Connecting(unittest.TestCase):
     def check_connection(self, connection):
         try:
-            result = connection.createStatement().executeQuery(
-                "SELECT c_int, c_string FROM all_types WHERE c_int IS NOT NULL")
-            self.assertEqual([("2147483647", "Spark text")], rows_of(result))
+            self.assertEqual([("2147483647", "Spark text")],
+                             query(connection, "SELECT c_int, c_string FROM all_types WHERE c_int IS NOT NULL"))
             self.assertEqual("Spark SQL", connection.getMetaData().getDatabaseProductName())
         finally:
             connection.close()
@@ -261,9 +321,6 @@ class Connected(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.connection.close()
-
-    def update(self, sql):
-        return self.connection.createStatement().executeUpdate(sql)
 
 
 class Catalog(Connected):
@@ -391,10 +448,9 @@ class Catalog(Connected):
             ("getExportedKeys", lambda: self.metadata.getExportedKeys(None, "default", "all_types"), 14),
         ]
         for label, call, columns in cases:
-            with self.subTest(label):
-                result = call()
+            with self.subTest(label), closed_after(call()) as result:
                 self.assertEqual(columns, result.getMetaData().getColumnCount())
-                self.assertEqual([], rows_of(result))
+                self.assertEqual([], read_rows(result))
 
 
 TABLE = "libreoffice_values"
@@ -464,34 +520,33 @@ class Values(Connected):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        statement = cls.connection.createStatement()
-        statement.executeUpdate("DROP TABLE IF EXISTS " + TABLE)
-        statement.executeUpdate(
-            "CREATE TABLE %s (id INT, c_bool BOOLEAN, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, "
-            "c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP)" % TABLE)
-        insert = cls.connection.prepareStatement("INSERT INTO %s VALUES (%s)" % (TABLE, ", ".join("?" * 11)))
+        update(cls.connection, "DROP TABLE IF EXISTS " + TABLE)
+        update(cls.connection, "CREATE TABLE %s (id INT, c_bool BOOLEAN, c_tiny TINYINT, c_small SMALLINT, "
+               "c_int INT, c_big BIGINT, c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, "
+               "c_timestamp TIMESTAMP)" % TABLE)
         cls.insert_errors = {}
-        for row in ROWS_INSERTED:
-            try:
-                bind(insert, row)
-                insert.executeUpdate()
-            except SQLException as error:
-                cls.insert_errors[row[0]] = "%s %s" % (error.SQLState, error.Message)
-            insert.clearParameters()
-        insert.close()
+        with closed_after(cls.connection.prepareStatement(
+                "INSERT INTO %s VALUES (%s)" % (TABLE, ", ".join("?" * 11)))) as insert:
+            for row in ROWS_INSERTED:
+                try:
+                    bind(insert, row)
+                    insert.executeUpdate()
+                except SQLException as error:
+                    cls.insert_errors[row[0]] = "%s %s" % (error.SQLState, error.Message)
+                insert.clearParameters()
 
     @classmethod
     def tearDownClass(cls):
-        cls.connection.createStatement().executeUpdate("DROP TABLE " + TABLE)
+        update(cls.connection, "DROP TABLE " + TABLE)
         super().tearDownClass()
 
     def select(self):
-        return self.connection.createStatement().executeQuery("SELECT * FROM %s ORDER BY id" % TABLE)
+        return result_of(self.connection, "SELECT * FROM %s ORDER BY id" % TABLE)
 
     def test_every_row_was_inserted(self):
         self.assertEqual({}, self.insert_errors)
         self.assertEqual([str(row[0]) for row in ROWS_INSERTED],
-                         [row[0] for row in rows_of(self.select(), 1)])
+                         [row[0] for row in query(self.connection, "SELECT id FROM %s ORDER BY id" % TABLE)])
 
     def assert_cell(self, name, expected, got, cell):
         if expected is None:
@@ -520,15 +575,15 @@ class Values(Connected):
             self.assertEqual(expected, got, cell)
 
     def test_the_rows_read_back_cell_by_cell_by_the_getter_of_each_type(self):
-        result = self.select()
         inserted = {row[0]: row for row in ROWS_INSERTED if row[0] not in self.insert_errors}
         seen = []
-        while result.next():
-            identifier = result.getInt(1)
-            seen.append(identifier)
-            want = inserted[identifier]
-            for index, (name, expected) in enumerate(zip(NAMES, want), start=1):
-                self.assert_cell(name, expected, read(result, index, name), "row %d %s" % (identifier, name))
+        with self.select() as result:
+            while result.next():
+                identifier = result.getInt(1)
+                seen.append(identifier)
+                want = inserted[identifier]
+                for index, (name, expected) in enumerate(zip(NAMES, want), start=1):
+                    self.assert_cell(name, expected, read(result, index, name), "row %d %s" % (identifier, name))
         self.assertEqual(sorted(inserted), seen)
         self.assertEqual({}, self.insert_errors)
 
@@ -536,44 +591,42 @@ class Values(Connected):
         # LibreOffice binds the empty string with no value buffer and a
         # length of 0 (SQL_C_CHAR, SQL_CHAR of size 0).
         self.assertNotIn(1, self.insert_errors)
-        self.assertEqual([("1", "0")], rows_of(self.connection.createStatement().executeQuery(
-            "SELECT id, length(c_text) FROM %s WHERE c_text = '' ORDER BY id" % TABLE)))
+        self.assertEqual([("1", "0")], query(
+            self.connection, "SELECT id, length(c_text) FROM %s WHERE c_text = '' ORDER BY id" % TABLE))
 
     def test_the_server_holds_characters_not_bytes(self):
-        lengths = rows_of(self.connection.createStatement().executeQuery(
-            "SELECT id, length(c_text) FROM %s ORDER BY id" % TABLE))
+        lengths = query(self.connection, "SELECT id, length(c_text) FROM %s ORDER BY id" % TABLE)
         self.assertEqual([("1", "0"), ("2", "1"), ("3", "300"), ("4", "100000"), ("5", None)],
                          [row for row in lengths if int(row[0]) not in self.insert_errors])
         self.assertEqual({}, self.insert_errors)
 
     def test_get_object_gives_each_cell_its_uno_type(self):
-        result = self.connection.createStatement().executeQuery(
-            "SELECT * FROM %s WHERE id IN (2, 5) ORDER BY id" % TABLE)
-        self.assertTrue(result.next())
-        # pyuno turns UNO's boolean, integers of every width, double and
-        # string into Python's own types; structs keep their UNO name.
-        objects = [result.getObject(index, None) for index in range(1, 12)]
-        self.assertEqual([int, bool, int, int, int, int, float, str, str],
-                         [type(value) for value in objects[:9]])
-        self.assertEqual(["com.sun.star.util.Date", "com.sun.star.util.DateTime"],
-                         [value.typeName for value in objects[9:]])
-        self.assertEqual(9223372036854775807, objects[5])
-        self.assertTrue(result.next())
-        self.assertEqual([5] + [None] * 10, [result.getObject(index, None) for index in range(1, 12)])
-        self.assertFalse(result.next())
+        with result_of(self.connection, "SELECT * FROM %s WHERE id IN (2, 5) ORDER BY id" % TABLE) as result:
+            self.assertTrue(result.next())
+            # pyuno turns UNO's boolean, integers of every width, double and
+            # string into Python's own types; structs keep their UNO name.
+            objects = [result.getObject(index, None) for index in range(1, 12)]
+            self.assertEqual([int, bool, int, int, int, int, float, str, str],
+                             [type(value) for value in objects[:9]])
+            self.assertEqual(["com.sun.star.util.Date", "com.sun.star.util.DateTime"],
+                             [value.typeName for value in objects[9:]])
+            self.assertEqual(9223372036854775807, objects[5])
+            self.assertTrue(result.next())
+            self.assertEqual([5] + [None] * 10, [result.getObject(index, None) for index in range(1, 12)])
+            self.assertFalse(result.next())
 
     def test_the_result_metadata_types_the_columns(self):
-        # The result is held while its metadata is read: LibreOffice frees
-        # the statement of a released result on another thread.
-        result = self.select()
-        metadata = result.getMetaData()
-        self.assertEqual(NAMES, [metadata.getColumnName(i) for i in range(1, 12)])
-        self.assertEqual(TYPES, [metadata.getColumnType(i) for i in range(1, 12)])
-        self.assertEqual(["INT", "BOOLEAN", "TINYINT", "SMALLINT", "INT", "BIGINT", "DOUBLE", "DECIMAL", "STRING",
-                          "DATE", "TIMESTAMP"], [metadata.getColumnTypeName(i) for i in range(1, 12)])
-        self.assertEqual((28, 6), (metadata.getPrecision(8), metadata.getScale(8)))
-        self.assertEqual((19, 0), (metadata.getPrecision(6), metadata.getScale(6)))
-        self.assertEqual([1] * 11, [metadata.isNullable(i) for i in range(1, 12)])
+        # The result stays open while its metadata is read: the metadata
+        # object reads through the result's statement.
+        with self.select() as result:
+            metadata = result.getMetaData()
+            self.assertEqual(NAMES, [metadata.getColumnName(i) for i in range(1, 12)])
+            self.assertEqual(TYPES, [metadata.getColumnType(i) for i in range(1, 12)])
+            self.assertEqual(["INT", "BOOLEAN", "TINYINT", "SMALLINT", "INT", "BIGINT", "DOUBLE", "DECIMAL",
+                              "STRING", "DATE", "TIMESTAMP"], [metadata.getColumnTypeName(i) for i in range(1, 12)])
+            self.assertEqual((28, 6), (metadata.getPrecision(8), metadata.getScale(8)))
+            self.assertEqual((19, 0), (metadata.getPrecision(6), metadata.getScale(6)))
+            self.assertEqual([1] * 11, [metadata.isNullable(i) for i in range(1, 12)])
 
     def test_a_long_text_made_by_the_server_reads_back_whole(self):
         self.assertTrue("\u00e9\u20ac\u0436" * 40000 ==
@@ -586,27 +639,28 @@ class Values(Connected):
         # driver stores and returns the bytes it is given.
         connection = connect()
         try:
-            insert = connection.prepareStatement("INSERT INTO %s (id, c_text) VALUES (?, ?)" % TABLE)
-            insert.setInt(1, 6)
-            insert.setString(2, PIECE)
-            insert.executeUpdate()
+            with closed_after(connection.prepareStatement(
+                    "INSERT INTO %s (id, c_text) VALUES (?, ?)" % TABLE)) as insert:
+                insert.setInt(1, 6)
+                insert.setString(2, PIECE)
+                insert.executeUpdate()
             self.assertEqual("\u00e9\u20ac???", scalar(connection, "SELECT c_text FROM %s WHERE id = 6" % TABLE))
         finally:
-            connection.createStatement().executeUpdate("DELETE FROM %s WHERE id = 6" % TABLE)
+            update(connection, "DELETE FROM %s WHERE id = 6" % TABLE)
             connection.close()
 
 
 class LargeResult(Connected):
     def test_a_result_of_100000_rows_arrives_whole_and_in_order(self):
         # Every cell is one call over the pipe: the whole result is read.
-        result = self.connection.createStatement().executeQuery(COUNTING)
         count = 0
         wrong = []
-        while result.next():
-            count += 1
-            number, text = result.getLong(1), result.getString(2)
-            if (number, text) != (count, "row %d" % count) and len(wrong) < 5:
-                wrong.append((count, number, text))
+        with result_of(self.connection, COUNTING) as result:
+            while result.next():
+                count += 1
+                number, text = result.getLong(1), result.getString(2)
+                if (number, text) != (count, "row %d" % count) and len(wrong) < 5:
+                    wrong.append((count, number, text))
         self.assertEqual([], wrong)
         self.assertEqual(ROWS, count)
 
@@ -620,7 +674,7 @@ class Errors(Connected):
         for label, sql, state, text in cases:
             with self.subTest(label):
                 with self.assertRaises(SQLException) as raised:
-                    self.connection.createStatement().executeQuery(sql)
+                    query(self.connection, sql)
                 self.assertEqual(state, raised.exception.SQLState)
                 self.assertIn(text, raised.exception.Message)
                 self.assertNotEqual(0, raised.exception.ErrorCode)
@@ -632,9 +686,9 @@ class Errors(Connected):
         # driver must count the marker though the table is unknown, so that
         # the server's own error reaches the user.
         with self.assertRaises(SQLException) as raised:
-            statement = self.connection.prepareStatement("INSERT INTO no_such_table VALUES (?)")
-            statement.setInt(1, 1)
-            statement.executeUpdate()
+            with closed_after(self.connection.prepareStatement("INSERT INTO no_such_table VALUES (?)")) as insert:
+                insert.setInt(1, 1)
+                insert.executeUpdate()
         self.assertRegex(raised.exception.SQLState, "^42", raised.exception.Message)
         self.assertEqual("7", scalar(self.connection, "SELECT 7"))
 
@@ -645,8 +699,7 @@ class Transactions(unittest.TestCase):
 
     def test_autocommit_off_is_refused_and_commit_and_rollback_change_nothing(self):
         connection = connect()
-        statement = connection.createStatement()
-        statement.executeUpdate("CREATE TABLE libreoffice_transactions (id INT)")
+        update(connection, "CREATE TABLE libreoffice_transactions (id INT)")
         try:
             metadata = connection.getMetaData()
             self.assertFalse(metadata.supportsTransactions())
@@ -656,31 +709,30 @@ class Transactions(unittest.TestCase):
             self.assertEqual("HYC00", raised.exception.SQLState)
             self.assertIn("Transactions are not supported", raised.exception.Message)
             self.assertTrue(connection.getAutoCommit())
-            statement.executeUpdate("INSERT INTO libreoffice_transactions VALUES (1)")
+            update(connection, "INSERT INTO libreoffice_transactions VALUES (1)")
             connection.rollback()
-            statement.executeUpdate("INSERT INTO libreoffice_transactions VALUES (2)")
+            update(connection, "INSERT INTO libreoffice_transactions VALUES (2)")
             connection.commit()
             self.assertEqual(2, self.count(connection, "libreoffice_transactions"))
         finally:
-            statement.executeUpdate("DROP TABLE libreoffice_transactions")
+            update(connection, "DROP TABLE libreoffice_transactions")
             connection.close()
 
     def test_ignore_transactions_takes_autocommit_off_and_stays_in_autocommit(self):
         # LibreOffice asks the driver for autocommit rather than remembering
         # what it set: it reads true.
         connection = connect(dsn_url(";IgnoreTransactions=1"))
-        statement = connection.createStatement()
-        statement.executeUpdate("CREATE TABLE libreoffice_ignoring (id INT)")
+        update(connection, "CREATE TABLE libreoffice_ignoring (id INT)")
         try:
             connection.setAutoCommit(False)
             self.assertTrue(connection.getAutoCommit())
-            statement.executeUpdate("INSERT INTO libreoffice_ignoring VALUES (1)")
+            update(connection, "INSERT INTO libreoffice_ignoring VALUES (1)")
             connection.rollback()
             other = connect()
             self.assertEqual(1, self.count(other, "libreoffice_ignoring"))
             other.close()
         finally:
-            statement.executeUpdate("DROP TABLE libreoffice_ignoring")
+            update(connection, "DROP TABLE libreoffice_ignoring")
             connection.close()
 
 
