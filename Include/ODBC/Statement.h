@@ -279,6 +279,9 @@ private:
 
     template <class Call>
     int16_t RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_isKnownSilent = false) noexcept;
+    // The statement's query time-out in seconds (SQL_ATTR_QUERY_TIMEOUT),
+    // which bounds the driver's own work in each cancelable call.
+    uint64_t CallQueryTimeOut();
 
     /// SQLGetData's work inside its frame: a column whose data was all
     /// returned answers SQL_NO_DATA without a record.

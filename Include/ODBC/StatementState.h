@@ -275,10 +275,19 @@ protected:
     Statement* m_statement;
 };
 
+/// What makes the cursor state wrong for a call, so that the message says
+/// the state as it is.
+enum class CursorStateCause
+{
+    NO_CURSOR,     // "InvalidCursorState"
+    CURSOR_OPEN,   // "InvalidCursorStateOpen"
+    NO_CURRENT_ROW // "InvalidCursorStateNoRow"
+};
+
 /// The refusals the states share: DIAG_FUNC_SQNCE_ERR "FuncSeqErr" (HY010)
-/// and DIAG_INVALID_CURSOR_STATE "InvalidCursorState" (24000).
+/// and DIAG_INVALID_CURSOR_STATE (24000) with the message of its cause.
 [[noreturn]] void RaiseFunctionSequenceError();
-[[noreturn]] void RaiseInvalidCursorState();
+[[noreturn]] void RaiseInvalidCursorState(CursorStateCause in_cause = CursorStateCause::NO_CURSOR);
 
 } // namespace ODBC
 } // namespace Tavro

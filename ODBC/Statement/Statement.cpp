@@ -22,6 +22,7 @@
 #include "ODBC/StatementState.h"
 #include "ODBC/StatementState1.h"
 #include "Support/AttributeData.h"
+#include "Support/CallTimeOut.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
@@ -476,6 +477,12 @@ void SendStep(const char* in_message)
 
 } // namespace
 
+uint64_t Statement::CallQueryTimeOut()
+{
+    const Support::AttributeData* value = m_dsiStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    return (nullptr == value) ? 0 : value->GetUIntNativeValue();
+}
+
 template <class Call>
 int16_t Statement::RunInFrame(const FrameSpec& in_frame, Call&& in_call)
 {
@@ -551,6 +558,9 @@ int16_t Statement::RunGuarded(const FrameSpec& in_frame, Call& in_call, bool in_
             LogFunctionEntrance(m_log, LOG_CLASS, in_frame.m_entranceName);
         }
         m_diagMgr.Clear();
+        // The work the driver does itself in the call (the SQL engine's)
+        // ends at the query time-out as the server's waits do.
+        const Support::CallTimeOut::Scope bound(in_frame.m_isCancelable ? CallQueryTimeOut() : 0);
         const int16_t code = in_call();
         if (SQL_SUCCESS != code)
         {

@@ -108,10 +108,18 @@ void RaiseFunctionSequenceError()
     TAVROTHROW(ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
 }
 
-void RaiseInvalidCursorState()
+void RaiseInvalidCursorState(CursorStateCause in_cause)
 {
-    TAVROTHROW(
-        ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR, tavro_wstring(L"InvalidCursorState")));
+    const wchar_t* key = L"InvalidCursorState";
+    if (CursorStateCause::CURSOR_OPEN == in_cause)
+    {
+        key = L"InvalidCursorStateOpen";
+    }
+    else if (CursorStateCause::NO_CURRENT_ROW == in_cause)
+    {
+        key = L"InvalidCursorStateNoRow";
+    }
+    TAVROTHROW(ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR, tavro_wstring(key)));
 }
 
 bool StatementState::IsIntervalWithSeconds(int16_t in_sqlType)

@@ -61,7 +61,7 @@ TransitionResult StatementState5::SQLFetchScroll(int16_t in_orientation, int64_t
 TransitionResult StatementState5::SQLGetData(uint16_t, int16_t, void*, int64_t, int64_t*)
 {
     LogEntry(STATE_CLASS, "SQLGetData");
-    RaiseInvalidCursorState();
+    RaiseInvalidCursorState(CursorStateCause::NO_CURRENT_ROW);
 }
 
 void StatementState5::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int32_t in_bufferLength,
@@ -70,7 +70,7 @@ void StatementState5::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int
     LogEntry(STATE_CLASS, "SQLGetStmtAttrW");
     if (SQL_ATTR_ROW_NUMBER == in_attribute)
     {
-        RaiseInvalidCursorState();
+        RaiseInvalidCursorState(CursorStateCause::NO_CURRENT_ROW);
     }
     StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_stringLength);
 }
@@ -78,7 +78,7 @@ void StatementState5::SQLGetStmtAttrW(int32_t in_attribute, void* out_value, int
 TransitionResult StatementState5::SQLSetPos(uint64_t, uint16_t, uint16_t)
 {
     LogEntry(STATE_CLASS, "SQLSetPos");
-    RaiseInvalidCursorState();
+    RaiseInvalidCursorState(CursorStateCause::NO_CURRENT_ROW);
 }
 
 } // namespace ODBC

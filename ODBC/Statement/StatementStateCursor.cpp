@@ -22,10 +22,12 @@
 #include "ODBC/StatementState5.h"
 #include "ODBC/StatementState8.h"
 #include "Support/AttributeData.h"
+#include "Support/DMCharacteristics.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/SingletonWrapperT.h"
 #include "Support/Tavro.h"
 
 #include <sqlext.h>
@@ -40,6 +42,23 @@ using Support::tavro_wstring;
 namespace {
 
 const char* const STATE_CLASS = "StatementStateCursor";
+
+// unixODBC and iODBC both take SQLCancel with nothing running on an open
+// cursor as SQLFreeStmt(SQL_CLOSE), whatever the application's ODBC version:
+// their own state of the statement goes back to allocated or prepared, and
+// they refuse a fetch or SQLCloseCursor after it. Under them the driver
+// closes its cursor too, so that the application's next call (an execute)
+// meets the same state on both sides.
+bool DriverManagerClosesOnIdleCancel()
+{
+    using DMSingleton = Support::SingletonWrapperT<Support::DMCharacteristics>;
+    if (!DMSingleton::HasInstance())
+    {
+        return false;
+    }
+    const std::string& name = DMSingleton::GetInstance()->GetDriverManagerName();
+    return (Support::UNIXODBC_NAME == name) || (Support::IODBC_NAME == name);
+}
 
 } // namespace
 
@@ -65,7 +84,8 @@ AutoPtr<StatementState> StatementStateCursor::SQLCancel()
     TAVRO_ASSERT(version);
     if (SQL_OV_ODBC2 != version->GetInt32Value())
     {
-        return AutoPtr<StatementState>();
+        // Without such a driver manager ODBC 3 leaves the cursor open.
+        return AutoPtr<StatementState>(DriverManagerClosesOnIdleCancel() ? CloseCursorState() : nullptr);
     }
     m_statement->GetDiagManager().PostWarning(Support::DIAG_CANCEL_TREATED_AS_CLOSE, Support::ODBC_ERROR,
                                               tavro_wstring(L"CancelTreatedAsCloseWarn"), -1, -1);
@@ -133,7 +153,7 @@ void CheckCursorAbandonmentAllowed(Statement& in_statement)
         in_statement.GetParentConnection()->GetDSIConnection()->GetProperty(DSI::DSI_CONN_ALLOW_CURSOR_ABANDONMENT);
     if ((nullptr == allowed) || (1 != allowed->GetUInt32Value()))
     {
-        RaiseInvalidCursorState();
+        RaiseInvalidCursorState(CursorStateCause::CURSOR_OPEN);
     }
 }
 
@@ -227,7 +247,7 @@ TransitionResult StatementStateCursor::SQLGetData(uint16_t in_column, int16_t in
     LogEntry(STATE_CLASS, "SQLGetData");
     if (!m_canGetData)
     {
-        RaiseInvalidCursorState();
+        RaiseInvalidCursorState(CursorStateCause::NO_CURRENT_ROW);
     }
     // The end of the data and the transfer's errors arrive as exceptions.
     RequireQueryManager().GetData(in_column, in_targetType, out_target, in_bufferLength, out_indicator);
@@ -297,7 +317,7 @@ TransitionResult StatementStateCursor::SQLPrepareW(void* in_text, int32_t in_len
 void StatementStateCursor::SQLSetCursorNameW(void*, int16_t)
 {
     LogEntry(STATE_CLASS, "SQLSetCursorNameW");
-    RaiseInvalidCursorState();
+    RaiseInvalidCursorState(CursorStateCause::CURSOR_OPEN);
 }
 
 TransitionResult StatementStateCursor::SQLSetPos(uint64_t, uint16_t, uint16_t)
@@ -320,7 +340,7 @@ void StatementStateCursor::SQLSetStmtAttrW(int32_t in_attribute, void* in_value,
     LogEntry(STATE_CLASS, "SQLSetStmtAttrW");
     if (Statement::IsSpecialAttrToSetOnStmt(in_attribute))
     {
-        RaiseInvalidCursorState();
+        RaiseInvalidCursorState(CursorStateCause::CURSOR_OPEN);
     }
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_length);
 }

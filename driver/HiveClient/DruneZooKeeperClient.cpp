@@ -171,6 +171,23 @@ int SessionTimeoutWithin(int in_configuredMs, const std::optional<Clock::time_po
     ThrowDrune(in_key, {in_path, in_settings.m_discoveryHosts});
 }
 
+// The ensemble could not be read: the message names it and what ended the
+// attempt, so that a dead ensemble and a short bound tell apart.
+[[noreturn]] void ThrowConnectionError(const DruneSettings& in_settings, const std::string& in_cause)
+{
+    ThrowDrune("DruneZkConnError", {in_settings.m_discoveryHosts, in_cause});
+}
+
+// The wait for a session that never came, and the bound that ended it.
+std::string SessionWaitCause(const DruneSettings& in_settings, int in_sessionTimeoutMs)
+{
+    const bool isCut =
+        (in_settings.m_zkSessionTimeoutMs <= 0) || (in_sessionTimeoutMs < in_settings.m_zkSessionTimeoutMs);
+    return "no member of it opened a session within " + std::to_string(in_sessionTimeoutMs) + " ms, " +
+           (isCut ? std::string("what the login time-out (SQL_ATTR_LOGIN_TIMEOUT) left of the connect")
+                  : std::string("the ZooKeeper session time-out (ZKSessionTimeout)"));
+}
+
 // One connection attempt: its session, the children it listed and the data
 // buffer of the records it reads. Closing it joins the client's threads, so
 // the watcher never sees a destroyed attempt.
@@ -280,6 +297,7 @@ bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const D
         zookeeper_init2(in_settings.m_discoveryHosts.c_str(), DruneZooKeeperWatcher, in_sessionTimeoutMs, nullptr,
                         &io_connection, 0, &DruneZooKeeperLogRoute::LogLine);
     bool listed = false;
+    std::string cause = "the ZooKeeper client did not start for this host list";
     if (nullptr != io_connection.m_handle)
     {
         int result = ZOK;
@@ -289,11 +307,13 @@ bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const D
                                   in_settings.m_zkAuthCert.data(), static_cast<int>(in_settings.m_zkAuthCert.size()),
                                   nullptr, nullptr);
             LogIfError(in_log, result, "DiscoverHiveServerInstanceInternal", "zoo_add_auth");
+            cause = std::string("adding the ZKAuthScheme authentication failed: ") + zerror(result);
         }
         if (ZOK == result)
         {
             io_connection.WaitForSession(in_sessionTimeoutMs);
-            if (ZOO_CONNECTED_STATE == io_connection.GetState())
+            const int state = io_connection.GetState();
+            if (ZOO_CONNECTED_STATE == state)
             {
                 result = zoo_get_children(io_connection.m_handle, in_path.c_str(), 0, &io_connection.m_children);
                 LogIfError(in_log, result, "GetServerHostAndPortInternal", "zoo_get_children");
@@ -303,12 +323,21 @@ bool ConnectAndListChildren(DruneAutoZooKeeperConnection& io_connection, const D
                     ThrowMissingPath(io_connection, in_settings, in_path);
                 }
                 listed = ZOK == result;
+                cause = "listing " + in_path + " failed: " + zerror(result);
+            }
+            else if (ZOO_AUTH_FAILED_STATE == state)
+            {
+                cause = "it refused the ZKAuthScheme authentication";
+            }
+            else
+            {
+                cause = SessionWaitCause(in_settings, in_sessionTimeoutMs);
             }
         }
     }
     if (!listed && ZOO_EXPIRED_SESSION_STATE != io_connection.GetState())
     {
-        ThrowDrune("DruneZkConnError");
+        ThrowConnectionError(in_settings, cause);
     }
     return listed;
 }
@@ -482,7 +511,10 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
         {
             Debug(in_log, "DiscoverServerInstanceInternal",
                   "The login time-out ended the ZooKeeper discovery before attempt " + std::to_string(attempt) + ".");
-            ThrowDrune("DruneZkConnError");
+            const std::string cause =
+                "the login time-out (SQL_ATTR_LOGIN_TIMEOUT) ended the connect before discovery attempt " +
+                std::to_string(attempt);
+            ThrowConnectionError(io_settings, cause);
         }
         Debug(in_log, "DiscoverServerInstanceInternal",
               "ZooKeeper discovery attempt " + std::to_string(attempt) + " of " +
@@ -494,7 +526,8 @@ void DruneZooKeeperClient::DiscoverServerInstance(DruneSettings& io_settings, Su
         }
         if (MAX_CONNECT_ATTEMPTS == attempt)
         {
-            ThrowDrune("DruneZkConnError");
+            ThrowConnectionError(io_settings, "its session expired on each of the " +
+                                                  std::to_string(MAX_CONNECT_ATTEMPTS) + " discovery attempts");
         }
         Debug(in_log, "DiscoverServerInstanceInternal",
               "The ZooKeeper session expired on attempt " + std::to_string(attempt) + "; trying again.");

@@ -332,6 +332,9 @@ TEST_F(HeartbeatTest, StoppedHandlersLeaveNothingBehind)
     Post();
     m_clock.AwaitSleep(1);
     RecordingHandler* const kept = Register("kept", 20);
+    // Due before the loop's sleep ends, the registration wakes it: the clock
+    // may only move on once the loop sleeps again toward the handler.
+    m_clock.AwaitSleep(2);
     for (int statement = 0; statement < 2000; ++statement)
     {
         Register("S" + std::to_string(statement), 30)->Stop();

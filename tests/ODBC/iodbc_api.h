@@ -50,6 +50,7 @@ struct IODBCWideForm<R (*)(A...)>
     F(AllocHandle)                     \
     F(BindCol)                         \
     F(BindParameter)                   \
+    F(Cancel)                          \
     F(CloseCursor)                     \
     F(ColAttribute)                    \
     F(Columns)                         \

@@ -146,15 +146,28 @@ struct NumericCase
 TEST(ApproxNumCToSqlTest, ExactColumnsCutToTheScaleAndCheckThePrecision)
 {
     const NumericCase cases[] = {
-        {0.1, false, 10, 2, "0.10", "01S07 down"},
+        // A binary value is taken as its shortest digits: 0.1, 0.3 and 0.7
+        // are what the application gave, not 0.1000000000000000055,
+        // 0.2999999999999999889 and 0.6999999999999999556 cut below them.
+        {0.1, false, 10, 2, "0.10", ""},
+        {0.3, false, 28, 6, "0.300000", ""},
+        {0.3, false, 10, 2, "0.30", ""},
+        {0.7, false, 10, 2, "0.70", ""},
+        {1.005, false, 28, 6, "1.005000", ""},
+        {0.000001, false, 28, 6, "0.000001", ""},
+        {-1234567.890123, false, 28, 6, "-1234567.890123", ""},
+        {1.0 / 3.0, false, 28, 6, "0.333333", "01S07 down"},
+        {5e-324, false, 38, 6, "0.000000", "01S07 down"},
+        {1.7976931348623157e308, false, 38, 0, "", "22003 too large"},
         {0.5, false, 10, 2, "0.50", ""},
         {123.456, false, 10, 3, "123.456", ""},
         {-123.456, false, 10, 3, "-123.456", ""},
         {12345.6, false, 5, 2, "", "22003 too large"},
         {-12345.6, false, 5, 2, "", "22003 too small"},
         {-0.129, false, 10, 2, "-0.12", "01S07 up"},
-        {0.1, true, 10, 9, "0.100000001", ""},
-        {0.1, true, 10, 2, "0.10", "01S07 down"},
+        {0.1, true, 10, 9, "0.100000000", ""},
+        {0.1, true, 10, 2, "0.10", ""},
+        {0.3, true, 28, 6, "0.300000", ""},
         {1e20, false, 38, 0, "100000000000000000000", ""},
         {NaN, false, 38, 0, "", "22003 invalid"},
         {INF, false, 38, 0, "", "22003 too large"},

@@ -55,7 +55,9 @@ def code_blocks(text):
 
 def key_names(line, in_ini_block):
     """The names given a value on a line: in code spans, and in ini blocks."""
-    pieces = CODE_SPAN.findall(line)
+    # A span with a call in it is code of a client (`sqlSave(fast=TRUE)`),
+    # not a connection string.
+    pieces = [span for span in CODE_SPAN.findall(line) if "(" not in span]
     if in_ini_block:
         pieces.append(line)
     for piece in pieces:

@@ -56,5 +56,8 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/client_isql.sh ${FERROW_CLIENTS_ARGUMENTS})
   set_tests_properties(drune_client_isql PROPERTIES TIMEOUT 180 ENVIRONMENT "LC_ALL=C.UTF-8")
   include(${FERROW_CLIENTS_DIR}/product_qt.cmake)
+  include(${FERROW_CLIENTS_DIR}/product_r.cmake)
+  # SOCI's ODBC back end and POCO Data's ODBC connector, each a C++ program.
+  include(${FERROW_CLIENTS_DIR}/cpp/cpp_clients.cmake)
   include(${FERROW_CLIENTS_DIR}/product_libreoffice.cmake)
 endif()

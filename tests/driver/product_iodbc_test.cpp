@@ -140,3 +140,62 @@ TEST_F(ProductIODBCStatementTest, AWideParameterCountingItsTerminatorIsTakenWith
     ASSERT_TRUE(SQL_SUCCEEDED(m_dm.Execute(m_statement))) << m_dm.DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1).second;
     EXPECT_EQ((std::pair<std::wstring, SQLLEN>{L"h\u00E9llo", 20}), FirstValue());
 }
+
+namespace {
+
+// The first cell of the current result's next row as text; "" when the fetch
+// fails.
+std::string NextCell(FerrowTest::IODBCApi& in_dm, SQLHSTMT in_statement)
+{
+    if (SQL_SUCCESS != in_dm.Fetch(in_statement))
+    {
+        return "";
+    }
+    char cell[64] = {};
+    SQLLEN indicator = 0;
+    EXPECT_EQ(SQL_SUCCESS, in_dm.GetData(in_statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+    return cell;
+}
+
+} // namespace
+
+// iODBC, like unixODBC, takes SQLCancel with nothing running on an open
+// cursor as a close (a fetch after it is a sequence error), and passes the
+// next execute on: the driver has closed its cursor too, so it runs.
+TEST_F(ProductIODBCTest, AnIdleCancelOnAnOpenCursorClosesItAsTheDriverManagerDoes)
+{
+    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" + std::to_string(m_port) +
+            ";AuthMech=0;ThriftTransport=0");
+    for (const int fetched : {0, 1})
+    {
+        SCOPED_TRACE(fetched);
+        ExecDirect("SELECT 41");
+        if (1 == fetched)
+        {
+            EXPECT_EQ("41", NextCell(m_dm, m_statement));
+        }
+        EXPECT_EQ(SQL_SUCCESS, m_dm.Cancel(m_statement));
+        EXPECT_EQ(SQL_ERROR, m_dm.Fetch(m_statement));
+        EXPECT_EQ("S1010", m_dm.StateOf(SQL_HANDLE_STMT, m_statement));
+        ExecDirect("SELECT 42");
+        EXPECT_EQ("42", NextCell(m_dm, m_statement));
+        EXPECT_EQ(SQL_SUCCESS, m_dm.CloseCursor(m_statement));
+    }
+}
+
+// After SQL_NO_DATA the cursor is still open on both sides: iODBC refuses
+// the execute itself, and SQLCloseCursor lets the next one run.
+TEST_F(ProductIODBCTest, AnExecuteAfterTheLastRowRunsOnceTheCursorIsClosed)
+{
+    Connect(std::string("DRIVER=") + FERROW_PRODUCT_DRIVER_LIBRARY + ";Host=127.0.0.1;Port=" + std::to_string(m_port) +
+            ";AuthMech=0;ThriftTransport=0");
+    ExecDirect("SELECT 41");
+    EXPECT_EQ("41", NextCell(m_dm, m_statement));
+    EXPECT_EQ(SQL_NO_DATA, m_dm.Fetch(m_statement));
+    std::string next = "SELECT 42";
+    EXPECT_EQ(SQL_ERROR, m_dm.ExecDirect(m_statement, FerrowTest::Text(next), SQL_NTS));
+    EXPECT_EQ("24000", m_dm.StateOf(SQL_HANDLE_STMT, m_statement));
+    EXPECT_EQ(SQL_SUCCESS, m_dm.CloseCursor(m_statement));
+    ExecDirect("SELECT 42");
+    EXPECT_EQ("42", NextCell(m_dm, m_statement));
+}

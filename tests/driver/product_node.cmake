@@ -17,8 +17,10 @@ if(FERROW_NODE AND FERROW_NPM AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZ
   set_tests_properties(drune_product_node_packages PROPERTIES FIXTURES_SETUP node_odbc TIMEOUT 600
                        ENVIRONMENT "npm_config_build_from_source=true")
   add_test(NAME drune_product_node
-           COMMAND ${FERROW_NODE} --test-reporter=spec product_node.js $<TARGET_FILE:ferrow-hs2-server>
+           COMMAND ${FERROW_NODE} --expose-gc --test-reporter=spec product_node.js $<TARGET_FILE:ferrow-hs2-server>
                    $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
            WORKING_DIRECTORY ${FERROW_NODE_CLIENT_DIR})
+  # --expose-gc: the bulk case collects V8's garbage to measure the peak the
+  # addon and the driver make.
   set_tests_properties(drune_product_node PROPERTIES FIXTURES_REQUIRED node_odbc TIMEOUT 300)
 endif()

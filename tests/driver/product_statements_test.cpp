@@ -436,3 +436,60 @@ TEST_F(ProductStatementsTest, ARefusedCurrentCatalogIsReportedWithItsName)
     EXPECT_NE(std::string::npos, refused.m_message.find("\"no_such_catalog\"")) << refused.m_message;
     EXPECT_EQ(std::string::npos, refused.m_message.find("Message not found")) << refused.m_message;
 }
+
+
+// The first cell of the current result's next row as text; "" when the fetch
+// fails.
+std::string NextCell(SQLHSTMT in_statement)
+{
+    if (SQL_SUCCESS != SQLFetch(in_statement))
+    {
+        return "";
+    }
+    char cell[64] = {};
+    SQLLEN indicator = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetData(in_statement, 1, SQL_C_CHAR, cell, sizeof(cell), &indicator));
+    return cell;
+}
+
+// unixODBC takes SQLCancel with nothing running on an open cursor as a
+// close: it refuses a fetch and SQLCloseCursor after it. The driver closes
+// its cursor too, so the next execute runs, before the first row as on a
+// fetched one.
+TEST_F(ProductStatementsTest, AnIdleCancelOnAnOpenCursorClosesItAsTheDriverManagerDoes)
+{
+    for (const int fetched : {0, 1})
+    {
+        SCOPED_TRACE(fetched);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 41"), SQL_NTS));
+        if (1 == fetched)
+        {
+            EXPECT_EQ("41", NextCell(m_statement));
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_statement));
+        EXPECT_EQ(SQL_ERROR, SQLFetch(m_statement));
+        EXPECT_EQ("HY010", DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_state);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ("42", NextCell(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    }
+}
+
+// After SQL_NO_DATA the cursor is still open: an execute is refused saying
+// so, and SQLCloseCursor, which the driver manager passes on, lets the next
+// one run.
+TEST_F(ProductStatementsTest, AnExecuteAfterTheLastRowIsRefusedSayingTheCursorIsStillOpen)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 41"), SQL_NTS));
+    EXPECT_EQ("41", NextCell(m_statement));
+    EXPECT_EQ(SQL_NO_DATA, SQLFetch(m_statement));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT 42"), SQL_NTS));
+    const Diagnostic refused = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("24000", refused.m_state);
+    EXPECT_NE(std::string::npos, refused.m_message.find("(1497) Invalid cursor state: a cursor is still open"))
+        << refused.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42"), SQL_NTS));
+    EXPECT_EQ("42", NextCell(m_statement));
+}

@@ -338,12 +338,16 @@ TEST_F(ZooKeeperDiscoveryTest, NamespacesWithoutServers)
         << LogText();
 }
 
+// The message names the ensemble and the wait that ended: here the whole
+// ZooKeeper session time-out, no login time-out being set.
 TEST_F(ZooKeeperDiscoveryTest, AnEnsembleThatNeverAnswers)
 {
     m_settings.m_discoveryHosts = "127.0.0.1:" + std::to_string(FreePort());
     m_settings.m_zkSessionTimeoutMs = 1000;
     m_settings.m_zkNamespace = "/ferrow-plain";
-    EXPECT_EQ("100|DruneZkConnError", Discover());
+    EXPECT_EQ("100|DruneZkConnError|" + m_settings.m_discoveryHosts +
+                  "|no member of it opened a session within 1000 ms, the ZooKeeper session time-out (ZKSessionTimeout)",
+              Discover());
 }
 
 // A login time-out bounds the whole discovery: each attempt's session
@@ -358,7 +362,14 @@ TEST_F(ZooKeeperDiscoveryTest, TheLoginDeadlineBoundsTheSessionTimeOut)
     const auto started = std::chrono::steady_clock::now();
     m_settings.m_isLoginDeadlineSet = true;
     m_settings.m_loginDeadline = started + std::chrono::seconds(2);
-    EXPECT_EQ("100|DruneZkConnError", Discover());
+    // The wait is named with the bound that cut it.
+    const std::string raised = Discover();
+    const std::string head =
+        "100|DruneZkConnError|" + m_settings.m_discoveryHosts + "|no member of it opened a session within ";
+    EXPECT_EQ(0U, raised.find(head)) << raised;
+    EXPECT_NE(std::string::npos,
+              raised.find(" ms, what the login time-out (SQL_ATTR_LOGIN_TIMEOUT) left of the connect", head.size()))
+        << raised;
     // Generous: the 60 s session time-out alone would wait far longer.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
     EXPECT_GE(std::chrono::steady_clock::now(), m_settings.m_loginDeadline);
@@ -368,7 +379,9 @@ TEST_F(ZooKeeperDiscoveryTest, TheLoginDeadlineBoundsTheSessionTimeOut)
     EXPECT_EQ(std::string::npos, log.find("session time-out 60000 ms")) << log;
     // Once it has passed, no attempt starts.
     m_log.Clear();
-    EXPECT_EQ("100|DruneZkConnError", Discover());
+    EXPECT_EQ("100|DruneZkConnError|" + m_settings.m_discoveryHosts +
+                  "|the login time-out (SQL_ATTR_LOGIN_TIMEOUT) ended the connect before discovery attempt 1",
+              Discover());
     EXPECT_EQ(std::string::npos, LogText().find("ZooKeeper discovery attempt")) << LogText();
     EXPECT_NE(std::string::npos, LogText().find("The login time-out ended the ZooKeeper discovery")) << LogText();
 }
@@ -494,7 +507,7 @@ TEST_F(ZooKeeperDiscoveryTest, ZooKeepersOwnLinesGoToTheDriverLogNotToStandardEr
         close(capture);
         unlink(errorFile);
 
-        EXPECT_EQ("100|DruneZkConnError", raised);
+        EXPECT_EQ(0U, raised.find("100|DruneZkConnError|" + m_settings.m_discoveryHosts + "|")) << raised;
         EXPECT_EQ(std::string::npos, errorText.find("ZOO_")) << errorText;
         std::map<std::string, std::set<std::string>> operationsByMark;
         for (const FakeLogger::Record& record : m_log.Snapshot())

@@ -3,6 +3,9 @@
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 #include "SQLEngine/ETree/ETCacheInvalidationListener.h"
 #include "SQLEngine/SEUtilities.h"
+#include "Support/CallTimeOut.h"
+#include "Support/DiagState.h"
+#include "Support/Exceptions/ErrorException.h"
 
 #include "etree_testing.h"
 
@@ -10,7 +13,9 @@
 #include <sqlext.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tavro::SQLEngine;
@@ -150,4 +155,56 @@ TEST(RelationalTest, CancellationRaisesOperationCanceledOnceTheFlagIsSet)
     EXPECT_EQ("OperationCanceled", FerrowTest::RaisedKey([] { CheckAndThrowIfCanceled(true); }));
     const std::atomic<bool> canceled(true);
     EXPECT_EQ("OperationCanceled", FerrowTest::RaisedKey([&] { CheckAndThrowIfCanceled(canceled); }));
+}
+
+namespace {
+
+// "state|key|parameters" of what the poll raises; "" when it raises nothing.
+std::string PollOutcome(const std::atomic<bool>& in_canceled)
+{
+    try
+    {
+        CheckAndThrowIfCanceled(in_canceled);
+    }
+    catch (const Tavro::Support::ErrorException& e)
+    {
+        std::string text = std::to_string(e.GetStateKey()) + "|" + e.GetMessageKeyOrText().GetAsUTF8();
+        for (const Tavro::Support::tavro_wstring& parameter : e.GetMessageParams())
+        {
+            text += "|" + parameter.GetAsUTF8();
+        }
+        return text;
+    }
+    return "";
+}
+
+} // namespace
+
+// The query time-out of the statement call running on the thread reaches the
+// same polls as the cancel flag: nothing before it passes, HYT00 with its
+// seconds after, the cancel first when both hold; a nested call does not
+// extend it, and the bound ends with its call.
+TEST(RelationalTest, ThePollRaisesTheCallsQueryTimeOutOnceItHasPassed)
+{
+    const std::string timedOut = std::to_string(Tavro::Support::DIAG_TIMEOUT_EXPIRED) + "|EngineQueryTimeOut|1";
+    const std::string canceledOutcome = std::to_string(Tavro::Support::DIAG_OPER_CANCELED) + "|OperationCanceled";
+    const std::atomic<bool> running(false);
+    const std::atomic<bool> canceled(true);
+    {
+        const Tavro::Support::CallTimeOut::Scope none(0);
+        EXPECT_EQ("", PollOutcome(running));
+    }
+    {
+        const Tavro::Support::CallTimeOut::Scope call(1);
+        EXPECT_EQ("", PollOutcome(running));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        {
+            // Inside a call whose bound has passed, a nested one gets no more.
+            const Tavro::Support::CallTimeOut::Scope nested(100);
+            EXPECT_EQ(timedOut, PollOutcome(running));
+        }
+        EXPECT_EQ(timedOut, PollOutcome(running));
+        EXPECT_EQ(canceledOutcome, PollOutcome(canceled));
+    }
+    EXPECT_EQ("", PollOutcome(running));
 }

@@ -9,7 +9,8 @@ prefixes, repeated, empty and mixed-case values, '%' and '_' in them). Each
 query of QUERIES runs on SPARK.spark_system.spark_system in the driver's SQL
 engine and beside it in SQLite over the same rows: a multiset, or a sequence
 where its ORDER BY is total. Besides: the rows themselves, #temporary and
-plain tables filled from the table, and SQLCancel during a self cross join.
+plain tables filled from the table, and SQLCancel and the query time-out
+during long joins the engine runs.
 
 "large": the query table over 200,000 rows with the driver-wide
 MemoryManagerMemoryLimit set to 1 MB, below the lowest limit the driver
@@ -628,37 +629,81 @@ class ServerNames(unittest.TestCase):
         self.assertIn("DROP TABLE IF EXISTS `default`.`plain_t`", statements)
 
 
-CANCEL_WAITING = {}
+# Work the engine does in the driver for longer than any case waits: a self
+# cross join of the system environment table, and a #temporary table joined
+# to itself three times on its text values (each side read through the
+# system environment table, so that the engine joins them, not the server).
+ENGINE_SIDE = ("(SELECT u.k AS k, u.v AS v FROM #t u INNER JOIN %s s ON u.k = s.envkey)" % TABLE)
+LONG_ENGINE_WORK = [
+    ("self_cross_join", "SELECT COUNT(*) FROM %s a CROSS JOIN %s b CROSS JOIN %s c" % (TABLE, TABLE, TABLE)),
+    ("temporary_text_key_join", "SELECT COUNT(*) FROM %s a INNER JOIN %s b ON a.v = b.v INNER JOIN %s c "
+                                "ON c.v = b.v" % (ENGINE_SIDE, ENGINE_SIDE, ENGINE_SIDE)),
+]
+# Far beyond the bound: a hang shows as an assertion, not a stuck suite.
+HANG_GUARD_SECONDS = 60
 
 
 class Cancel(unittest.TestCase):
+    """The engine's long work ends at SQLCancel (HY008) and at the query
+    time-out (HYT00), and the statement handle runs the next statement."""
     environment = None
 
-    @maybe_waiting("cancel_self_cross_join", CANCEL_WAITING)
-    def test_sqlcancel_during_a_self_cross_join_then_the_statement_runs_again(self):
-        connection = self.environment.connect()
-        cursor = connection.cursor()
+    def setUp(self):
+        self.connection = self.environment.connect()
+        cursor = self.connection.cursor()
+        cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(300))")
+        cursor.execute("INSERT INTO #t SELECT envkey, envvalue FROM %s" % TABLE)
+        cursor.close()
+
+    def tearDown(self):
+        self.connection.timeout = 0
+        self.connection.cursor().execute("DROP TABLE #t")
+        self.connection.close()
+
+    def run_interrupted(self, cursor, text, interrupt):
         outcome = {}
 
         def run():
             try:
-                cursor.execute("SELECT COUNT(*) FROM %s a CROSS JOIN %s b CROSS JOIN %s c" % (TABLE, TABLE, TABLE))
+                cursor.execute(text)
                 outcome["rows"] = cursor.fetchall()
             except pyodbc.Error as error:
                 outcome["error"] = error
 
         running = threading.Thread(target=run, daemon=True)
         running.start()
-        # The join runs far longer than this: the cancel reaches it running.
-        time.sleep(1.0)
-        cursor.cancel()
-        running.join(120)
-        self.assertFalse(running.is_alive(), "the cancelled join still runs")
+        interrupt()
+        running.join(HANG_GUARD_SECONDS)
+        self.assertFalse(running.is_alive(), "the interrupted work still runs: %s" % text)
         self.assertIn("error", outcome, outcome)
-        self.assertEqual(outcome["error"].args[0], "HY008", outcome["error"].args)
+        return outcome["error"].args
+
+    def check_next_statement_runs(self, cursor):
         count = cursor.execute("SELECT COUNT(*) FROM %s WHERE envkey LIKE %s" % (TABLE, J)).fetchone()[0]
         self.assertEqual(count, JOIN_GROUP_ROWS)
-        connection.close()
+
+    def test_sqlcancel_ends_the_engine_work_then_the_statement_runs_again(self):
+        for name, text in LONG_ENGINE_WORK:
+            with self.subTest(work=name):
+                cursor = self.connection.cursor()
+                # The work runs far longer than this: the cancel reaches it running.
+                error = self.run_interrupted(cursor, text, lambda: (time.sleep(1.0), cursor.cancel()))
+                self.assertEqual(error[0], "HY008", error)
+                self.check_next_statement_runs(cursor)
+                cursor.close()
+
+    def test_the_query_time_out_ends_the_engine_work_then_the_statement_runs_again(self):
+        # pyodbc sets SQL_ATTR_QUERY_TIMEOUT on the statement before each execution.
+        self.connection.timeout = 2
+        for name, text in LONG_ENGINE_WORK:
+            with self.subTest(work=name):
+                cursor = self.connection.cursor()
+                error = self.run_interrupted(cursor, text, lambda: None)
+                self.assertEqual(error[0], "HYT00", error)
+                self.assertIn("(4173) The query time-out of 2 seconds expired while the driver's SQL engine",
+                              error[1])
+                self.check_next_statement_runs(cursor)
+                cursor.close()
 
 
 class LowMemoryStatements(unittest.TestCase):

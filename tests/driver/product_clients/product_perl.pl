@@ -93,6 +93,67 @@ subtest 'connect by DSN and by connection string' => sub {
 
 my $dbh = connect_by_dsn();
 
+# The process's peak resident size since the last reset, and the reset:
+# writing 5 to clear_refs sets the peak to the current size.
+sub status_bytes {
+  my ($field) = @_;
+  open(my $status, '<', '/proc/self/status') or die "/proc/self/status: $!";
+  while (<$status>) { return $1 * 1024 if /^$field:\s+(\d+) kB/; }
+  die "no $field in /proc/self/status\n";
+}
+sub reset_peak {
+  open(my $refs, '>', '/proc/self/clear_refs') or die "/proc/self/clear_refs: $!";
+  print $refs "5\n";
+  close($refs);
+}
+
+# First, before other cases leave memory freed and kept for reuse, which
+# would hide a peak. DBI's own execute_array runs one execute per row
+# (DBD::ODBC sends a value over odbc_putdata_start, 32 KB, in pieces by
+# SQLPutData); with odbc_array_operations DBD::ODBC binds arrays of
+# odbc_batch_size rows (10), each parameter's buffer as long as the longest
+# value of the batch.
+my $BULK_ROWS = 10_000;
+subtest "execute_array of $BULK_ROWS rows with texts up to 100,000 characters" => sub {
+  # Every 50th row 100,000 characters (four-byte ones among them), the rest
+  # up to 1,000: about 70 MB of UTF-8.
+  my $longest = substr("é€ж語𝄞" x 20_000, 0, 100_000);
+  my @ids = (1 .. $BULK_ROWS);
+  my @lengths = map { $_ % 50 == 0 ? 100_000 : ($_ * 37) % 1001 } @ids;
+  my @texts = map { substr($longest, 0, $_) } @lengths;
+  my $data_bytes = 0;
+  $data_bytes += length(Encode::encode('UTF-8', $_)) for @texts;
+  for my $native (0, 1) {
+    my $way = $native ? 'arrays of odbc_batch_size rows' : 'one execute per row';
+    my $bulk = connect_by_dsn(odbc_array_operations => $native);
+    $bulk->do('CREATE TABLE perl_bulk (id INT, c_text STRING)');
+    my $insert = $bulk->prepare('INSERT INTO perl_bulk VALUES (?, ?)');
+    my @status;
+    my $before = status_bytes('VmRSS');
+    reset_peak();
+    my $tuples = $insert->execute_array({ ArrayTupleStatus => \@status }, \@ids, \@texts);
+    my $growth = status_bytes('VmHWM') - $before;
+    diag(sprintf('%s: %.1f MB of text, peak growth %.1f MB', $way, $data_bytes / 1e6, $growth / 1e6));
+    is($tuples, $BULK_ROWS, "$way: every row executed");
+    is(scalar(grep { ref } @status), 0, 'no row in error');
+    # Client and driver hold a batch at a time: the peak grows by much less
+    # than the data (a copy of every row kept would pass it).
+    cmp_ok($growth, '<', $data_bytes / 4, 'the peak memory grows by less than a quarter of the data');
+    my $back = $bulk->selectall_arrayref('SELECT id, length(c_text) FROM perl_bulk ORDER BY id');
+    is_deeply([map { $_->[0] } @$back], \@ids, 'every row, in order');
+    is_deeply([map { $_->[1] } @$back], \@lengths, "each text's length as the server counts it");
+    my $read = $bulk->prepare('SELECT id, c_text FROM perl_bulk ORDER BY id', { LongReadLen => 1_000_000 });
+    $read->execute;
+    my $equal = 0;
+    while (my ($id, $text) = $read->fetchrow_array) {
+      ++$equal if Encode::decode('UTF-8', $text, Encode::FB_CROAK) eq $texts[$id - 1];
+    }
+    is($equal, $BULK_ROWS, 'each text read back equal');
+    $bulk->do('DROP TABLE perl_bulk');
+    $bulk->disconnect;
+  }
+};
+
 sub table_names {
   my ($sth) = @_;
   return [map { [$_->{TABLE_NAME}, $_->{TABLE_TYPE}] } @{ $sth->fetchall_arrayref({}) }];

@@ -93,6 +93,68 @@ same(odbc_error(), 'IM002', "with the driver manager's SQLSTATE");
 
 $db = odbc_connect(DSN, '', '');
 
+// --- 10,000 rows of texts up to 100,000 characters
+// The process's peak resident size since the last reset, and the reset:
+// writing 5 to clear_refs sets the peak to the current size.
+function status_bytes(string $field): int
+{
+    preg_match("/^$field:\\s+(\\d+) kB/m", file_get_contents('/proc/self/status'), $match);
+    return (int) $match[1] * 1024;
+}
+function reset_peak(): void
+{
+    file_put_contents('/proc/self/clear_refs', "5\n");
+}
+// PHP's odbc extension has no array of parameters (nor has PDO_ODBC):
+// its users execute a prepared INSERT once per row, odbc_execute binding
+// each value as text of its own length. First, before other cases leave
+// memory freed and kept for reuse, which would hide a peak.
+const BULK_ROWS = 10000;
+// Every 50th row 100,000 characters (four-byte ones among them), the rest
+// up to 1,000: about 70 MB of UTF-8.
+// Each the start of one, cut at the byte where its character count ends
+// (the five characters take 2, 3, 2, 3 and 4 bytes).
+$longest = str_repeat('é€ж語𝄞', 20000);
+$bulkTexts = [];
+$bulkLengths = [];
+for ($id = 1; $id <= BULK_ROWS; ++$id) {
+    $length = $id % 50 === 0 ? 100000 : ($id * 37) % 1001;
+    $bulkLengths[] = $length;
+    $bulkTexts[$id] = substr($longest, 0, 14 * intdiv($length, 5) + [0, 2, 5, 7, 10][$length % 5]);
+}
+$dataBytes = array_sum(array_map('strlen', $bulkTexts));
+odbc_exec($db, 'CREATE TABLE php_bulk (id INT, c_text STRING)');
+$bulkInsert = odbc_prepare($db, 'INSERT INTO php_bulk VALUES (?, ?)');
+$before = status_bytes('VmRSS');
+reset_peak();
+$executed = 0;
+foreach ($bulkTexts as $id => $text) {
+    $executed += odbc_execute($bulkInsert, [$id, $text]) ? 1 : 0;
+}
+$growth = status_bytes('VmHWM') - $before;
+printf("# odbc_execute of %d rows, %.1f MB of text: peak growth %.1f MB\n", BULK_ROWS, $dataBytes / 1e6, $growth / 1e6);
+same($executed, BULK_ROWS, 'odbc_execute of 10,000 rows: each executed');
+// Client and driver hold a row at a time: the peak grows by much less than
+// the data (a copy of every row kept would pass it).
+check($growth < $dataBytes / 4, 'the peak memory grows by less than a quarter of the data', [$growth, $dataBytes]);
+$ids = [];
+$lengths = [];
+$equal = 0;
+$result = odbc_exec($db, 'SELECT id, length(c_text) AS n, c_text FROM php_bulk ORDER BY id');
+odbc_longreadlen($result, 1000000);
+while (odbc_fetch_row($result)) {
+    $id = (int) odbc_result($result, 1);
+    $ids[] = $id;
+    $lengths[] = (int) odbc_result($result, 2);
+    $equal += odbc_result($result, 3) === ($bulkTexts[$id] ?? null) ? 1 : 0;
+}
+odbc_free_result($result);
+same($ids, array_keys($bulkTexts), 'every row, in order');
+same($lengths, $bulkLengths, "each text's length as the server counts it");
+same($equal, BULK_ROWS, 'each text read back equal');
+odbc_exec($db, 'DROP TABLE php_bulk');
+unset($bulkTexts, $bulkLengths, $longest);
+
 // --- catalog calls
 function table_names($result): array
 {

@@ -173,6 +173,65 @@ test.after(async () => {
   }
 });
 
+// The process's peak resident size since the last reset, and the reset:
+// writing 5 to clear_refs sets the peak to the current size.
+function statusBytes(field) {
+  const match = fs.readFileSync('/proc/self/status', 'utf8').match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'));
+  return Number(match[1]) * 1024;
+}
+function resetPeak() {
+  fs.writeFileSync('/proc/self/clear_refs', '5\n');
+}
+
+// The package has no array of parameters (it binds one value per marker
+// and executes once): its users run the INSERT once per row. They do it
+// through connection.query: statement.bind stores each value in a buffer of
+// its own and never frees the one it replaces (odbc 2.6.0's
+// StoreBindValues), so 10,000 binds on one statement keep every row, 70 MB
+// here, with Debian's SQLite ODBC driver as with this one, until the
+// statement is closed. The client's leak; the driver frees each execution's
+// values. First, before other cases leave memory freed and kept for reuse,
+// which would hide a peak.
+const BULK_ROWS = 10000;
+test(`an INSERT run for ${BULK_ROWS} rows of texts up to 100,000 characters`, () =>
+  withConnection('', async (connection) => {
+    // Every 50th row 100,000 characters (four-byte ones among them), the
+    // rest up to 1,000: about 70 MB of UTF-8. Each a slice of one, which V8
+    // keeps as a view of it: the live heap stays small beside what the
+    // driver is handed (the five characters take 1, 1, 1, 1 and 2 UTF-16
+    // units).
+    const lengths = Array.from({ length: BULK_ROWS }, (_, k) => ((k + 1) % 50 === 0 ? 100000 : ((k + 1) * 37) % 1001));
+    const longest = textOf(100000);
+    const texts = lengths.map((length) => longest.slice(0, 6 * Math.floor(length / 5) + (length % 5)));
+    const dataBytes = texts.reduce((sum, text) => sum + Buffer.byteLength(text), 0);
+    await connection.query('CREATE TABLE node_bulk (id INT, c_text STRING)');
+    // V8 collects the garbage of each call (the package's objects and
+    // copies of the values) only when its heap has grown: the test collects
+    // it every 500 rows (node runs with --expose-gc), so that the peak
+    // measures what the addon and the driver hold.
+    assert.equal(typeof global.gc, 'function', 'node runs with --expose-gc');
+    global.gc();
+    const before = statusBytes('VmRSS');
+    resetPeak();
+    for (let k = 0; k < BULK_ROWS; ++k) {
+      await connection.query('INSERT INTO node_bulk VALUES (?, ?)', [k + 1, texts[k]]);
+      if (k % 500 === 499) {
+        global.gc();
+      }
+    }
+    const growth = statusBytes('VmHWM') - before;
+    console.log(`# ${(dataBytes / 1e6).toFixed(1)} MB of text, peak growth ${(growth / 1e6).toFixed(1)} MB`);
+    // Client and driver hold a row at a time: the peak grows by much less
+    // than the data (a copy of every row kept would pass it).
+    assert.ok(growth < dataBytes / 4, `peak growth ${growth} for ${dataBytes} bytes of text`);
+    const back = await connection.query('SELECT id, length(c_text) AS n FROM node_bulk ORDER BY id');
+    assert.deepEqual(back.map((row) => row.id), lengths.map((_, k) => k + 1), 'every row, in order');
+    assert.deepEqual(back.map((row) => row.n), lengths, "each text's length as the server counts it");
+    const read = await connection.query('SELECT id, c_text FROM node_bulk ORDER BY id');
+    assert.equal(read.filter((row) => row.c_text === texts[row.id - 1]).length, BULK_ROWS, 'each text read back equal');
+    await connection.query('DROP TABLE node_bulk');
+  }, connectByDsn));
+
 test('a query answers its rows', () => withConnection('', async (connection) => {
   const rows = await connection.query('SELECT c_int, c_string FROM all_types WHERE c_int IS NOT NULL');
   assert.deepEqual(Array.from(rows), [{ c_int: 2147483647, c_string: 'Spark text' }]);

@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/TDWSecondInterval.h"
 #include "Support/TypedDataWrapper/TDWSingleFieldInterval.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -49,6 +50,39 @@ template <class T>
 void Store(void* in_target, const T& in_value)
 {
     std::memcpy(in_target, &in_value, sizeof in_value);
+}
+
+/// The decimal an application means by a float or double: the shortest
+/// digits that read back as the same value, as its text is written (0.3, not
+/// the 0.29999999999999999 of the binary value), so that cutting it to a
+/// column's scale keeps the digits the application gave.
+template <class T>
+TDWExactNumericType ShortestExact(T in_value)
+{
+    // "-d.ddddde-XXX": at most 17 digits for a double, 9 for a float.
+    char text[40];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text), in_value, std::chars_format::scientific);
+    const char* end = written.ptr;
+    const char* at = text;
+    const bool negative = ('-' == *at);
+    at += negative ? 1 : 0;
+    unsigned long long digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (; (at < end) && ('e' != *at); ++at)
+    {
+        if ('.' == *at)
+        {
+            inFraction = true;
+            continue;
+        }
+        digits = digits * 10 + static_cast<unsigned long long>(*at - '0');
+        fractionDigits += inFraction ? 1 : 0;
+    }
+    int exponent = 0;
+    std::from_chars(at + 1 + ('+' == at[1] ? 1 : 0), end, exponent);
+    return TDWExactNumericType(digits, fractionDigits - exponent, (negative && (0 != digits)) ? -1 : 1);
 }
 
 /// Brings the exact value to the column's scale: rounded half up, or cut
@@ -299,7 +333,7 @@ void ApproxNumTypesConversion::ConvertCApproxNumToSqlNumeric(const T& in_value, 
         in_listener.Post(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(OverflowSide(special)));
         return;
     }
-    TDWExactNumericType exact(in_value);
+    TDWExactNumericType exact = ShortestExact(in_value);
     bool cut = false;
     if (!RescaleExact(exact, in_scale, in_rounding, cut) || in_precision < exact.GetPrecision())
     {

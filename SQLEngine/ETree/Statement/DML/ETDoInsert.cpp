@@ -157,11 +157,8 @@ void ETDoInsert::Insert()
     m_rowCount = 0;
     for (;;)
     {
-        // Read here, so that the common case costs no call per row.
-        if (m_isCanceled.load(std::memory_order_relaxed))
-        {
-            CheckAndThrowIfCanceled(true);
-        }
+        // The cancel flag and the query time-out of the call.
+        CheckAndThrowIfCanceled(m_isCanceled);
         if (!source.Move(next))
         {
             return;
