@@ -24,6 +24,7 @@ packages=(
   r-cran-rodbc  # tests: R's RODBC, with r-base-core's Rscript (tests/driver/product_clients)
   libsoci-dev libsoci-odbc4.0  # tests: SOCI's ODBC back end, driven by a C++ client suite
   libpoco-dev  # tests: POCO Data's ODBC connector, driven by a C++ client suite
+  libreoffice-base-nogui python3-uno  # tests: LibreOffice Base's sdbc:odbc in a headless soffice, through UNO (tests/driver/product_clients)
   python3-thrift  # a third-party HiveServer1 client generated in a test (Thrift's Python library)
   krb5-kdc krb5-admin-server krb5-user libkrb5-dev  # Kerberos: GSSAPI headers and the throw-away test realm
   libssl3  # the crypto library swap-file encryption loads at run time (libcrypto.so.3)

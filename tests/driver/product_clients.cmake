@@ -59,4 +59,5 @@ if(FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
   include(${FERROW_CLIENTS_DIR}/product_r.cmake)
   # SOCI's ODBC back end and POCO Data's ODBC connector, each a C++ program.
   include(${FERROW_CLIENTS_DIR}/cpp/cpp_clients.cmake)
+  include(${FERROW_CLIENTS_DIR}/product_libreoffice.cmake)
 endif()
