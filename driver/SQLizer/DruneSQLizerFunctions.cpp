@@ -79,6 +79,8 @@ const std::map<int16_t, const char*> CAST_TYPE_NAMES = {
     {SQL_BIT, "BOOLEAN"},         {SQL_TINYINT, "TINYINT"},    {SQL_BIGINT, "BIGINT"},
     // ODBC's FLOAT is double precision; NUMERIC is the server's DECIMAL.
     {SQL_FLOAT, "DOUBLE"},        {SQL_NUMERIC, "DECIMAL"},
+    // The server has one binary type, of any length.
+    {SQL_BINARY, "BINARY"},       {SQL_VARBINARY, "BINARY"},   {SQL_LONGVARBINARY, "BINARY"},
 };
 
 // The server's form of a function, its arguments written where $1 to $4
