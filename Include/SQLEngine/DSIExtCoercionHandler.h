@@ -72,10 +72,10 @@ public:
     virtual TypeResult CoerceAggrFunctionType(SEAggrFunctionID in_function, Support::SqlTypeMetadata* in_operandType);
     virtual void CoerceAggrFunctionColumnMetadata(SEAggrFunctionID in_function, const ColumnMetadata& in_operand,
                                                   ColumnMetadata* io_result);
-    // The result of CAST to a type named as the data source's dialect names
-    // it (the name as written, with the numbers written after it), where the
-    // data source types a CAST by its own rules; declined unless a handler
-    // says otherwise.
+    // The result of CAST (or CONVERT) to a type named as the data source's
+    // dialect (or ODBC) names it, with the numbers written after the name,
+    // where the data source types the conversion by its own rules; declined
+    // unless a handler says otherwise.
     virtual TypeResult CoerceCastType(const Support::tavro_wstring& in_typeName,
                                       const std::vector<uint32_t>& in_attributes);
 };

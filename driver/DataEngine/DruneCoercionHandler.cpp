@@ -58,6 +58,19 @@ const CastTarget CAST_TARGETS[] = {
     {L"CHARACTER", SQL_VARCHAR, CastResult::TEXT},
     {L"CHARACTER VARYING", SQL_VARCHAR, CastResult::TEXT},
     {L"CHAR VARYING", SQL_VARCHAR, CastResult::TEXT},
+    // CONVERT's ODBC names whose result the server types its own way; the
+    // rest keep ODBC's meaning.
+    {L"SQL_CHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_VARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_LONGVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WLONGVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_BINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_VARBINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_LONGVARBINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    {L"SQL_TYPE_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
 };
 
 // The server's DECIMAL without digits, and the microseconds of its

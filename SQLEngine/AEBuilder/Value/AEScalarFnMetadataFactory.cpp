@@ -1301,7 +1301,7 @@ void AEScalarFnMetadataFactory::MakeNewMetadataCast(SEScalarFnID in_functionId, 
     const tavro_wstring& typeName = LiteralText(in_arguments, 1);
     TypeHolder dialectType;
     ICoercionHandler* handler = GetCoercionHandler();
-    if ((SE_FN_CAST == in_functionId) && handler)
+    if (handler)
     {
         std::vector<uint32_t> attributes;
         for (size_t position = 2; position < CountArgs(in_arguments); ++position)
