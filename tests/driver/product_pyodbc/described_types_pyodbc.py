@@ -10,7 +10,8 @@ after the execution) and, for the server's own names, with UseNativeQuery=1:
 each is described as the type the server gives the cast, before and after
 the execution. IFNULL with integer, fractional, negative, large and text
 fallbacks: typed as COALESCE, by the common type of its values, and read
-back whole."""
+back whole. SQLGetTypeInfo's row of each type the driver lists against
+SQLColumns' description of a column of that type."""
 import ctypes
 import decimal
 import sys
@@ -217,6 +218,46 @@ class DescribedTypes(unittest.TestCase):
                 prepared, executed = describer.prepared_and_executed(statement)
                 self.assertEqual(prepared, executed)
                 self.assertEqual([(value,)], [tuple(row) for row in cursor.execute(statement).fetchall()])
+
+    def test_sqlgettypeinfo_agrees_with_sqlcolumns_for_every_type_listed(self):
+        connection = pyodbc.connect(base.connection_text(self.server.port), autocommit=True)
+        self.addCleanup(connection.close)
+        cursor = connection.cursor()
+        listed = [tuple(row) for row in cursor.getTypeInfo(0).fetchall()]
+        self.assertIn("TIMESTAMP", [row[0] for row in listed])
+        # A column of each listed type, with the parameters its row names.
+        written = {"length": "(5)", "max length": "(10)", "precision,scale": "(10,2)"}
+        columns = []
+        for number, row in enumerate(listed):
+            parameters = (row[5] or "").lower()
+            # The server's BINARY and STRING take no length.
+            spelled = row[0] + ("" if row[0] in ("BINARY", "STRING") else written.get(parameters, ""))
+            columns.append(("c%d" % number, spelled, row))
+        cursor.execute("DROP TABLE IF EXISTS every_type")
+        self.addCleanup(cursor.execute, "DROP TABLE IF EXISTS every_type")
+        cursor.execute("CREATE TABLE every_type (%s)" % ", ".join("%s %s" % (name, spelled)
+                                                                  for name, spelled, _ in columns))
+        described = {row.column_name: row for row in cursor.columns(table="every_type")}
+        for name, spelled, info in columns:
+            with self.subTest(type=spelled):
+                column = described[name]
+                type_name, data_type, size, minimum_scale, maximum_scale = info[0], info[1], info[2], info[13], info[14]
+                self.assertEqual((data_type, info[15], info[16]),
+                                 (column.data_type, column.sql_data_type, column.sql_datetime_sub))
+                if info[5] is not None:
+                    self.assertLessEqual(column.column_size, size)
+                elif data_type in (SQL_REAL, SQL_DOUBLE):
+                    # Expected difference: the type information counts an
+                    # approximate type's precision in bits (radix 2, 24 and
+                    # 53), SQLColumns in decimal digits (7 and 15).
+                    self.assertEqual(2, info[17])
+                else:
+                    self.assertEqual(size, column.column_size)
+                if minimum_scale is not None and column.decimal_digits is not None:
+                    self.assertGreaterEqual(column.decimal_digits, minimum_scale)
+                    self.assertLessEqual(column.decimal_digits, maximum_scale)
+                if data_type == SQL_TYPE_TIMESTAMP:
+                    self.assertEqual((26, 6, 6, 6), (size, column.decimal_digits, minimum_scale, maximum_scale))
 
 
 def main():
