@@ -109,6 +109,9 @@ const FunctionForm FUNCTION_FORMS[] = {
     {SE_FN_CURTIME, CURRENT_TIME_FORM},
     {SE_FN_CURRENT_TIME, CURRENT_TIME_FORM},
     {SE_FN_CURRENT_TIME1, CURRENT_TIME_FORM},
+    // The server's current_timestamp() takes no precision and gives
+    // microseconds; the precision asked for is left out.
+    {SE_FN_CURRENT_TIMESTAMP1, "current_timestamp()"},
     {SE_FN_DATABASE, "current_database()"},
 };
 

@@ -11,8 +11,10 @@ each is described as the type the server gives the cast, before and after
 the execution. IFNULL with integer, fractional, negative, large and text
 fallbacks: typed as COALESCE, by the common type of its values, and read
 back whole. SQLGetTypeInfo's row of each type the driver lists against
-SQLColumns' description of a column of that type."""
+SQLColumns' description of a column of that type. The escape functions
+whose ODBC form takes an optional argument run with it and without."""
 import ctypes
+import datetime
 import decimal
 import sys
 import unittest
@@ -93,6 +95,30 @@ IFNULL_LITERALS = [
     ("{fn IFNULL(NULLIF(0, 0), 70000)}", 70000),
     ("{fn IFNULL(NULLIF(0, 0), 'none')}", "none"),
     ("{fn IFNULL(c_str, 'none')}", "a"),
+]
+
+# The escape functions whose ODBC form takes an optional argument, with it
+# and without: each must run on the server and give a value of its kind.
+def is_timestamp(value):
+    return isinstance(value, datetime.datetime)
+
+
+def is_time_text(value):
+    return isinstance(value, str) and len(value) == 8 and value[2] == ":" and value[5] == ":"
+
+
+OPTIONAL_ARGUMENTS = [
+    ("SELECT {fn CURRENT_TIMESTAMP(3)}", is_timestamp),
+    ("SELECT {fn CURRENT_TIMESTAMP(0)}", is_timestamp),
+    ("SELECT {fn CURRENT_TIMESTAMP()}", is_timestamp),
+    ("SELECT {fn CURRENT_TIME(3)}", is_time_text),
+    ("SELECT {fn CURRENT_TIME()}", is_time_text),
+    ("SELECT {fn CURTIME(3)}", is_time_text),
+    ("SELECT {fn CURTIME()}", is_time_text),
+    ("SELECT {fn LOCATE('b', 'abcb', 3)}", lambda value: value == 4),
+    ("SELECT {fn LOCATE('b', 'abcb')}", lambda value: value == 2),
+    ("SELECT {fn RAND(5)}", lambda value: 0 <= value < 1),
+    ("SELECT {fn RAND()}", lambda value: 0 <= value < 1),
 ]
 
 SQL_PARAM_INPUT, SQL_C_LONG = 1, 4
@@ -258,6 +284,18 @@ class DescribedTypes(unittest.TestCase):
                     self.assertLessEqual(column.decimal_digits, maximum_scale)
                 if data_type == SQL_TYPE_TIMESTAMP:
                     self.assertEqual((26, 6, 6, 6), (size, column.decimal_digits, minimum_scale, maximum_scale))
+
+    def test_escape_functions_with_and_without_their_optional_argument(self):
+        # Run as translated alone: the text as written must not stand in.
+        connection = pyodbc.connect(base.connection_text(self.server.port) +
+                                    ";DisableTranslatedToOriginalQueryFallback=1", autocommit=True)
+        self.addCleanup(connection.close)
+        cursor = connection.cursor()
+        for statement, check in OPTIONAL_ARGUMENTS:
+            with self.subTest(statement=statement):
+                rows = cursor.execute(statement).fetchall()
+                self.assertEqual(1, len(rows))
+                self.assertTrue(check(rows[0][0]), rows[0][0])
 
 
 def main():
