@@ -1,5 +1,7 @@
 #include "driver/DataEngine/DruneCoercionHandler.h"
 
+#include "driver/DataEngine/DruneTypeSynonyms.h"
+
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -29,35 +31,24 @@ struct CastTarget
     CastResult m_result;
 };
 
-// The server's type names and their synonyms, and the SQL-92 names the
-// driver writes again in the server's terms. CHAR(n) and VARCHAR(n) are a
-// STRING to the server's CAST.
+// The server's type names (its synonyms and the SQL-92 names read as the
+// name they stand for). CHAR(n) and VARCHAR(n) are a STRING to the server's
+// CAST.
 const CastTarget CAST_TARGETS[] = {
     {L"BOOLEAN", SQL_BIT, CastResult::PLAIN},
     {L"TINYINT", SQL_TINYINT, CastResult::PLAIN},
-    {L"BYTE", SQL_TINYINT, CastResult::PLAIN},
     {L"SMALLINT", SQL_SMALLINT, CastResult::PLAIN},
-    {L"SHORT", SQL_SMALLINT, CastResult::PLAIN},
     {L"INT", SQL_INTEGER, CastResult::PLAIN},
-    {L"INTEGER", SQL_INTEGER, CastResult::PLAIN},
     {L"BIGINT", SQL_BIGINT, CastResult::PLAIN},
-    {L"LONG", SQL_BIGINT, CastResult::PLAIN},
     {L"FLOAT", SQL_REAL, CastResult::PLAIN},
-    {L"REAL", SQL_REAL, CastResult::PLAIN},
     {L"DOUBLE", SQL_DOUBLE, CastResult::PLAIN},
-    {L"DOUBLE PRECISION", SQL_DOUBLE, CastResult::PLAIN},
     {L"DECIMAL", SQL_DECIMAL, CastResult::DECIMAL},
-    {L"DEC", SQL_DECIMAL, CastResult::DECIMAL},
-    {L"NUMERIC", SQL_DECIMAL, CastResult::DECIMAL},
     {L"DATE", SQL_TYPE_DATE, CastResult::PLAIN},
     {L"TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
     {L"BINARY", SQL_VARBINARY, CastResult::BINARY},
     {L"STRING", SQL_VARCHAR, CastResult::TEXT},
     {L"VARCHAR", SQL_VARCHAR, CastResult::TEXT},
     {L"CHAR", SQL_VARCHAR, CastResult::TEXT},
-    {L"CHARACTER", SQL_VARCHAR, CastResult::TEXT},
-    {L"CHARACTER VARYING", SQL_VARCHAR, CastResult::TEXT},
-    {L"CHAR VARYING", SQL_VARCHAR, CastResult::TEXT},
     // CONVERT's ODBC names whose result the server types its own way; the
     // rest keep ODBC's meaning.
     {L"SQL_CHAR", SQL_VARCHAR, CastResult::TEXT},
@@ -78,11 +69,12 @@ const CastTarget CAST_TARGETS[] = {
 constexpr int16_t DEFAULT_DECIMAL_PRECISION = 10;
 constexpr int16_t TIMESTAMP_FRACTION_DIGITS = 6;
 
-const CastTarget* FindTarget(const Support::tavro_wstring& in_name)
+const CastTarget* FindTarget(const Support::tavro_wstring& in_written)
 {
+    const Support::tavro_wstring name = DruneServerTypeName(in_written);
     for (const CastTarget& target : CAST_TARGETS)
     {
-        if (0 == in_name.Compare(Support::tavro_wstring(target.m_name), false))
+        if (0 == name.Compare(Support::tavro_wstring(target.m_name), false))
         {
             return &target;
         }

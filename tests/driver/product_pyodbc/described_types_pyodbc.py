@@ -12,7 +12,8 @@ the execution. IFNULL with integer, fractional, negative, large and text
 fallbacks: typed as COALESCE, by the common type of its values, and read
 back whole. SQLGetTypeInfo's row of each type the driver lists against
 SQLColumns' description of a column of that type. The escape functions
-whose ODBC form takes an optional argument run with it and without."""
+whose ODBC form takes an optional argument run with it and without. CREATE
+TABLE reaches the server with each type by the server's name."""
 import ctypes
 import datetime
 import decimal
@@ -95,6 +96,15 @@ IFNULL_LITERALS = [
     ("{fn IFNULL(NULLIF(0, 0), 70000)}", 70000),
     ("{fn IFNULL(NULLIF(0, 0), 'none')}", "none"),
     ("{fn IFNULL(c_str, 'none')}", "a"),
+]
+
+# A column type as CREATE TABLE writes it, as the server receives it.
+CREATED = [
+    ("INTEGER", "INT"), ("INT", "INT"), ("DOUBLE PRECISION", "DOUBLE"), ("DOUBLE", "DOUBLE"),
+    ("CHARACTER VARYING(20)", "VARCHAR(20)"), ("CHAR VARYING(4)", "VARCHAR(4)"), ("VARCHAR(20)", "VARCHAR(20)"),
+    ("CHARACTER(3)", "CHAR(3)"), ("NUMERIC(10,2)", "DECIMAL(10, 2)"), ("DEC(5,1)", "DECIMAL(5, 1)"),
+    ("REAL", "FLOAT"), ("LONG", "BIGINT"), ("SHORT", "SMALLINT"), ("BYTE", "TINYINT"), ("BIGINT", "BIGINT"),
+    ("STRING", "STRING"), ("TIMESTAMP", "TIMESTAMP"),
 ]
 
 # The escape functions whose ODBC form takes an optional argument, with it
@@ -296,6 +306,27 @@ class DescribedTypes(unittest.TestCase):
                 rows = cursor.execute(statement).fetchall()
                 self.assertEqual(1, len(rows))
                 self.assertTrue(check(rows[0][0]), rows[0][0])
+
+    def test_create_table_writes_odbc_names_and_synonyms_as_the_server_names_them(self):
+        # A server of its own, which prints the statements it ran on stop.
+        server = base.Server(["--no-sasl", "--print-statements"])
+        try:
+            connection = pyodbc.connect(base.connection_text(server.port) +
+                                        ";DisableTranslatedToOriginalQueryFallback=1", autocommit=True)
+            cursor = connection.cursor()
+            columns = ", ".join("c%d %s" % (number, written) for number, (written, _) in enumerate(CREATED))
+            cursor.execute("CREATE TABLE odbc_names (%s)" % columns)
+            cursor.execute("DROP TABLE odbc_names")
+            connection.close()
+        finally:
+            server.process.terminate()
+            server.process.wait()
+            printed = server.process.stdout.read()
+            server.stop()
+        created = [line for line in printed.splitlines() if "CREATE TABLE" in line]
+        self.assertEqual(1, len(created), printed)
+        expected = ", ".join("`c%d` %s" % (number, spark) for number, (_, spark) in enumerate(CREATED))
+        self.assertIn("(%s)" % expected, created[0])
 
 
 def main():
