@@ -17,8 +17,10 @@
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/SQLizer/DruneSQLizer.h"
 
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIParameterLengths.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/IColumn.h"
 #include "DSI/IParameterManager.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSetIter.h"
@@ -48,6 +50,22 @@ const uint16_t VARCHAR_USER_DATA_TYPE = 1;
 
 // The server type whose result columns keep the server's names.
 const int32_t SERVER_TYPE_WITHOUT_UNIQUE_NAMES = 1;
+
+// A prepared column as the server's result will describe it: every result
+// column of the server may be NULL, and only a text is case sensitive and
+// searchable with LIKE.
+void DescribeAsTheServerWill(DSI::DSIResultSetColumns& io_columns)
+{
+    for (uint16_t index = 0; index < io_columns.GetColumnCount(); ++index)
+    {
+        DSI::IColumn* column = io_columns.GetColumn(index);
+        DSI::DSIColumnMetadata& metadata = *column->GetColumnMetadata();
+        const bool isText = column->GetMetadata()->IsAnyCharacterType();
+        metadata.m_nullable = DSI::DSI_NULLABLE;
+        metadata.m_caseSensitive = isText;
+        metadata.m_searchable = isText ? DSI::DSI_PRED_SEARCHABLE : DSI::DSI_PRED_BASIC;
+    }
+}
 
 // The count GetNumParams reports in 16 bits: a larger one would wrap.
 uint64_t CheckedParameterCount(SQLEngine::DSIExtDataEngineContext& in_context)
@@ -122,6 +140,7 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
     m_resultColumns = DruneHiveResultSetUtilities::CreateResultSetColumns(
         engineColumns.Get(), m_settings, *m_statement.GetLog(), isUnique, isUnique ? query : nullptr);
     engineColumns.Attach(nullptr);
+    DescribeAsTheServerWill(*m_resultColumns);
     m_resultSetSchema.m_preparedColumns = m_resultColumns.Get();
     m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
         m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));

@@ -2,8 +2,11 @@
 descriptions against its results. For a corpus of queries (the translation
 corpus's, a BI tool's among them, and the translated road's committed fuzz
 seeds) each is prepared and described (SQLDescribeCol and SQLColAttribute),
-then executed and described again, on the default road and with
-UseNativeQuery=1, through ctypes, unixODBC and the product library against
+then executed and described again, on the default road (where the server
+describes a prepared query through its LIMIT 0 form) and with
+UseNativeQuery=1; and each is prepared read through a marker on the default
+road, where the SQL engine describes it, against the default road's
+description of its result, through ctypes, unixODBC and the product library against
 ferrow-hs2-server run here as a child on 127.0.0.1. The two descriptions must
 be equal, field for field, but for the differences listed below with their
 reason.
@@ -35,22 +38,87 @@ NUMERIC_FIELDS = {2: "CONCISE_TYPE", 1002: "TYPE", 1003: "LENGTH", 1013: "OCTET_
                   12: "CASE_SENSITIVE", 13: "SEARCHABLE"}
 TEXT_FIELDS = {14: "TYPE_NAME"}
 
+SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER = 1, 4, 4
+# A query read through a marker: the SQL engine describes it at SQLPrepare
+# (a statement with markers is never described through the server's LIMIT 0
+# form); it must say what the server says of the query's result.
+MARKED = "SELECT * FROM (%s) described WHERE ? = 1"
+
 # The tables the fuzz seeds read: every one has the columns the fuzz
 # harness gives its server tables.
 SEED_TABLES = ("t", "u", "v", "w", "y")
 SEED_COLUMNS = "a INT, b BIGINT, s STRING, d DATE, ts TIMESTAMP, x DOUBLE, n DECIMAL(10,2), f BOOLEAN, bin BINARY"
 SEED_ROW = "(1, 2, 'text', '2024-02-29', '2024-02-29 10:11:12', 1.5, 12.25, true, 'ab')"
 
-# (road, statement) -> why its descriptions differ before and after the
-# execution. None today.
+# Why the SQL engine's description of a statement read through a marker is
+# not the server's description of its result yet, by cause.
+LITERALS = ("the engine types a literal by its text: a text literal CHAR(n), or wide text where it meets a "
+            "column, an integer SMALLINT or INTEGER by its size, a fractional one DECIMAL(38, s); the server's "
+            "result is a STRING (255), an INT, a DECIMAL of the literal's digits")
+TEXT_LENGTHS = ("the engine sizes a text result by its operands (a concatenation their sum, a function of a "
+                "literal the literal's length, a number or a date as text 256, a long result 4096); the server "
+                "describes every STRING result at DefaultStringColumnLength")
+ARITHMETIC = ("the engine's arithmetic over an INT and a literal (and SIGN, POWER, MOD of integers) is a DOUBLE; "
+              "the server's is an INT")
+AGGREGATES = ("the engine's COUNT is BIGINT of 20 digits, its SUM of an INT a DOUBLE; the server describes a "
+              "BIGINT with 19, and SUM of an INT as a BIGINT")
+DERIVED_COUNT = ("the test server types a derived table's aggregate by its values (INT); the engine's COUNT is a "
+                 "BIGINT, as Spark's is")
+DATE_TIME = ("the engine types a TIME literal and EXTRACT(SECOND) as text, a timestamp's fraction digits as "
+             "ODBC's (0 or 9) and gives a DATE 9 for precision; the server's TIMESTAMP holds 6 digits, its DATE "
+             "has none and EXTRACT(SECOND) is a number")
+SERVER_VALUES = ("the test server types COALESCE of a DATE column and a date literal by its values (STRING); the "
+                 "engine's DATE is Spark's type")
+CONVERSIONS = ("the engine types CONVERT to SQL_FLOAT as ODBC's FLOAT (53 bits); TIMESTAMPDIFF of MONTH is a "
+               "BIGINT to the engine and an INT as the server computes it")
+
+# (road, statement) -> why its descriptions differ; the check fails when an
+# entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
+    ("engine", "projection of expressions"): ARITHMETIC,
+    ("engine", "projection of literals with quotes and accents"): LITERALS,
+    ("engine", "projection of a backslash literal"): LITERALS,
+    ("engine", "projection of numeric literal forms"): LITERALS,
+    ("engine", "projection without FROM"): LITERALS,
+    ("engine", "aggregate without FROM"): LITERALS,
+    ("engine", "aggregate of escapes without FROM"): LITERALS,
+    ("engine", "searched CASE"): LITERALS,
+    ("engine", "simple CASE"): LITERALS,
+    ("engine", "COALESCE"): LITERALS,
+    ("engine", "IFNULL"): LITERALS,
+    ("engine", "UNION ALL and UNION of three"): LITERALS,
+    ("engine", "correlated EXISTS in a CASE"): LITERALS,
+    ("engine", "COALESCE with a date literal"): SERVER_VALUES,
+    ("engine", "GROUP BY an expression"): ARITHMETIC,
+    ("engine", "numeric functions"): ARITHMETIC,
+    ("engine", "MOD keeps the dividend's sign"): ARITHMETIC,
+    ("engine", "TRUNCATE cuts towards zero"): LITERALS,
+    ("engine", "GROUP BY with every aggregate"): AGGREGATES,
+    ("engine", "aggregates with DISTINCT"): AGGREGATES,
+    ("engine", "COUNT of a column, of DISTINCT and of rows"): AGGREGATES,
+    ("engine", "derived table joined"): DERIVED_COUNT,
+    ("engine", "string functions"): TEXT_LENGTHS,
+    ("engine", "string functions with positions"): TEXT_LENGTHS,
+    ("engine", "LEFT and RIGHT beyond the length"): TEXT_LENGTHS,
+    ("engine", "character addition"): TEXT_LENGTHS,
+    ("engine", "CONCAT of numbers and nested"): TEXT_LENGTHS,
+    ("engine", "INSERT as the server's overlay"): TEXT_LENGTHS,
+    ("engine", "DAYNAME and MONTHNAME through date_format"): TEXT_LENGTHS,
+    ("engine", "CURTIME's form run on the server"): TEXT_LENGTHS,
+    ("engine", "CONVERT to dates, wide text and BIGINT"): DATE_TIME,
+    ("engine", "date, time and timestamp literals selected"): DATE_TIME,
+    ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
+    ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
+    ("engine", "CONVERT to SQL_FLOAT"): CONVERSIONS,
+    ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
 }
 
 
 class Describer(base.CtypesStatement):
     def __init__(self, connection_text):
         super().__init__(connection_text, ("SQLPrepare", "SQLExecute", "SQLNumResultCols", "SQLDescribeCol",
-                                           "SQLColAttribute"))
+                                           "SQLColAttribute", "SQLBindParameter"))
+        self.marker = ctypes.c_int(1)
 
     def attempt(self, call):
         """True when the call succeeded; the statement is closed otherwise."""
@@ -85,6 +153,15 @@ class Describer(base.CtypesStatement):
             described.append(fields)
         return described
 
+    def prepared(self, statement):
+        """The columns after SQLPrepare, or None when it fails."""
+        text = statement.encode()
+        if not self.attempt(lambda: self.lib.SQLPrepare(self.statement, text, len(text))):
+            return None
+        columns = self.columns()
+        self.lib.SQLFreeStmt(self.statement, 0)
+        return columns
+
     def both(self, statement):
         """The columns after SQLPrepare and after SQLExecute, or None when
         either fails."""
@@ -92,11 +169,13 @@ class Describer(base.CtypesStatement):
         if not self.attempt(lambda: self.lib.SQLPrepare(self.statement, text, len(text))):
             return None
         prepared = self.columns()
-        if not self.attempt(lambda: self.lib.SQLExecute(self.statement)):
-            return None
-        executed = self.columns()
-        self.lib.SQLFreeStmt(self.statement, 0)
-        return prepared, executed
+        if "?" in statement:
+            self.check(self.lib.SQLBindParameter(self.statement, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                                  ctypes.byref(self.marker), 0, None))
+        executed = self.columns() if self.attempt(lambda: self.lib.SQLExecute(self.statement)) else None
+        self.lib.SQLFreeStmt(self.statement, 0)  # SQL_CLOSE
+        self.lib.SQLFreeStmt(self.statement, 3)  # SQL_RESET_PARAMS
+        return None if executed is None else (prepared, executed)
 
 
 def is_query(text):
@@ -147,6 +226,7 @@ def main():
     base.WORK = __import__("tempfile").mkdtemp(prefix="ferrow-described-results-")
     server = None
     failures, compared, unexpected_refusals = [], 0, []
+    executed = {}  # name -> the default road's description after SQLExecute
     seen_expected = set()
     try:
         base.write_configuration()
@@ -154,12 +234,19 @@ def main():
         connection_text = base.connection_text(server.port)
         corpus, queries = corpus_queries()
         set_up(connection_text, corpus)
-        for road, keys in (("default", ""), ("native", ";UseNativeQuery=1")):
+        for road, keys in (("default", ""), ("engine", ""), ("native", ";UseNativeQuery=1")):
             describer = Describer(connection_text + keys)
             try:
                 for name, odbc, native, must_run in queries:
-                    statement = odbc if road == "default" else native
-                    described = describer.both(statement)
+                    if road == "engine":
+                        # Against the server's description of the query's
+                        # own result: the wrapping changes no column.
+                        engine = describer.prepared(MARKED % odbc)
+                        described = None if engine is None or name not in executed else (engine, executed[name])
+                    else:
+                        described = describer.both(odbc if road == "default" else native)
+                        if described is not None and road == "default":
+                            executed[name] = described[1]
                     if described is None:
                         if must_run and road == "default":
                             unexpected_refusals.append("%s: %s" % (name, statement))
@@ -168,7 +255,8 @@ def main():
                     found = differences(*described)
                     key = (road, name)
                     if key in EXPECTED_DIFFERENCES:
-                        seen_expected.add(key)
+                        if found:
+                            seen_expected.add(key)
                         continue
                     failures.extend("%s road, %s: %s" % (road, name, text) for text in found)
             finally:
