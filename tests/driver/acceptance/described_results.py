@@ -52,12 +52,9 @@ SEED_ROW = "(1, 2, 'text', '2024-02-29', '2024-02-29 10:11:12', 1.5, 12.25, true
 
 # Why the SQL engine's description of a statement read through a marker is
 # not the server's description of its result yet, by cause.
-LITERALS = ("the engine types a literal by its text: a text literal CHAR(n), or wide text where it meets a "
-            "column, an integer SMALLINT or INTEGER by its size, a fractional one DECIMAL(38, s); the server's "
-            "result is a STRING (255), an INT, a DECIMAL of the literal's digits")
-TEXT_LENGTHS = ("the engine sizes a text result by its operands (a concatenation their sum, a function of a "
-                "literal the literal's length, a number or a date as text 256, a long result 4096); the server "
-                "describes every STRING result at DefaultStringColumnLength")
+LITERALS = ("the engine types a literal by its text: an integer SMALLINT or INTEGER by its size, a fractional "
+            "one DECIMAL(38, s), and a text literal as wide text where a UNION sets it beside a table's column; "
+            "the server's result is an INT, a DECIMAL of the literal's digits, a STRING")
 ARITHMETIC = ("the engine's arithmetic over an INT and a literal (and SIGN, POWER, MOD of integers) is a DOUBLE; "
               "the server's is an INT")
 AGGREGATES = ("the engine's COUNT is BIGINT of 20 digits, its SUM of an INT a DOUBLE; the server describes a "
@@ -76,16 +73,9 @@ CONVERSIONS = ("the engine types CONVERT to SQL_FLOAT as ODBC's FLOAT (53 bits);
 # entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
     ("engine", "projection of expressions"): ARITHMETIC,
-    ("engine", "projection of literals with quotes and accents"): LITERALS,
-    ("engine", "projection of a backslash literal"): LITERALS,
     ("engine", "projection of numeric literal forms"): LITERALS,
-    ("engine", "projection without FROM"): LITERALS,
+    ("engine", "projection without FROM"): ARITHMETIC,
     ("engine", "aggregate without FROM"): LITERALS,
-    ("engine", "aggregate of escapes without FROM"): LITERALS,
-    ("engine", "searched CASE"): LITERALS,
-    ("engine", "simple CASE"): LITERALS,
-    ("engine", "COALESCE"): LITERALS,
-    ("engine", "IFNULL"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
     ("engine", "correlated EXISTS in a CASE"): LITERALS,
     ("engine", "COALESCE with a date literal"): SERVER_VALUES,
@@ -97,14 +87,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "aggregates with DISTINCT"): AGGREGATES,
     ("engine", "COUNT of a column, of DISTINCT and of rows"): AGGREGATES,
     ("engine", "derived table joined"): DERIVED_COUNT,
-    ("engine", "string functions"): TEXT_LENGTHS,
-    ("engine", "string functions with positions"): TEXT_LENGTHS,
-    ("engine", "LEFT and RIGHT beyond the length"): TEXT_LENGTHS,
-    ("engine", "character addition"): TEXT_LENGTHS,
-    ("engine", "CONCAT of numbers and nested"): TEXT_LENGTHS,
-    ("engine", "INSERT as the server's overlay"): TEXT_LENGTHS,
-    ("engine", "DAYNAME and MONTHNAME through date_format"): TEXT_LENGTHS,
-    ("engine", "CURTIME's form run on the server"): TEXT_LENGTHS,
     ("engine", "CONVERT to dates, wide text and BIGINT"): DATE_TIME,
     ("engine", "date, time and timestamp literals selected"): DATE_TIME,
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
