@@ -312,6 +312,66 @@ std::string DecimalName(int precision, int scale)
            std::to_string(std::min(kMaxPrecision, scale)) + ")";
 }
 
+// Spark's type of CAST(value AS target): the target as Spark names it, its
+// synonyms read as the type they stand for, CHAR(n) and VARCHAR(n) as the
+// STRING such a cast gives, DECIMAL without digits as DECIMAL(10,0); empty
+// for any other target, whose values tell.
+std::string CastTargetType(const std::string& argument)
+{
+    std::size_t as = std::string::npos;
+    WalkTopLevel(argument, [&](std::size_t i) {
+        if (IsWordAt(argument, i, "AS"))
+        {
+            as = i;
+        }
+        return true;
+    });
+    if (as == std::string::npos)
+    {
+        return "";
+    }
+    const std::string target = UpperText(TrimText(argument.substr(as + 2)));
+    const std::size_t open = target.find('(');
+    const std::string name = TrimText(target.substr(0, open));
+    struct Synonym
+    {
+        const char* written;
+        const char* spark;
+    };
+    static const Synonym kSynonyms[] = {
+        {"BOOLEAN", "BOOLEAN"}, {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},  {"SMALLINT", "SMALLINT"},
+        {"SHORT", "SMALLINT"},  {"INT", "INT"},         {"INTEGER", "INT"},   {"BIGINT", "BIGINT"},
+        {"LONG", "BIGINT"},     {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},    {"DOUBLE", "DOUBLE"},
+        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"STRING", "STRING"}, {"VARCHAR", "STRING"},
+        {"CHAR", "STRING"},     {"CHARACTER", "STRING"}, {"BINARY", "BINARY"},
+    };
+    for (const Synonym& synonym : kSynonyms)
+    {
+        if (name == synonym.written)
+        {
+            return synonym.spark;
+        }
+    }
+    if (name != "DECIMAL" && name != "DEC" && name != "NUMERIC")
+    {
+        return "";
+    }
+    if (open == std::string::npos)
+    {
+        return DecimalName(10, 0);
+    }
+    const std::string inside = target.substr(open + 1, target.find(')', open) - open - 1);
+    const std::vector<std::string> digits = SplitArguments(inside);
+    try
+    {
+        return DecimalName(std::stoi(digits[0]), digits.size() > 1 ? std::stoi(digits[1]) : 0);
+    }
+    catch (const std::exception&)
+    {
+        return "";
+    }
+}
+
 bool IsIntegral(Id::type id)
 {
     return id == Id::TINYINT_TYPE || id == Id::SMALLINT_TYPE || id == Id::INT_TYPE || id == Id::BIGINT_TYPE;
@@ -500,6 +560,10 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     {
         return type;
     }
+    if (call->name == "CAST")
+    {
+        return CastTargetType(call->argument);
+    }
     const std::vector<std::string> arguments = SplitArguments(call->argument);
     if (call->name == "SPARK_DATETIME_ADD" && arguments.size() == 3)
     {
@@ -541,7 +605,11 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
     const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
                                      [](const ResultColumn& column) { return column.declaredType.empty(); });
     const char* sql = sqlite3_sql(statement);
-    if (!untyped || sql == nullptr)
+    // A query read through a parenthesised one (a prepare's LIMIT 0 form)
+    // has the types SQLite's affinities give its casts: CAST to STRING reads
+    // as INT there. The casts are typed again as Spark types them.
+    const bool mayHoldCasts = sql != nullptr && UpperText(sql).find("CAST") != std::string::npos;
+    if ((!untyped && !mayHoldCasts) || sql == nullptr)
     {
         return;
     }
@@ -564,6 +632,13 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
     for (std::size_t c = 0; c < result.columns.size(); ++c)
     {
         const std::optional<Call> call = CallOf(plain->items[c]);
+        if (call && call->name == "CAST")
+        {
+            if (std::string type = CastTargetType(call->argument); !type.empty())
+            {
+                result.columns[c].declaredType = type;
+            }
+        }
         if (!result.columns[c].declaredType.empty() || !call)
         {
             continue;

@@ -365,14 +365,14 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
     }
 }
 
-// An expression's type shows only in its values, and an empty result has
-// none. For the LIMIT 0 form the query's first row tells them, so that the
-// form reports the schema the query itself does.
+// A LIMIT 0 form reports the schema its query does, as Spark's does: SQLite
+// names and types the columns of a query read through a parenthesised one
+// its own way (affinities for expressions, "id:1" for a repeated name), and
+// an expression's type shows only in its values, which an empty result has
+// none of. The query's own first rows tell them, as they tell its run.
 void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, ResultTable& result)
 {
-    const bool untyped = std::any_of(result.columns.begin(), result.columns.end(),
-                                     [](const ResultColumn& column) { return column.declaredType.empty(); });
-    if (!result.rows.empty() || !untyped)
+    if (!result.rows.empty())
     {
         return;
     }
@@ -381,17 +381,24 @@ void TypeEmptyExpressions(SessionDatabase& db, const std::string& statement, Res
     {
         return;
     }
-    const std::optional<ResultTable> probe = db.RunQuery("SELECT * FROM (" + *query + ") LIMIT 1");
+    std::optional<ResultTable> probe;
+    try
+    {
+        // As many rows as the execution types its columns by.
+        probe = db.RunQuery(*query, kStreamWindowRows);
+    }
+    catch (const SqlError&)
+    {
+        return;
+    }
     if (!probe || probe->columns.size() != result.columns.size())
     {
         return;
     }
     for (std::size_t c = 0; c < result.columns.size(); ++c)
     {
-        if (result.columns[c].declaredType.empty())
-        {
-            result.columns[c].declaredType = ColumnType(*probe, c).name;
-        }
+        result.columns[c].name = probe->columns[c].name;
+        result.columns[c].declaredType = ColumnType(*probe, c).name;
     }
 }
 
@@ -456,6 +463,8 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         context.knobs = &options.catalog;
         context.options = &options;
         std::optional<ResultTable> command = RunCommand(statement, context);
+        // The text SQLite ran: a LIMIT 0 form's query is probed as it is.
+        std::string ran = statement;
         if (command)
         {
             outcome.result = std::move(*command);
@@ -470,12 +479,13 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
             const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
             const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
+            ran = sqlite;
             if (temporary && !existed)
             {
                 session.db->KeepAsTemporary(temporary->first, temporary->second);
             }
         }
-        TypeEmptyExpressions(*session.db, statement, outcome.result);
+        TypeEmptyExpressions(*session.db, ran, outcome.result);
     }
     catch (const SqlError& error)
     {

@@ -677,7 +677,7 @@ ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<s
     return m_connection->RunKept(sql, texts);
 }
 
-std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)
+std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql, std::size_t window)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
@@ -685,7 +685,7 @@ std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql)
     {
         return std::nullopt;
     }
-    return m_connection->Run(sql);
+    return m_connection->Run(sql, nullptr, window);
 }
 
 void SessionDatabase::SetTimeZone(const std::string& name)

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,8 +236,10 @@ public:
     // may be null.
     ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
-    // Runs the text only when it is a query that writes nothing.
-    std::optional<ResultTable> RunQuery(const std::string& sql);
+    // Runs the text only when it is a query that writes nothing, reading at
+    // most window rows.
+    std::optional<ResultTable> RunQuery(const std::string& sql,
+                                        std::size_t window = std::numeric_limits<std::size_t>::max());
     // Makes the named zone the session's time zone for the statements that
     // follow; SqlError, the zone unchanged, for a name the server refuses.
     void SetTimeZone(const std::string& name);

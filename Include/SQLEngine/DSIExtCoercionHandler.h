@@ -2,6 +2,7 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+#include "Support/tavro_wstring.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,6 +72,12 @@ public:
     virtual TypeResult CoerceAggrFunctionType(SEAggrFunctionID in_function, Support::SqlTypeMetadata* in_operandType);
     virtual void CoerceAggrFunctionColumnMetadata(SEAggrFunctionID in_function, const ColumnMetadata& in_operand,
                                                   ColumnMetadata* io_result);
+    // The result of CAST (or CONVERT) to a type named as the data source's
+    // dialect (or ODBC) names it, with the numbers written after the name,
+    // where the data source types the conversion by its own rules; declined
+    // unless a handler says otherwise.
+    virtual TypeResult CoerceCastType(const Support::tavro_wstring& in_typeName,
+                                      const std::vector<uint32_t>& in_attributes);
 };
 
 // The engine's default: declines every decision, so its own rules apply.

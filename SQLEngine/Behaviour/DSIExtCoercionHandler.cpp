@@ -12,6 +12,12 @@ ICoercionHandler::TypeResult ICoercionHandler::CoerceAggrFunctionType(SEAggrFunc
 
 void ICoercionHandler::CoerceAggrFunctionColumnMetadata(SEAggrFunctionID, const ColumnMetadata&, ColumnMetadata*) {}
 
+ICoercionHandler::TypeResult ICoercionHandler::CoerceCastType(const Support::tavro_wstring&,
+                                                              const std::vector<uint32_t>&)
+{
+    return TypeResult();
+}
+
 ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceComparisonType(SqlTypeMetadata*, SqlTypeMetadata*, uint32_t,
                                                                          uint32_t)
 {

@@ -1,5 +1,7 @@
 #include "driver/DataEngine/DruneColumnFactory.h"
 
+#include "driver/DataEngine/DruneTypeSynonyms.h"
+
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
 
 #include "DSI/DSIColumn.h"
@@ -21,10 +23,13 @@ DruneColumnFactory::CreateColumn(const Support::tavro_wstring& in_catalog, const
                                  const std::vector<Support::tavro_wstring>& in_typeParameters,
                                  DSI::DSINullable in_nullable)
 {
+    // A synonym or an SQL-92 name is the server's type it stands for, and is
+    // written again by that name.
+    const Support::tavro_wstring typeName = DruneServerTypeName(in_typeName);
     Support::AutoPtr<DSI::DSIResultSetColumn> column = DSIExtColumnFactory::CreateColumn(
-        in_catalog, in_schema, in_table, in_column, in_typeName, in_typeParameters, in_nullable);
+        in_catalog, in_schema, in_table, in_column, typeName, in_typeParameters, in_nullable);
     Support::SqlTypeMetadata& metadata = *column->GetMetadata();
-    if (in_typeName.IsEqual(Support::tavro_wstring("VARCHAR"), false))
+    if (typeName.IsEqual(Support::tavro_wstring("VARCHAR"), false))
     {
         metadata.SetUserDataType(VARCHAR_USER_DATA_TYPE);
     }

@@ -36,6 +36,9 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/InternalErrors.h"
+#include "Support/NumberCast.h"
+
+#include <sqlext.h>
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
 #include "Support/IMessageSource.h"
@@ -559,7 +562,15 @@ void DruneDataEngine::DropTable(const tavro_wstring& in_catalog, const tavro_wst
 AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider> DruneDataEngine::CreateCustomBehaviorProvider()
 {
     LogEntrance("CreateCustomBehaviorProvider");
-    return AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider>(new DruneCustomBehaviorProvider());
+    // A STRING and a BINARY as the type information and the server's results
+    // describe them.
+    const uint32_t stringLength = Support::tavro_number_cast_throw<uint32_t>(m_settings.m_defaultStringColumnLength,
+                                                                             __func__, __FILE__, __LINE__);
+    const uint32_t binaryLength =
+        Support::tavro_number_cast_throw<uint32_t>(m_settings.m_binaryColumnLength, __func__, __FILE__, __LINE__);
+    const int16_t stringType = m_settings.m_useUnicodeSqlCharacterTypes ? SQL_WVARCHAR : SQL_VARCHAR;
+    return AutoPtr<SQLEngine::DSIExtCustomBehaviorProvider>(
+        new DruneCustomBehaviorProvider(stringLength, stringType, binaryLength));
 }
 
 } // namespace Drune

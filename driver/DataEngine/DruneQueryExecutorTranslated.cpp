@@ -17,8 +17,11 @@
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/SQLizer/DruneSQLizer.h"
 
+#include "DSI/DSIColumn.h"
+#include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIParameterLengths.h"
 #include "DSI/DSIResultSetColumns.h"
+#include "DSI/IColumn.h"
 #include "DSI/IParameterManager.h"
 #include "DSI/IParameterSet.h"
 #include "DSI/IParameterSetIter.h"
@@ -30,6 +33,9 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/NumberCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/EncodingInfo.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
 #include <sqlext.h>
@@ -48,6 +54,48 @@ const uint16_t VARCHAR_USER_DATA_TYPE = 1;
 
 // The server type whose result columns keep the server's names.
 const int32_t SERVER_TYPE_WITHOUT_UNIQUE_NAMES = 1;
+
+// A text the server computes (any text but a table's column) is a STRING
+// to it, described at the connection's string length.
+void DescribeAsServerString(DSI::DSIResultSetColumns& io_columns, uint16_t in_index, const DruneSettings& in_settings)
+{
+    DSI::IColumn* column = io_columns.GetColumn(in_index);
+    const uint32_t length = Support::tavro_number_cast_throw<uint32_t>(in_settings.m_defaultStringColumnLength,
+                                                                       __func__, __FILE__, __LINE__);
+    Support::AutoPtr<Support::SqlTypeMetadata> type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR), false,
+            Support::TDW_BUFFER_OWNED);
+    type->SetLengthOrIntervalPrecision(length);
+    type->SetOctetLength(length);
+    type->SetEncoding(Support::ENC_UTF_8);
+    type->SetUserDataType(0);
+    DruneHiveResultSetUtilities::RectifyTypeName(*type);
+    Support::AutoPtr<DSI::DSIColumnMetadata> metadata(column->GetColumnMetadata()->Clone());
+    metadata->m_charOrBinaryLength = length;
+    Support::AutoPtr<DSI::IColumn> replaced(io_columns.RemoveColumn(in_index));
+    io_columns.InsertColumn(new DSI::DSIResultSetColumn(std::move(type), std::move(metadata)), in_index);
+}
+
+// A prepared column as the server's result will describe it: every result
+// column of the server may be NULL, only a text is case sensitive and
+// searchable with LIKE, and a text it computes is a STRING.
+void DescribeAsTheServerWill(DSI::DSIResultSetColumns& io_columns, const DruneSettings& in_settings)
+{
+    for (uint16_t index = 0; index < io_columns.GetColumnCount(); ++index)
+    {
+        DSI::IColumn* column = io_columns.GetColumn(index);
+        DSI::DSIColumnMetadata& metadata = *column->GetColumnMetadata();
+        const bool isText = column->GetMetadata()->IsAnyCharacterType();
+        metadata.m_nullable = DSI::DSI_NULLABLE;
+        metadata.m_caseSensitive = isText;
+        metadata.m_searchable = isText ? DSI::DSI_PRED_SEARCHABLE : DSI::DSI_PRED_BASIC;
+        if (isText && metadata.m_tableName.IsEmpty())
+        {
+            DescribeAsServerString(io_columns, index, in_settings);
+        }
+    }
+}
 
 // The count GetNumParams reports in 16 bits: a larger one would wrap.
 uint64_t CheckedParameterCount(SQLEngine::DSIExtDataEngineContext& in_context)
@@ -122,6 +170,7 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
     m_resultColumns = DruneHiveResultSetUtilities::CreateResultSetColumns(
         engineColumns.Get(), m_settings, *m_statement.GetLog(), isUnique, isUnique ? query : nullptr);
     engineColumns.Attach(nullptr);
+    DescribeAsTheServerWill(*m_resultColumns, m_settings);
     m_resultSetSchema.m_preparedColumns = m_resultColumns.Get();
     m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
         m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));

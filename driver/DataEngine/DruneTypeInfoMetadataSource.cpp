@@ -32,8 +32,14 @@ enum class ColumnSize
 {
     BASE_DEFAULT,
     BINARY_COLUMN_LENGTH,
-    DEFAULT_STRING_COLUMN_LENGTH
+    DEFAULT_STRING_COLUMN_LENGTH,
+    // The server's TIMESTAMP holds microseconds: 26 characters with 6
+    // fraction digits, as SQLColumns and SQLDescribeCol describe it.
+    MICROSECOND_TIMESTAMP
 };
+
+constexpr uint32_t MICROSECOND_TIMESTAMP_SIZE = 26;
+constexpr int16_t MICROSECOND_DIGITS = 6;
 
 // One SQL type the server has: from which Hive feature level, under which
 // name and with which column size. A type without a row gives no row.
@@ -60,8 +66,8 @@ constexpr ServerType SERVER_TYPES[] = {
     {SQL_DOUBLE, 0, UnicodeChoice::EITHER, L"DOUBLE", ColumnSize::BASE_DEFAULT},
     {SQL_DATE, 3, UnicodeChoice::EITHER, L"DATE", ColumnSize::BASE_DEFAULT},
     {SQL_TYPE_DATE, 3, UnicodeChoice::EITHER, L"DATE", ColumnSize::BASE_DEFAULT},
-    {SQL_TIMESTAMP, 1, UnicodeChoice::EITHER, L"TIMESTAMP", ColumnSize::BASE_DEFAULT},
-    {SQL_TYPE_TIMESTAMP, 1, UnicodeChoice::EITHER, L"TIMESTAMP", ColumnSize::BASE_DEFAULT},
+    {SQL_TIMESTAMP, 1, UnicodeChoice::EITHER, L"TIMESTAMP", ColumnSize::MICROSECOND_TIMESTAMP},
+    {SQL_TYPE_TIMESTAMP, 1, UnicodeChoice::EITHER, L"TIMESTAMP", ColumnSize::MICROSECOND_TIMESTAMP},
     // The character-string type: VARCHAR and STRING rows (see PrepareType).
     {SQL_VARCHAR, 0, UnicodeChoice::ONLY_WITHOUT, L"STRING", ColumnSize::DEFAULT_STRING_COLUMN_LENGTH},
     {SQL_WVARCHAR, 0, UnicodeChoice::ONLY_WITH, L"STRING", ColumnSize::DEFAULT_STRING_COLUMN_LENGTH},
@@ -140,6 +146,11 @@ int32_t DruneTypeInfoMetadataSource::PrepareType(SQLEngine::SqlTypeInfo& io_type
         SetNames(io_typeInfo, type->m_name);
         io_typeInfo.m_userDataType = 0;
         return 1;
+    case ColumnSize::MICROSECOND_TIMESTAMP:
+        io_typeInfo.m_columnSize = MICROSECOND_TIMESTAMP_SIZE;
+        io_typeInfo.m_minimumScale = MICROSECOND_DIGITS;
+        io_typeInfo.m_maximumScale = MICROSECOND_DIGITS;
+        break;
     case ColumnSize::BASE_DEFAULT:
         break;
     }

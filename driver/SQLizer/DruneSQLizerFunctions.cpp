@@ -79,6 +79,8 @@ const std::map<int16_t, const char*> CAST_TYPE_NAMES = {
     {SQL_BIT, "BOOLEAN"},         {SQL_TINYINT, "TINYINT"},    {SQL_BIGINT, "BIGINT"},
     // ODBC's FLOAT is double precision; NUMERIC is the server's DECIMAL.
     {SQL_FLOAT, "DOUBLE"},        {SQL_NUMERIC, "DECIMAL"},
+    // The server has one binary type, of any length.
+    {SQL_BINARY, "BINARY"},       {SQL_VARBINARY, "BINARY"},   {SQL_LONGVARBINARY, "BINARY"},
 };
 
 // The server's form of a function, its arguments written where $1 to $4
@@ -107,6 +109,9 @@ const FunctionForm FUNCTION_FORMS[] = {
     {SE_FN_CURTIME, CURRENT_TIME_FORM},
     {SE_FN_CURRENT_TIME, CURRENT_TIME_FORM},
     {SE_FN_CURRENT_TIME1, CURRENT_TIME_FORM},
+    // The server's current_timestamp() takes no precision and gives
+    // microseconds; the precision asked for is left out.
+    {SE_FN_CURRENT_TIMESTAMP1, "current_timestamp()"},
     {SE_FN_DATABASE, "current_database()"},
 };
 

@@ -111,6 +111,12 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/marker_types_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_marker_types_pyodbc PROPERTIES TIMEOUT 120)
+  # Each CAST target and IFNULL described alike after SQLPrepare and after
+  # SQLExecute, as the server types them, on both roads.
+  add_test(NAME drune_product_described_types_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/described_types_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_described_types_pyodbc PROPERTIES TIMEOUT 120)
   # Long texts sent at execution in pieces (SQLPutData), written out for the
   # server whole and read back.
   add_test(NAME drune_product_put_data_pyodbc

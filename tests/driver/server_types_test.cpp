@@ -116,10 +116,11 @@ typedef std::vector<std::string> Rows;
 
 TEST_F(TypeInfoTest, RowsByHiveLevelAndUnicode)
 {
-    // The base's sizes of the types whose size the server keeps.
+    // The base's sizes of the types whose size the server keeps; a
+    // TIMESTAMP holds microseconds.
     const std::string BIGINT = "BIGINT -5 19 0", BOOLEAN = "BOOLEAN -7 1 0", DOUBLE = "DOUBLE 8 53 0",
                       INT = "INT 4 10 0", FLOAT = "FLOAT 7 24 0", SMALLINT = "SMALLINT 5 5 0",
-                      TINYINT = "TINYINT -6 3 0", TIMESTAMP = "TIMESTAMP 93 29 0", BINARY = "BINARY -3 1234 0",
+                      TINYINT = "TINYINT -6 3 0", TIMESTAMP = "TIMESTAMP 93 26 0", BINARY = "BINARY -3 1234 0",
                       DECIMAL = "DECIMAL 3 38 0", DATE = "DATE 91 10 0";
     const struct
     {
@@ -162,7 +163,7 @@ TEST_F(TypeInfoTest, RowsByHiveLevelAndUnicode)
     // ODBC 2 codes for the date and the timestamp.
     const Rows odbc2 = TypeRows(4, false, false);
     EXPECT_EQ(1, std::count(odbc2.begin(), odbc2.end(), "DATE 9 10 0"));
-    EXPECT_EQ(1, std::count(odbc2.begin(), odbc2.end(), "TIMESTAMP 11 29 0"));
+    EXPECT_EQ(1, std::count(odbc2.begin(), odbc2.end(), "TIMESTAMP 11 26 0"));
 }
 
 TEST(SupportedConversionsTest, ATimestampConvertsToWhatTheServerCasts)

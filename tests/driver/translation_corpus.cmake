@@ -17,4 +17,10 @@ if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT F
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
                    ${CMAKE_CURRENT_LIST_DIR}/acceptance/translation_corpus.json)
   set_tests_properties(drune_translation_corpus_turkish PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # The corpus's queries and the translated road's fuzz seeds described
+  # after SQLPrepare as after SQLExecute, on both roads.
+  add_test(NAME drune_described_results
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/acceptance/described_results.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_described_results PROPERTIES TIMEOUT 300)
 endif()

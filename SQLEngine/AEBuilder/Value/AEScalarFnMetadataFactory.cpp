@@ -779,7 +779,7 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(const tavro_wstring& in_name, SE
     case SE_FN_MOD:
         return MakeNewMetadataMod(in_arguments, out_resultType, out_expectedArgMetadata);
     case SE_FN_IFNULL:
-        return MakeNewMetadataIfNull(in_arguments, out_resultType, out_expectedArgMetadata);
+        return MakeNewMetadataIfNull(in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
     case SE_FN_CONVERT:
     case SE_FN_CAST:
         return MakeNewMetadataCast(in_functionId, in_arguments, out_resultType, out_columnMetadata,
@@ -1253,15 +1253,43 @@ void AEScalarFnMetadataFactory::MakeNewMetadataMod(AEValueList* in_arguments, Ty
 }
 
 void AEScalarFnMetadataFactory::MakeNewMetadataIfNull(AEValueList* in_arguments, TypeHolder& out_resultType,
+                                                      ColumnHolder& out_columnMetadata,
                                                       ExpectedTypes& out_expectedArgMetadata)
 {
-    const SqlTypeMetadata& first = *OwnMetadata(Argument(in_arguments, 0));
-    const SqlTypeMetadata& second = *OwnMetadata(Argument(in_arguments, 1));
-    out_resultType = AEUtils::CloneMetadata(&first);
-    if (first.IsCharacterOrBinaryType() && second.IsCharacterOrBinaryType())
+    // IFNULL(a, b) means COALESCE(a, b) and is typed as it is: by the common
+    // type of both values, a NULL left out. The first value's type alone
+    // would cut a fractional fallback and refuse a negative or large one.
+    AEValueExpr* values[2] = {Argument(in_arguments, 0), Argument(in_arguments, 1)};
+    std::vector<DSI::IColumn*> typed;
+    for (AEValueExpr* value : values)
     {
+        if (AE_NT_VX_NULL != value->GetNodeType())
+        {
+            typed.push_back(value);
+        }
+    }
+    ICoercionHandler* handler = GetCoercionHandler();
+    const bool mixesTextAndOther = (2 == typed.size()) && (OwnMetadata(values[0])->IsAnyCharacterType() !=
+                                                            OwnMetadata(values[1])->IsAnyCharacterType());
+    if (mixesTextAndOther)
+    {
+        // A value and a text have no common type in a UNION, but the server
+        // answers either as text, as its COALESCE does.
+        const size_t text = OwnMetadata(values[0])->IsAnyCharacterType() ? 0 : 1;
+        AEValueExpr* other = values[1 - text];
+        out_resultType = AEUtils::CloneMetadata(OwnMetadata(values[text]));
         out_resultType->SetLengthOrIntervalPrecision(
-            std::max(first.GetLengthOrIntervalPrecision(), second.GetLengthOrIntervalPrecision()));
+            std::max<uint64_t>(out_resultType->GetLengthOrIntervalPrecision(), other->GetColumnSize()));
+    }
+    else if ((2 == typed.size()) && handler)
+    {
+        AEMetadataUtils::CoerceMetadataForUnion(*handler, typed, out_resultType, out_columnMetadata);
+        out_columnMetadata->m_unnamed = true;
+    }
+    else
+    {
+        AEValueExpr* only = typed.empty() ? values[0] : static_cast<AEValueExpr*>(typed.front());
+        out_resultType = AEUtils::CloneMetadata(OwnMetadata(only));
     }
     ExpectTwice(out_expectedArgMetadata, *out_resultType);
 }
@@ -1270,8 +1298,39 @@ void AEScalarFnMetadataFactory::MakeNewMetadataCast(SEScalarFnID in_functionId, 
                                                     TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
                                                     ExpectedTypes& out_expectedArgMetadata)
 {
-    const int16_t sqlType = GetConversionTargetType(in_functionId, LiteralText(in_arguments, 1));
-    MakeConversionMetadata(sqlType, in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
+    const tavro_wstring& typeName = LiteralText(in_arguments, 1);
+    TypeHolder dialectType;
+    ICoercionHandler* handler = GetCoercionHandler();
+    if (handler)
+    {
+        std::vector<uint32_t> attributes;
+        for (size_t position = 2; position < CountArgs(in_arguments); ++position)
+        {
+            attributes.push_back(
+                Support::NumberConverter::ConvertWStringToUInt32(LiteralText(in_arguments, position), true));
+        }
+        dialectType = handler->CoerceCastType(typeName, attributes);
+    }
+    if (dialectType.IsNull())
+    {
+        const int16_t sqlType = GetConversionTargetType(in_functionId, typeName);
+        MakeConversionMetadata(sqlType, in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
+        return;
+    }
+    // The value is converted as to the engine's type of that code; the
+    // result is described as the data source types it.
+    MakeConversionMetadata(dialectType->GetSqlType(), in_arguments, out_resultType, out_columnMetadata,
+                           out_expectedArgMetadata);
+    out_resultType = std::move(dialectType);
+    // The value is converted to that type too, not to a length written.
+    TAVRO_ASSERT(!out_expectedArgMetadata.empty());
+    const TypeHolder replaced(out_expectedArgMetadata.front());
+    out_expectedArgMetadata.front() = AEUtils::CloneMetadata(out_resultType.Get()).Detach();
+    if (!out_columnMetadata.IsNull() && out_resultType->IsCharacterOrBinaryType())
+    {
+        out_columnMetadata->m_charOrBinaryLength = Support::tavro_number_cast_throw<uint32_t>(
+            out_resultType->GetLengthOrIntervalPrecision(), "MakeNewMetadataCast", SOURCE_PATH, __LINE__);
+    }
 }
 
 int16_t AEScalarFnMetadataFactory::GetConversionTargetType(SEScalarFnID in_functionId,
@@ -1287,7 +1346,14 @@ int16_t AEScalarFnMetadataFactory::GetConversionTargetType(SEScalarFnID in_funct
         }
         return sqlType;
     }
-    int16_t sqlType = m_context ? m_context->GetSqlTypeForTypeName(in_typeName) : int16_t(0);
+    // The data source's own names first, as it types a CAST.
+    ICoercionHandler* handler = GetCoercionHandler();
+    const TypeHolder dialectType = handler ? handler->CoerceCastType(in_typeName, {}) : TypeHolder();
+    int16_t sqlType = dialectType.IsNull() ? int16_t(0) : dialectType->GetSqlType();
+    if ((0 == sqlType) && m_context)
+    {
+        sqlType = m_context->GetSqlTypeForTypeName(in_typeName);
+    }
     if (0 == sqlType)
     {
         sqlType = SETypeNameMaps::SQL92TypeNameToSQLType(in_typeName);

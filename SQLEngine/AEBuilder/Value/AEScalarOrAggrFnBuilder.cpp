@@ -83,6 +83,9 @@ const std::unordered_map<NameKey, FunctionName>& FunctionNames()
         SE_SCALAR_FN_LIST(AE_ADD_FUNCTION_NAME, AE_ADD_UNNAMED_FUNCTION)
 #undef AE_ADD_UNNAMED_FUNCTION
 #undef AE_ADD_FUNCTION_NAME
+        // CURTIME with a precision, as applications write it, is
+        // CURRENT_TIME with that precision.
+        AddFunctionName(names, SE_CURTIME_STR.Get(), SE_FN_CURRENT_TIME1, 1);
         return names;
     }();
     return NAMES;

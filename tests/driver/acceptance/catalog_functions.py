@@ -15,7 +15,7 @@ SETUP = [
 
 TYPES = [("BOOLEAN", -7, 1), ("TINYINT", -6, 3), ("BIGINT", -5, 19), ("BINARY", -3, 32767), ("CHAR", 1, 255),
          ("DECIMAL", 3, 38), ("INT", 4, 10), ("SMALLINT", 5, 5), ("FLOAT", 7, 24), ("DOUBLE", 8, 53),
-         ("STRING", 12, 255), ("VARCHAR", 12, 255), ("DATE", 91, 10), ("TIMESTAMP", 93, 29)]
+         ("STRING", 12, 255), ("VARCHAR", 12, 255), ("DATE", 91, 10), ("TIMESTAMP", 93, 26)]
 
 
 class Checker:

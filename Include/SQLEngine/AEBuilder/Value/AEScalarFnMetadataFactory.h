@@ -229,7 +229,7 @@ private:
     void MakeNewMetadataMod(AEValueList* in_arguments, TypeHolder& out_resultType,
                             ExpectedTypes& out_expectedArgMetadata);
     void MakeNewMetadataIfNull(AEValueList* in_arguments, TypeHolder& out_resultType,
-                               ExpectedTypes& out_expectedArgMetadata);
+                               ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
     void MakeNewMetadataCast(SEScalarFnID in_functionId, AEValueList* in_arguments, TypeHolder& out_resultType,
                              ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
 

@@ -1,0 +1,130 @@
+#include "driver/DataEngine/DruneCoercionHandler.h"
+
+#include "driver/DataEngine/DruneTypeSynonyms.h"
+
+#include "Support/NumberCast.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+
+#include <sqlext.h>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+// What a CAST to a type of the server gives, the precision and scale where
+// none is written.
+enum class CastResult
+{
+    PLAIN,
+    TEXT,
+    BINARY,
+    DECIMAL,
+    TIMESTAMP
+};
+
+struct CastTarget
+{
+    const wchar_t* m_name;
+    int16_t m_sqlType;
+    CastResult m_result;
+};
+
+// The server's type names (its synonyms and the SQL-92 names read as the
+// name they stand for). CHAR(n) and VARCHAR(n) are a STRING to the server's
+// CAST.
+const CastTarget CAST_TARGETS[] = {
+    {L"BOOLEAN", SQL_BIT, CastResult::PLAIN},
+    {L"TINYINT", SQL_TINYINT, CastResult::PLAIN},
+    {L"SMALLINT", SQL_SMALLINT, CastResult::PLAIN},
+    {L"INT", SQL_INTEGER, CastResult::PLAIN},
+    {L"BIGINT", SQL_BIGINT, CastResult::PLAIN},
+    {L"FLOAT", SQL_REAL, CastResult::PLAIN},
+    {L"DOUBLE", SQL_DOUBLE, CastResult::PLAIN},
+    {L"DECIMAL", SQL_DECIMAL, CastResult::DECIMAL},
+    {L"DATE", SQL_TYPE_DATE, CastResult::PLAIN},
+    {L"TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    {L"BINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"STRING", SQL_VARCHAR, CastResult::TEXT},
+    {L"VARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"CHAR", SQL_VARCHAR, CastResult::TEXT},
+    // CONVERT's ODBC names whose result the server types its own way; the
+    // rest keep ODBC's meaning.
+    {L"SQL_CHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_VARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_LONGVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_WLONGVARCHAR", SQL_VARCHAR, CastResult::TEXT},
+    {L"SQL_BINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_VARBINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_LONGVARBINARY", SQL_VARBINARY, CastResult::BINARY},
+    {L"SQL_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    {L"SQL_TYPE_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+};
+
+// The server's DECIMAL without digits, and the microseconds of its
+// TIMESTAMP.
+constexpr int16_t DEFAULT_DECIMAL_PRECISION = 10;
+constexpr int16_t TIMESTAMP_FRACTION_DIGITS = 6;
+
+const CastTarget* FindTarget(const Support::tavro_wstring& in_written)
+{
+    const Support::tavro_wstring name = DruneServerTypeName(in_written);
+    for (const CastTarget& target : CAST_TARGETS)
+    {
+        if (0 == name.Compare(Support::tavro_wstring(target.m_name), false))
+        {
+            return &target;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+DruneCoercionHandler::DruneCoercionHandler(uint32_t in_stringLength, int16_t in_stringSqlType,
+                                           uint32_t in_binaryLength)
+    : m_stringLength(in_stringLength), m_stringSqlType(in_stringSqlType), m_binaryLength(in_binaryLength)
+{
+}
+
+SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceCastType(
+    const Support::tavro_wstring& in_typeName, const std::vector<uint32_t>& in_attributes)
+{
+    const CastTarget* target = FindTarget(in_typeName);
+    if (nullptr == target)
+    {
+        return TypeResult();
+    }
+    const int16_t sqlType = (CastResult::TEXT == target->m_result) ? m_stringSqlType : target->m_sqlType;
+    TypeResult type = Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
+                          ->CreateNewSqlTypeMetadata(sqlType, false, Support::TDW_BUFFER_OWNED);
+    switch (target->m_result)
+    {
+    case CastResult::TEXT:
+        type->SetLengthOrIntervalPrecision(m_stringLength);
+        break;
+    case CastResult::BINARY:
+        type->SetLengthOrIntervalPrecision(m_binaryLength);
+        break;
+    case CastResult::DECIMAL:
+        type->SetPrecision(in_attributes.empty() ? DEFAULT_DECIMAL_PRECISION
+                                                 : Support::tavro_number_cast_throw<int16_t>(
+                                                       in_attributes[0], __func__, __FILE__, __LINE__));
+        type->SetScale((in_attributes.size() < 2) ? int16_t(0)
+                                                  : Support::tavro_number_cast_throw<int16_t>(
+                                                        in_attributes[1], __func__, __FILE__, __LINE__));
+        break;
+    case CastResult::TIMESTAMP:
+        type->SetPrecision(TIMESTAMP_FRACTION_DIGITS);
+        break;
+    case CastResult::PLAIN:
+        break;
+    }
+    return type;
+}
+
+} // namespace Drune
+} // namespace Tavro
