@@ -151,6 +151,11 @@ std::size_t HS2Server::CallCount(const std::string& call) const
     return count;
 }
 
+int HS2Server::ArrivedCount(const std::string& call) const
+{
+    return m_state->service.ArrivedCount(call);
+}
+
 std::vector<OpenSessionRecord> HS2Server::OpenSessions() const
 {
     return m_state->service.OpenSessions();

@@ -334,6 +334,13 @@ std::optional<FaultRule> ServiceState::NextFault(const std::string& call)
     return std::nullopt;
 }
 
+int ServiceState::ArrivedCount(const std::string& call) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_callCounts.find(call);
+    return m_callCounts.end() == found ? 0 : found->second;
+}
+
 void ServiceState::Pause(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

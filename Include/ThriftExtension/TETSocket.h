@@ -35,6 +35,9 @@ public:
     // Thrift's socket sends with MSG_NOSIGNAL.
     void open() override;
 
+    // Thrift's close, told first to the thread's socket watch, if any.
+    void close() override;
+
     // Thrift's read, remembering the first bytes the server sent.
     uint32_t read(uint8_t* out_buffer, uint32_t in_length) override;
 

@@ -412,68 +412,75 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     }
 }
 
+bool DruneTCLIServiceClient::IsCancelRequested(const DruneHS2AutoQueryExecutionContext* in_context) const
+{
+    // An internal statement of a catalog request answers to the request's
+    // cancel.
+    return nullptr != in_context && (in_context->m_cancelFlag->load() ||
+                                     (nullptr != m_catalogContext && m_catalogContext->m_cancelFlag->load()));
+}
+
 void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context,
                                                const std::function<void()>& in_call)
 {
     // A statement not yet answered is never cut off: the server would go on
-    // running an operation nobody can cancel.
+    // running an operation nobody can cancel. Its cancel is reported once
+    // the reply is in.
     const bool isInterruptible = nullptr != in_context && (in_context == m_catalogContext ||
                                                            in_context->m_executeResp.__isset.operationHandle);
-    apache::thrift::transport::TSocket* const socket = isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        m_isWaitInterrupted = false;
-        m_waitingSocket = (nullptr != socket && socket->isOpen()) ? socket->getSocketFD() : -1;
-    }
-    bool isInterrupted = false;
-    auto endWait = [&] {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        m_waitingSocket = -1;
-        isInterrupted = m_isWaitInterrupted;
-        m_isWaitInterrupted = false;
-    };
+    // The connection may be opened here (a new one after one was given up),
+    // its handshakes under the watch.
+    ThriftExtension::TESocketWatch::Scope watch(isInterruptible ? &m_wait : nullptr);
+    m_wait.Begin(isInterruptible);
+    DruneInterruptibleWait::Outcome outcome;
     try
     {
-        in_call();
-        endWait();
+        apache::thrift::transport::TSocket* const socket =
+            isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
+        // The descriptor stands once TCP is connected, before a TLS
+        // handshake that waits for the first read.
+        if (nullptr != socket && socket->getSocketFD() >= 0)
+        {
+            m_wait.Opened(socket->getSocketFD());
+        }
+        // A cancel that came before the call was marked: nothing is sent.
+        if (!IsCancelRequested(in_context))
+        {
+            in_call();
+        }
+        outcome = m_wait.End();
     }
     catch (...)
     {
-        endWait();
-        if (!isInterrupted)
+        outcome = m_wait.End();
+        if (!outcome.isShutDown && !IsCancelRequested(in_context))
         {
             throw;
         }
     }
-    if (!isInterrupted)
+    if (!outcome.isShutDown && !outcome.isMarked && !IsCancelRequested(in_context))
     {
         return;
     }
-    // The cancel shut the socket down: whatever the call read, the
-    // connection is done with.
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallInterruptibly",
-                     "A cancel ended the wait for the server's reply.");
+                     outcome.isShutDown ? "A cancel ended the wait for the server's reply."
+                                        : "A cancel came while the call ran: the call reports it.");
+    if (outcome.isShutDown)
     {
+        // Whatever the call read, the connection is done with.
         Support::CriticalSectionLock lock(m_reconnectLock);
         m_cxnPool->Discard(std::move(m_backendCxn));
     }
     if (nullptr != in_context)
     {
         CancelAndCloseAfterTimeout(*in_context);
+        throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
     }
-    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
 
 void DruneTCLIServiceClient::InterruptWait()
 {
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    if (m_waitingSocket < 0 || m_isWaitInterrupted)
-    {
-        return;
-    }
-    // The blocked read returns at once; the waiting thread sees the mark.
-    m_isWaitInterrupted = true;
-    ::shutdown(m_waitingSocket, SHUT_RDWR);
+    m_wait.Interrupt();
 }
 
 void DruneTCLIServiceClient::BindStatement(const DruneStatement* in_statement, const std::atomic<bool>* in_cancelFlag)
