@@ -136,6 +136,11 @@ void HS2Server::AddFault(const FaultRule& rule)
     m_state->service.AddFault(rule);
 }
 
+void HS2Server::ClearFaults()
+{
+    m_state->service.ClearFaults();
+}
+
 std::vector<CallRecord> HS2Server::Calls() const
 {
     return m_state->service.Calls();

@@ -320,6 +320,12 @@ void ServiceState::AddFault(const FaultRule& rule)
     m_faults.push_back(rule);
 }
 
+void ServiceState::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.clear();
+}
+
 std::optional<FaultRule> ServiceState::NextFault(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -33,6 +33,9 @@ public:
     int Port() const;
 
     void AddFault(const FaultRule& rule);
+    // Drops every rule, those of the options included; a call held back
+    // now stays held.
+    void ClearFaults();
     std::vector<CallRecord> Calls() const;
     std::size_t CallCount(const std::string& call) const;
     // How many calls of the name arrived, counted as they come in: unlike

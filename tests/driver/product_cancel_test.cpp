@@ -433,8 +433,9 @@ INSTANTIATE_TEST_SUITE_P(Transports, ProductAbandonedOperationTest, ::testing::V
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 // A server call held back far longer than any bound here: only the bound,
-// or SQLCancel, ends the wait before the reply comes with its rows.
-constexpr int kHoldMilliseconds = 4000;
+// or SQLCancel, ends the wait before the reply comes with its rows. Shorter
+// than the hang guard, so that a wait the bound missed ends as a failure.
+constexpr int kHoldMilliseconds = 30000;
 
 // What ends a held call: the query time-out, or SQLCancel from another
 // thread once the held call reached the server.
@@ -469,6 +470,14 @@ SQLRETURN WithItsRows(SQLHSTMT in_statement, SQLRETURN in_called)
     return SQL_NO_DATA == fetched ? SQL_SUCCESS : fetched;
 }
 
+// How a call under a bound ended.
+struct HeldOutcome
+{
+    SQLRETURN result;
+    Diagnostic diagnostic;
+    bool isAnsweredFirst; // the server answered a held call before the call returned
+};
+
 // A call of the application and the server call of it to hold back.
 struct HeldCall
 {
@@ -486,19 +495,22 @@ class ProductHeldCallTest : public ProductCancelTest, public ::testing::WithPara
 {
 protected:
     // in_run on the statement under the bound, while the server holds back
-    // every call named in_held: the call's result and its diagnostic. A
-    // cancel comes once the held call has reached the server; a call still
-    // running a minute later fails the test (the hold ends well before).
-    std::pair<SQLRETURN, Diagnostic> RunHeld(SQLHSTMT in_statement, Bound in_bound, const char* in_held,
-                                             const std::function<SQLRETURN(SQLHSTMT)>& in_run)
+    // calls named in_held. A cancel comes once the held call has reached
+    // the server; a call still running a minute later fails the test (the
+    // hold ends well before).
+    HeldOutcome RunHeld(SQLHSTMT in_statement, Bound in_bound, const char* in_held,
+                        const std::function<SQLRETURN(SQLHSTMT)>& in_run)
     {
         const SQLULEN timeout = Bound::QueryTimeOut == in_bound ? 1 : 0;
         EXPECT_EQ(SQL_SUCCESS,
                   SQLSetStmtAttr(in_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0));
         const int arrived = m_server->ArrivedCount(in_held);
-        std::future<std::pair<SQLRETURN, Diagnostic>> running = std::async(std::launch::async, [&] {
+        // Recorded once served: a held call only when its hold is over.
+        const std::size_t answered = m_server->CallCount(in_held);
+        std::future<HeldOutcome> running = std::async(std::launch::async, [&] {
             const SQLRETURN result = in_run(in_statement);
-            return std::make_pair(result, DiagnosticOf(SQL_HANDLE_STMT, in_statement));
+            return HeldOutcome{result, DiagnosticOf(SQL_HANDLE_STMT, in_statement),
+                               m_server->CallCount(in_held) > answered};
         });
         if (Bound::Cancel == in_bound)
         {
@@ -513,7 +525,7 @@ protected:
         {
             ADD_FAILURE() << "still running a minute after the bound";
         }
-        std::pair<SQLRETURN, Diagnostic> outcome = running.get();
+        HeldOutcome outcome = running.get();
         EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(in_statement, SQL_CLOSE));
         EXPECT_EQ(SQL_SUCCESS,
                   SQLSetStmtAttr(in_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{0}), 0));
@@ -583,15 +595,18 @@ TEST_P(ProductHeldCallTest, EveryHeldWaitEndsAtTheQueryTimeOutAndAtSQLCancel)
     {
         if (std::string(held) != call.held)
         {
+            // Only the call of the case is held back.
             held = call.held;
+            m_server->ClearFaults();
             HoldEvery(held);
         }
         for (const Bound bound : {Bound::QueryTimeOut, Bound::Cancel})
         {
             SCOPED_TRACE(std::string(call.name) + " held at " + call.held + ", ended by " + NameOf(bound));
-            const std::pair<SQLRETURN, Diagnostic> outcome = RunHeld(m_statement, bound, call.held, call.run);
-            EXPECT_EQ(SQL_ERROR, outcome.first);
-            EXPECT_EQ(StateFor(bound), outcome.second.m_state) << outcome.second.m_message;
+            const HeldOutcome outcome = RunHeld(m_statement, bound, call.held, call.run);
+            EXPECT_EQ(SQL_ERROR, outcome.result);
+            EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+            EXPECT_FALSE(outcome.isAnsweredFirst) << "the server's reply ended the wait, not the bound";
         }
     }
 }
@@ -618,9 +633,10 @@ TEST_P(ProductHeldCallTest, TheFirstCallOnAFreshConnectionEndsAtSQLCancelAndAtTh
         for (const char* moment : {"a new statement's first call", "the call after the bound gave up the connection"})
         {
             SCOPED_TRACE(std::string(moment) + ", ended by " + NameOf(bound));
-            const std::pair<SQLRETURN, Diagnostic> outcome = RunHeld(statement, bound, "GetTables", tables);
-            EXPECT_EQ(SQL_ERROR, outcome.first);
-            EXPECT_EQ(StateFor(bound), outcome.second.m_state) << outcome.second.m_message;
+            const HeldOutcome outcome = RunHeld(statement, bound, "GetTables", tables);
+            EXPECT_EQ(SQL_ERROR, outcome.result);
+            EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+            EXPECT_FALSE(outcome.isAnsweredFirst) << "the server's reply ended the wait, not the bound";
         }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
     }
@@ -635,11 +651,11 @@ TEST_P(ProductHeldCallTest, ACancelDuringAHeldFinalExecuteIsReportedByTheExecute
     ConnectOver(GetParam());
     ASSERT_FALSE(HasFatalFailure());
     HoldNext("ExecuteStatement");
-    const std::pair<SQLRETURN, Diagnostic> outcome =
-        RunHeld(m_statement, Bound::Cancel, "ExecuteStatement",
-                [](SQLHSTMT in_statement) { return SQLExecDirect(in_statement, Name("SELECT 42 AS held"), SQL_NTS); });
-    EXPECT_EQ(SQL_ERROR, outcome.first);
-    EXPECT_EQ("HY008", outcome.second.m_state) << outcome.second.m_message;
+    const HeldOutcome outcome = RunHeld(m_statement, Bound::Cancel, "ExecuteStatement", [](SQLHSTMT in_statement) {
+        return SQLExecDirect(in_statement, Name("SELECT 42 AS held"), SQL_NTS);
+    });
+    EXPECT_EQ(SQL_ERROR, outcome.result);
+    EXPECT_EQ("HY008", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
     const std::optional<OperationRecord> record = OperationOf("SELECT 42 AS");
     ASSERT_TRUE(record.has_value());
     EXPECT_FALSE(IsOpenOnServer(*record));
