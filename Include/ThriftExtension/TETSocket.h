@@ -28,6 +28,8 @@ class TETSocket : public TSocket
 {
 public:
     TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExtension::TESettings& in_settings);
+    // Closes through close(), so that a watch hears of it.
+    ~TETSocket() override;
 
     // Connects, then switches keep-alive on when the settings ask: the idle
     // time before the first probe from m_tcpKeepaliveTime, the time between

@@ -69,6 +69,11 @@ TETSocket::TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExten
 {
 }
 
+TETSocket::~TETSocket()
+{
+    TETSocket::close();
+}
+
 void TETSocket::open()
 {
     t_firstReply.clear();
