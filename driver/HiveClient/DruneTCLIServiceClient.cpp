@@ -465,17 +465,27 @@ void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionC
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallInterruptibly",
                      outcome.isShutDown ? "A cancel ended the wait for the server's reply."
                                         : "A cancel came while the call ran: the call reports it.");
+    if (nullptr == in_context)
+    {
+        return;
+    }
     if (outcome.isShutDown)
     {
-        // Whatever the call read, the connection is done with.
-        Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
-    }
-    if (nullptr != in_context)
-    {
+        // Whatever the call read, the connection is done with: the operation
+        // is cancelled and closed on another.
+        {
+            Support::CriticalSectionLock lock(m_reconnectLock);
+            m_cxnPool->Discard(std::move(m_backendCxn));
+        }
         CancelAndCloseAfterTimeout(*in_context);
-        throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
     }
+    else if (in_context->m_executeResp.__isset.operationHandle)
+    {
+        // The connection is in step: the operation is cancelled on it, and
+        // closed by its owner as after any failure.
+        CancelOperation(in_context->m_executeResp.operationHandle);
+    }
+    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
 
 void DruneTCLIServiceClient::InterruptWait()
