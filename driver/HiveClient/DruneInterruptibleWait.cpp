@@ -24,6 +24,12 @@ DruneInterruptibleWait::Outcome DruneInterruptibleWait::End()
     return outcome;
 }
 
+bool DruneInterruptibleWait::IsRunning()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_isRunning;
+}
+
 void DruneInterruptibleWait::Interrupt()
 {
     std::lock_guard<std::mutex> lock(m_lock);

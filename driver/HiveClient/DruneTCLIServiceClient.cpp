@@ -111,9 +111,52 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
 {
     if (m_backendCxn.IsNull())
     {
-        m_backendCxn = m_cxnPool->GetHS2Cxn();
+        if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+        {
+            // A call in progress opens it under its own watch.
+            m_backendCxn = m_cxnPool->GetHS2Cxn();
+        }
+        else
+        {
+            OpenBackendCxnInterruptibly();
+        }
     }
     return *m_backendCxn->GetCxn();
+}
+
+void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
+{
+    // A statement's connection opened between its calls (a new statement's
+    // first, the next after one was given up): SQLCancel ends the wait of its
+    // TCP connect's end, its TLS or SASL handshake too.
+    ThriftExtension::TESocketWatch::Scope watch(&m_wait);
+    m_wait.Begin(true);
+    DruneInterruptibleWait::Outcome outcome;
+    try
+    {
+        m_backendCxn = m_cxnPool->GetHS2Cxn();
+        outcome = m_wait.End();
+    }
+    catch (...)
+    {
+        outcome = m_wait.End();
+        if (!outcome.isShutDown && !m_boundCancelFlag->load())
+        {
+            throw;
+        }
+    }
+    if (!outcome.isShutDown && !outcome.isMarked && !m_boundCancelFlag->load())
+    {
+        return;
+    }
+    ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
+                     "A cancel came while the connection opened.");
+    if (outcome.isShutDown)
+    {
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
+    }
+    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
 
 void DruneTCLIServiceClient::Connect()

@@ -674,6 +674,49 @@ TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
     }
 }
 
+// Stopped after a first statement took the connection the connect opened: a
+// second statement's first call opens a connection of its own and waits in
+// its TCP connect's end, its TLS or SASL handshake or its HTTP request.
+// SQLCancel from another thread ends it with HY008 on every transport.
+TEST_F(FrozenServerTest, SQLCancelEndsTheOpeningOfAStatementsConnection)
+{
+    for (const Transport& transport : Transports({}))
+    {
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT first = SQL_NULL_HSTMT;
+        const StatementBound bound{"no bound", "", 0, ""};
+        ConnectStatement(server, "SocketTimeout=30", bound, connection, first);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        EXPECT_EQ((std::vector<std::string>{"1"}), RowsOf(first, "SELECT 1"));
+        SQLHSTMT second = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &second));
+        server.Freeze();
+        std::future<SQLRETURN> waiting = std::async(
+            std::launch::async, [&] { return SQLTables(second, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); });
+        // Long enough for the call to start; a cancel at any moment of it
+        // ends it all the same.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(SQL_SUCCESS, SQLCancel(second));
+        if (std::future_status::ready != waiting.wait_for(GUARD))
+        {
+            ADD_FAILURE() << "SQLTables was still waiting " << GUARD.count() << " s after SQLCancel";
+            server.Thaw();
+        }
+        EXPECT_EQ(SQL_ERROR, waiting.get());
+        const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, second);
+        EXPECT_EQ("HY008", diagnostic.m_state) << diagnostic.m_message;
+        server.Thaw();
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, second));
+        ExpectStatementAndConnectionClose(server, first, connection);
+    }
+}
+
 // Killed between two pages of a result: the fetch that needs the next page
 // fails as a lost connection (08S01) naming its cause, on every transport,
 // once the reconnect has been tried.

@@ -30,6 +30,9 @@ public:
     };
     Outcome End();
 
+    // Whether a call runs now.
+    bool IsRunning();
+
     // From another thread: marks the running call cancelled and shuts its
     // socket down; nothing when no call runs.
     void Interrupt();

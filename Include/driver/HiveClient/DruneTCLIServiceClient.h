@@ -169,7 +169,9 @@ public:
     // time-out and by the heartbeat interval. Never throws.
     bool SendFetchHeartbeat(apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
-    // The held connection, taken from the pool at first use.
+    // The held connection, taken from the pool at first use. A statement's
+    // client opening one between calls does so as a call: SQLCancel ends it
+    // (HY008).
     DruneTCLIServiceIf& GetBackendCxn();
 
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
@@ -461,6 +463,8 @@ private:
     // Either way the operation is cancelled and closed and HY008 raised.
     // in_context may be null (nothing to cancel: the call just runs).
     void CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context, const std::function<void()>& in_call);
+    // Takes the connection from the pool so that a cancel ends its opening.
+    void OpenBackendCxnInterruptibly();
     // Whether the statement the context serves (or the catalog request in
     // progress) was cancelled; false for no context.
     bool IsCancelRequested(const DruneHS2AutoQueryExecutionContext* in_context) const;
