@@ -127,8 +127,8 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
 void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
 {
     // A statement's connection opened between its calls (a new statement's
-    // first, the next after one was given up): SQLCancel ends the wait of its
-    // TCP connect's end, its TLS or SASL handshake too.
+    // first, the next after one was given up): SQLCancel ends its TLS or
+    // SASL handshake too, once TCP has connected.
     ThriftExtension::TESocketWatch::Scope watch(&m_wait);
     m_wait.Begin(true);
     DruneInterruptibleWait::Outcome outcome;

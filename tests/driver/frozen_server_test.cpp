@@ -676,7 +676,7 @@ TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
 
 // Stopped after a first statement took the connection the connect opened: a
 // second statement's first call opens a connection of its own and waits in
-// its TCP connect's end, its TLS or SASL handshake or its HTTP request.
+// its TLS or SASL handshake, its HTTP request or its first reply.
 // SQLCancel from another thread ends it with HY008 on every transport.
 TEST_F(FrozenServerTest, SQLCancelEndsTheOpeningOfAStatementsConnection)
 {
