@@ -129,6 +129,20 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
     // A statement's connection opened between its calls (a new statement's
     // first, the next after one was given up): SQLCancel ends its TLS or
     // SASL handshake too, once TCP has connected.
+    // The query time-out of the request or execution it serves bounds the
+    // opening as it bounds the calls after it.
+    const DruneHS2AutoQueryExecutionContext* const bound =
+        nullptr != m_catalogContext ? m_catalogContext : m_executingContext;
+    apache::thrift::transport::TSocket* noSocket = nullptr;
+    std::optional<DruneSocketDeadline> deadline;
+    if (nullptr != bound && bound->m_isQueryTimeoutEnabled)
+    {
+        const std::chrono::seconds grace(bound == m_catalogContext ? 0 : 1);
+        deadline.emplace(
+            noSocket, *m_settings,
+            DruneSocketDeadline::Clock::now() +
+                (bound->m_queryStartTime + std::chrono::seconds(bound->m_queryTimeout) + grace - m_clock->Now()));
+    }
     ThriftExtension::TESocketWatch::Scope watch(&m_wait);
     m_wait.Begin(true);
     DruneInterruptibleWait::Outcome outcome;
@@ -142,6 +156,15 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
         outcome = m_wait.End();
         if (!outcome.isShutDown && !m_boundCancelFlag->load())
         {
+            if (deadline && deadline->HasPassed())
+            {
+                m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
+                                "The query time-out of %u s ended the opening of a connection.", bound->m_queryTimeout);
+                TAVROTHROW(Support::ErrorException(
+                    Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR, Support::tavro_wstring("DruneQueryReplyTimeoutError"),
+                    std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(bound->m_queryTimeout)),
+                                                        Support::tavro_wstring("the opening of a new connection")}));
+            }
             throw;
         }
     }
@@ -431,7 +454,10 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         }
         catch (const TTransportException& e)
         {
-            if (TTransportException::TIMED_OUT != e.getType() || !deadline.HasPassed())
+            // Past the deadline a failed wait is the deadline's, whatever the
+            // transport made of it: a TLS read or handshake that timed out
+            // fails as a TLS error.
+            if (!deadline.HasPassed())
             {
                 throw;
             }

@@ -511,6 +511,8 @@ private:
     const DruneStatement* m_boundStatement = nullptr;
     const std::atomic<bool>* m_boundCancelFlag = nullptr;
     DruneHS2AutoQueryExecutionContext* m_catalogContext = nullptr;
+    // The execution in progress, whose bound a connection opened for it takes.
+    DruneHS2AutoQueryExecutionContext* m_executingContext = nullptr;
     // The call a cancel may end.
     DruneInterruptibleWait m_wait;
 
