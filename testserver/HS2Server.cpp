@@ -136,6 +136,11 @@ void HS2Server::AddFault(const FaultRule& rule)
     m_state->service.AddFault(rule);
 }
 
+void HS2Server::ClearFaults()
+{
+    m_state->service.ClearFaults();
+}
+
 std::vector<CallRecord> HS2Server::Calls() const
 {
     return m_state->service.Calls();
@@ -149,6 +154,11 @@ std::size_t HS2Server::CallCount(const std::string& call) const
         count += record.call == call ? 1 : 0;
     }
     return count;
+}
+
+int HS2Server::ArrivedCount(const std::string& call) const
+{
+    return m_state->service.ArrivedCount(call);
 }
 
 std::vector<OpenSessionRecord> HS2Server::OpenSessions() const

@@ -320,6 +320,12 @@ void ServiceState::AddFault(const FaultRule& rule)
     m_faults.push_back(rule);
 }
 
+void ServiceState::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.clear();
+}
+
 std::optional<FaultRule> ServiceState::NextFault(const std::string& call)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -332,6 +338,13 @@ std::optional<FaultRule> ServiceState::NextFault(const std::string& call)
         }
     }
     return std::nullopt;
+}
+
+int ServiceState::ArrivedCount(const std::string& call) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_callCounts.find(call);
+    return m_callCounts.end() == found ? 0 : found->second;
 }
 
 void ServiceState::Pause(int milliseconds)

@@ -131,8 +131,12 @@ public:
     std::vector<OpenOperationRecord> OpenOperations() const;
 
     void AddFault(const FaultRule& rule);
+    void ClearFaults();
     // Counts the call and answers the rule for this occurrence, if any.
     std::optional<FaultRule> NextFault(const std::string& call);
+    // How many calls of the name arrived, those still held back by a rule
+    // included.
+    int ArrivedCount(const std::string& call) const;
 
     // Waits the time, or less when the server stops.
     void Pause(int milliseconds);

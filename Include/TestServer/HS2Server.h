@@ -33,8 +33,15 @@ public:
     int Port() const;
 
     void AddFault(const FaultRule& rule);
+    // Drops every rule, those of the options included; a call held back
+    // now stays held.
+    void ClearFaults();
     std::vector<CallRecord> Calls() const;
     std::size_t CallCount(const std::string& call) const;
+    // How many calls of the name arrived, counted as they come in: unlike
+    // the record, a call a rule holds back counts while it is held. The
+    // occurrence of a rule counts the same way.
+    int ArrivedCount(const std::string& call) const;
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;
     // Every operation started, in order, with when its statement ended.

@@ -28,12 +28,17 @@ class TETSocket : public TSocket
 {
 public:
     TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExtension::TESettings& in_settings);
+    // Closes through close(), so that a watch hears of it.
+    ~TETSocket() override;
 
     // Connects, then switches keep-alive on when the settings ask: the idle
     // time before the first probe from m_tcpKeepaliveTime, the time between
     // probes from m_tcpKeepaliveInterval. Writes never raise SIGPIPE:
     // Thrift's socket sends with MSG_NOSIGNAL.
     void open() override;
+
+    // Thrift's close, told first to the thread's socket watch, if any.
+    void close() override;
 
     // Thrift's read, remembering the first bytes the server sent.
     uint32_t read(uint8_t* out_buffer, uint32_t in_length) override;

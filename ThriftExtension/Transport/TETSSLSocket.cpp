@@ -304,7 +304,7 @@ void TETSSLSocket::close()
         m_ssl = nullptr;
         ERR_clear_error();
     }
-    TSocket::close();
+    TETSocket::close();
 }
 
 uint32_t TETSSLSocket::read(uint8_t* out_buffer, uint32_t in_length)
@@ -412,7 +412,7 @@ void TETSSLSocket::checkHandshake()
         // later reads and writes find the socket closed.
         SSL_free(m_ssl);
         m_ssl = nullptr;
-        TSocket::close();
+        TETSocket::close();
         throw;
     }
 }

@@ -1,6 +1,7 @@
 #include "ThriftExtension/TETSocket.h"
 
 #include "ThriftExtension/TESettings.h"
+#include "ThriftExtension/TESocketWatch.h"
 
 #include "Support/TavroSettingReader.h"
 
@@ -68,10 +69,19 @@ TETSocket::TETSocket(const std::string& in_host, int in_port, Tavro::ThriftExten
 {
 }
 
+TETSocket::~TETSocket()
+{
+    TETSocket::close();
+}
+
 void TETSocket::open()
 {
     t_firstReply.clear();
     TSocket::open();
+    if (Tavro::ThriftExtension::TESocketWatch* const watch = Tavro::ThriftExtension::TESocketWatch::OfThisThread())
+    {
+        watch->Opened(socket_);
+    }
     if (!m_settings.m_isEnableTcpKeepAlive)
     {
         return;
@@ -81,6 +91,16 @@ void TETSocket::open()
     // interval the time between probes; 0 keeps the system's default.
     SetKeepaliveSeconds(socket_, TCP_KEEPIDLE, m_settings.m_tcpKeepaliveTime, "TCP_KEEPIDLE");
     SetKeepaliveSeconds(socket_, TCP_KEEPINTVL, m_settings.m_tcpKeepaliveInterval, "TCP_KEEPINTVL");
+}
+
+void TETSocket::close()
+{
+    Tavro::ThriftExtension::TESocketWatch* const watch = Tavro::ThriftExtension::TESocketWatch::OfThisThread();
+    if (nullptr != watch && THRIFT_INVALID_SOCKET != socket_)
+    {
+        watch->Closing(socket_);
+    }
+    TSocket::close();
 }
 
 uint32_t TETSocket::read(uint8_t* out_buffer, uint32_t in_length)

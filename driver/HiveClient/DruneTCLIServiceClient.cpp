@@ -111,9 +111,75 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
 {
     if (m_backendCxn.IsNull())
     {
-        m_backendCxn = m_cxnPool->GetHS2Cxn();
+        if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+        {
+            // A call in progress opens it under its own watch.
+            m_backendCxn = m_cxnPool->GetHS2Cxn();
+        }
+        else
+        {
+            OpenBackendCxnInterruptibly();
+        }
     }
     return *m_backendCxn->GetCxn();
+}
+
+void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
+{
+    // A statement's connection opened between its calls (a new statement's
+    // first, the next after one was given up): SQLCancel ends its TLS or
+    // SASL handshake too, once TCP has connected.
+    // The query time-out of the request or execution it serves bounds the
+    // opening as it bounds the calls after it.
+    const DruneHS2AutoQueryExecutionContext* const bound =
+        nullptr != m_catalogContext ? m_catalogContext : m_executingContext;
+    apache::thrift::transport::TSocket* noSocket = nullptr;
+    std::optional<DruneSocketDeadline> deadline;
+    if (nullptr != bound && bound->m_isQueryTimeoutEnabled)
+    {
+        const std::chrono::seconds grace(bound == m_catalogContext ? 0 : 1);
+        deadline.emplace(
+            noSocket, *m_settings,
+            DruneSocketDeadline::Clock::now() +
+                (bound->m_queryStartTime + std::chrono::seconds(bound->m_queryTimeout) + grace - m_clock->Now()));
+    }
+    ThriftExtension::TESocketWatch::Scope watch(&m_wait);
+    m_wait.Begin(true);
+    DruneInterruptibleWait::Outcome outcome;
+    try
+    {
+        m_backendCxn = m_cxnPool->GetHS2Cxn();
+        outcome = m_wait.End();
+    }
+    catch (...)
+    {
+        outcome = m_wait.End();
+        if (!outcome.isShutDown && !m_boundCancelFlag->load())
+        {
+            if (deadline && deadline->HasPassed())
+            {
+                m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
+                                "The query time-out of %u s ended the opening of a connection.", bound->m_queryTimeout);
+                TAVROTHROW(Support::ErrorException(
+                    Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR, Support::tavro_wstring("DruneQueryReplyTimeoutError"),
+                    std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(bound->m_queryTimeout)),
+                                                        Support::tavro_wstring("the opening of a new connection")}));
+            }
+            throw;
+        }
+    }
+    if (!outcome.isShutDown && !outcome.isMarked && !m_boundCancelFlag->load())
+    {
+        return;
+    }
+    ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
+                     "A cancel came while the connection opened.");
+    if (outcome.isShutDown)
+    {
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
+    }
+    throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
 
 void DruneTCLIServiceClient::Connect()
@@ -388,7 +454,10 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         }
         catch (const TTransportException& e)
         {
-            if (TTransportException::TIMED_OUT != e.getType() || !deadline.HasPassed())
+            // Past the deadline a failed wait is the deadline's, whatever the
+            // transport made of it: a TLS read or handshake that timed out
+            // fails as a TLS error.
+            if (!deadline.HasPassed())
             {
                 throw;
             }
@@ -412,68 +481,85 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     }
 }
 
+bool DruneTCLIServiceClient::IsCancelRequested(const DruneHS2AutoQueryExecutionContext* in_context) const
+{
+    // An internal statement of a catalog request answers to the request's
+    // cancel.
+    return nullptr != in_context && (in_context->m_cancelFlag->load() ||
+                                     (nullptr != m_catalogContext && m_catalogContext->m_cancelFlag->load()));
+}
+
 void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context,
                                                const std::function<void()>& in_call)
 {
     // A statement not yet answered is never cut off: the server would go on
-    // running an operation nobody can cancel.
+    // running an operation nobody can cancel. Its cancel is reported once
+    // the reply is in.
     const bool isInterruptible = nullptr != in_context && (in_context == m_catalogContext ||
                                                            in_context->m_executeResp.__isset.operationHandle);
-    apache::thrift::transport::TSocket* const socket = isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        m_isWaitInterrupted = false;
-        m_waitingSocket = (nullptr != socket && socket->isOpen()) ? socket->getSocketFD() : -1;
-    }
-    bool isInterrupted = false;
-    auto endWait = [&] {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        m_waitingSocket = -1;
-        isInterrupted = m_isWaitInterrupted;
-        m_isWaitInterrupted = false;
-    };
+    // The connection may be opened here (a new one after one was given up),
+    // its handshakes under the watch.
+    ThriftExtension::TESocketWatch::Scope watch(isInterruptible ? &m_wait : nullptr);
+    m_wait.Begin(isInterruptible);
+    DruneInterruptibleWait::Outcome outcome;
     try
     {
-        in_call();
-        endWait();
+        apache::thrift::transport::TSocket* const socket =
+            isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
+        // The descriptor stands once TCP is connected, before a TLS
+        // handshake that waits for the first read.
+        if (nullptr != socket && socket->getSocketFD() >= 0)
+        {
+            m_wait.Opened(socket->getSocketFD());
+        }
+        // A cancel that came before the call was marked: nothing is sent.
+        if (!IsCancelRequested(in_context))
+        {
+            in_call();
+        }
+        outcome = m_wait.End();
     }
     catch (...)
     {
-        endWait();
-        if (!isInterrupted)
+        outcome = m_wait.End();
+        if (!outcome.isShutDown && !IsCancelRequested(in_context))
         {
             throw;
         }
     }
-    if (!isInterrupted)
+    if (!outcome.isShutDown && !outcome.isMarked && !IsCancelRequested(in_context))
     {
         return;
     }
-    // The cancel shut the socket down: whatever the call read, the
-    // connection is done with.
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallInterruptibly",
-                     "A cancel ended the wait for the server's reply.");
+                     outcome.isShutDown ? "A cancel ended the wait for the server's reply."
+                                        : "A cancel came while the call ran: the call reports it.");
+    if (nullptr == in_context)
     {
-        Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        return;
     }
-    if (nullptr != in_context)
+    if (outcome.isShutDown)
     {
+        // Whatever the call read, the connection is done with: the operation
+        // is cancelled and closed on another.
+        {
+            Support::CriticalSectionLock lock(m_reconnectLock);
+            m_cxnPool->Discard(std::move(m_backendCxn));
+        }
         CancelAndCloseAfterTimeout(*in_context);
+    }
+    else if (in_context->m_executeResp.__isset.operationHandle)
+    {
+        // The connection is in step: the operation is cancelled on it, and
+        // closed by its owner as after any failure.
+        CancelOperation(in_context->m_executeResp.operationHandle);
     }
     throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
 
 void DruneTCLIServiceClient::InterruptWait()
 {
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    if (m_waitingSocket < 0 || m_isWaitInterrupted)
-    {
-        return;
-    }
-    // The blocked read returns at once; the waiting thread sees the mark.
-    m_isWaitInterrupted = true;
-    ::shutdown(m_waitingSocket, SHUT_RDWR);
+    m_wait.Interrupt();
 }
 
 void DruneTCLIServiceClient::BindStatement(const DruneStatement* in_statement, const std::atomic<bool>* in_cancelFlag)

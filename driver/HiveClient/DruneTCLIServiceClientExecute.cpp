@@ -199,6 +199,14 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ExecuteWithConnRetry");
     SetQueryTimeout(io_context);
+    // A connection opened for the execution takes its bound.
+    struct Executing
+    {
+        DruneHS2AutoQueryExecutionContext*& slot;
+        DruneHS2AutoQueryExecutionContext* outer;
+        ~Executing() { slot = outer; }
+    } executing{m_executingContext, m_executingContext};
+    m_executingContext = &io_context;
     DruneAutoExecutionEndNotify notify(io_context, m_serverSidePropertyManagers);
     try
     {

@@ -587,16 +587,11 @@ void DruneTCLIServiceClient::SkipEmptyPages(DruneRowSetBuffer& io_buffer, cli::T
         return;
     }
     // A misbehaving server could answer empty pages without end: a cancel of
-    // the statement ends the wait.
+    // the statement ends the wait, reported as a cancel that comes during a
+    // page's call is (each call checks the flag before and after).
     while (0 == io_buffer.m_rowCount && 0 == LinkRowsOf(io_buffer) && io_buffer.m_fetchResultsResp.hasMoreRows &&
            !IsFailure(io_buffer.m_fetchResultsResp.status))
     {
-        if (nullptr != io_context && io_context->m_cancelFlag->load())
-        {
-            io_buffer.m_hasRows = false;
-            io_context->m_hasMoreRows = false;
-            return;
-        }
         CallWithinQueryTimeout(io_context, false, "FetchResults",
                                [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
         GetRowSetInformation(io_buffer, io_context, io_directResults);

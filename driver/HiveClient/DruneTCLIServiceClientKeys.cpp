@@ -105,6 +105,11 @@ void DruneTCLIServiceClient::SendKeyRequest(Req& io_request, DruneHS2AutoQueryEx
     }
 }
 
+const std::atomic<bool>& DruneTCLIServiceClient::KeyRowsCancelFlag() const
+{
+    return nullptr != m_boundCancelFlag ? *m_boundCancelFlag : WILL_NOT_CANCEL;
+}
+
 DruneQueryExecutionContext* DruneTCLIServiceClient::GetPrimaryKeys(const std::vector<Support::Variant>& in_restrictions,
                                                                    DSI::IColumns& in_columns)
 {
@@ -117,8 +122,11 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::GetPrimaryKeys(const std::ve
         SetIfGiven(in_restrictions, 1, [&](const std::string& in_value) { request.__set_schemaName(in_value); });
         SetIfGiven(in_restrictions, 2, [&](const std::string& in_value) { request.__set_tableName(in_value); });
         InitializeKeyRequest(request, *m_settings, *m_log, "GetPrimaryKeys");
-        Support::AutoPtr<DruneHS2AutoQueryExecutionContextPK> context(
-            new DruneHS2AutoQueryExecutionContextPK(&m_backendCxn, *m_settings, std::string(), WILL_NOT_CANCEL, *m_log));
+        Support::AutoPtr<DruneHS2AutoQueryExecutionContextPK> context(new DruneHS2AutoQueryExecutionContextPK(
+            &m_backendCxn, *m_settings, std::string(), KeyRowsCancelFlag(), *m_log));
+        // The rows are fetched page by page after the request: each page
+        // under the statement's query time-out, as a query's are.
+        SetQueryTimeout(*context);
         SendKeyRequest(request, *context, "GetPrimaryKeys",
                        [](DruneTCLIServiceIf& in_cxn, cli::TGetPrimaryKeysResp& out_reply,
                           const cli::TGetPrimaryKeysReq& in_request) { in_cxn.GetPrimaryKeys(out_reply, in_request); });
@@ -146,8 +154,11 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::GetForeignKeys(const std::ve
         SetIfGiven(in_restrictions, 4, [&](const std::string& in_value) { request.__set_foreignSchemaName(in_value); });
         SetIfGiven(in_restrictions, 5, [&](const std::string& in_value) { request.__set_foreignTableName(in_value); });
         InitializeKeyRequest(request, *m_settings, *m_log, "GetForeignKeys");
-        Support::AutoPtr<DruneHS2AutoQueryExecutionContextFK> context(
-            new DruneHS2AutoQueryExecutionContextFK(&m_backendCxn, *m_settings, std::string(), WILL_NOT_CANCEL, *m_log));
+        Support::AutoPtr<DruneHS2AutoQueryExecutionContextFK> context(new DruneHS2AutoQueryExecutionContextFK(
+            &m_backendCxn, *m_settings, std::string(), KeyRowsCancelFlag(), *m_log));
+        // The rows are fetched page by page after the request: each page
+        // under the statement's query time-out, as a query's are.
+        SetQueryTimeout(*context);
         SendKeyRequest(request, *context, "GetCrossReference",
                        [](DruneTCLIServiceIf& in_cxn, cli::TGetCrossReferenceResp& out_reply,
                           const cli::TGetCrossReferenceReq& in_request) {
@@ -217,9 +228,9 @@ void DruneTCLIServiceClient::InitializeExecutionContextForPrimaryKeysForeignKeys
     io_context.m_resultSetMetadataReq.operationHandle = reply.operationHandle;
     io_context.m_fetchReq.operationHandle = reply.operationHandle;
     io_context.m_resultSetMetadataResp.Attach(new cli::TGetResultSetMetadataResp());
-    GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, *io_context.m_resultSetMetadataResp,
-                                               io_context.m_hasDirectResultSetMetadata ? io_context.m_directResults
-                                                                                       : nullptr);
+    GetHiveResultSetSchemaWithProtocolShortCut(
+        io_context.m_resultSetMetadataReq, *io_context.m_resultSetMetadataResp,
+        io_context.m_hasDirectResultSetMetadata ? io_context.m_directResults : nullptr, nullptr);
     io_context.m_hasDirectResultSetMetadata = false;
     DruneTCLIServiceUtils::ThrowOnNotSuccess(io_context.m_resultSetMetadataResp->status, "GetResultSetMetadata",
                                              *m_log, *m_settings);

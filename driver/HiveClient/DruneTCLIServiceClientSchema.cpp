@@ -192,13 +192,14 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
         return nullptr;
     }
     io_context.m_hasDirectResultSetMetadata = false;
-    if (!GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct) &&
+    if (!GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct, &io_context) &&
         !io_context.m_hasFetchedRows)
     {
         // The operation was lost on the server: run it again and ask once more.
         ExecuteWithConnRetry(io_context);
         reply = cli::TGetResultSetMetadataResp();
-        GetBackendCxn().GetResultSetMetadata(reply, io_context.m_resultSetMetadataReq);
+        CallWithinQueryTimeout(&io_context, true, "GetResultSetMetadata",
+                               [&] { GetBackendCxn().GetResultSetMetadata(reply, io_context.m_resultSetMetadataReq); });
     }
     DruneTCLIServiceUtils::ThrowOnNotSuccess(reply.status, "GetResultSetMetadata", *m_log, *m_settings);
     if (reply.__isset.lz4Compressed)
@@ -208,9 +209,9 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
     return &reply;
 }
 
-bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(cli::TGetResultSetMetadataReq& in_request,
-                                                                        cli::TGetResultSetMetadataResp& out_response,
-                                                                        cli::TSparkDirectResults* in_direct)
+bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(
+    cli::TGetResultSetMetadataReq& in_request, cli::TGetResultSetMetadataResp& out_response,
+    cli::TSparkDirectResults* in_direct, const DruneHS2AutoQueryExecutionContext* in_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetHiveResultSetSchemaWithProtocolShortCut");
     if (nullptr != in_direct && in_direct->__isset.resultSetMetadata)
@@ -223,9 +224,15 @@ bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(cli::TGe
     }
     else
     {
+        // The columns of a result are one more wait of its statement or
+        // catalog request, under its bound and its cancel.
+        const auto ask = [&] {
+            CallWithinQueryTimeout(in_context, true, "GetResultSetMetadata",
+                                   [&] { GetBackendCxn().GetResultSetMetadata(out_response, in_request); });
+        };
         try
         {
-            GetBackendCxn().GetResultSetMetadata(out_response, in_request);
+            ask();
         }
         catch (TTransportException& e)
         {
@@ -236,7 +243,7 @@ bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(cli::TGe
             try
             {
                 out_response = cli::TGetResultSetMetadataResp();
-                GetBackendCxn().GetResultSetMetadata(out_response, in_request);
+                ask();
             }
             catch (const TTransportException& again)
             {
@@ -271,7 +278,7 @@ std::vector<cli::TColumnDesc>& DruneTCLIServiceClient::RetrieveAndCacheResultSet
         cli::TGetResultSetMetadataReq request;
         request.operationHandle = in_handle;
         cli::TGetResultSetMetadataResp reply;
-        if (GetHiveResultSetSchemaWithProtocolShortCut(request, reply, in_direct))
+        if (GetHiveResultSetSchemaWithProtocolShortCut(request, reply, in_direct, nullptr))
         {
             Support::CriticalSectionLock lock(m_metadataCacheLock);
             if (slot.empty())

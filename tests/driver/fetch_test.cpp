@@ -13,6 +13,7 @@
 #include "driver/HiveClient/DruneRowSetBuffer.h"
 
 #include "DSI/IResult.h"
+#include "DSI/OperationCanceledException.h"
 #include "DSI/IResults.h"
 #include "DSI/IStatement.h"
 
@@ -622,9 +623,20 @@ TEST_F(FetchTest, CancelEndsEndlessEmptyPages)
         }
         m_cancel = true;
     });
-    const Rows rows = ReadAll(*m_context);
+    // The cancel is raised by the page's call that saw it, as a cancel;
+    // no row was read.
+    bool isCancelled = false;
+    try
+    {
+        ReadAll(*m_context);
+    }
+    catch (const Tavro::DSI::OperationCanceledException&)
+    {
+        isCancelled = true;
+    }
     canceller.join();
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(isCancelled);
+    EXPECT_TRUE(m_read.empty());
     EXPECT_GE(m_server->CallCount("FetchResults"), 20u);
 }
 

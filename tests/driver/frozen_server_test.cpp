@@ -674,6 +674,64 @@ TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
     }
 }
 
+// Stopped after a first statement took the connection the connect opened: a
+// second statement's first call opens a connection of its own and waits in
+// its TLS or SASL handshake, its HTTP request or its first reply. SQLCancel
+// from another thread ends it with HY008, a query time-out with HYT00, on
+// every transport.
+TEST_F(FrozenServerTest, TheOpeningOfAStatementsConnectionEndsAtSQLCancelAndAtTheQueryTimeOut)
+{
+    const StatementBound bounds[] = {
+        {"SQLCancel", "SocketTimeout=30", 0, "HY008"},
+        {"query time-out", "SocketTimeout=30", 1, "HYT00"},
+    };
+    for (const Transport& transport : Transports({}))
+    {
+        for (const StatementBound& bound : bounds)
+        {
+            SCOPED_TRACE(transport.name + ", " + bound.name);
+            ServerProcess server(transport.arguments, transport.keys);
+            ASSERT_GT(server.Port(), 0);
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLHSTMT first = SQL_NULL_HSTMT;
+            ConnectStatement(server, bound.keys, bound, connection, first);
+            if (HasFatalFailure())
+            {
+                return;
+            }
+            EXPECT_EQ((std::vector<std::string>{"1"}), RowsOf(first, "SELECT 1"));
+            SQLHSTMT second = SQL_NULL_HSTMT;
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &second));
+            if (0 != bound.queryTimeout)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(second, SQL_ATTR_QUERY_TIMEOUT,
+                                                      reinterpret_cast<SQLPOINTER>(bound.queryTimeout), 0));
+            }
+            server.Freeze();
+            std::future<SQLRETURN> waiting = std::async(
+                std::launch::async, [&] { return SQLTables(second, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); });
+            if (0 == bound.queryTimeout)
+            {
+                // Long enough for the call to start; a cancel at any moment
+                // of it ends it all the same.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                EXPECT_EQ(SQL_SUCCESS, SQLCancel(second));
+            }
+            if (std::future_status::ready != waiting.wait_for(GUARD))
+            {
+                ADD_FAILURE() << "SQLTables was still waiting " << GUARD.count() << " s after its bound";
+                server.Thaw();
+            }
+            EXPECT_EQ(SQL_ERROR, waiting.get());
+            const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, second);
+            EXPECT_EQ(bound.state, diagnostic.m_state) << diagnostic.m_message;
+            server.Thaw();
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, second));
+            ExpectStatementAndConnectionClose(server, first, connection);
+        }
+    }
+}
+
 // Killed between two pages of a result: the fetch that needs the next page
 // fails as a lost connection (08S01) naming its cause, on every transport,
 // once the reconnect has been tried.

@@ -1,7 +1,9 @@
 // The product library through unixODBC against the test server in this
 // process: SQLCancel from another thread ends a long statement over binary
 // and over HTTP(S), a query time-out and a failed statement leave no operation
-// open on the server, and statements of many megabytes are prepared.
+// open on the server, every server call the server holds back ends at the
+// query time-out and at SQLCancel on every transport (on a fresh connection
+// too), and statements of many megabytes are prepared.
 #include "TempDirectory.h"
 #include "te_tls_testing.h"
 #include "unixodbc_testing.h"
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,12 +41,16 @@ struct Transport
     const char* name;
     TransportKind kind;
     const char* keys;
+    bool isSasl = false; // SASL PLAIN framing on the binary transport
+    bool isTls = false;  // TLS on the binary transport
 };
 
 const Transport kBinary{"Binary", TransportKind::Binary, "AuthMech=0;ThriftTransport=0"};
+const Transport kSasl{"Sasl", TransportKind::Binary, "AuthMech=3;UID=ferrow;PWD=secret;ThriftTransport=1", true};
+// The keys of the trust file follow at connect, for TLS and HTTPS.
+const Transport kTls{"Tls", TransportKind::Binary, "AuthMech=0;ThriftTransport=0", false, true};
 const Transport kHttp{"Http", TransportKind::Http,
                       "AuthMech=3;UID=ferrow;PWD=secret;ThriftTransport=2;HTTPPath=/cliservice"};
-// The keys of the trust file follow at connect.
 const Transport kHttps{"Https", TransportKind::Https, kHttp.keys};
 
 class ProductCancelTest : public UnixODBCTest
@@ -90,8 +98,10 @@ protected:
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
     }
 
-    // Starts the server for the transport and connects a statement to it.
-    void ConnectOver(const Transport& in_transport, const std::vector<std::string>& in_faults = {})
+    // Starts the server for the transport and connects a statement to it,
+    // with in_keys after the transport's.
+    void ConnectOver(const Transport& in_transport, const std::vector<std::string>& in_faults = {},
+                     const std::string& in_keys = "")
     {
         ServerOptions options;
         for (const std::string& fault : in_faults)
@@ -106,17 +116,31 @@ protected:
             options.http.user = "ferrow";
             options.http.password = "secret";
         }
+        if (in_transport.isSasl)
+        {
+            options.sasl.mechanism = "PLAIN";
+            options.sasl.user = "ferrow";
+            options.sasl.password = "secret";
+        }
+        if (in_transport.isTls)
+        {
+            options.tls.certificateFile = *s_certificates / "localhost.pem";
+            options.tls.keyFile = *s_certificates / "localhost.key";
+        }
         if (TransportKind::Https == in_transport.kind)
         {
             options.http.certificate = *s_certificates / "localhost.pem";
             options.http.privateKey = *s_certificates / "localhost.key";
+        }
+        if (TransportKind::Https == in_transport.kind || in_transport.isTls)
+        {
             tlsKeys = ";SSL=1;TrustedCerts=" + (*s_certificates / "ca.pem");
         }
         m_server = std::make_unique<HS2Server>(options);
         const int port = m_server->Start();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
-        const std::string text =
-            "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" + in_transport.keys + tlsKeys;
+        const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" +
+                                 in_transport.keys + tlsKeys + ";" + in_keys;
         ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
                                                 SQL_DRIVER_NOPROMPT))
             << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
@@ -406,6 +430,239 @@ TEST_P(ProductAbandonedOperationTest, LeavesNoOperationOpenOnTheServer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ProductAbandonedOperationTest, ::testing::Values(kBinary, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
+
+// A server call held back far longer than any bound here: only the bound,
+// or SQLCancel, ends the wait before the reply comes with its rows. Shorter
+// than the hang guard, so that a wait the bound missed ends as a failure.
+constexpr int kHoldMilliseconds = 30000;
+
+// What ends a held call: the query time-out, or SQLCancel from another
+// thread once the held call reached the server.
+enum class Bound
+{
+    QueryTimeOut,
+    Cancel
+};
+
+const char* NameOf(Bound in_bound)
+{
+    return Bound::QueryTimeOut == in_bound ? "query time-out" : "SQLCancel";
+}
+
+const char* StateFor(Bound in_bound)
+{
+    return Bound::QueryTimeOut == in_bound ? "HYT00" : "HY008";
+}
+
+// The function, then every row it answers: the first failure, else
+// SQL_SUCCESS.
+SQLRETURN WithItsRows(SQLHSTMT in_statement, SQLRETURN in_called)
+{
+    if (!SQL_SUCCEEDED(in_called))
+    {
+        return in_called;
+    }
+    SQLRETURN fetched = SQL_SUCCESS;
+    while (SQL_SUCCEEDED(fetched = SQLFetch(in_statement)))
+    {
+    }
+    return SQL_NO_DATA == fetched ? SQL_SUCCESS : fetched;
+}
+
+// How a call under a bound ended.
+struct HeldOutcome
+{
+    SQLRETURN result;
+    Diagnostic diagnostic;
+    bool isAnsweredFirst; // the server answered a held call before the call returned
+};
+
+// A call of the application and the server call of it to hold back.
+struct HeldCall
+{
+    const char* name;
+    const char* held;
+    std::function<SQLRETURN(SQLHSTMT)> run; // the call with its rows
+};
+
+SQLCHAR* Name(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
+class ProductHeldCallTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+protected:
+    // in_run on the statement under the bound, while the server holds back
+    // calls named in_held. A cancel comes once the held call has reached
+    // the server; a call still running a minute later fails the test (the
+    // hold ends well before).
+    HeldOutcome RunHeld(SQLHSTMT in_statement, Bound in_bound, const char* in_held,
+                        const std::function<SQLRETURN(SQLHSTMT)>& in_run)
+    {
+        const SQLULEN timeout = Bound::QueryTimeOut == in_bound ? 1 : 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(in_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0));
+        const int arrived = m_server->ArrivedCount(in_held);
+        // Recorded once served: a held call only when its hold is over.
+        const std::size_t answered = m_server->CallCount(in_held);
+        std::future<HeldOutcome> running = std::async(std::launch::async, [&] {
+            const SQLRETURN result = in_run(in_statement);
+            return HeldOutcome{result, DiagnosticOf(SQL_HANDLE_STMT, in_statement),
+                               m_server->CallCount(in_held) > answered};
+        });
+        if (Bound::Cancel == in_bound)
+        {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (m_server->ArrivedCount(in_held) <= arrived && std::chrono::steady_clock::now() < guard &&
+                   std::future_status::timeout == running.wait_for(std::chrono::milliseconds(2)))
+            {
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLCancel(in_statement));
+        }
+        if (std::future_status::ready != running.wait_for(std::chrono::minutes(1)))
+        {
+            ADD_FAILURE() << "still running a minute after the bound";
+        }
+        HeldOutcome outcome = running.get();
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(in_statement, SQL_CLOSE));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(in_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN{0}), 0));
+        return outcome;
+    }
+
+    // Every later call of the name held back.
+    void HoldEvery(const char* in_call)
+    {
+        m_server->AddFault(FerrowTestServer::ParseFaultRule(
+            std::string("call=") + in_call + ",occurrence=0,kind=delay,delay=" + std::to_string(kHoldMilliseconds)));
+    }
+
+    // The next call of the name (and only it) held back for a second: a
+    // call that must not be cut off waits for it whole.
+    void HoldNext(const char* in_call)
+    {
+        m_server->AddFault(FerrowTestServer::ParseFaultRule(
+            std::string("call=") + in_call + ",occurrence=" + std::to_string(m_server->ArrivedCount(in_call) + 1) +
+            ",kind=delay,delay=1000"));
+    }
+};
+
+// Without direct results the column descriptions of every result are a call
+// of their own, and the rows of the key functions are fetched as pages:
+// each wait, held back, ends at the query time-out with HYT00 and at SQLCancel
+// with HY008, and the statement runs the next case.
+TEST_P(ProductHeldCallTest, EveryHeldWaitEndsAtTheQueryTimeOutAndAtSQLCancel)
+{
+    const auto primaryKeys = [](SQLHSTMT in_statement) {
+        return WithItsRows(in_statement, SQLPrimaryKeys(in_statement, nullptr, 0, Name("default"), SQL_NTS,
+                                                        Name("all_types"), SQL_NTS));
+    };
+    const auto foreignKeys = [](SQLHSTMT in_statement) {
+        return WithItsRows(in_statement,
+                           SQLForeignKeys(in_statement, nullptr, 0, Name("default"), SQL_NTS, Name("all_types"),
+                                          SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0));
+    };
+    const HeldCall calls[] = {
+        {"SQLTables", "GetResultSetMetadata",
+         [](SQLHSTMT in_statement) {
+             return WithItsRows(in_statement, SQLTables(in_statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
+         }},
+        {"SQLColumns", "GetResultSetMetadata",
+         [](SQLHSTMT in_statement) {
+             return WithItsRows(in_statement, SQLColumns(in_statement, nullptr, 0, Name("default"), SQL_NTS,
+                                                         Name("all_types"), SQL_NTS, nullptr, 0));
+         }},
+        {"SQLPrimaryKeys", "GetResultSetMetadata", primaryKeys},
+        {"SQLForeignKeys", "GetResultSetMetadata", foreignKeys},
+        {"SQLStatistics", "GetResultSetMetadata",
+         [](SQLHSTMT in_statement) {
+             return WithItsRows(in_statement, SQLStatistics(in_statement, nullptr, 0, Name("default"), SQL_NTS,
+                                                            Name("all_types"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK));
+         }},
+        {"SELECT 42", "GetResultSetMetadata",
+         [](SQLHSTMT in_statement) {
+             return WithItsRows(in_statement, SQLExecDirect(in_statement, Name("SELECT 42"), SQL_NTS));
+         }},
+        {"SQLPrimaryKeys' rows", "FetchResults", primaryKeys},
+        {"SQLForeignKeys' rows", "FetchResults", foreignKeys},
+    };
+    ConnectOver(GetParam(), {}, "EnableDirectResults=0");
+    ASSERT_FALSE(HasFatalFailure());
+    const char* held = "";
+    for (const HeldCall& call : calls)
+    {
+        if (std::string(held) != call.held)
+        {
+            // Only the call of the case is held back.
+            held = call.held;
+            m_server->ClearFaults();
+            HoldEvery(held);
+        }
+        for (const Bound bound : {Bound::QueryTimeOut, Bound::Cancel})
+        {
+            SCOPED_TRACE(std::string(call.name) + " held at " + call.held + ", ended by " + NameOf(bound));
+            const HeldOutcome outcome = RunHeld(m_statement, bound, call.held, call.run);
+            EXPECT_EQ(SQL_ERROR, outcome.result);
+            EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+            EXPECT_FALSE(outcome.isAnsweredFirst) << "the server's reply ended the wait, not the bound";
+        }
+    }
+}
+
+// The first call on a connection the statement opens for it (a second
+// statement's; the next one after a cancel or a time-out gave up the
+// statement's connection): the TLS and SASL handshakes and the HTTP connect
+// happen within the call, and the call still ends at SQLCancel and at the
+// query time-out.
+TEST_P(ProductHeldCallTest, TheFirstCallOnAFreshConnectionEndsAtSQLCancelAndAtTheQueryTimeOut)
+{
+    const auto tables = [](SQLHSTMT in_statement) {
+        return WithItsRows(in_statement, SQLTables(in_statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0));
+    };
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    // The first statement keeps the connection the connect opened.
+    ASSERT_EQ(SQL_SUCCESS, tables(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    HoldEvery("GetTables");
+    for (const Bound bound : {Bound::Cancel, Bound::QueryTimeOut})
+    {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        for (const char* moment : {"a new statement's first call", "the call after the bound gave up the connection"})
+        {
+            SCOPED_TRACE(std::string(moment) + ", ended by " + NameOf(bound));
+            const HeldOutcome outcome = RunHeld(statement, bound, "GetTables", tables);
+            EXPECT_EQ(SQL_ERROR, outcome.result);
+            EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+            EXPECT_FALSE(outcome.isAnsweredFirst) << "the server's reply ended the wait, not the bound";
+        }
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    }
+}
+
+// SQLCancel while the server holds back an ExecuteStatement whose reply then
+// carries the finished result (its state, columns and rows): the execution
+// reads as cancelled, its operation does not stay open, and the handle
+// serves on.
+TEST_P(ProductHeldCallTest, ACancelDuringAHeldFinalExecuteIsReportedByTheExecute)
+{
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    HoldNext("ExecuteStatement");
+    const HeldOutcome outcome = RunHeld(m_statement, Bound::Cancel, "ExecuteStatement", [](SQLHSTMT in_statement) {
+        return SQLExecDirect(in_statement, Name("SELECT 42 AS held"), SQL_NTS);
+    });
+    EXPECT_EQ(SQL_ERROR, outcome.result);
+    EXPECT_EQ("HY008", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+    const std::optional<OperationRecord> record = OperationOf("SELECT 42 AS");
+    ASSERT_TRUE(record.has_value());
+    EXPECT_FALSE(IsOpenOnServer(*record));
+    ExpectTheHandleServesTheNextStatement();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductHeldCallTest, ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 // SQLPrepare describes the statement through the server before it runs;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "driver/HiveClient/DruneHiveCxnPool.h"
+#include "driver/HiveClient/DruneInterruptibleWait.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/DataEngine/DruneCatalogMetadataCache.h"
 #include "driver/DataEngine/DruneTableDescription.h"
@@ -114,11 +115,13 @@ public:
     GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context);
 
     // From the direct results when they carry it, else from the server (one
-    // reconnect on a lost transport); true for a success status.
+    // reconnect on a lost transport) within the bound of in_context (null:
+    // the catalog request in progress, if any); true for a success status.
     bool GetHiveResultSetSchemaWithProtocolShortCut(
         apache::hive::service::cli::thrift::TGetResultSetMetadataReq& in_request,
         apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_response,
-        apache::hive::service::cli::thrift::TSparkDirectResults* in_direct);
+        apache::hive::service::cli::thrift::TSparkDirectResults* in_direct,
+        const DruneHS2AutoQueryExecutionContext* in_context);
 
     // The cached column descriptions of a kind of internal request, fetched
     // on first use; empty when the server refused.
@@ -166,7 +169,9 @@ public:
     // time-out and by the heartbeat interval. Never throws.
     bool SendFetchHeartbeat(apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
-    // The held connection, taken from the pool at first use.
+    // The held connection, taken from the pool at first use. A statement's
+    // client opening one between calls does so as a call: SQLCancel ends it
+    // (HY008).
     DruneTCLIServiceIf& GetBackendCxn();
 
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
@@ -451,10 +456,18 @@ private:
     // in_callName names the wait in the message.
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
                                 const char* in_callName, const std::function<void()>& in_call);
-    // Runs in_call so that InterruptWait can end its wait: the socket is shut
-    // down, the connection discarded, the operation cancelled and closed, and
-    // HY008 raised. in_context may be null (nothing to cancel).
+    // Runs in_call so that a cancel ends it: InterruptWait shuts down the
+    // socket the call waits on (one the call opens included) and the
+    // connection is discarded; a cancel that came before the call, or while a
+    // call that must not be cut off ran, is reported once its reply is in.
+    // Either way the operation is cancelled and closed and HY008 raised.
+    // in_context may be null (nothing to cancel: the call just runs).
     void CallInterruptibly(const DruneHS2AutoQueryExecutionContext* in_context, const std::function<void()>& in_call);
+    // Takes the connection from the pool so that a cancel ends its opening.
+    void OpenBackendCxnInterruptibly();
+    // Whether the statement the context serves (or the catalog request in
+    // progress) was cancelled; false for no context.
+    bool IsCancelRequested(const DruneHS2AutoQueryExecutionContext* in_context) const;
     // For its life, a catalog request with every server call of it is bound
     // as a statement is: the bound statement's query time-out from its
     // start, and its cancel. Nested requests share the outer bound.
@@ -470,6 +483,9 @@ private:
         DruneTCLIServiceClient& m_client;
         std::unique_ptr<DruneHS2AutoQueryExecutionContext> m_bound;
     };
+    // The cancel flag the rows of a key request answer to: the bound
+    // statement's, none for the connection's client.
+    const std::atomic<bool>& KeyRowsCancelFlag() const;
     // The operation a catalog request opened, to be cancelled and closed
     // when its bound ends a later wait.
     void NoteCatalogOperation(const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
@@ -495,11 +511,10 @@ private:
     const DruneStatement* m_boundStatement = nullptr;
     const std::atomic<bool>* m_boundCancelFlag = nullptr;
     DruneHS2AutoQueryExecutionContext* m_catalogContext = nullptr;
-    // The socket a call waits on (-1: none), and whether a cancel shut it
-    // down; under m_waitLock.
-    std::mutex m_waitLock;
-    int m_waitingSocket = -1;
-    bool m_isWaitInterrupted = false;
+    // The execution in progress, whose bound a connection opened for it takes.
+    DruneHS2AutoQueryExecutionContext* m_executingContext = nullptr;
+    // The call a cancel may end.
+    DruneInterruptibleWait m_wait;
 
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> m_backendCxn;
     Support::CriticalSection m_metadataCacheLock;
