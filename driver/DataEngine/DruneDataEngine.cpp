@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
@@ -125,6 +126,22 @@ bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_low
                                        return in_nameByte == lower;
                                    });
     return in_text.end() != found;
+}
+
+// Whether the text holds a parameter marker outside its literals and quoted
+// names.
+bool HoldsParameterMarker(const std::string& in_text)
+{
+    if (std::string::npos == in_text.find('?'))
+    {
+        return false;
+    }
+    DruneTokens tokens;
+    Tokenize(in_text.data(), in_text.data() + in_text.size() - 1, tokens);
+    return std::any_of(tokens.begin(), tokens.end(), [](const DruneToken* in_token) {
+        return (DruneToken::WORD == in_token->m_type) &&
+               (nullptr != std::memchr(in_token->m_text, '?', in_token->m_length));
+    });
 }
 
 const std::string TEMP_LOWER_NAME = "#temp";
@@ -286,6 +303,14 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     if (!executor.IsNull())
     {
         return executor;
+    }
+    // The server takes no parameter markers: a text with some that the
+    // engine refused cannot run as written, and the engine's reason (a
+    // table not found, say) is the one to give, at prepare, rather than a
+    // count of no markers or the server's syntax error at the first `?`.
+    if (!m_engineRefusal.IsNull() && HoldsParameterMarker(m_nativeQuery))
+    {
+        throw ErrorException(*m_engineRefusal);
     }
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))

@@ -713,6 +713,31 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
     }
 }
 
+// The server takes no parameter markers: a statement with some that the
+// engine refused (a table it does not find) fails at prepare with the
+// engine's reason, not with a count of no markers or the server's syntax
+// error at the first `?`; a `?` inside a literal is no marker.
+TEST_P(OdbcFunctionsRoadsTest, AStatementWithMarkersTheEngineRefusesFailsAtPrepareWithItsReason)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no server road to fall back to";
+    }
+    for (const char* text : {"INSERT INTO no_such_table VALUES (?)", "SELECT c_int FROM no_such_table WHERE c_int = ?",
+                             "SELECT c_int FROM no_such_table WHERE c_int IN (1,?)"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SQL_ERROR, SQLPrepare(m_statement, Text(text), SQL_NTS));
+        const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+        EXPECT_EQ("42S02", first.m_state) << first.m_message;
+        EXPECT_NE(std::string::npos, first.m_message.find("no_such_table")) << first.m_message;
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    // Without a marker the server still has the last word.
+    ASSERT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT c_int FROM no_such_table WHERE c_int = '?'"), SQL_NTS));
+    EXPECT_EQ("42P01", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1).m_state);
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,
                          ::testing::Values(Road::ENGINE, Road::TRANSLATED, Road::TRANSLATED_WITHOUT_FALLBACK),
                          RoadName);

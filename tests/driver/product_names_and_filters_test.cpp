@@ -61,7 +61,9 @@ TEST_F(ProductNamesAndFiltersTest, AnUnquotedUpperCaseTableIsFoundUnderEitherCas
     ASSERT_EQ(SQL_IC_MIXED, identifierCase);
 
     const size_t before = m_server.Calls().size();
-    Run("CREATE TABLE PERL_DBD_DROP_ME (Id INTEGER, NAME VARCHAR(10))");
+    // NOT NULL keeps the statement as written: one the engine takes is
+    // written again with the table name in lower case.
+    Run("CREATE TABLE PERL_DBD_DROP_ME (Id INTEGER NOT NULL, NAME VARCHAR(10))");
     const std::vector<std::string> created = StatementsSince(before);
     ASSERT_EQ(1u, created.size());
     EXPECT_NE(std::string::npos, created[0].find("PERL_DBD_DROP_ME")) << "stored in mixed case: " << created[0];

@@ -393,9 +393,11 @@ TEST_F(ServerClientTest, ACancelledStatementCancelsItsOperationAndRaises)
         cancelled = "DruneQueryCancelled" == e.GetMessageKeyOrText().GetAsUTF8();
     }
     EXPECT_TRUE(cancelled);
-    // Cancelled, then closed: the server keeps no operation for it.
-    EXPECT_EQ((std::vector<std::string>{"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus",
-                                        "CancelOperation", "CloseOperation"}),
+    // Cancelled, then closed: the server keeps no operation for it. The
+    // flag, set during the wait after the first poll, is read before the
+    // next poll is sent.
+    EXPECT_EQ((std::vector<std::string>{"ExecuteStatement SELECT 1", "GetOperationStatus", "CancelOperation",
+                                        "CloseOperation"}),
               CallsSinceMark());
     EXPECT_EQ(m_counter.m_begins, m_counter.m_ends);
 }

@@ -193,14 +193,14 @@ UNICODE_QUERIES = [
     q("like_two_characters", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND envvalue LIKE '__'"),
     q("like_underscore_around", "SELECT envkey FROM T WHERE envkey LIKE " + U + " AND (envvalue LIKE '_\u672c_%' "
                                 "OR envvalue LIKE '%_\u00e9' OR envvalue LIKE '\U0001F600_%')"),
+    # As on Spark, a CAST to VARCHAR(n) or CHAR(n) is a CAST to STRING: the
+    # value is neither cut nor padded, whichever road runs it.
     q("cast_shorter", "SELECT envkey, CAST(envvalue AS VARCHAR(2)), CAST(envvalue AS VARCHAR(40)) FROM T "
                       "WHERE envkey LIKE " + U,
-      "SELECT envkey, substr(envvalue, 1, 2), envvalue FROM T WHERE envkey LIKE " + U),
-    # CHAR(n) holds n characters: a shorter value is padded with blanks.
+      "SELECT envkey, envvalue, envvalue FROM T WHERE envkey LIKE " + U),
     q("cast_fixed_length", "SELECT envkey, CAST(envvalue AS CHAR(5)), CAST(envvalue AS CHAR(2)) FROM T "
                            "WHERE envkey LIKE " + U,
-      "SELECT envkey, substr(envvalue, 1, 5) || substr('     ', 1, 5 - length(substr(envvalue, 1, 5))), "
-      "substr(envvalue, 1, 2) || substr('  ', 1, 2 - length(substr(envvalue, 1, 2))) FROM T WHERE envkey LIKE " + U),
+      "SELECT envkey, envvalue, envvalue FROM T WHERE envkey LIKE " + U),
     # ASCII reads the first character in both text forms; one above 255 is
     # the question mark.
     q("ascii", "SELECT envkey, {fn ASCII(envvalue)}, {fn ASCII({fn CONVERT(envvalue, SQL_WVARCHAR)})} FROM T "
@@ -636,8 +636,11 @@ class ServerNames(unittest.TestCase):
 ENGINE_SIDE = ("(SELECT u.k AS k, u.v AS v FROM #t u INNER JOIN %s s ON u.k = s.envkey)" % TABLE)
 LONG_ENGINE_WORK = [
     ("self_cross_join", "SELECT COUNT(*) FROM %s a CROSS JOIN %s b CROSS JOIN %s c" % (TABLE, TABLE, TABLE)),
-    ("temporary_text_key_join", "SELECT COUNT(*) FROM %s a INNER JOIN %s b ON a.v = b.v INNER JOIN %s c "
-                                "ON c.v = b.v" % (ENGINE_SIDE, ENGINE_SIDE, ENGINE_SIDE)),
+    # Text compared by range: an equality of text keys is a hash join, done
+    # at once; an order comparison is joined pair by pair through the
+    # collator.
+    ("temporary_text_range_join", "SELECT COUNT(*) FROM %s a INNER JOIN %s b ON a.v < b.v INNER JOIN %s c "
+                                  "ON c.v < b.v" % (ENGINE_SIDE, ENGINE_SIDE, ENGINE_SIDE)),
 ]
 # Far beyond the bound: a hang shows as an assertion, not a stuck suite.
 HANG_GUARD_SECONDS = 60
@@ -715,7 +718,7 @@ class LowMemoryStatements(unittest.TestCase):
         connection = self.environment.connect()
         cursor = connection.cursor()
         try:
-            cast = cursor.execute("SELECT CAST(envkey AS VARCHAR(6)) FROM %s WHERE envkey LIKE %s"
+            cast = cursor.execute("SELECT CAST({fn LEFT(envkey, 6)} AS VARCHAR(6)) FROM %s WHERE envkey LIKE %s"
                                   % (TABLE, J)).fetchall()
             self.assertEqual(sorted(set(row[0] for row in cast)), ["acc.j."])
             cursor.execute("CREATE TABLE #t (k VARCHAR(40), v VARCHAR(300))")

@@ -86,12 +86,6 @@ std::string Utf8(const UTF16String& in_text)
     return narrow;
 }
 
-// The sound behaviour these cases expect once the driver's type-info row
-// for TIMESTAMP says the type holds microseconds: POCO binds a DateTime
-// with the scale SQLGetTypeInfo gives (0 today), and the driver refuses the
-// fraction that scale cannot hold (22008). Set to false once it is mended.
-constexpr bool kKnownFaultTimestampTypeInfoScale = true;
-
 // One row of the table of every type; a NULL is a null Nullable. The text
 // is bound as UTF16String: POCO refuses a std::string parameter longer than
 // the CHAR row of SQLGetTypeInfo (see Values.AStdStringLongerThanTheCharTypeIsRefusedByPoco).
@@ -110,11 +104,15 @@ struct ValueRow
     Nullable<Poco::DateTime> timestamp;
 };
 
+// A Nullable<DateTime> keeps whole milliseconds through POCO's binding and
+// extraction (the microseconds of a plain DateTime go through: see
+// Values.ATimestampWithMicrosecondsKeepsThem), so the table's timestamps
+// hold milliseconds.
 Poco::DateTime Timestamp(int in_year, int in_month, int in_day, int in_hour, int in_minute, int in_second,
                          int in_microseconds)
 {
-    const int fraction = kKnownFaultTimestampTypeInfoScale ? 0 : in_microseconds;
-    return Poco::DateTime(in_year, in_month, in_day, in_hour, in_minute, in_second, fraction / 1000, fraction % 1000);
+    return Poco::DateTime(in_year, in_month, in_day, in_hour, in_minute, in_second, in_microseconds / 1000,
+                          in_microseconds % 1000);
 }
 
 std::vector<ValueRow> RowsToInsert()
@@ -122,7 +120,7 @@ std::vector<ValueRow> RowsToInsert()
     return {
         {1, Poco::Int8(-128), Poco::Int16(-32768), std::numeric_limits<Poco::Int32>::min(),
          std::numeric_limits<Poco::Int64>::min(), 1.5, std::string("-1234567890123456789012.345678"), Utf16(TextOf(0)),
-         Poco::Data::Date(2024, 2, 29), Timestamp(2024, 2, 29, 12, 34, 56, 123456)},
+         Poco::Data::Date(2024, 2, 29), Timestamp(2024, 2, 29, 12, 34, 56, 123000)},
         {2, Poco::Int8(127), Poco::Int16(32767), std::numeric_limits<Poco::Int32>::max(),
          std::numeric_limits<Poco::Int64>::max(), 1.7976931348623157e308, std::string("1234567890123456789012.345678"),
          Utf16(TextOf(1)), Poco::Data::Date(1970, 1, 1), Timestamp(1999, 12, 31, 23, 59, 59, 0)},
@@ -130,7 +128,7 @@ std::vector<ValueRow> RowsToInsert()
          Utf16(TextOf(300)), Poco::Data::Date(1, 1, 1), Timestamp(2038, 1, 19, 3, 14, 8, 500000)},
         {4, Poco::Int8(1), Poco::Int16(2), 3, Poco::Int64(-4294967297LL), 5e-324,
          std::string("9999999999999999999999.999999"), Utf16(TextOf(100000)), Poco::Data::Date(9999, 12, 31),
-         Timestamp(1900, 3, 1, 0, 0, 0, 1)},
+         Timestamp(1900, 3, 1, 0, 0, 0, 1000)},
         {5, {}, {}, {}, {}, {}, {}, {}, {}, {}},
     };
 }
@@ -366,19 +364,9 @@ TEST_F(Values, ATimestampWithMicrosecondsKeepsThem)
 {
     const Poco::DateTime moment(2024, 2, 29, 12, 34, 56, 123, 456);
     const int id = 200;
-    try
-    {
-        *s_session << "INSERT INTO " << kValuesTable << " (id, c_timestamp) VALUES (?, ?)", useRef(id), useRef(moment),
-            now;
-        EXPECT_FALSE(kKnownFaultTimestampTypeInfoScale) << "the known fault is mended: set its switch to false";
-    }
-    catch (const Poco::Data::ODBC::StatementException& error)
-    {
-        ASSERT_TRUE(kKnownFaultTimestampTypeInfoScale) << error.displayText();
-        // The known fault: bound with SQLGetTypeInfo's scale 0.
-        EXPECT_EQ("22008", error.diagnostics().sqlState(0));
-        return;
-    }
+    // POCO binds a DateTime with the scale SQLGetTypeInfo gives its type:
+    // TIMESTAMP's 6 lets the microseconds through.
+    *s_session << "INSERT INTO " << kValuesTable << " (id, c_timestamp) VALUES (?, ?)", useRef(id), useRef(moment), now;
     Poco::DateTime stored;
     *s_session << "SELECT c_timestamp FROM " << kValuesTable << " WHERE id = ?", into(stored), useRef(id), now;
     EXPECT_TRUE(moment == stored) << stored.millisecond() << " ms " << stored.microsecond() << " us";
