@@ -3,6 +3,7 @@
 #include "DSI/IBatchResult.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
+#include "Support/AttributeData.h"
 
 namespace Tavro {
 namespace DSI {
@@ -10,6 +11,12 @@ namespace DSI {
 IStatement::IStatement() = default;
 
 IStatement::~IStatement() = default;
+
+uint64_t IStatement::GetQueryTimeOutInForce()
+{
+    const Support::AttributeData* value = GetProperty(DSI_STMT_QUERY_TIMEOUT);
+    return (nullptr == value) ? 0 : value->GetUIntNativeValue();
+}
 
 IBatchResult::~IBatchResult() = default;
 

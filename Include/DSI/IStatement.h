@@ -55,6 +55,10 @@ public:
     virtual IConnection* GetParentConnection() = 0;
     // Stays owned by the statement.
     virtual Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) = 0;
+    // The query time-out, in seconds (0 for none), that bounds the work of
+    // each call on the statement: its SQL_ATTR_QUERY_TIMEOUT, unless the
+    // driver has a setting that stands over the application's.
+    virtual uint64_t GetQueryTimeOutInForce();
     virtual bool IsCustomProperty(int32_t in_key) = 0;
     virtual bool IsValueSupported(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) = 0;
     virtual void NotifyCursorNameChange(const Support::tavro_wstring& in_cursorName) = 0;

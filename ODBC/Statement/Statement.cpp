@@ -479,8 +479,7 @@ void SendStep(const char* in_message)
 
 uint64_t Statement::CallQueryTimeOut()
 {
-    const Support::AttributeData* value = m_dsiStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
-    return (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    return m_dsiStatement->GetQueryTimeOutInForce();
 }
 
 template <class Call>

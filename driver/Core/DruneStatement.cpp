@@ -66,6 +66,15 @@ uint64_t DruneStatement::GetQueryTimeout() const
     return const_cast<DruneStatement*>(this)->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT)->GetUIntNativeValue();
 }
 
+uint64_t DruneStatement::GetQueryTimeOutInForce()
+{
+    if (m_settings.m_isQueryTimeoutOverrideSet && m_settings.m_isConnectionEstablished)
+    {
+        return m_settings.m_queryTimeoutOverride;
+    }
+    return GetQueryTimeout();
+}
+
 void DruneStatement::SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value)
 {
     GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");

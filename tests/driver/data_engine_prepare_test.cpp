@@ -333,15 +333,18 @@ TEST_F(PrepareTest, EngineFailuresOfEveryKindFallBackOrReachTheApplication)
 }
 
 // The engine counts markers in 16 bits; a statement with more is refused by
-// it and goes to the server as written, like any other text it cannot take.
-TEST_F(PrepareTest, MoreMarkersThanTheEngineCountsGoToTheServerAsWritten)
+// it, and, holding markers, which the server takes none of, not sent as
+// written: the engine's reason fails the prepare.
+TEST_F(PrepareTest, MoreMarkersThanTheEngineCountsFailThePrepareWithTheEnginesReason)
 {
     std::string text = "SELECT ?";
     for (size_t marker = 1; marker < 65536; ++marker)
     {
         text += ", ?";
     }
-    EXPECT_EQ(text, Sent(text));
+    const std::string refused = Sent(text);
+    EXPECT_EQ(0u, refused.rfind("!", 0)) << refused.substr(0, 200);
+    EXPECT_NE(std::string::npos, refused.find("65535 parameter markers")) << refused.substr(0, 200);
     size_t refusals = 0;
     for (const std::string& line : EngineLines())
     {

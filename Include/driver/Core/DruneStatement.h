@@ -31,6 +31,8 @@ public:
 
     // The query time-out attribute in seconds.
     uint64_t GetQueryTimeout() const;
+    // QueryTimeoutOverride, once connected, over the application's.
+    uint64_t GetQueryTimeOutInForce() override;
 
     void SetProperty(DSI::DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) override;
 

@@ -313,9 +313,9 @@ class Environment:
         self.server = Child([SERVER, "--port", "0", "--set-rows-file", rows_file,
                              "--hdfs-directory", os.path.join(hdfs, "data")] + list(extra))
 
-    def connect(self):
-        return pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;WebHDFSHost=127.0.0.1;WebHDFSPort=%d"
-                              % (DRIVER_NAME, self.server.port, self.webhdfs.port), autocommit=True)
+    def connect(self, keys=""):
+        return pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d;WebHDFSHost=127.0.0.1;WebHDFSPort=%d%s"
+                              % (DRIVER_NAME, self.server.port, self.webhdfs.port, keys), autocommit=True)
 
     def stop(self):
         rest = self.server.stop()
@@ -707,6 +707,19 @@ class Cancel(unittest.TestCase):
                               error[1])
                 self.check_next_statement_runs(cursor)
                 cursor.close()
+
+
+    def test_the_query_time_out_override_ends_the_engine_work_without_a_time_out_of_the_application(self):
+        connection = self.environment.connect(";QueryTimeoutOverride=2")
+        try:
+            cursor = connection.cursor()
+            name, text = LONG_ENGINE_WORK[0]
+            error = self.run_interrupted(cursor, text, lambda: None)
+            self.assertEqual(error[0], "HYT00", (name, error))
+            self.assertIn("(4173) The query time-out of 2 seconds expired", error[1])
+            self.check_next_statement_runs(cursor)
+        finally:
+            connection.close()
 
 
 class LowMemoryStatements(unittest.TestCase):
