@@ -281,8 +281,9 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
         {
             RaiseInternal(L"InvalidStmt");
         }
-        // A task still running on the pool would outlive its statement.
-        if (statement->HasRunningTask())
+        // A task still running on the pool, or a call another thread is
+        // making on the statement, would outlive it.
+        if (statement->HasRunningTask() || statement->IsOperationExecutingSynchronously())
         {
             Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
         }

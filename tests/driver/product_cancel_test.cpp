@@ -306,6 +306,29 @@ TEST_F(ProductCancelTest, RepeatedCancelsOverHttpsAnswerWithAReasonEveryTime)
 // The server fails the CancelOperation itself (an exception, or an error for
 // an operation it no longer knows): SQLCancel still answers SQL_SUCCESS, the
 // cancel being marked on the running statement, which reads as cancelled.
+// Freeing a statement while another thread's call runs on it is refused
+// (HY010), not done under the call: the call ends as it would, and the
+// statement is freed after it. LibreOffice releases result sets on one
+// thread while another still reads them.
+TEST_F(ProductCancelTest, FreeingAStatementWhileACallRunsOnItIsRefused)
+{
+    ConnectOver(kBinary);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t polls = m_server->CallCount("GetOperationStatus");
+    SQLRETURN executed = SQL_SUCCESS;
+    std::thread executing([&] { executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS); });
+    const bool isRunning = OperationOf(kLongCount).has_value() && ServerTookAPoll(polls);
+    const SQLRETURN freed = SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+    // The refusal is the connection's, which frees its statements.
+    const Diagnostic refusal = DiagnosticOf(SQL_HANDLE_DBC, m_connection);
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_statement));
+    executing.join();
+    ASSERT_TRUE(isRunning);
+    EXPECT_EQ(SQL_ERROR, freed);
+    EXPECT_EQ("HY010", refusal.m_state) << refusal.m_message;
+    EXPECT_EQ(SQL_ERROR, executed);
+}
+
 TEST_F(ProductCancelTest, ACancelTheServerFailsStillEndsTheStatement)
 {
     for (const char* const fault : {"call=CancelOperation,occurrence=0,kind=exception",
