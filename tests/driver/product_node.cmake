@@ -10,8 +10,11 @@ if(FERROW_NODE AND FERROW_NPM AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZ
   foreach(file package.json package-lock.json product_node.js)
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/product_node/${file} ${FERROW_NODE_CLIENT_DIR}/${file} COPYONLY)
   endforeach()
+  # A stalled download is dropped after a minute and tried again, rather
+  # than held for npm's five minutes a try past the test's time-out.
   add_test(NAME drune_product_node_packages
            COMMAND ${FERROW_NPM} ci --no-audit --no-fund --prefer-offline --loglevel=error
+                   --fetch-timeout=60000 --fetch-retries=5
            WORKING_DIRECTORY ${FERROW_NODE_CLIENT_DIR})
   # The addon is compiled here, never fetched as a prebuilt binary.
   set_tests_properties(drune_product_node_packages PROPERTIES FIXTURES_SETUP node_odbc TIMEOUT 600
