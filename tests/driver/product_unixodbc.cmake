@@ -136,11 +136,17 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/acceptance/parameter_values_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_acceptance_parameter_values PROPERTIES TIMEOUT 300)
-  # Where the test server answers as Spark, not as the SQLite inside it.
-  add_test(NAME drune_spark_semantics_pyodbc
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/spark_semantics/spark_semantics_pyodbc.py
-                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
-  set_tests_properties(drune_spark_semantics_pyodbc PROPERTIES TIMEOUT 120)
+  # Where the test server answers as Spark, not as the SQLite inside it:
+  # one script per family of behaviours, each its own test.
+  file(GLOB FERROW_SPARK_SEMANTICS_SCRIPTS CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/spark_semantics/spark_semantics*_pyodbc.py)
+  foreach(script ${FERROW_SPARK_SEMANTICS_SCRIPTS})
+    get_filename_component(stem ${script} NAME_WE)
+    add_test(NAME drune_${stem}
+             COMMAND /usr/bin/python3 ${script}
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+    set_tests_properties(drune_${stem} PROPERTIES TIMEOUT 120)
+  endforeach()
 endif()
 # What the product runs inside the driver (the system environment table,
 # #temporary tables, SQLCancel) through pyodbc against the test server and
