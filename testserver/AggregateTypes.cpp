@@ -206,12 +206,16 @@ std::optional<Call> CallOf(const std::string& item)
 }
 
 // Calls whose type does not depend on their argument: COUNT, and the
-// server's own functions for CAST to DATE and TIMESTAMP.
+// server's own functions for CAST to DATE, TIMESTAMP and STRING.
 const char* TypeOfCall(const std::string& upperName)
 {
     if (upperName == "COUNT")
     {
         return "BIGINT";
+    }
+    if (upperName == UpperText(kCastToString))
+    {
+        return "STRING";
     }
     if (upperName == UpperText(kCastToDate))
     {

@@ -1,5 +1,6 @@
 #include "SessionTimeZone.h"
 
+#include <unicode/basictz.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -140,6 +141,13 @@ void SessionTimeZone::Set(const std::string& name)
     m_rule = std::move(rule);
 }
 
+std::shared_ptr<const SessionTimeZone> SessionTimeZone::Snapshot() const
+{
+    auto copy = std::make_shared<SessionTimeZone>();
+    copy->m_rule = Current();
+    return copy;
+}
+
 std::shared_ptr<const SessionTimeZone::Rule> SessionTimeZone::Current() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -156,8 +164,18 @@ std::int64_t SessionTimeZone::ToUtc(std::int64_t wallClockMicros) const
     std::int32_t raw = 0;
     std::int32_t daylight = 0;
     UErrorCode status = U_ZERO_ERROR;
-    rule->region->getOffset(static_cast<UDate>(FloorDiv(wallClockMicros, MICROS_PER_MILLI)), true, raw, daylight,
-                            status);
+    const auto localDate = static_cast<UDate>(FloorDiv(wallClockMicros, MICROS_PER_MILLI));
+    // As java.time resolves a local time: one the clocks skip is read with
+    // the offset before the shift (so it moves forward by the gap), one
+    // they repeat takes the earlier of its two offsets.
+    if (const auto* basic = dynamic_cast<const icu::BasicTimeZone*>(rule->region.get()))
+    {
+        basic->getOffsetFromLocal(localDate, UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER, raw, daylight, status);
+    }
+    else
+    {
+        rule->region->getOffset(localDate, true, raw, daylight, status);
+    }
     return wallClockMicros - (U_SUCCESS(status) ? static_cast<std::int64_t>(raw) + daylight : 0) * MICROS_PER_MILLI;
 }
 

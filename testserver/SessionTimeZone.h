@@ -1,8 +1,7 @@
 // A session's time zone, as "SET spark.sql.session.timeZone=..." gives it.
-// SQLite holds a timestamp as the text of its wall-clock time in the
-// session's zone, so the fields of the text (YEAR, DAYOFMONTH, HOUR, ...)
-// are the zone's already; what the zone changes is the instant of a text
-// (unix_micros, unix_timestamp) and the text of an instant (from_unixtime).
+// SQLite holds a TIMESTAMP value as its instant (see SparkTime.h); the zone
+// turns wall-clock text written in a statement into an instant, and an
+// instant into the wall-clock time that functions and results read.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +30,14 @@ public:
     // The microseconds since 1970-01-01 00:00:00 UTC of a wall-clock time
     // of the zone (itself counted in microseconds from the same calendar
     // origin). A time that a shift of the clocks skips or repeats is read
-    // with one of the offsets around the shift, as ICU chooses.
+    // as java.time reads it: a skipped time moves forward by the gap, a
+    // repeated one takes the earlier offset.
     std::int64_t ToUtc(std::int64_t wallClockMicros) const;
     // The wall-clock time of the zone at an instant.
     std::int64_t ToWallClock(std::int64_t utcMicros) const;
+    // The zone as it is now, kept by a result read after the session sets
+    // another.
+    std::shared_ptr<const SessionTimeZone> Snapshot() const;
 
 private:
     struct Rule;

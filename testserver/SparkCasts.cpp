@@ -1,5 +1,6 @@
 #include "SparkCasts.h"
 
+#include "SessionTimeZone.h"
 #include "SparkTime.h"
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@ namespace FerrowTestServer {
 
 const char* const kCastToDate = "spark_cast_date";
 const char* const kCastToTimestamp = "spark_cast_timestamp";
+const char* const kCastToString = "spark_cast_string";
 const char* const kDoubleCell = "spark_double_cell";
 
 namespace {
@@ -25,18 +27,22 @@ void AnswerText(sqlite3_context* context, const std::string& text)
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-// The value a text spells, blanks around it ignored, as Spark reads it.
-std::optional<TimePoint> TimeOfText(sqlite3_value* value)
+const SessionTimeZone* ZoneOf(sqlite3_context* context)
+{
+    return static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+}
+
+// The text, blanks around it cut off.
+std::string_view TrimmedText(sqlite3_value* value)
 {
     std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                           static_cast<std::size_t>(sqlite3_value_bytes(value)));
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
     {
-        return std::nullopt;
+        return std::string_view();
     }
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    return ParseTimePoint(text);
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 std::int64_t FloorDays(std::int64_t micros)
@@ -52,7 +58,8 @@ void CastToDate(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_error(context, "[DATATYPE_MISMATCH.CAST_WITHOUT_SUGGESTION] cannot cast a number to DATE", -1);
         return;
     }
-    const std::optional<TimePoint> point = type == SQLITE_NULL ? std::nullopt : TimeOfText(arguments[0]);
+    const std::optional<TimePoint> point =
+        type == SQLITE_NULL ? std::nullopt : ParseTimePoint(TrimmedText(arguments[0]), ZoneOf(context));
     if (!point)
     {
         sqlite3_result_null(context);
@@ -67,16 +74,31 @@ void CastToTimestamp(sqlite3_context* context, int, sqlite3_value** arguments)
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
     {
         const double seconds = sqlite3_value_double(arguments[0]);
-        AnswerText(context, TimestampText(static_cast<std::int64_t>(std::llround(seconds * kMicrosPerSecond))));
+        AnswerText(context, InstantText(static_cast<std::int64_t>(std::llround(seconds * kMicrosPerSecond))));
         return;
     }
-    const std::optional<TimePoint> point = type == SQLITE_NULL ? std::nullopt : TimeOfText(arguments[0]);
-    if (!point)
+    const std::optional<std::string> stored =
+        type == SQLITE_NULL ? std::nullopt : StoredTimestamp(TrimmedText(arguments[0]), ZoneOf(context));
+    if (!stored)
     {
         sqlite3_result_null(context);
         return;
     }
-    AnswerText(context, TimestampText(point->micros));
+    AnswerText(context, *stored);
+}
+
+// CAST(x AS STRING): SQLite's text of the value, a timestamp's the
+// wall-clock time of its instant in the session's zone.
+void CastToString(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL)
+    {
+        return sqlite3_result_null(context);
+    }
+    const unsigned char* text = sqlite3_value_text(arguments[0]);
+    const std::string_view view(reinterpret_cast<const char*>(text),
+                                static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+    AnswerText(context, ShownText(view, ZoneOf(context)));
 }
 
 void DoubleCell(sqlite3_context* context, int, sqlite3_value** values)
@@ -102,11 +124,14 @@ void DoubleCell(sqlite3_context* context, int, sqlite3_value** values)
 
 } // namespace
 
-void RegisterSparkCasts(sqlite3* db)
+void RegisterSparkCasts(sqlite3* db, const SessionTimeZone* zone)
 {
-    sqlite3_create_function(db, kCastToDate, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CastToDate, nullptr,
+    auto* const zoneData = const_cast<SessionTimeZone*>(zone);
+    sqlite3_create_function(db, kCastToDate, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToDate, nullptr,
                             nullptr);
-    sqlite3_create_function(db, kCastToTimestamp, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CastToTimestamp,
+    sqlite3_create_function(db, kCastToTimestamp, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToTimestamp,
+                            nullptr, nullptr);
+    sqlite3_create_function(db, kCastToString, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToString,
                             nullptr, nullptr);
     sqlite3_create_function(db, kDoubleCell, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DoubleCell, nullptr,
                             nullptr);

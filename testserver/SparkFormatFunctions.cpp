@@ -136,7 +136,8 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    const std::optional<TimePoint> point = ParseTimePoint(TextOf(values[0]));
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    const std::optional<TimePoint> point = ParseTimePoint(TextOf(values[0]), zone);
     if (!point)
     {
         return sqlite3_result_null(context);
@@ -172,14 +173,13 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
     AnswerText(context, out);
 }
 
-// current_timestamp(): now, as the wall-clock time of the session's zone.
+// current_timestamp(): now, an instant.
 void CurrentTimestamp(sqlite3_context* context, int, sqlite3_value**)
 {
-    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
     const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    AnswerText(context, TimestampText(zone ? zone->ToWallClock(now) : now));
+    AnswerText(context, InstantText(now));
 }
 
 // The byte offsets at which the UTF-8 text's characters start, and its end.
@@ -253,14 +253,28 @@ void LiteralText(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_value(context, values[0]);
 }
 
+// A TIMESTAMP literal's value is the instant of its wall-clock time in the
+// session's zone; a text that is none stays as it is.
+void TimestampLiteral(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    const std::optional<std::string> stored =
+        sqlite3_value_type(values[0]) == SQLITE_TEXT ? StoredTimestamp(TextOf(values[0]), zone) : std::nullopt;
+    if (!stored)
+    {
+        return sqlite3_result_value(context, values[0]);
+    }
+    AnswerText(context, *stored);
+}
+
 } // namespace
 
 void RegisterSparkFormatFunctions(sqlite3* db, const SessionTimeZone* zone)
 {
     constexpr int kDeterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(db, "date_format", 2, kDeterministic, nullptr, DateFormat, nullptr, nullptr);
-    sqlite3_create_function(db, kCurrentTimestamp, 0, SQLITE_UTF8, const_cast<SessionTimeZone*>(zone),
-                            CurrentTimestamp, nullptr, nullptr);
+    auto* const zoneData = const_cast<SessionTimeZone*>(zone);
+    sqlite3_create_function(db, "date_format", 2, kDeterministic, zoneData, DateFormat, nullptr, nullptr);
+    sqlite3_create_function(db, kCurrentTimestamp, 0, SQLITE_UTF8, nullptr, CurrentTimestamp, nullptr, nullptr);
     for (const int arguments : {3, 4})
     {
         sqlite3_create_function(db, kOverlay, arguments, kDeterministic, nullptr, Overlay, nullptr, nullptr);
@@ -271,10 +285,8 @@ void RegisterSparkFormatFunctions(sqlite3* db, const SessionTimeZone* zone)
     sqlite3_create_function(
         db, "bit_length", 1, kDeterministic, nullptr,
         [](sqlite3_context* c, int n, sqlite3_value** v) { OctetLength(c, n, v, 8); }, nullptr, nullptr);
-    for (const char* literal : {kDateLiteral, kTimestampLiteral})
-    {
-        sqlite3_create_function(db, literal, 1, kDeterministic, nullptr, LiteralText, nullptr, nullptr);
-    }
+    sqlite3_create_function(db, kDateLiteral, 1, kDeterministic, nullptr, LiteralText, nullptr, nullptr);
+    sqlite3_create_function(db, kTimestampLiteral, 1, kDeterministic, zoneData, TimestampLiteral, nullptr, nullptr);
 }
 
 } // namespace FerrowTestServer

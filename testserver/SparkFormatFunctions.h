@@ -1,10 +1,12 @@
 // Spark's functions over the texts and bytes of values that the driver's
 // generated statements call and SQLite lacks: date_format with Spark's
-// pattern letters, current_timestamp() in the session's zone, octet_length,
-// bit_length and overlay ... placing (called as spark_overlay), and the
-// typed DATE and TIMESTAMP literals (called as spark_date_literal and
-// spark_timestamp_literal, which answer their text: the statement shim
-// writes the literals so, and the result's types read the calls).
+// pattern letters (of the wall-clock time in the session's zone),
+// current_timestamp(), octet_length, bit_length and overlay ... placing
+// (called as spark_overlay), and the typed DATE and TIMESTAMP literals
+// (called as spark_date_literal, which answers its text, and
+// spark_timestamp_literal, which answers the instant of its wall-clock time
+// in the session's zone: the statement shim writes the literals so, and the
+// result's types read the calls).
 #pragma once
 
 struct sqlite3;

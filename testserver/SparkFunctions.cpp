@@ -1,6 +1,7 @@
 // The server's string, arithmetic and date functions for SQLite. Dates and
-// timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]"); a value
-// that is not such a text gives NULL, as the server gives for a bad date.
+// timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]", a stored
+// timestamp its instant, read in the session's zone); a value that is not
+// such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
 // SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
 // replaced by Spark's meanings. The date and interval arithmetic is in
@@ -153,6 +154,12 @@ void CaseMapped(sqlite3_context* context, int count, sqlite3_value** values, boo
     AnswerText(context, text.toUTF8String(mapped));
 }
 
+// The session's zone, every function's data.
+const SessionTimeZone* ZoneOf(sqlite3_context* context)
+{
+    return static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+}
+
 void Concat(sqlite3_context* context, int count, sqlite3_value** values)
 {
     if (AnyNull(count, values))
@@ -162,7 +169,8 @@ void Concat(sqlite3_context* context, int count, sqlite3_value** values)
     std::string text;
     for (int index = 0; index < count; ++index)
     {
-        text += TextOf(values[index]);
+        // A timestamp joins as its text in the session's zone.
+        text += ShownText(TextOf(values[index]), ZoneOf(context));
     }
     AnswerText(context, text);
 }
@@ -288,14 +296,15 @@ struct DateTime
     double second = 0;
 };
 
-// "YYYY-MM-DD", then optionally a blank or T and "HH:MM[:SS[.fraction]]".
-std::optional<DateTime> ParseDateTime(sqlite3_value* value)
+// "YYYY-MM-DD", then optionally a blank or T and "HH:MM[:SS[.fraction]]";
+// a timestamp's instant as its wall-clock time in the session's zone.
+std::optional<DateTime> ParseDateTime(sqlite3_context* context, sqlite3_value* value)
 {
     if (sqlite3_value_type(value) != SQLITE_TEXT)
     {
         return std::nullopt;
     }
-    const std::string text = TextOf(value);
+    const std::string text = ShownText(TextOf(value), ZoneOf(context));
     DateTime parsed;
     int consumed = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &parsed.year, &parsed.month, &parsed.day, &consumed) != 3 ||
@@ -387,7 +396,7 @@ int PartOf(const DateTime& date, DatePart part)
 template <DatePart Part>
 void DatePartFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<DateTime> date = ParseDateTime(values[0]);
+    const std::optional<DateTime> date = ParseDateTime(context, values[0]);
     if (!date)
     {
         return sqlite3_result_null(context);
@@ -409,8 +418,8 @@ bool IsLastDayOfMonth(const DateTime& date)
 // the rest counted in months of 31 days; rounded to 8 digits.
 void MonthsBetween(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<DateTime> end = ParseDateTime(values[0]);
-    const std::optional<DateTime> start = ParseDateTime(values[1]);
+    const std::optional<DateTime> end = ParseDateTime(context, values[0]);
+    const std::optional<DateTime> start = ParseDateTime(context, values[1]);
     if (!end || !start)
     {
         return sqlite3_result_null(context);
@@ -426,8 +435,8 @@ void MonthsBetween(sqlite3_context* context, int, sqlite3_value** values)
 
 void DateDiff(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<DateTime> end = ParseDateTime(values[0]);
-    const std::optional<DateTime> start = ParseDateTime(values[1]);
+    const std::optional<DateTime> end = ParseDateTime(context, values[0]);
+    const std::optional<DateTime> start = ParseDateTime(context, values[1]);
     if (!end || !start)
     {
         return sqlite3_result_null(context);
@@ -997,7 +1006,7 @@ void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
     for (const Registration& registration : FUNCTIONS)
     {
         sqlite3_create_function(db, registration.name, registration.arguments, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                nullptr, registration.function, nullptr, nullptr);
+                                const_cast<SessionTimeZone*>(zone), registration.function, nullptr, nullptr);
     }
     for (const int arguments : {0, 1})
     {

@@ -13,6 +13,7 @@
 namespace FerrowTestServer {
 
 const char* const kTimeCollation = "SPARK_TIME";
+const char* const kTimestampCell = "spark_timestamp_cell";
 
 namespace {
 
@@ -126,6 +127,12 @@ std::optional<std::string_view> TextOf(sqlite3_value* value)
 void AnswerText(sqlite3_context* context, const std::string& text)
 {
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The session's zone, every function's data; null (UTC) without one.
+const SessionTimeZone* ZoneOf(sqlite3_context* context)
+{
+    return static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
 }
 
 bool AnyNull(int count, sqlite3_value** values)
@@ -550,7 +557,8 @@ void AddInterval(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    const std::optional<TimePoint> point = ParseTimePoint(*start);
+    const SessionTimeZone* zone = ZoneOf(context);
+    const std::optional<TimePoint> point = ParseTimePoint(*start, zone);
     const std::optional<Interval> interval = ParseIntervalValue(*intervalText);
     if (!point || !interval)
     {
@@ -561,21 +569,30 @@ void AddInterval(sqlite3_context* context, int count, sqlite3_value** values)
     const std::int64_t days = FloorDiv(from.micros, MICROS_PER_DAY);
     const std::int64_t timeOfDay = from.micros - days * MICROS_PER_DAY;
     const std::int64_t moved = AddMonths(days, sign * interval->months) + sign * interval->days;
-    const std::int64_t micros = moved * MICROS_PER_DAY + timeOfDay + sign * interval->micros;
     const bool literalWithTime = intervalText->rfind("INTERVAL", 0) == 0 && interval->hasTime;
     if (from.dateOnly && !literalWithTime)
     {
+        const std::int64_t micros = moved * MICROS_PER_DAY + timeOfDay + sign * interval->micros;
         return AnswerText(context, DateText(FloorDiv(micros, MICROS_PER_DAY)));
     }
-    AnswerText(context, TimestampText(micros));
+    // Months and days move the wall-clock time of the session's zone; the
+    // time of the interval is a duration added to the instant.
+    const std::int64_t wallClock = moved * MICROS_PER_DAY + timeOfDay;
+    AnswerText(context, InstantText((zone ? zone->ToUtc(wallClock) : wallClock) + sign * interval->micros));
 }
 
-// The instant of a wall-clock time of the session's zone (the function's
-// data; UTC without one).
-std::int64_t InstantOf(sqlite3_context* context, const TimePoint& point)
+// The instant of a text argument, read in the session's zone.
+std::optional<std::int64_t> InstantOfArgument(sqlite3_context* context, sqlite3_value* value)
 {
-    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
-    return zone ? zone->ToUtc(point.micros) : point.micros;
+    const std::optional<std::string_view> text = TextOf(value);
+    return text ? InstantOf(*text, ZoneOf(context)) : std::nullopt;
+}
+
+// The wall-clock time of a text argument in the session's zone.
+std::optional<TimePoint> PointOfArgument(sqlite3_context* context, sqlite3_value* value)
+{
+    const std::optional<std::string_view> text = TextOf(value);
+    return text ? ParseTimePoint(*text, ZoneOf(context)) : std::nullopt;
 }
 
 // unix_timestamp(): now; unix_timestamp(datetime): its whole seconds.
@@ -585,34 +602,31 @@ void UnixTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_int64(context, static_cast<std::int64_t>(std::time(nullptr)));
     }
-    const std::optional<std::string_view> text = TextOf(values[0]);
-    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
-    if (!point)
+    const std::optional<std::int64_t> instant = InstantOfArgument(context, values[0]);
+    if (!instant)
     {
         return sqlite3_result_null(context);
     }
-    sqlite3_result_int64(context, FloorDiv(InstantOf(context, *point), MICROS_PER_SECOND));
+    sqlite3_result_int64(context, FloorDiv(*instant, MICROS_PER_SECOND));
 }
 
 // unix_micros(timestamp): the microseconds since 1970-01-01 00:00:00 UTC; a
 // date counts from its midnight in the session's time zone.
 void UnixMicros(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<std::string_view> text = TextOf(values[0]);
-    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
-    if (!point)
+    const std::optional<std::int64_t> instant = InstantOfArgument(context, values[0]);
+    if (!instant)
     {
         return sqlite3_result_null(context);
     }
-    sqlite3_result_int64(context, InstantOf(context, *point));
+    sqlite3_result_int64(context, *instant);
 }
 
 // unix_date(date): the days since 1970-01-01 (of a timestamp text, those
 // of its date).
 void UnixDate(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<std::string_view> text = TextOf(values[0]);
-    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
+    const std::optional<TimePoint> point = PointOfArgument(context, values[0]);
     if (!point)
     {
         return sqlite3_result_null(context);
@@ -621,16 +635,27 @@ void UnixDate(sqlite3_context* context, int, sqlite3_value** values)
 }
 
 // to_timestamp(value): a date or timestamp as a timestamp, a date at its
-// midnight.
+// midnight in the session's zone.
 void ToTimestamp(sqlite3_context* context, int, sqlite3_value** values)
 {
-    const std::optional<std::string_view> text = TextOf(values[0]);
-    const std::optional<TimePoint> point = text ? ParseTimePoint(*text) : std::nullopt;
-    if (!point)
+    const std::optional<std::int64_t> instant = InstantOfArgument(context, values[0]);
+    if (!instant)
     {
         return sqlite3_result_null(context);
     }
-    AnswerText(context, TimestampText(point->micros));
+    AnswerText(context, InstantText(*instant));
+}
+
+// What a TIMESTAMP column keeps of a value written into it.
+void TimestampCell(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::string_view> text = TextOf(values[0]);
+    const std::optional<std::string> stored = text ? StoredTimestamp(*text, ZoneOf(context)) : std::nullopt;
+    if (!stored)
+    {
+        return sqlite3_result_value(context, values[0]);
+    }
+    AnswerText(context, *stored);
 }
 
 void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
@@ -640,7 +665,7 @@ void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
         return sqlite3_result_null(context);
     }
     const std::int64_t instant = sqlite3_value_int64(values[0]) * MICROS_PER_SECOND;
-    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    const SessionTimeZone* zone = ZoneOf(context);
     AnswerText(context, TimestampText(zone ? zone->ToWallClock(instant) : instant));
 }
 
@@ -716,7 +741,7 @@ void Extract(sqlite3_context* context, int count, sqlite3_value** values)
         return sqlite3_result_null(context);
     }
     std::optional<double> value;
-    if (const std::optional<TimePoint> point = ParseTimePoint(*source))
+    if (const std::optional<TimePoint> point = ParseTimePoint(*source, ZoneOf(context)))
     {
         value = FieldOfTimePoint(*field, *point);
     }
@@ -739,10 +764,11 @@ void Extract(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int64(context, static_cast<std::int64_t>(*value));
 }
 
-int CollateTime(void*, int leftSize, const void* left, int rightSize, const void* right)
+int CollateTime(void* zone, int leftSize, const void* left, int rightSize, const void* right)
 {
     return CompareTimeTexts(std::string_view(static_cast<const char*>(left), static_cast<std::size_t>(leftSize)),
-                            std::string_view(static_cast<const char*>(right), static_cast<std::size_t>(rightSize)));
+                            std::string_view(static_cast<const char*>(right), static_cast<std::size_t>(rightSize)),
+                            static_cast<const SessionTimeZone*>(zone));
 }
 
 } // namespace
@@ -768,7 +794,11 @@ std::int64_t DaysFromCivil(int year, int month, int day)
     return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
 }
 
-std::optional<TimePoint> ParseTimePoint(std::string_view text)
+namespace {
+
+constexpr std::size_t kInstantTextSize = 27; // "YYYY-MM-DD HH:MM:SS.ffffffZ"
+
+std::optional<TimePoint> ParseWallClock(std::string_view text)
 {
     std::size_t at = 0;
     int year = 0;
@@ -809,6 +839,75 @@ std::optional<TimePoint> ParseTimePoint(std::string_view text)
     }
     point.micros += hour * MICROS_PER_HOUR + minute * MICROS_PER_MINUTE + second * MICROS_PER_SECOND + fraction;
     return point;
+}
+
+// The UTC time of an instant's text.
+std::optional<std::int64_t> ParseInstant(std::string_view text)
+{
+    if (!IsInstantText(text))
+    {
+        return std::nullopt;
+    }
+    const std::optional<TimePoint> point = ParseWallClock(text.substr(0, kInstantTextSize - 1));
+    return point ? std::optional<std::int64_t>(point->micros) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<TimePoint> ParseTimePoint(std::string_view text, const SessionTimeZone* zone)
+{
+    if (const std::optional<std::int64_t> instant = ParseInstant(text))
+    {
+        return TimePoint{zone ? zone->ToWallClock(*instant) : *instant, false};
+    }
+    return ParseWallClock(text);
+}
+
+std::string InstantText(std::int64_t utcMicros)
+{
+    const std::int64_t days = FloorDiv(utcMicros, MICROS_PER_DAY);
+    const std::int64_t time = utcMicros - days * MICROS_PER_DAY;
+    char text[40];
+    std::snprintf(text, sizeof(text), " %02d:%02d:%02d.%06dZ", static_cast<int>(time / MICROS_PER_HOUR),
+                  static_cast<int>(time % MICROS_PER_HOUR / MICROS_PER_MINUTE),
+                  static_cast<int>(time % MICROS_PER_MINUTE / MICROS_PER_SECOND),
+                  static_cast<int>(time % MICROS_PER_SECOND));
+    return DateText(days) + text;
+}
+
+bool IsInstantText(std::string_view text)
+{
+    return text.size() == kInstantTextSize && text.back() == 'Z' && text[10] == ' ' && text[19] == '.';
+}
+
+std::optional<std::int64_t> InstantOf(std::string_view text, const SessionTimeZone* zone)
+{
+    if (const std::optional<std::int64_t> instant = ParseInstant(text))
+    {
+        return instant;
+    }
+    const std::optional<TimePoint> point = ParseWallClock(text);
+    if (!point)
+    {
+        return std::nullopt;
+    }
+    return zone ? zone->ToUtc(point->micros) : point->micros;
+}
+
+std::optional<std::string> StoredTimestamp(std::string_view text, const SessionTimeZone* zone)
+{
+    const std::optional<std::int64_t> instant = InstantOf(text, zone);
+    return instant ? std::optional<std::string>(InstantText(*instant)) : std::nullopt;
+}
+
+std::string ShownText(std::string_view text, const SessionTimeZone* zone)
+{
+    const std::optional<std::int64_t> instant = ParseInstant(text);
+    if (!instant)
+    {
+        return std::string(text);
+    }
+    return TimestampText(zone ? zone->ToWallClock(*instant) : *instant);
 }
 
 std::string DateText(std::int64_t days)
@@ -855,13 +954,24 @@ std::optional<Interval> ParseIntervalValue(std::string_view text)
     return ParseIntervalLiteral(text.substr(head.size(), close - head.size()), text.substr(close + 2));
 }
 
-int CompareTimeTexts(std::string_view left, std::string_view right)
+int CompareTimeTexts(std::string_view left, std::string_view right, const SessionTimeZone* zone)
 {
-    const std::optional<TimePoint> leftPoint = ParseTimePoint(left);
-    const std::optional<TimePoint> rightPoint = leftPoint ? ParseTimePoint(right) : std::nullopt;
-    if (leftPoint && rightPoint)
+    // An instant beside a wall-clock text compares as instants, the text
+    // read in the zone; two wall-clock texts (dates) as they read.
+    const bool instants = IsInstantText(left) || IsInstantText(right);
+    const auto value = [instants, zone](std::string_view text) -> std::optional<std::int64_t> {
+        if (instants)
+        {
+            return InstantOf(text, zone);
+        }
+        const std::optional<TimePoint> point = ParseWallClock(text);
+        return point ? std::optional<std::int64_t>(point->micros) : std::nullopt;
+    };
+    const std::optional<std::int64_t> leftValue = value(left);
+    const std::optional<std::int64_t> rightValue = leftValue ? value(right) : std::nullopt;
+    if (leftValue && rightValue)
     {
-        return (leftPoint->micros < rightPoint->micros) ? -1 : (leftPoint->micros > rightPoint->micros) ? 1 : 0;
+        return (*leftValue < *rightValue) ? -1 : (*leftValue > *rightValue) ? 1 : 0;
     }
     const int bytes = left.compare(right);
     return (bytes < 0) ? -1 : (bytes > 0) ? 1 : 0;
@@ -875,30 +985,31 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         int arguments;
         void (*function)(sqlite3_context*, int, sqlite3_value**);
         bool deterministic;
-        bool zoned; // reads or writes an instant, in the session's zone
     };
     static const Registration FUNCTIONS[] = {
-        {"make_interval", -1, MakeInterval, true, false},
-        {"spark_interval", 2, IntervalLiteral, true, false},
-        {"spark_interval_operand", 2, IntervalOperand, true, false},
-        {"spark_datetime_add", 3, AddInterval, true, false},
-        {"unix_timestamp", 0, UnixTimestamp, false, false},
-        {"unix_timestamp", 1, UnixTimestamp, true, true},
-        {"from_unixtime", 1, FromUnixtime, true, true},
-        {"unix_micros", 1, UnixMicros, true, true},
-        {"unix_date", 1, UnixDate, true, false},
-        {"to_timestamp", 1, ToTimestamp, true, false},
-        {"curdate", 0, CurrentDate, false, false},
-        {"spark_extract", 2, Extract, true, false},
+        {"make_interval", -1, MakeInterval, true},
+        {"spark_interval", 2, IntervalLiteral, true},
+        {"spark_interval_operand", 2, IntervalOperand, true},
+        {"spark_datetime_add", 3, AddInterval, true},
+        {"unix_timestamp", 0, UnixTimestamp, false},
+        {"unix_timestamp", 1, UnixTimestamp, true},
+        {"from_unixtime", 1, FromUnixtime, true},
+        {"unix_micros", 1, UnixMicros, true},
+        {"unix_date", 1, UnixDate, true},
+        {"to_timestamp", 1, ToTimestamp, true},
+        {kTimestampCell, 1, TimestampCell, true},
+        {"curdate", 0, CurrentDate, false},
+        {"spark_extract", 2, Extract, true},
     };
+    // Every one reads the session's zone (which the statement does not
+    // change while it runs).
     for (const Registration& registration : FUNCTIONS)
     {
         sqlite3_create_function(db, registration.name, registration.arguments,
                                 SQLITE_UTF8 | (registration.deterministic ? SQLITE_DETERMINISTIC : 0),
-                                registration.zoned ? const_cast<SessionTimeZone*>(zone) : nullptr,
-                                registration.function, nullptr, nullptr);
+                                const_cast<SessionTimeZone*>(zone), registration.function, nullptr, nullptr);
     }
-    sqlite3_create_collation(db, kTimeCollation, SQLITE_UTF8, nullptr, CollateTime);
+    sqlite3_create_collation(db, kTimeCollation, SQLITE_UTF8, const_cast<SessionTimeZone*>(zone), CollateTime);
 }
 
 } // namespace FerrowTestServer

@@ -1,8 +1,10 @@
 // Dates, timestamps and intervals as the server computes with them. SQLite
-// holds dates and timestamps as text ("YYYY-MM-DD[ HH:MM[:SS[.fraction]]]");
-// these helpers read such a text as a value (microseconds since 1970-01-01,
-// the wall-clock time of the session's time zone), write one back in the
-// server's form, and do the server's interval arithmetic.
+// holds a date as text ("YYYY-MM-DD") and a TIMESTAMP value as the text of
+// its instant (see InstantText); a statement writes wall-clock text
+// ("YYYY-MM-DD[ HH:MM[:SS[.fraction]]]"), which the session's time zone
+// reads. These helpers read either as a value (microseconds since
+// 1970-01-01, the wall-clock time of the session's zone), write one back in
+// the server's form, and do the server's interval arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +29,31 @@ struct TimePoint
     bool dateOnly = false;   // the text held no time of day
 };
 
-// The value of a date or timestamp text; nothing for any other text.
-std::optional<TimePoint> ParseTimePoint(std::string_view text);
+// The value of a date or timestamp text: a wall-clock text's own, an
+// instant's wall-clock time in the zone (UTC when there is none); nothing
+// for any other text.
+std::optional<TimePoint> ParseTimePoint(std::string_view text, const SessionTimeZone* zone = nullptr);
 
 // "YYYY-MM-DD HH:MM:SS" with the fraction, trailing zeros removed, if any.
 std::string TimestampText(std::int64_t micros);
 std::string DateText(std::int64_t days);
+
+// A TIMESTAMP value as SQLite keeps it: the UTC time of its instant with
+// all six digits of fraction and a trailing Z ("2024-01-01 12:00:00.000000Z").
+// No wall-clock text ends in Z, so every function tells an instant apart,
+// and the fixed width orders instants as their texts do (MIN, MAX, ORDER BY
+// of an expression without the time collation).
+std::string InstantText(std::int64_t utcMicros);
+bool IsInstantText(std::string_view text);
+// The instant of a date or timestamp text: an instant's own, a wall-clock
+// time read in the zone (a date at its midnight).
+std::optional<std::int64_t> InstantOf(std::string_view text, const SessionTimeZone* zone);
+// What a TIMESTAMP keeps of a date or timestamp text written into it: its
+// instant's text; nothing for any other text.
+std::optional<std::string> StoredTimestamp(std::string_view text, const SessionTimeZone* zone);
+// The text a client reads: an instant as its wall-clock time in the zone,
+// any other text as it is.
+std::string ShownText(std::string_view text, const SessionTimeZone* zone);
 
 // An interval as the server adds it: months first, then days, then time.
 struct Interval
@@ -51,18 +72,22 @@ std::optional<Interval> ParseIntervalLiteral(std::string_view text, std::string_
 // or the calendar form of make_interval ("1 years 2 days 3.5 seconds").
 std::optional<Interval> ParseIntervalValue(std::string_view text);
 
-// Orders two texts as date or timestamp values when both are such texts,
-// else by their bytes (the collation of DATE and TIMESTAMP columns).
-int CompareTimeTexts(std::string_view left, std::string_view right);
+// Orders two texts as date or timestamp values when both are such texts
+// (as instants, wall-clock text read in the zone), else by their bytes (the
+// collation of DATE and TIMESTAMP columns).
+int CompareTimeTexts(std::string_view left, std::string_view right, const SessionTimeZone* zone = nullptr);
 
 // The name of that collation.
 extern const char* const kTimeCollation;
+// The function a TIMESTAMP column's triggers call: StoredTimestamp of a
+// text, any other value as it is.
+extern const char* const kTimestampCell;
 
 // make_interval, unix_timestamp, unix_micros, unix_date, to_timestamp,
 // from_unixtime, curdate, EXTRACT's and the interval literals' functions,
-// datetime-plus-interval, and the collation. Those that turn a text into
-// an instant or back (unix_timestamp, unix_micros, from_unixtime) read the
-// zone, which outlives the connection; UTC when there is none.
+// datetime-plus-interval, what a TIMESTAMP column keeps of a text, and the
+// collation. They read instants and wall-clock text in the zone, which
+// outlives the connection; UTC when there is none.
 void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone = nullptr);
 
 } // namespace FerrowTestServer

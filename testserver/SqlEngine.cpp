@@ -5,6 +5,7 @@
 #include "SparkColumnNames.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
+#include "SparkTime.h"
 #include "StatementShim.h"
 
 #include <sqlite3.h>
@@ -359,6 +360,16 @@ void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
         throw;
     }
     m_position += rows.size() - before;
+    if (m_show)
+    {
+        for (std::size_t row = before; row < rows.size(); ++row)
+        {
+            for (Cell& cell : rows[row])
+            {
+                m_show(cell);
+            }
+        }
+    }
 }
 
 void RowStream::Skip(std::size_t count)
@@ -650,7 +661,9 @@ ResultTable SessionDatabase::Run(const std::string& sql)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    return m_connection->Run(sql);
+    ResultTable result = m_connection->Run(sql);
+    ShowInstants(result);
+    return result;
 }
 
 ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>& cancelled)
@@ -667,6 +680,7 @@ ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>
     {
         result.rest->KeepAlive(m_connection);
     }
+    ShowInstants(result);
     return result;
 }
 
@@ -685,7 +699,32 @@ std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql, std
     {
         return std::nullopt;
     }
-    return m_connection->Run(sql, nullptr, window);
+    ResultTable result = m_connection->Run(sql, nullptr, window);
+    ShowInstants(result);
+    return result;
+}
+
+void SessionDatabase::ShowInstants(ResultTable& result) const
+{
+    // Kept by the rows read later, after the session may have set another.
+    std::shared_ptr<const SessionTimeZone> zone = m_timeZone.Snapshot();
+    const auto show = [zone](Cell& cell) {
+        if (cell.kind == Cell::Kind::Text && IsInstantText(cell.bytes))
+        {
+            cell.bytes = ShownText(cell.bytes, zone.get());
+        }
+    };
+    for (std::vector<Cell>& row : result.rows)
+    {
+        for (Cell& cell : row)
+        {
+            show(cell);
+        }
+    }
+    if (result.rest)
+    {
+        result.rest->ShowCellsWith(show);
+    }
 }
 
 void SessionDatabase::SetTimeZone(const std::string& name)
@@ -721,7 +760,7 @@ void SessionDatabase::ConnectIfStale()
     }
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
-    RegisterSparkCasts(connection->Handle());
+    RegisterSparkCasts(connection->Handle(), &m_timeZone);
     sqlite3_set_authorizer(connection->Handle(), RefuseOthersTemporaryTables, this);
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -147,6 +148,9 @@ public:
 
     // Keeps the connection open as long as the statement is.
     void KeepAlive(std::shared_ptr<const void> connection) { m_connection = std::move(connection); }
+    // What every cell read from then on goes through before its caller
+    // sees it.
+    void ShowCellsWith(std::function<void(Cell&)> show) { m_show = std::move(show); }
     // Appends up to count further rows; fewer when the result ends.
     void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
     // Passes over up to count rows.
@@ -164,6 +168,7 @@ private:
     void ThrowIfFailed() const;
 
     std::shared_ptr<const void> m_connection;
+    std::function<void(Cell&)> m_show;
     std::shared_ptr<StepTurn> m_turn;
     bool m_failed = false;
     sqlite3_stmt* m_statement;
@@ -251,6 +256,9 @@ public:
 
 private:
     void DropTemporaryTables();
+    // A TIMESTAMP value leaves the session as the wall-clock time of its
+    // instant in the zone the statement ran in.
+    void ShowInstants(ResultTable& result) const;
     // SQLite's authorizer: another session's temporary table is not read
     // or written.
     static int RefuseOthersTemporaryTables(void* session, int action, const char* table, const char* column,

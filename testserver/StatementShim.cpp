@@ -445,7 +445,7 @@ std::optional<std::pair<std::string, std::size_t>> SpecialDoubleCast(const std::
     return std::nullopt;
 }
 
-// CAST(x AS DATE) or CAST(x AS TIMESTAMP) whose parenthesis opens at
+// CAST(x AS DATE), AS TIMESTAMP or AS STRING whose parenthesis opens at
 // `open`: the converting function, the operand's text, and where the cast
 // ends.
 struct TimeCast
@@ -484,12 +484,16 @@ std::optional<TimeCast> TimeCastAt(const std::string& sql, std::size_t open)
             const std::size_t typeAt = SkipBlanks(sql, as + 2);
             const std::string_view type = WordAt(sql, typeAt);
             if (SkipBlanks(sql, typeAt + type.size()) != i ||
-                !(IsKeyword(type, "DATE") || IsKeyword(type, "TIMESTAMP")))
+                !(IsKeyword(type, "DATE") || IsKeyword(type, "TIMESTAMP") || IsKeyword(type, "STRING")))
             {
                 return std::nullopt;
             }
-            return TimeCast{IsKeyword(type, "DATE") ? kCastToDate : kCastToTimestamp,
-                            TrimText(sql.substr(open + 1, as - open - 1)), i + 1};
+            // A timestamp cast to STRING shows its instant in the session's
+            // zone, which SQLite's CAST to text would not.
+            const char* function = IsKeyword(type, "DATE")        ? kCastToDate
+                                   : IsKeyword(type, "TIMESTAMP") ? kCastToTimestamp
+                                                                  : kCastToString;
+            return TimeCast{function, TrimText(sql.substr(open + 1, as - open - 1)), i + 1};
         }
     }
     return std::nullopt;
@@ -787,7 +791,7 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             previous = Preceding::Nothing;
             continue;
         }
-        // CAST(x AS DATE), CAST(x AS TIMESTAMP): converted as the server
+        // CAST(x AS DATE), AS TIMESTAMP, AS STRING: converted as the server
         // converts, which SQLite's CAST to text would not; CAST of NaN and
         // the infinities to a floating type: the forms SQLite reads as such.
         if (IsKeyword(word, "CAST") && following == '(')

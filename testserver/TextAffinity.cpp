@@ -120,11 +120,20 @@ bool IsDoubleType(hive::TTypeId::type id)
     return id == hive::TTypeId::DOUBLE_TYPE || id == hive::TTypeId::FLOAT_TYPE;
 }
 
-// A column definition marked, and the column's name when it is a DOUBLE's.
+// A TIMESTAMP holds instants; TIMESTAMP_NTZ is wall-clock time, kept as
+// it is written.
+bool HoldsInstants(hive::TTypeId::type id, const std::string& upperType)
+{
+    return id == hive::TTypeId::TIMESTAMP_TYPE && upperType.find("NTZ") == std::string::npos;
+}
+
+// A column definition marked, and the column's name when it is a DOUBLE's
+// or a TIMESTAMP's.
 struct MarkedColumn
 {
     std::string definition;
     std::string doubleName;
+    std::string timestampName;
 };
 
 MarkedColumn MarkColumn(const std::string& definition)
@@ -135,7 +144,7 @@ MarkedColumn MarkColumn(const std::string& definition)
     {
         if (StartsWithWord(upper, 0, table))
         {
-            return {definition, ""};
+            return {definition, "", ""};
         }
     }
     // The column's name, quoted or not.
@@ -164,21 +173,21 @@ MarkedColumn MarkColumn(const std::string& definition)
                               upperType.find("TEXT") != std::string::npos;
     if (type.empty() || textAffinity)
     {
-        return {definition, ""};
+        return {definition, "", ""};
     }
     const hive::TTypeId::type id = ParseDeclaredType(type).id;
     const std::string name = text.substr(0, nameEnd);
     if (IsDoubleType(id))
     {
-        return {" " + name + " " + QuoteLiteral(type + kValueAffinityMark) + " " + text.substr(typeEnd), name};
+        return {" " + name + " " + QuoteLiteral(type + kValueAffinityMark) + " " + text.substr(typeEnd), name, ""};
     }
     if (MemberOf(id) != ValueMember::String)
     {
-        return {definition, ""};
+        return {definition, "", ""};
     }
     return {" " + name + " " + QuoteLiteral(type + kTextAffinityMark) + ValueCollation(id) + " " +
                 text.substr(typeEnd),
-            ""};
+            "", HoldsInstants(id, upperType) ? name : ""};
 }
 
 // The name of a table as written, split into its schema's part ("" when
@@ -207,31 +216,57 @@ std::string Unquoted(const std::string& name)
                                                                                       : name;
 }
 
-// After an INSERT or UPDATE, a text in a DOUBLE column becomes the double
-// it spells. A trigger lives in its table's schema and names the table
-// unqualified.
-std::string DoubleTriggers(const std::string& head, const std::string& tableName,
-                           const std::vector<std::string>& doubles)
+// Triggers that, after an INSERT or UPDATE, give each of the columns the
+// function's value of the text written into it (when the condition on it,
+// "NEW.column" standing for the value, holds). A trigger lives in its
+// table's schema and names the table unqualified.
+std::string RewritingTriggers(const std::string& head, const std::string& tableName,
+                              const std::vector<std::string>& columns, const char* label, const char* function,
+                              const std::string& condition)
 {
     const std::pair<std::string, std::string> parts = SplitTableName(tableName);
     std::string when;
     std::string set;
-    for (const std::string& column : doubles)
+    for (const std::string& column : columns)
     {
-        when += (when.empty() ? "" : " OR ") + std::string("typeof(NEW.") + column + ") = 'text'";
-        set += (set.empty() ? "" : ", ") + column + " = " + kDoubleCell + "(" + column + ")";
+        std::string test = condition;
+        for (std::size_t at = test.find("NEW.column"); at != std::string::npos; at = test.find("NEW.column", at))
+        {
+            test.replace(at, 10, "NEW." + column);
+        }
+        when += (when.empty() ? "" : " OR ") + test;
+        set += (set.empty() ? "" : ", ") + column + " = " + function + "(" + column + ")";
     }
     const bool temporary = head != "CREATE";
     std::string triggers;
     for (const char* event : {"INSERT", "UPDATE"})
     {
-        const std::string trigger = QuoteIdentifier(Unquoted(parts.second) + " doubles after " + event);
+        const std::string trigger = QuoteIdentifier(Unquoted(parts.second) + " " + label + " after " + event);
         triggers += std::string(";CREATE ") + (temporary ? "TEMP " : "") + "TRIGGER IF NOT EXISTS " +
                     (parts.first.empty() ? "" : parts.first + ".") + trigger + " AFTER " + event + " ON " +
                     parts.second + " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + parts.second + " SET " + set +
                     " WHERE rowid = NEW.rowid; END";
     }
     return triggers;
+}
+
+// After an INSERT or UPDATE, a text in a DOUBLE column becomes the double
+// it spells.
+std::string DoubleTriggers(const std::string& head, const std::string& tableName,
+                           const std::vector<std::string>& doubles)
+{
+    return RewritingTriggers(head, tableName, doubles, "doubles", kDoubleCell, "typeof(NEW.column) = 'text'");
+}
+
+// After an INSERT or UPDATE, a wall-clock text in a TIMESTAMP column (a
+// quoted value, a parameter, a row of LOAD DATA) becomes the instant it
+// names in the session's zone at the time of writing; an instant, which
+// ends in Z, stays.
+std::string TimestampTriggers(const std::string& head, const std::string& tableName,
+                              const std::vector<std::string>& timestamps)
+{
+    return RewritingTriggers(head, tableName, timestamps, "instants", kTimestampCell,
+                             "(typeof(NEW.column) = 'text' AND substr(NEW.column, -1) <> 'Z')");
 }
 
 
@@ -283,6 +318,7 @@ std::string MarkStatement(const std::string& statement)
     }
     std::string columns;
     std::vector<std::string> doubles;
+    std::vector<std::string> timestamps;
     const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
     for (const std::string_view definition : SplitOutside(list, ','))
     {
@@ -292,9 +328,13 @@ std::string MarkStatement(const std::string& statement)
         {
             doubles.push_back(std::move(marked.doubleName));
         }
+        if (!marked.timestampName.empty())
+        {
+            timestamps.push_back(std::move(marked.timestampName));
+        }
     }
     std::string marked = statement.substr(0, open + 1) + columns + statement.substr(close);
-    if (!doubles.empty())
+    if (!doubles.empty() || !timestamps.empty())
     {
         std::size_t nameAt = table + 5;
         const std::size_t ifAt = upper.find_first_not_of(blanks, nameAt);
@@ -302,7 +342,9 @@ std::string MarkStatement(const std::string& statement)
         {
             nameAt = upper.find("EXISTS", ifAt) + 6;
         }
-        marked += DoubleTriggers(head, statement.substr(nameAt, open - nameAt), doubles);
+        const std::string tableName = statement.substr(nameAt, open - nameAt);
+        marked += doubles.empty() ? std::string() : DoubleTriggers(head, tableName, doubles);
+        marked += timestamps.empty() ? std::string() : TimestampTriggers(head, tableName, timestamps);
     }
     return marked;
 }

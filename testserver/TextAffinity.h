@@ -11,6 +11,10 @@
 // marked for no affinity instead, and the new table gets triggers that give
 // a text written into such a column (a quoted number, a row of LOAD DATA)
 // the number it spells, as REAL affinity would.
+//
+// A TIMESTAMP column holds instants (see SparkTime.h); its triggers turn a
+// wall-clock text written into it into the instant it names in the
+// writer's session zone.
 #pragma once
 
 #include <string>
@@ -22,7 +26,7 @@ extern const char* const kTextAffinityMark;
 extern const char* const kValueAffinityMark;
 
 // The statements of the text, their CREATE TABLE column types marked, and
-// the triggers of DOUBLE columns after their CREATE TABLE.
+// the triggers of DOUBLE and TIMESTAMP columns after their CREATE TABLE.
 std::string KeepTextAffinity(const std::string& sql);
 
 } // namespace FerrowTestServer

@@ -4,6 +4,7 @@
 #include "SessionTimeZone.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
+#include "SparkTime.h"
 #include "SqlEngine.h"
 #include "TextAffinity.h"
 
@@ -18,7 +19,8 @@ namespace {
 using FerrowTestServer::Cell;
 using FerrowTestServer::SqliteConnection;
 
-// The value as text, "NULL" for none, so that one table holds every kind.
+// The value as text, "NULL" for none, so that one table holds every kind;
+// a timestamp as a client reads it under UTC, not as SQLite keeps it.
 std::string Shown(const Cell& cell)
 {
     switch (cell.kind)
@@ -33,7 +35,7 @@ std::string Shown(const Cell& cell)
         return text;
     }
     default:
-        return "'" + cell.bytes + "'";
+        return "'" + FerrowTestServer::ShownText(cell.bytes, nullptr) + "'";
     }
 }
 

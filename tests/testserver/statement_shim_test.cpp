@@ -37,7 +37,7 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         {"INSERT INTO TABLE ``.`t` VALUES (1)", "INSERT INTO ``.`t` VALUES (1)"},
         {"insert into table t select 1", "insert into t select 1"},
         {"SELECT CAST(a AS STRING), CAST(b AS date ), CAST(c AS TIMESTAMP)",
-         "SELECT CAST(a AS TEXT), spark_cast_date(b), spark_cast_timestamp(c)"},
+         "SELECT spark_cast_string(a), spark_cast_date(b), spark_cast_timestamp(c)"},
         // The operand is rewritten too; a cast to another type stays SQLite's.
         {"SELECT CAST(CAST('2024-01-05' AS DATE) AS TIMESTAMP), CAST(f(x, 'a)') AS DATE), CAST(d AS DATETIME)",
          "SELECT spark_cast_timestamp(spark_cast_date('2024-01-05')), spark_cast_date(f(x, 'a)')), "
@@ -126,7 +126,7 @@ TEST(StatementShim, RewritesExponentLiteralsAndSpecialDoubleCasts)
         {"SELECT c1E5, `2E5`, '3E5', 4E5x", "SELECT c1E5, `2E5`, '3E5', 4E5x"},
         {"VALUES (CAST('NaN' AS DOUBLE), CAST( 'Infinity' AS FLOAT ), CAST('-Infinity' AS REAL))",
          "VALUES (spark_double('NaN'), 9e999, -9e999)"},
-        {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT CAST('NaN' AS TEXT), CAST('nan' AS DOUBLE)"},
+        {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT spark_cast_string('NaN'), CAST('nan' AS DOUBLE)"},
     };
     for (const auto& rewrite : cases)
     {
