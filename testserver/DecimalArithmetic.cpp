@@ -627,7 +627,9 @@ private:
             i = m_partner[i] + 1;
             Rendered group = Group(open, from);
             Node node = group.only ? *group.only : Node{};
-            node.text = group.text;
+            // A rewritten call needs no parentheses, and an aggregate
+            // around it is typed by it.
+            node.text = node.rewritten ? node.text : group.text;
             return node;
         }
         case TokenKind::Word:

@@ -169,6 +169,15 @@ TEST_F(DecimalArithmeticTest, ADecimalColumnRoundsWhatItStoresAndHoldsNoWiderVal
     }
 }
 
+TEST_F(DecimalArithmeticTest, ASumOfDecimalArithmeticAddsExactly)
+{
+    // As doubles, 0.1 + 0.2 would miss 0.3.
+    Run("CREATE TABLE p (v DECIMAL(3,1))");
+    Run("INSERT INTO p VALUES (0.1), (0.2)");
+    EXPECT_EQ(Answer("SELECT COUNT(*) FROM (SELECT SUM(v * 1) AS total FROM p) WHERE total = 0.3"), "1 BIGINT");
+    EXPECT_EQ(Answer("SELECT COUNT(*) FROM (SELECT AVG(v + 0) AS mean FROM p) WHERE mean = 0.15"), "1 BIGINT");
+}
+
 TEST(DecimalValues, ResultTypesFollowSparksRules)
 {
     using FerrowTestServer::ArithmeticResultShape;
