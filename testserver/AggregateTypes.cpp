@@ -1,5 +1,6 @@
 #include "AggregateTypes.h"
 
+#include "DecimalArithmetic.h"
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
@@ -564,6 +565,10 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     {
         return type;
     }
+    if (std::string type = DecimalTypeTold(call->name, call->argument); !type.empty())
+    {
+        return type;
+    }
     if (call->name == "CAST")
     {
         return CastTargetType(call->argument);
@@ -657,6 +662,11 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
             result.columns[c].declaredType = type;
             continue;
         }
+        if (std::string type = DecimalTypeTold(call->name, call->argument); !type.empty())
+        {
+            result.columns[c].declaredType = type;
+            continue;
+        }
         if (call->name == "SPARK_INTERVAL")
         {
             result.columns[c].declaredType = IntervalLiteralType(call->argument);
@@ -671,7 +681,12 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
         {
             continue;
         }
-        const std::string declared = ArgumentDeclaredType(db, call->argument, plain->from);
+        std::string declared = ArgumentDeclaredType(db, call->argument, plain->from);
+        if (const std::optional<Call> inner = declared.empty() ? CallOf(call->argument) : std::nullopt)
+        {
+            // The aggregate of exact decimal arithmetic, SUM(m * 3).
+            declared = DecimalTypeTold(inner->name, inner->argument);
+        }
         if (!declared.empty())
         {
             result.columns[c].declaredType = AggregateType(call->name, declared);

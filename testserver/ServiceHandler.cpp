@@ -473,9 +473,12 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         {
             const std::string unqualified =
                 session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
-            const std::string sqlite = KeepTextAffinity(ToSqliteStatement(
+            const std::string shimmed = KeepTextAffinity(ToSqliteStatement(
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
+            // SQLite's own test corpus expects SQLite's arithmetic.
+            const std::string sqlite =
+                options.sqliteIntegerDivision ? shimmed : session.db->WithExactDecimals(shimmed);
             const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
             const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "DecimalValues.h"
+
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <limits>
@@ -216,6 +220,25 @@ void AddInteger(Accumulator& sum, std::int64_t value)
     }
 }
 
+// A double the decimal functions gave stands for the exact decimal its
+// shortest text spells (they give at most 15 digits so); any other is added
+// as a double.
+void AddDouble(Accumulator& sum, sqlite3_value* value)
+{
+    const double real = sqlite3_value_double(value);
+    if (sqlite3_value_subtype(value) == kExactDecimalSubtype && std::isfinite(real))
+    {
+        char buffer[64];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed);
+        if (const std::optional<ExactDecimal> exact = ParseExactDecimal(std::string_view(buffer, written.ptr - buffer)))
+        {
+            AddDecimal(sum, *exact);
+            return;
+        }
+    }
+    AddReal(sum, real);
+}
+
 void AddValue(Accumulator& sum, sqlite3_value* value)
 {
     switch (sqlite3_value_type(value))
@@ -245,7 +268,7 @@ void AddValue(Accumulator& sum, sqlite3_value* value)
         break;
     }
     default:
-        AddReal(sum, sqlite3_value_double(value));
+        AddDouble(sum, value);
         break;
     }
     ++sum.count;
@@ -487,10 +510,13 @@ int CompareDecimalTexts(std::string_view left, std::string_view right)
 void RegisterSparkDecimals(sqlite3* db)
 {
     sqlite3_create_collation(db, kDecimalCollation, SQLITE_UTF8, nullptr, Collate);
-    sqlite3_create_function(db, "sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, Step, FinishSum);
+    // SUM and AVG read their arguments' subtypes (see AddDouble).
+    const int aggregateFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_SUBTYPE;
+    sqlite3_create_function(db, "sum", 1, aggregateFlags, nullptr, nullptr, Step, FinishSum);
     sqlite3_create_function(db, kDecimalLiteral, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, KeepDecimalText,
                             nullptr, nullptr);
-    sqlite3_create_function(db, "avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, Step, FinishAverage);
+    sqlite3_create_function(db, "avg", 1, aggregateFlags, nullptr, nullptr, Step, FinishAverage);
+    RegisterDecimalValues(db);
 }
 
 } // namespace FerrowTestServer

@@ -1,6 +1,7 @@
 #include "SqlEngine.h"
 
 #include "AggregateTypes.h"
+#include "DecimalArithmetic.h"
 #include "SparkCasts.h"
 #include "SparkColumnNames.h"
 #include "SparkDecimal.h"
@@ -725,6 +726,13 @@ void SessionDatabase::ShowInstants(ResultTable& result) const
     {
         result.rest->ShowCellsWith(show);
     }
+}
+
+std::string SessionDatabase::WithExactDecimals(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    return FerrowTestServer::WithExactDecimals(m_connection->Handle(), sql);
 }
 
 void SessionDatabase::SetTimeZone(const std::string& name)

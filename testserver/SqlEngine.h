@@ -245,6 +245,9 @@ public:
     // most window rows.
     std::optional<ResultTable> RunQuery(const std::string& sql,
                                         std::size_t window = std::numeric_limits<std::size_t>::max());
+    // The text with its DECIMAL arithmetic made exact (see
+    // DecimalArithmetic.h), its columns typed by the session's tables.
+    std::string WithExactDecimals(const std::string& sql);
     // Makes the named zone the session's time zone for the statements that
     // follow; SqlError, the zone unchanged, for a name the server refuses.
     void SetTimeZone(const std::string& name);

@@ -1,5 +1,6 @@
 #include "TextAffinity.h"
 
+#include "DecimalValues.h"
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkTime.h"
@@ -7,6 +8,7 @@
 #include "TextUtilities.h"
 
 #include <cctype>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -128,12 +130,13 @@ bool HoldsInstants(hive::TTypeId::type id, const std::string& upperType)
 }
 
 // A column definition marked, and the column's name when it is a DOUBLE's
-// or a TIMESTAMP's.
+// or a TIMESTAMP's; a DECIMAL's name and type.
 struct MarkedColumn
 {
     std::string definition;
     std::string doubleName;
     std::string timestampName;
+    std::pair<std::string, std::string> decimal = {};
 };
 
 MarkedColumn MarkColumn(const std::string& definition)
@@ -187,7 +190,9 @@ MarkedColumn MarkColumn(const std::string& definition)
     }
     return {" " + name + " " + QuoteLiteral(type + kTextAffinityMark) + ValueCollation(id) + " " +
                 text.substr(typeEnd),
-            "", HoldsInstants(id, upperType) ? name : ""};
+            "", HoldsInstants(id, upperType) ? name : "",
+            id == hive::TTypeId::DECIMAL_TYPE ? std::make_pair(name, ParseDeclaredType(type).name)
+                                              : std::pair<std::string, std::string>()};
 }
 
 // The name of a table as written, split into its schema's part ("" when
@@ -221,8 +226,9 @@ std::string Unquoted(const std::string& name)
 // "NEW.column" standing for the value, holds). A trigger lives in its
 // table's schema and names the table unqualified.
 std::string RewritingTriggers(const std::string& head, const std::string& tableName,
-                              const std::vector<std::string>& columns, const char* label, const char* function,
-                              const std::string& condition)
+                              const std::vector<std::string>& columns, const std::string& label,
+                              const char* function, const std::string& condition,
+                              const std::string& lastArgument = "")
 {
     const std::pair<std::string, std::string> parts = SplitTableName(tableName);
     std::string when;
@@ -235,7 +241,7 @@ std::string RewritingTriggers(const std::string& head, const std::string& tableN
             test.replace(at, 10, "NEW." + column);
         }
         when += (when.empty() ? "" : " OR ") + test;
-        set += (set.empty() ? "" : ", ") + column + " = " + function + "(" + column + ")";
+        set += (set.empty() ? "" : ", ") + column + " = " + function + "(" + column + lastArgument + ")";
     }
     const bool temporary = head != "CREATE";
     std::string triggers;
@@ -270,6 +276,28 @@ std::string TimestampTriggers(const std::string& head, const std::string& tableN
 }
 
 
+
+// After an INSERT or UPDATE, a value in a DECIMAL(p,s) column is rounded
+// half up to s places, and is NULL when it has more than p-s whole digits,
+// as Spark stores it. Values that fit are left alone, so that a row costs
+// one call per such column.
+std::string DecimalTriggers(const std::string& head, const std::string& tableName,
+                            const std::vector<std::pair<std::string, std::string>>& decimals)
+{
+    std::map<std::string, std::vector<std::string>> columnsOfType;
+    for (const auto& [column, type] : decimals)
+    {
+        columnsOfType[type].push_back(column);
+    }
+    std::string triggers;
+    for (const auto& [type, columns] : columnsOfType)
+    {
+        const std::string shape = ", " + QuoteLiteral(type);
+        triggers += RewritingTriggers(head, tableName, columns, "decimals " + type, kDecimalCell,
+                                      std::string(kDecimalCell) + "(NEW.column" + shape + ") IS NOT NEW.column", shape);
+    }
+    return triggers;
+}
 
 std::string MarkStatement(const std::string& statement)
 {
@@ -319,6 +347,7 @@ std::string MarkStatement(const std::string& statement)
     std::string columns;
     std::vector<std::string> doubles;
     std::vector<std::string> timestamps;
+    std::vector<std::pair<std::string, std::string>> decimals;
     const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
     for (const std::string_view definition : SplitOutside(list, ','))
     {
@@ -332,9 +361,13 @@ std::string MarkStatement(const std::string& statement)
         {
             timestamps.push_back(std::move(marked.timestampName));
         }
+        if (!marked.decimal.first.empty())
+        {
+            decimals.push_back(std::move(marked.decimal));
+        }
     }
     std::string marked = statement.substr(0, open + 1) + columns + statement.substr(close);
-    if (!doubles.empty() || !timestamps.empty())
+    if (!doubles.empty() || !timestamps.empty() || !decimals.empty())
     {
         std::size_t nameAt = table + 5;
         const std::size_t ifAt = upper.find_first_not_of(blanks, nameAt);
@@ -345,6 +378,7 @@ std::string MarkStatement(const std::string& statement)
         const std::string tableName = statement.substr(nameAt, open - nameAt);
         marked += doubles.empty() ? std::string() : DoubleTriggers(head, tableName, doubles);
         marked += timestamps.empty() ? std::string() : TimestampTriggers(head, tableName, timestamps);
+        marked += decimals.empty() ? std::string() : DecimalTriggers(head, tableName, decimals);
     }
     return marked;
 }
