@@ -4,6 +4,8 @@
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
+#include "SparkFunctions.h"
+#include "SparkTime.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
 
@@ -206,11 +208,12 @@ std::optional<Call> CallOf(const std::string& item)
     return Call{UpperText(item.substr(0, nameEnd)), argument};
 }
 
-// Calls whose type does not depend on their argument: COUNT, and the
-// server's own functions for CAST to DATE, TIMESTAMP and STRING.
+// Calls whose type does not depend on their argument: COUNT, x DIV y, the
+// server's own functions for CAST to DATE, TIMESTAMP and STRING, and the
+// date of the statement's instant.
 const char* TypeOfCall(const std::string& upperName)
 {
-    if (upperName == "COUNT")
+    if (upperName == "COUNT" || upperName == UpperText(kIntegralDivide) || upperName == "DIV")
     {
         return "BIGINT";
     }
@@ -218,7 +221,7 @@ const char* TypeOfCall(const std::string& upperName)
     {
         return "STRING";
     }
-    if (upperName == UpperText(kCastToDate))
+    if (upperName == UpperText(kCastToDate) || upperName == UpperText(kCurrentDate) || upperName == "CURDATE")
     {
         return "DATE";
     }
@@ -256,7 +259,7 @@ std::string NumberLiteralType(const std::string& upperName, const std::string& a
 // them: one of the values chosen, or a number made positive.
 bool KeepsArgumentsType(const std::string& upperName)
 {
-    static const char* const kNames[] = {"COALESCE", "IFNULL", "GREATEST", "ABS"};
+    static const char* const kNames[] = {"COALESCE", "IFNULL", "GREATEST", "LEAST", "ABS"};
     return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == name; });
 }
 
@@ -557,7 +560,8 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     {
         return "DATE";
     }
-    if (call->name == UpperText(kTimestampLiteral) || call->name == UpperText(kCurrentTimestamp))
+    if (call->name == UpperText(kTimestampLiteral) || call->name == UpperText(kCurrentTimestamp) ||
+        call->name == "NOW")
     {
         return "TIMESTAMP";
     }

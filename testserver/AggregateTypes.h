@@ -2,8 +2,8 @@
 // MAX(d) would be typed by its values alone, and the text of a DATE or a
 // DECIMAL reads as a STRING. For MIN, MAX, SUM and AVG of one column of a
 // plain SELECT the column's declared type gives the result's, as Spark
-// types it, and COALESCE, IFNULL, GREATEST and ABS of columns of one
-// declared type have that type; COUNT is a BIGINT, CAST to DATE or
+// types it, and COALESCE, IFNULL, GREATEST, LEAST and ABS of columns of one
+// declared type have that type; COUNT and x DIV y are BIGINTs, CAST to DATE or
 // TIMESTAMP has that type, and a typed interval literal its interval type.
 // Typed DATE and TIMESTAMP literals, exact number literals, TRUE and FALSE,
 // a date or timestamp plus an interval, and CASE, MIN, MAX and the calls

@@ -4,7 +4,14 @@
 // gives it with ANSI mode off; a number is seconds since 1970 to a
 // TIMESTAMP and no DATE at all. Wall-clock text is read, and a timestamp's
 // instant shown, in the session's zone: CAST to STRING shows an instant so.
+// CAST of text to an integer, floating or BOOLEAN type reads the text as
+// Spark does (blanks around it trimmed, a fraction cut off to an integer)
+// and gives NULL for text that is no such value, where SQLite reads a
+// number's prefix or 0.
 #pragma once
+
+#include <optional>
+#include <string_view>
 
 struct sqlite3;
 
@@ -16,6 +23,13 @@ class SessionTimeZone;
 extern const char* const kCastToDate;
 extern const char* const kCastToTimestamp;
 extern const char* const kCastToString;
+// spark_cast_number(x, 'TARGET'), TARGET one of TINYINT, SMALLINT, INT,
+// BIGINT, FLOAT, DOUBLE, BOOLEAN: the shim writes it inside SQLite's CAST to
+// that type, which then converts a number as before.
+extern const char* const kCastToNumber;
+
+// The double CAST reads a text as; nothing for text that is no number.
+std::optional<double> SparkDoubleOfText(std::string_view text);
 
 // What a DOUBLE column keeps of a text written into it (see TextAffinity.h):
 // the double it spells, the infinities too; NaN, which SQLite cannot hold

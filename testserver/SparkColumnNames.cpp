@@ -2,6 +2,8 @@
 
 #include "SparkCasts.h"
 #include "SparkFormatFunctions.h"
+#include "SparkFunctions.h"
+#include "SparkTime.h"
 #include "TextUtilities.h"
 
 #include <functional>
@@ -117,6 +119,9 @@ const std::map<std::string, Reversal>& Reversals()
          {3, 3,
           [](const Arguments& a) { return a[0] + (a[2].rfind('-', 0) == 0 ? " - " : " + ") + a[1]; }}},
         {UpperText(kCurrentTimestamp), {0, 0, [](const Arguments&) { return std::string("current_timestamp()"); }}},
+        {UpperText(kCurrentDate), {0, 0, [](const Arguments&) { return std::string("current_date()"); }}},
+        {UpperText(kIntegralDivide), {2, 2, [](const Arguments& a) { return "(" + a[0] + " div " + a[1] + ")"; }}},
+        {UpperText(kCastToNumber), {2, 2, [](const Arguments& a) { return a[0]; }}},
         {UpperText(kOverlay),
          {3, 4,
           [](const Arguments& a) {

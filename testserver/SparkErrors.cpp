@@ -65,6 +65,12 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
     {
         return {"42601", kParse + std::string("[PARSE_SYNTAX_ERROR] Syntax error at or near end of input")};
     }
+    // The server's own functions refuse a wrong number of arguments in
+    // Spark's words already.
+    if (StartsWith(message, "[WRONG_NUM_ARGS."))
+    {
+        return {"42605", kAnalysis + sqliteMessage};
+    }
     return {"42000", kAnalysis + sqliteMessage};
 }
 

@@ -173,15 +173,6 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
     AnswerText(context, out);
 }
 
-// current_timestamp(): now, an instant.
-void CurrentTimestamp(sqlite3_context* context, int, sqlite3_value**)
-{
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    AnswerText(context, InstantText(now));
-}
-
 // The byte offsets at which the UTF-8 text's characters start, and its end.
 std::vector<std::size_t> CharacterStarts(const std::string& text)
 {
@@ -274,7 +265,6 @@ void RegisterSparkFormatFunctions(sqlite3* db, const SessionTimeZone* zone)
     constexpr int kDeterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     auto* const zoneData = const_cast<SessionTimeZone*>(zone);
     sqlite3_create_function(db, "date_format", 2, kDeterministic, zoneData, DateFormat, nullptr, nullptr);
-    sqlite3_create_function(db, kCurrentTimestamp, 0, SQLITE_UTF8, nullptr, CurrentTimestamp, nullptr, nullptr);
     for (const int arguments : {3, 4})
     {
         sqlite3_create_function(db, kOverlay, arguments, kDeterministic, nullptr, Overlay, nullptr, nullptr);

@@ -1,8 +1,8 @@
 // Spark's functions over the texts and bytes of values that the driver's
 // generated statements call and SQLite lacks: date_format with Spark's
 // pattern letters (of the wall-clock time in the session's zone),
-// current_timestamp(), octet_length, bit_length and overlay ... placing
-// (called as spark_overlay), and the typed DATE and TIMESTAMP literals
+// octet_length, bit_length and overlay ... placing (called as
+// spark_overlay), and the typed DATE and TIMESTAMP literals
 // (called as spark_date_literal, which answers its text, and
 // spark_timestamp_literal, which answers the instant of its wall-clock time
 // in the session's zone: the statement shim writes the literals so, and the
@@ -17,6 +17,7 @@ class SessionTimeZone;
 
 extern const char* const kDateLiteral;
 extern const char* const kTimestampLiteral;
+// The name the shim calls current_timestamp() by (see SparkTime.h).
 extern const char* const kCurrentTimestamp;
 extern const char* const kOverlay;
 

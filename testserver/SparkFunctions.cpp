@@ -2,14 +2,17 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]", a stored
 // timestamp its instant, read in the session's zone); a value that is not
 // such a text gives NULL, as the server gives for a bad date.
-// Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
+// Any NULL argument gives NULL, except in GREATEST and LEAST, which skip
+// NULLs.
 // SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
 // replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
 #include "SparkFunctions.h"
 
+#include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
 #include "SparkTime.h"
+#include "TextUtilities.h"
 
 #include <sqlite3.h>
 #include <unicode/locid.h>
@@ -27,8 +30,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace FerrowTestServer {
+
+const char* const kIntegralDivide = "spark_div";
+
 namespace {
 
 bool AnyNull(int count, sqlite3_value** values)
@@ -158,6 +165,21 @@ void CaseMapped(sqlite3_context* context, int count, sqlite3_value** values, boo
 const SessionTimeZone* ZoneOf(sqlite3_context* context)
 {
     return static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+}
+
+// LENGTH: the characters of a text, a U+0000 among them (SQLite's own stops
+// counting at one), or the bytes of a binary value.
+void Length(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    if (sqlite3_value_type(values[0]) == SQLITE_BLOB)
+    {
+        return sqlite3_result_int64(context, sqlite3_value_bytes(values[0]));
+    }
+    sqlite3_result_int64(context, static_cast<std::int64_t>(CharacterCount(ViewOf(values[0]))));
 }
 
 void Concat(sqlite3_context* context, int count, sqlite3_value** values)
@@ -465,24 +487,104 @@ bool IsGreater(sqlite3_value* left, sqlite3_value* right)
     return TextOf(left) > TextOf(right);
 }
 
-void Greatest(sqlite3_context* context, int count, sqlite3_value** values)
+// GREATEST and LEAST: the greatest or least of the values that are not NULL;
+// NULL only when all are.
+template <bool Greatest>
+void Extreme(sqlite3_context* context, int count, sqlite3_value** values)
 {
-    sqlite3_value* greatest = nullptr;
+    sqlite3_value* chosen = nullptr;
     for (int index = 0; index < count; ++index)
     {
-        if (sqlite3_value_type(values[index]) != SQLITE_NULL && (!greatest || IsGreater(values[index], greatest)))
+        if (sqlite3_value_type(values[index]) != SQLITE_NULL &&
+            (!chosen || (Greatest ? IsGreater(values[index], chosen) : IsGreater(chosen, values[index]))))
         {
-            greatest = values[index];
+            chosen = values[index];
         }
     }
-    if (greatest)
+    if (chosen)
     {
-        sqlite3_result_value(context, greatest);
+        sqlite3_result_value(context, chosen);
     }
     else
     {
         sqlite3_result_null(context);
     }
+}
+
+// A number of the division exactly as its decimal digits: a DECIMAL is its
+// text, a double its shortest digits; nothing for text that is no number.
+std::optional<ExactDecimal> DecimalOperandOf(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) != SQLITE_FLOAT)
+    {
+        return ParseExactDecimal(TrimText(TextOf(value)));
+    }
+    char shortest[400];
+    const std::to_chars_result written =
+        std::to_chars(shortest, shortest + sizeof(shortest), sqlite3_value_double(value), std::chars_format::fixed);
+    return written.ec == std::errc() ? ParseExactDecimal(std::string_view(shortest, static_cast<std::size_t>(
+                                                                                         written.ptr - shortest)))
+                                     : std::nullopt;
+}
+
+ExactDecimal::Units PowerOfTen(int exponent)
+{
+    ExactDecimal::Units power = 1;
+    for (int k = 0; k < exponent; ++k)
+    {
+        power *= 10;
+    }
+    return power;
+}
+
+// x DIV y, Spark's integral division (the shim writes it as spark_div(x,
+// y)): the quotient cut towards zero, a BIGINT; NULL for a zero divisor.
+// Integers divide as integers, the least one by -1 wrapping as Spark's
+// does; a number with a fraction divides exactly by its decimal digits, as
+// Spark divides a DECIMAL.
+void IntegralDivide(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    // Units below 10^19 times a power of ten up to 10^18 stay within 128 bits.
+    constexpr ExactDecimal::Units kWithin = ExactDecimal::Units(1000000000000000000LL) * 10;
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    if (sqlite3_value_numeric_type(values[0]) == SQLITE_INTEGER &&
+        sqlite3_value_numeric_type(values[1]) == SQLITE_INTEGER)
+    {
+        const std::int64_t dividend = sqlite3_value_int64(values[0]);
+        const std::int64_t divisor = sqlite3_value_int64(values[1]);
+        if (divisor == 0)
+        {
+            return sqlite3_result_null(context);
+        }
+        return sqlite3_result_int64(context, divisor == -1 ? static_cast<std::int64_t>(0ULL - static_cast<std::uint64_t>(dividend))
+                                                           : dividend / divisor);
+    }
+    const std::optional<ExactDecimal> dividend = DecimalOperandOf(values[0]);
+    const std::optional<ExactDecimal> divisor = DecimalOperandOf(values[1]);
+    if (!dividend || !divisor || divisor->units == 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    // x / y = (x.units * 10^y.scale) / (y.units * 10^x.scale), within 128
+    // bits while the scales are small.
+    if (dividend->scale > 18 || divisor->scale > 18 || dividend->units > kWithin || dividend->units < -kWithin ||
+        divisor->units > kWithin || divisor->units < -kWithin)
+    {
+        const double quotient = std::trunc(std::strtod(TextOf(values[0]).c_str(), nullptr) /
+                                           std::strtod(TextOf(values[1]).c_str(), nullptr));
+        return std::fabs(quotient) < 9.2e18 ? sqlite3_result_int64(context, static_cast<std::int64_t>(quotient))
+                                            : sqlite3_result_null(context);
+    }
+    const ExactDecimal::Units quotient = (dividend->units * PowerOfTen(divisor->scale)) /
+                                         (divisor->units * PowerOfTen(dividend->scale));
+    if (quotient > std::numeric_limits<std::int64_t>::max() || quotient < std::numeric_limits<std::int64_t>::min())
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, static_cast<std::int64_t>(quotient));
 }
 
 // HEX: an integer as its two's-complement digits without leading zeros,
@@ -964,6 +1066,7 @@ const Registration FUNCTIONS[] = {
     {"FLOOR", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, false); }},
     {"CEIL", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, true); }},
     {"spark_double", 1, ExactDouble},
+    {"length", 1, Length},
     {"CONCAT", -1, Concat},
     {"PMOD", 2, Pmod},
     {"LOCATE", 2, Locate},
@@ -991,7 +1094,10 @@ const Registration FUNCTIONS[] = {
     {"WEEK", 1, DatePartFunction<DatePart::Week>},
     {"months_between", 2, MonthsBetween},
     {"DATEDIFF", 2, DateDiff},
-    {"GREATEST", -1, Greatest},
+    {"GREATEST", -1, Extreme<true>},
+    {"LEAST", -1, Extreme<false>},
+    {kIntegralDivide, 2, IntegralDivide},
+    {"div", 2, IntegralDivide},
     {"HEX", 1, Hex},
     {"UNHEX", 1, Unhex},
     {"LOG", 1, NaturalLog},

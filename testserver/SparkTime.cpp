@@ -1,19 +1,26 @@
 #include "SparkTime.h"
 
 #include "SessionTimeZone.h"
+#include "SparkFormatFunctions.h"
 
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace FerrowTestServer {
 
 const char* const kTimeCollation = "SPARK_TIME";
 const char* const kTimestampCell = "spark_timestamp_cell";
+const char* const kCurrentDate = "spark_current_date";
 
 namespace {
 
@@ -669,9 +676,78 @@ void FromUnixtime(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerText(context, TimestampText(zone ? zone->ToWallClock(instant) : instant));
 }
 
+// The instant a statement runs at. Spark takes the time once per query:
+// current_timestamp(), now() and current_date() give one instant however
+// often and wherever the statement calls them. SQLite's trace tells when a
+// statement begins running; the first call after that reads the clock.
+struct StatementClock
+{
+    const SessionTimeZone* zone = nullptr;
+    std::optional<std::int64_t> instant;
+
+    std::int64_t Instant()
+    {
+        if (!instant)
+        {
+            instant = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        }
+        return *instant;
+    }
+};
+
+int ForgetInstantAtStatementStart(unsigned, void* clock, void*, void* sql)
+{
+    // A trigger's program begins within its statement and keeps its instant.
+    const char* text = static_cast<const char*>(sql);
+    if (text == nullptr || std::string_view(text).substr(0, 2) != "--")
+    {
+        static_cast<StatementClock*>(clock)->instant.reset();
+    }
+    return 0;
+}
+
+StatementClock& ClockOf(sqlite3_context* context)
+{
+    return **static_cast<std::shared_ptr<StatementClock>*>(sqlite3_user_data(context));
+}
+
+void CurrentTimestamp(sqlite3_context* context, int, sqlite3_value**)
+{
+    AnswerText(context, InstantText(ClockOf(context).Instant()));
+}
+
 void CurrentDate(sqlite3_context* context, int, sqlite3_value**)
 {
-    AnswerText(context, DateText(FloorDiv(static_cast<std::int64_t>(std::time(nullptr)), 86400)));
+    // The date of the session's zone at the instant.
+    StatementClock& clock = ClockOf(context);
+    const std::int64_t wallClock = clock.zone ? clock.zone->ToWallClock(clock.Instant()) : clock.Instant();
+    AnswerText(context, DateText(FloorDiv(wallClock, MICROS_PER_DAY)));
+}
+
+// Registers the functions of the statement's instant, which share one clock;
+// each registration holds it, so that it lives as long as any of them.
+void RegisterStatementClock(sqlite3* db, const SessionTimeZone* zone)
+{
+    auto clock = std::make_shared<StatementClock>();
+    clock->zone = zone;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, ForgetInstantAtStatementStart, clock.get());
+    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> functions[] = {
+        {kCurrentTimestamp, CurrentTimestamp},
+        {"now", CurrentTimestamp},
+        {kCurrentDate, CurrentDate},
+        {"curdate", CurrentDate},
+    };
+    for (const auto& [name, function] : functions)
+    {
+        auto holder = std::make_unique<std::shared_ptr<StatementClock>>(clock);
+        sqlite3_create_function_v2(db, name, 0, SQLITE_UTF8, holder.release(), function,
+                                   nullptr, nullptr, [](void* held) {
+                                       std::unique_ptr<std::shared_ptr<StatementClock>>(
+                                           static_cast<std::shared_ptr<StatementClock>*>(held));
+                                   });
+    }
 }
 
 // 1 for Sunday through 7 for Saturday.
@@ -998,7 +1074,6 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         {"unix_date", 1, UnixDate, true},
         {"to_timestamp", 1, ToTimestamp, true},
         {kTimestampCell, 1, TimestampCell, true},
-        {"curdate", 0, CurrentDate, false},
         {"spark_extract", 2, Extract, true},
     };
     // Every one reads the session's zone (which the statement does not
@@ -1010,6 +1085,7 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
                                 const_cast<SessionTimeZone*>(zone), registration.function, nullptr, nullptr);
     }
     sqlite3_create_collation(db, kTimeCollation, SQLITE_UTF8, const_cast<SessionTimeZone*>(zone), CollateTime);
+    RegisterStatementClock(db, zone);
 }
 
 } // namespace FerrowTestServer

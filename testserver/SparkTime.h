@@ -83,6 +83,13 @@ extern const char* const kTimeCollation;
 // text, any other value as it is.
 extern const char* const kTimestampCell;
 
+// The name the shim calls current_date() by: CURRENT_DATE is a keyword to
+// SQLite, which gives the date of UTC.
+extern const char* const kCurrentDate;
+
+// current_timestamp() (called as spark_current_timestamp), now(),
+// current_date() and curdate(): the statement's instant, one for the whole
+// statement, in the session's zone.
 // make_interval, unix_timestamp, unix_micros, unix_date, to_timestamp,
 // from_unixtime, curdate, EXTRACT's and the interval literals' functions,
 // datetime-plus-interval, what a TIMESTAMP column keeps of a text, and the

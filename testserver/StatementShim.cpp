@@ -3,10 +3,18 @@
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
+#include "SparkFunctions.h"
+#include "SparkTime.h"
+#include "SqlEngine.h"
 #include "TextUtilities.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,7 +24,8 @@ namespace FerrowTestServer {
 
 namespace {
 
-// The character a backslash escape of a Spark string literal stands for.
+// The character a one-letter backslash escape of a Spark string literal
+// stands for.
 char Unescaped(char escaped)
 {
     switch (escaped)
@@ -29,6 +38,8 @@ char Unescaped(char escaped)
         return '\r';
     case 'b':
         return '\b';
+    case 'Z':
+        return '\x1a';
     case '0':
         return '\0';
     default:
@@ -36,30 +47,62 @@ char Unescaped(char escaped)
     }
 }
 
+// The UTF-8 bytes of a code point below U+10000.
+std::string Utf8Of(unsigned code)
+{
+    std::string bytes;
+    if (code < 0x80)
+    {
+        bytes += static_cast<char>(code);
+    }
+    else if (code < 0x800)
+    {
+        bytes += static_cast<char>(0xC0 | (code >> 6));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        bytes += static_cast<char>(0xE0 | (code >> 12));
+        bytes += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return bytes;
+}
+
+// The escape with more than one character after the backslash at `at`:
+// \uXXXX (four hex digits) and an octal \[01][0-7][0-7], as Spark reads
+// them; its text and where it ends, or nothing for any other.
+std::optional<std::pair<std::string, std::size_t>> LongEscapeAt(const std::string& sql, std::size_t at)
+{
+    const auto within = [&sql, at](std::size_t count, const char* allowed) {
+        return at + count < sql.size() &&
+               sql.find_first_not_of(allowed, at + 2) >= at + count + 1;
+    };
+    if (sql[at + 1] == 'u' && within(5, "0123456789abcdefABCDEF"))
+    {
+        return std::make_pair(Utf8Of(static_cast<unsigned>(std::stoul(sql.substr(at + 2, 4), nullptr, 16))), at + 6);
+    }
+    const char first = sql[at + 1];
+    if ((first == '0' || first == '1') && within(3, "01234567"))
+    {
+        const unsigned code = static_cast<unsigned>(((first - '0') << 6) | ((sql[at + 2] - '0') << 3) | (sql[at + 3] - '0'));
+        return std::make_pair(Utf8Of(code), at + 4);
+    }
+    return std::nullopt;
+}
+
 // Copies the Spark literal that starts at `at` as an SQLite literal (quotes
 // doubled, no escapes); returns the position after it. SQLite ends a
-// statement's text at a NUL, inside a literal too: an escaped NUL becomes
-// char(0) joined to the text around it, the whole in parentheses.
+// statement's text at a NUL, inside a literal too, and Spark reads one
+// there (raw or escaped) as the character U+0000: it becomes char(0) joined
+// to the text around it, the whole in parentheses.
 std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::string& out)
 {
     const std::size_t start = out.size();
     bool joined = false;
-    out += '\'';
-    std::size_t i = at + 1;
-    for (; i < sql.size(); ++i)
-    {
-        const char c = sql[i];
-        if (c == '\\' && i + 1 < sql.size())
+    const auto append = [&out, &joined](const std::string& text) {
+        for (const char value : text)
         {
-            const char escaped = sql[++i];
-            // Spark keeps \% and \_ whole, for LIKE patterns.
-            if (escaped == '%' || escaped == '_')
-            {
-                out += '\\';
-                out += escaped;
-                continue;
-            }
-            const char value = Unescaped(escaped);
             if (value == '\0')
             {
                 out += "' || char(0) || '";
@@ -71,6 +114,30 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
             {
                 out += '\'';
             }
+        }
+    };
+    out += '\'';
+    std::size_t i = at + 1;
+    for (; i < sql.size(); ++i)
+    {
+        const char c = sql[i];
+        if (c == '\\' && i + 1 < sql.size())
+        {
+            if (const auto escape = LongEscapeAt(sql, i))
+            {
+                append(escape->first);
+                i = escape->second - 1;
+                continue;
+            }
+            const char escaped = sql[++i];
+            // Spark keeps \% and \_ whole, for LIKE patterns.
+            if (escaped == '%' || escaped == '_')
+            {
+                out += '\\';
+                out += escaped;
+                continue;
+            }
+            append(std::string(1, Unescaped(escaped)));
             continue;
         }
         if (c == '\'')
@@ -84,7 +151,7 @@ std::size_t CopyStringLiteral(const std::string& sql, std::size_t at, std::strin
             }
             break;
         }
-        out += c;
+        append(std::string(1, c));
     }
     out += '\'';
     if (joined)
@@ -407,55 +474,16 @@ std::size_t ExponentLiteralEnd(const std::string& sql, std::size_t at)
     return exponentEnd;
 }
 
-// CAST('NaN' AS DOUBLE), CAST('Infinity' AS DOUBLE), CAST('-Infinity' AS
-// DOUBLE) (or FLOAT, REAL): SQLite casts such a text to 0. The infinities
-// become a literal SQLite reads as one; NaN, which SQLite turns into NULL
-// as a number, stays the text (see spark_double), which a DOUBLE column
-// keeps and the row set reads back as NaN (and which equals itself, as the
-// server's NaN does).
-// The form and where it ends, or nothing when the cast is another.
-std::optional<std::pair<std::string, std::size_t>> SpecialDoubleCast(const std::string& sql, std::size_t at)
+// CAST(x AS target) whose parenthesis opens at `open`, the target one word:
+// the operand's text, the target in upper case, and where the cast ends.
+struct SimpleCast
 {
-    static const std::pair<const char*, const char*> kSpecials[] = {
-        {"'NaN'", "spark_double('NaN')"}, {"'Infinity'", "9e999"}, {"'-Infinity'", "-9e999"}};
-    std::size_t next = SkipBlanks(sql, at + 4);
-    if (next >= sql.size() || sql[next] != '(')
-    {
-        return std::nullopt;
-    }
-    next = SkipBlanks(sql, next + 1);
-    for (const auto& special : kSpecials)
-    {
-        const std::string_view text(special.first);
-        if (sql.compare(next, text.size(), text) != 0)
-        {
-            continue;
-        }
-        const std::size_t asAt = SkipBlanks(sql, next + text.size());
-        const std::size_t typeAt = SkipBlanks(sql, asAt + 2);
-        const std::string_view type = WordAt(sql, typeAt);
-        const std::size_t closeAt = SkipBlanks(sql, typeAt + type.size());
-        if (IsKeyword(WordAt(sql, asAt), "AS") &&
-            (IsKeyword(type, "DOUBLE") || IsKeyword(type, "FLOAT") || IsKeyword(type, "REAL")) &&
-            closeAt < sql.size() && sql[closeAt] == ')')
-        {
-            return std::make_pair(std::string(special.second), closeAt + 1);
-        }
-    }
-    return std::nullopt;
-}
-
-// CAST(x AS DATE), AS TIMESTAMP or AS STRING whose parenthesis opens at
-// `open`: the converting function, the operand's text, and where the cast
-// ends.
-struct TimeCast
-{
-    const char* function;
     std::string operand;
+    std::string target;
     std::size_t end;
 };
 
-std::optional<TimeCast> TimeCastAt(const std::string& sql, std::size_t open)
+std::optional<SimpleCast> SimpleCastAt(const std::string& sql, std::size_t open)
 {
     int depth = 0;
     std::size_t as = std::string::npos;
@@ -483,22 +511,82 @@ std::optional<TimeCast> TimeCastAt(const std::string& sql, std::size_t open)
             }
             const std::size_t typeAt = SkipBlanks(sql, as + 2);
             const std::string_view type = WordAt(sql, typeAt);
-            if (SkipBlanks(sql, typeAt + type.size()) != i ||
-                !(IsKeyword(type, "DATE") || IsKeyword(type, "TIMESTAMP") || IsKeyword(type, "STRING")))
+            if (type.empty() || SkipBlanks(sql, typeAt + type.size()) != i)
             {
                 return std::nullopt;
             }
-            // A timestamp cast to STRING shows its instant in the session's
-            // zone, which SQLite's CAST to text would not.
-            const char* function = IsKeyword(type, "DATE")        ? kCastToDate
-                                   : IsKeyword(type, "TIMESTAMP") ? kCastToTimestamp
-                                                                  : kCastToString;
-            return TimeCast{function, TrimText(sql.substr(open + 1, as - open - 1)), i + 1};
+            return SimpleCast{TrimText(sql.substr(open + 1, as - open - 1)), UpperText(std::string(type)), i + 1};
         }
     }
     return std::nullopt;
 }
 
+bool IsFloatingTarget(const std::string& target)
+{
+    return target == "DOUBLE" || target == "FLOAT" || target == "REAL";
+}
+
+// CAST of a literal that Spark reads as NaN or an infinity ('NaN',
+// 'Infinity', '-inf', ...) to a floating type: SQLite casts such a text to
+// 0. The infinities become a literal SQLite reads as one; NaN, which SQLite
+// turns into NULL as a number, stays the text (see spark_double), which a
+// DOUBLE column keeps and the row set reads back as NaN (and which equals
+// itself, as the server's NaN does). Nothing for any other cast.
+std::optional<std::string> SpecialDoubleCast(const SimpleCast& cast)
+{
+    std::string literal;
+    if (!IsFloatingTarget(cast.target) || cast.operand.empty() || cast.operand[0] != '\'' ||
+        CopyStringLiteral(cast.operand, 0, literal) != cast.operand.size() || literal[0] != '\'')
+    {
+        return std::nullopt;
+    }
+    std::string text;
+    for (std::size_t at = 1; at + 1 < literal.size(); ++at)
+    {
+        text += literal[at];
+        at += literal[at] == '\'' ? 1 : 0;
+    }
+    const std::optional<double> value = SparkDoubleOfText(text);
+    if (value && std::isnan(*value))
+    {
+        return std::string("spark_double('NaN')");
+    }
+    if (value && std::isinf(*value))
+    {
+        return std::string(*value < 0 ? "-9e999" : "9e999");
+    }
+    return std::nullopt;
+}
+
+// The function CAST to a text-stored type converts with (a timestamp cast
+// to STRING shows its instant in the session's zone, which SQLite's CAST to
+// text would not); null for another target.
+const char* TimeCastFunction(const std::string& target)
+{
+    return target == "DATE"        ? kCastToDate
+           : target == "TIMESTAMP" ? kCastToTimestamp
+           : target == "STRING"    ? kCastToString
+                                   : nullptr;
+}
+
+// The type spark_cast_number reads a text as for CAST to the target, its
+// synonyms read as the type they stand for; null for another target.
+const char* NumberCastTarget(const std::string& target)
+{
+    static const std::pair<const char*, const char*> kTargets[] = {
+        {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},   {"SMALLINT", "SMALLINT"}, {"SHORT", "SMALLINT"},
+        {"INT", "INT"},         {"INTEGER", "INT"},    {"BIGINT", "BIGINT"},     {"LONG", "BIGINT"},
+        {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},     {"DOUBLE", "DOUBLE"},     {"BOOLEAN", "BOOLEAN"},
+    };
+    for (const auto& [written, read] : kTargets)
+    {
+        if (target == written)
+        {
+            return read;
+        }
+    }
+    return nullptr;
+}
 
 // The end of a number literal of digits and at most one point that begins
 // at `at`, npos for any other text (a word, an exponent, a qualified name).
@@ -633,6 +721,162 @@ std::string NumberLiteral(std::string& out, const std::string& sql, std::size_t 
 
 namespace {
 
+// Where the left operand of a multiplicative operator that ends the output
+// begins: the operands joined by *, / and % before it, which bind as
+// tightly and from the left; npos when no operand ends there.
+std::size_t MultiplicativeChainStart(const std::string& out)
+{
+    const std::size_t end = WrittenBefore(out, out.size()).size();
+    std::size_t start = OperandStart(out, end);
+    if (start == std::string::npos || IsClauseWord(std::string_view(out).substr(start, end - start)))
+    {
+        return std::string::npos;
+    }
+    for (;;)
+    {
+        const std::string_view before = WrittenBefore(out, start);
+        const bool commentEnd = before.size() > 1 && before.substr(before.size() - 2) == "*/";
+        if (before.empty() || commentEnd || std::string_view("*/%").find(before.back()) == std::string_view::npos)
+        {
+            return start;
+        }
+        const std::size_t operandEnd = WrittenBefore(out, before.size() - 1).size();
+        const std::size_t previous = OperandStart(out, operandEnd);
+        if (previous == std::string::npos ||
+            IsClauseWord(std::string_view(out).substr(previous, operandEnd - previous)))
+        {
+            return start;
+        }
+        start = previous;
+    }
+}
+
+// Where the parenthesised text that opens at `open` ends, after its closing
+// parenthesis; npos when it does not close.
+std::size_t AfterGroup(const std::string& sql, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t at = open; at < sql.size();)
+    {
+        std::string skipped;
+        if (sql[at] == '\'' || sql[at] == '`' || sql[at] == '"')
+        {
+            at = sql[at] == '\'' ? CopyStringLiteral(sql, at, skipped) : CopyQuoted(sql, at, skipped);
+            continue;
+        }
+        depth += sql[at] == '(' ? 1 : sql[at] == ')' ? -1 : 0;
+        ++at;
+        if (depth == 0)
+        {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// Where the operand that begins at `at` ends, the one a multiplicative
+// operator takes on its right: signs, then a string literal, a number, a
+// parenthesised expression, or a name (parts joined by dots, backquoted or
+// not) with a call's arguments; npos when none begins there.
+std::size_t OperandEnd(const std::string& sql, std::size_t at)
+{
+    at = SkipBlanks(sql, at);
+    while (at < sql.size() && (sql[at] == '-' || sql[at] == '+' || sql[at] == '~'))
+    {
+        at = SkipBlanks(sql, at + 1);
+    }
+    if (at >= sql.size())
+    {
+        return std::string::npos;
+    }
+    if (sql[at] == '\'')
+    {
+        std::string skipped;
+        return CopyStringLiteral(sql, at, skipped);
+    }
+    for (const std::size_t number : {ExponentLiteralEnd(sql, at), PlainNumberEnd(sql, at)})
+    {
+        if (number != std::string::npos)
+        {
+            return number;
+        }
+    }
+    std::size_t end = at;
+    if (sql[at] != '(')
+    {
+        for (;;)
+        {
+            const std::size_t part = end;
+            if (end < sql.size() && (sql[end] == '`' || sql[end] == '"'))
+            {
+                std::string skipped;
+                end = CopyQuoted(sql, end, skipped);
+            }
+            while (end == part && end < sql.size() && IsWordChar(sql[end]))
+            {
+                end += WordAt(sql, end).size();
+            }
+            if (end == part)
+            {
+                return std::string::npos;
+            }
+            if (end < sql.size() && sql[end] == '.')
+            {
+                ++end;
+                continue;
+            }
+            break;
+        }
+        const std::size_t open = SkipBlanks(sql, end);
+        if (open >= sql.size() || sql[open] != '(')
+        {
+            return end;
+        }
+        end = open;
+    }
+    return AfterGroup(sql, end);
+}
+
+// Spark's functions of the statement's instant take no argument: a call
+// with any is refused before it runs, in Spark's words, with the function's
+// name (not the server's own function that stands for it).
+void RefuseArgumentsOfInstantCall(const std::string& sql, std::string_view word, std::size_t open)
+{
+    static const char* const kNames[] = {"CURRENT_TIMESTAMP", "NOW", "CURRENT_DATE", "CURDATE"};
+    const bool instant =
+        std::any_of(std::begin(kNames), std::end(kNames), [word](const char* name) { return IsKeyword(word, name); });
+    const std::size_t end = instant ? AfterGroup(sql, open) : std::string::npos;
+    if (end == std::string::npos || TrimText(sql.substr(open + 1, end - open - 2)).empty())
+    {
+        return;
+    }
+    int arguments = 1;
+    int depth = 0;
+    for (std::size_t at = open + 1; at + 1 < end;)
+    {
+        std::string skipped;
+        if (sql[at] == '\'' || sql[at] == '`' || sql[at] == '"')
+        {
+            at = sql[at] == '\'' ? CopyStringLiteral(sql, at, skipped) : CopyQuoted(sql, at, skipped);
+            continue;
+        }
+        depth += sql[at] == '(' ? 1 : sql[at] == ')' ? -1 : 0;
+        arguments += depth == 0 && sql[at] == ',' ? 1 : 0;
+        ++at;
+    }
+    std::string name(word);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    throw SqlError("[WRONG_NUM_ARGS.WITHOUT_SUGGESTION] The `" + name +
+                       "` requires 0 parameters but the actual number is " + std::to_string(arguments) +
+                       ". Please, refer to 'https://spark.apache.org/docs/latest/sql-ref-functions.html' for a fix.",
+                   SQLITE_ERROR);
+}
+
+} // namespace
+
+namespace {
+
 // Whether a text is a number literal as the shim casts it: a sign, then
 // digits with at most one point or spark_double('text').
 bool IsCastLiteral(std::string_view text)
@@ -713,7 +957,9 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             {
                 out += " * 1.0 ";
             }
-            out += c;
+            // SQLite would end the statement at a NUL: outside a literal it
+            // is no token of Spark's either, and SQLite refuses this one.
+            out += c == '\0' ? std::string("\\0") : std::string(1, c);
             depth += (c == '(') ? 1 : (c == ')') ? -1 : 0;
             if (c == ')' && !closings.empty() && closings.back().first == depth)
             {
@@ -754,6 +1000,23 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
         const std::size_t end = i + word.size();
         const std::size_t next = SkipBlanks(sql, end);
         const char following = next < sql.size() ? sql[next] : '\0';
+        // x DIV y, Spark's integral division, which SQLite lacks: a call on
+        // the operands the operator binds.
+        if (IsKeyword(word, "DIV") && division == Division::Spark)
+        {
+            const std::size_t leftStart = MultiplicativeChainStart(out);
+            const std::size_t rightEnd = leftStart == std::string::npos ? leftStart : OperandEnd(sql, end);
+            if (rightEnd != std::string::npos)
+            {
+                const std::string left(WrittenBefore(out, out.size()).substr(leftStart));
+                out.erase(leftStart);
+                out += std::string(kIntegralDivide) + "(" + left + ", " +
+                       ToSqliteStatement(TrimText(sql.substr(end, rightEnd - end)), division) + ")";
+                i = rightEnd;
+                previous = Preceding::Nothing;
+                continue;
+            }
+        }
         // DATE '...' and TIMESTAMP '...': the text is what is stored, handed
         // through a call that tells the result's type.
         if ((IsKeyword(word, "DATE") || IsKeyword(word, "TIMESTAMP")) && following == '\'' && previous != Preceding::As)
@@ -764,11 +1027,16 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             previous = Preceding::Nothing;
             continue;
         }
-        // current_timestamp(): SQLite has only the keyword, in UTC and
-        // without the fraction; the server's is of the session's zone.
-        if (IsKeyword(word, "CURRENT_TIMESTAMP") && following == '(')
+        // current_timestamp() and current_date(): SQLite has only the
+        // keywords, in UTC and without the fraction; the server's are of the
+        // session's zone and the statement's instant.
+        if (following == '(')
         {
-            out += kCurrentTimestamp;
+            RefuseArgumentsOfInstantCall(sql, word, next);
+        }
+        if ((IsKeyword(word, "CURRENT_TIMESTAMP") || IsKeyword(word, "CURRENT_DATE")) && following == '(')
+        {
+            out += IsKeyword(word, "CURRENT_DATE") ? kCurrentDate : kCurrentTimestamp;
             i = end;
             previous = Preceding::Nothing;
             continue;
@@ -796,16 +1064,19 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
         // the infinities to a floating type: the forms SQLite reads as such.
         if (IsKeyword(word, "CAST") && following == '(')
         {
-            if (const auto special = SpecialDoubleCast(sql, i))
+            const std::optional<SimpleCast> cast = SimpleCastAt(sql, next);
+            const std::optional<std::string> special = cast ? SpecialDoubleCast(*cast) : std::nullopt;
+            const char* timeFunction = cast ? TimeCastFunction(cast->target) : nullptr;
+            // Text to a number reads as Spark reads it; SQLite's own CAST
+            // then converts a number. Kept SQLite's for SQLite's corpus.
+            const char* numberTarget = cast && division == Division::Spark ? NumberCastTarget(cast->target) : nullptr;
+            if (special || timeFunction || numberTarget)
             {
-                out += special->first;
-                i = special->second;
-                previous = Preceding::Nothing;
-                continue;
-            }
-            if (const std::optional<TimeCast> cast = TimeCastAt(sql, next))
-            {
-                out += std::string(cast->function) + "(" + ToSqliteStatement(cast->operand, division) + ")";
+                const std::string operand = ToSqliteStatement(cast->operand, division);
+                out += special        ? *special
+                       : timeFunction ? std::string(timeFunction) + "(" + operand + ")"
+                                      : std::string("CAST(") + kCastToNumber + "(" + operand + ", '" + numberTarget +
+                                            "') AS " + cast->target + ")";
                 i = cast->end;
                 previous = Preceding::Nothing;
                 continue;

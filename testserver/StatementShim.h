@@ -1,8 +1,9 @@
 // What the server's dialect writes that SQLite reads otherwise, rewritten
 // before SQLite sees a statement: string literals with backslash escapes,
 // typed DATE and TIMESTAMP literals (stored as their text, through calls
-// that tell their type), current_timestamp(), overlay(... placing ...), INSERT INTO
-// TABLE, CAST to the text-stored types, LEFT and RIGHT called as functions,
+// that tell their type), current_timestamp(), current_date(), overlay(...
+// placing ...), INSERT INTO TABLE, CAST to the text-stored types, CAST of
+// text to a number, x DIV y, LEFT and RIGHT called as functions,
 // EXTRACT(field FROM x), typed INTERVAL literals, a date or timestamp plus
 // or minus an interval, "/" (which divides as a double), and the schema
 // name default as a qualifier (a keyword to SQLite). One pass over
@@ -21,6 +22,8 @@ enum class Division
     Sqlite
 };
 
+// A statement Spark refuses before it runs (an argument to
+// current_timestamp()) throws SqlError, in Spark's words.
 std::string ToSqliteStatement(const std::string& sql, Division division = Division::Spark);
 
 // A result column's name as SQLite gives it, the text of the statement,

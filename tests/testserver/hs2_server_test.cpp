@@ -442,6 +442,9 @@ TEST_F(ServerTest, RefusalsCarrySparksStateAndErrorClass)
         {"SELEC 1", "42601",
          "org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"},
         {"SELECT (1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near end of input"},
+        {"SELECT current_timestamp(3)", "42605",
+         "org.apache.spark.sql.AnalysisException: [WRONG_NUM_ARGS.WITHOUT_SUGGESTION] The `current_timestamp` "
+         "requires 0 parameters but the actual number is 1."},
         // Refusals of no such class keep SQLite's words.
         {"SELECT abs(1, 2)", "42000", "org.apache.spark.sql.AnalysisException: wrong number of arguments"},
     };
@@ -454,6 +457,21 @@ TEST_F(ServerTest, RefusalsCarrySparksStateAndErrorClass)
         EXPECT_NE(failed.status.errorMessage.find(c.message), std::string::npos)
             << c.statement << ": " << failed.status.errorMessage;
     }
+}
+
+// A NUL inside a literal, raw as the statement's text carries it or
+// escaped, is the character U+0000 of the value, which comes back whole; one
+// outside a literal is refused, never taken for the statement's end.
+TEST_F(ServerTest, ANulInALiteralIsPartOfTheValue)
+{
+    using namespace std::string_literals;
+    const auto session = Client().Session();
+    const auto page = Client().Fetch(Client().Run(session, "SELECT 'a\0b', length('a\0b'), 'c\\0'"s), 1);
+    EXPECT_EQ(CellText(page.results, 0, 0), "a\0b"s);
+    EXPECT_EQ(CellText(page.results, 1, 0), "3");
+    EXPECT_EQ(CellText(page.results, 2, 0), "c\0"s);
+    const auto outside = Client().Execute(session, "SELECT 1\0; SELECT 2"s);
+    EXPECT_EQ(outside.status.statusCode, TStatusCode::ERROR_STATUS);
 }
 
 TEST_F(ServerTest, DivisionIsSparksUnlessSqlitesIsAsked)

@@ -2,10 +2,12 @@
 // one table of expressions against the values they must give. LEFT and
 // RIGHT are SQLite keywords, so a call names them quoted.
 #include "SessionTimeZone.h"
+#include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
 #include "SparkTime.h"
 #include "SqlEngine.h"
+#include "StatementShim.h"
 #include "TextAffinity.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,10 @@ TEST_F(SparkFunctionsTest, FunctionsGiveTheServersValues)
         {"GREATEST(1.5, 2)", "2"},
         {"GREATEST('b', 'abc')", "'b'"},
         {"GREATEST(NULL, NULL)", "NULL"},
+        {"LEAST(3, NULL, 1, 2)", "1"},
+        {"LEAST(2.5, 3)", "2.5"},
+        {"LEAST('b', 'abc')", "'abc'"},
+        {"LEAST(NULL, NULL)", "NULL"},
         {"HEX(65)", "'41'"},
         {"HEX(-1)", "'FFFFFFFFFFFFFFFF'"},
         {"HEX(0)", "'0'"},
@@ -408,6 +414,162 @@ TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)
 {
     EXPECT_EQ("error: string or blob too big", Value("REPEAT('ab', 9223372036854775807)"));
     EXPECT_EQ("error: string or blob too big", Value("SPACE(2000000000)"));
+}
+
+// Statements as the server's dialect writes them, rewritten by the shim and
+// run with all the server's functions: the value each gives.
+class ShimmedStatementsTest : public ::testing::Test
+{
+protected:
+    ShimmedStatementsTest() : m_connection("file:shimmed_statements?mode=memory")
+    {
+        FerrowTestServer::RegisterSparkFunctions(m_connection.Handle());
+        FerrowTestServer::RegisterSparkDecimals(m_connection.Handle());
+        FerrowTestServer::RegisterSparkCasts(m_connection.Handle());
+    }
+
+    std::string Value(const std::string& in_statement)
+    {
+        try
+        {
+            return Shown(m_connection.Run(FerrowTestServer::ToSqliteStatement(in_statement)).rows.at(0).at(0));
+        }
+        catch (const FerrowTestServer::SqlError& error)
+        {
+            return std::string("error: ") + error.what();
+        }
+    }
+
+    SqliteConnection m_connection;
+};
+
+// x DIV y cuts the quotient towards zero, binds as tightly as * and / and
+// from the left, gives NULL for a zero divisor, and divides numbers with a
+// fraction by their decimal digits.
+TEST_F(ShimmedStatementsTest, IntegralDivisionCutsTowardsZero)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"7 DIV 2", "3"},           {"-7 DIV 2", "-3"},          {"7 div -2", "-3"},
+        {"7 DIV 0", "NULL"},        {"NULL DIV 2", "NULL"},      {"7 DIV NULL", "NULL"},
+        {"2 * 7 DIV 4", "3"},       {"1 + 7 DIV 2", "4"},        {"7 DIV 2 * 2", "6"},
+        {"17 DIV 5 DIV 2", "1"},    {"(0 - 7) DIV (1 + 1)", "-3"}, {"div(7, 2)", "3"},
+        {"7.5 DIV 2", "3"},         {"7 DIV 2.5", "2"},          {"0.3 DIV 0.1", "3"},
+        {"-9.99 DIV 3.33", "-3"},   {"'12' DIV 5", "2"},         {"'x' DIV 5", "NULL"},
+        {"9223372036854775807 DIV 2", "4611686018427387903"},
+        {"(-9223372036854775807 - 1) DIV -1", "-9223372036854775808"},
+    };
+    for (const auto& [expression, expected] : rows)
+    {
+        EXPECT_EQ(expected, Value(std::string("SELECT ") + expression)) << expression;
+    }
+    EXPECT_EQ("1", Value("SELECT COUNT(*) FROM (SELECT 5 AS n) t WHERE n DIV 2 = 2"));
+}
+
+// CAST of text to a number type reads the text as Spark does with ANSI
+// mode off: blanks around it trimmed, a fraction cut off to an integer
+// type, NULL for text that is no such number or lies outside the type.
+// Numbers convert as SQLite converts them.
+TEST_F(ShimmedStatementsTest, CastOfTextToANumberIsNullForNoNumber)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"CAST('x' AS INT)", "NULL"},
+        {"CAST(' 12 ' AS INT)", "12"},
+        {"CAST('\t12\n' AS INTEGER)", "12"},
+        {"CAST('12.7' AS INT)", "12"},
+        {"CAST('-12.7' AS INT)", "-12"},
+        {"CAST('+5.' AS INT)", "5"},
+        {"CAST('12abc' AS INT)", "NULL"},
+        {"CAST('' AS INT)", "NULL"},
+        {"CAST('-' AS INT)", "NULL"},
+        {"CAST('1e3' AS INT)", "NULL"},
+        {"CAST('1 2' AS INT)", "NULL"},
+        {"CAST('12.x' AS INT)", "NULL"},
+        {"CAST('2147483647' AS INT)", "2147483647"},
+        {"CAST('2147483648' AS INT)", "NULL"},
+        {"CAST('-2147483648' AS INT)", "-2147483648"},
+        {"CAST('127' AS TINYINT)", "127"},
+        {"CAST('128' AS TINYINT)", "NULL"},
+        {"CAST('-128' AS BYTE)", "-128"},
+        {"CAST('40000' AS SMALLINT)", "NULL"},
+        {"CAST('-32768' AS SHORT)", "-32768"},
+        {"CAST('9223372036854775807' AS BIGINT)", "9223372036854775807"},
+        {"CAST('9223372036854775808' AS BIGINT)", "NULL"},
+        {"CAST('-9223372036854775808' AS LONG)", "-9223372036854775808"},
+        {"CAST(12.7 AS INT)", "12"},
+        {"CAST(NULL AS INT)", "NULL"},
+        {"CAST(' 1.5e3 ' AS DOUBLE)", "1500"},
+        {"CAST('1.5d' AS DOUBLE)", "1.5"},
+        {"CAST('.5' AS FLOAT)", "0.5"},
+        {"CAST('-2E-2' AS REAL)", "-0.02"},
+        {"CAST('abc' AS DOUBLE)", "NULL"},
+        {"CAST('12abc' AS DOUBLE)", "NULL"},
+        {"CAST('1e' AS DOUBLE)", "NULL"},
+        {"CAST('.' AS DOUBLE)", "NULL"},
+        {"CAST(' -inf ' AS DOUBLE)", "-inf"},
+        {"CAST('Infinity' AS FLOAT)", "inf"},
+        {"CAST(' TRUE ' AS BOOLEAN)", "1"},
+        {"CAST('y' AS BOOLEAN)", "1"},
+        {"CAST('No' AS BOOLEAN)", "0"},
+        {"CAST('0' AS BOOLEAN)", "0"},
+        {"CAST('maybe' AS BOOLEAN)", "NULL"},
+        {"CAST(2 AS BOOLEAN)", "1"},
+        {"CAST(0.0 AS BOOLEAN)", "0"},
+        {"CAST(CAST('7x' AS INT) AS STRING)", "NULL"},
+    };
+    for (const auto& [expression, expected] : rows)
+    {
+        EXPECT_EQ(expected, Value(std::string("SELECT ") + expression)) << expression;
+    }
+    // A text column's values, and a cast compared as a number.
+    m_connection.Execute("CREATE TABLE texts (t TEXT); INSERT INTO texts VALUES ('4'), ('x'), (' 5.9 '), ('6z')");
+    EXPECT_EQ("'4,5'", Value("SELECT group_concat(CAST(t AS INT)) FROM texts"));
+    EXPECT_EQ("1", Value("SELECT COUNT(*) FROM texts WHERE CAST(t AS BIGINT) > 4"));
+}
+
+// current_timestamp(), now(), current_date() and curdate() give one instant
+// for the whole statement, in every row; an argument is refused in Spark's
+// words, with the name the statement wrote, over no rows too.
+TEST_F(ShimmedStatementsTest, TheStatementsInstantIsOneAndTakesNoArgument)
+{
+    const std::string rows = "(WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3000) "
+                             "SELECT k FROM n) r";
+    EXPECT_EQ("1", Value("SELECT COUNT(DISTINCT current_timestamp() || now()) FROM " + rows));
+    EXPECT_EQ("3000", Value("SELECT COUNT(*) FROM " + rows + " WHERE now() = current_timestamp() AND "
+                            "current_date() = substr(now(), 1, 10) AND curdate() = current_date()"));
+    EXPECT_EQ("1", Value("SELECT current_timestamp() = (SELECT now()) AND now() LIKE '____-__-__ __:__:__%'"));
+    const std::string refusal = "error: [WRONG_NUM_ARGS.WITHOUT_SUGGESTION] The `";
+    const std::string advice = ". Please, refer to 'https://spark.apache.org/docs/latest/sql-ref-functions.html' "
+                               "for a fix.";
+    const std::pair<std::string, std::string> refused[] = {
+        {"SELECT current_timestamp(3)", "current_timestamp` requires 0 parameters but the actual number is 1"},
+        {"SELECT now(1, 2)", "now` requires 0 parameters but the actual number is 2"},
+        {"SELECT current_date(0)", "current_date` requires 0 parameters but the actual number is 1"},
+        {"SELECT k, current_timestamp(6) FROM " + rows + " WHERE k < 0",
+         "current_timestamp` requires 0 parameters but the actual number is 1"},
+    };
+    for (const auto& [statement, message] : refused)
+    {
+        EXPECT_EQ(refusal + message + advice, Value(statement)) << statement;
+    }
+}
+
+// A literal holding U+0000, raw or escaped, holds it through SQLite, and
+// LENGTH counts it.
+TEST_F(ShimmedStatementsTest, ALiteralHoldsANul)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> rows[] = {
+        {"SELECT 'a\\0b'", "'a\0b'"s},
+        {"SELECT 'a\0b'"s, "'a\0b'"s},
+        {"SELECT length('a\\0b\\0')", "4"},
+        {"SELECT length('\0')"s, "1"},
+        {"SELECT length('\u00e4b') || length(X'0001') || coalesce(length(NULL), '-') || length(12.5)", "'22-4'"},
+        {"SELECT hex('\\0x')", "'0078'"},
+    };
+    for (const auto& [statement, expected] : rows)
+    {
+        EXPECT_EQ(expected, Value(statement)) << statement;
+    }
 }
 
 // A timestamp text is the wall-clock time of the session's zone: its fields

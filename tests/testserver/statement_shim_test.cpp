@@ -45,7 +45,7 @@ TEST(StatementShim, RewritesTheDialectsFormsOutsideQuotesOnly)
         // Names and literals that only look like the forms are kept.
         {"SELECT `date` FROM `table` WHERE s = 'DATE \\'x\\''", "SELECT `date` FROM `table` WHERE s = 'DATE ''x'''"},
         {"SELECT a AS date FROM t", "SELECT a AS date FROM t"},
-        {"SELECT CAST(a AS INT)", "SELECT CAST(a AS INT)"},
+        {"SELECT CAST(a AS BINARY)", "SELECT CAST(a AS BINARY)"},
         {"SELECT LEFT(a, 2), right (a,1), LEFT(RIGHT(a, 3), 1)", "SELECT `LEFT`(a, 2), `right` (a,1), `LEFT`(`RIGHT`(a, 3), 1)"},
         // The join keywords stay words.
         {"SELECT 1 FROM a LEFT JOIN b ON 1 RIGHT OUTER JOIN (SELECT 1) c ON 1",
@@ -126,11 +126,73 @@ TEST(StatementShim, RewritesExponentLiteralsAndSpecialDoubleCasts)
         {"SELECT c1E5, `2E5`, '3E5', 4E5x", "SELECT c1E5, `2E5`, '3E5', 4E5x"},
         {"VALUES (CAST('NaN' AS DOUBLE), CAST( 'Infinity' AS FLOAT ), CAST('-Infinity' AS REAL))",
          "VALUES (spark_double('NaN'), 9e999, -9e999)"},
-        {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE)", "SELECT spark_cast_string('NaN'), CAST('nan' AS DOUBLE)"},
+        // Spark also reads inf, infinity and nan in any letter case, blanks around them.
+        {"SELECT CAST('NaN' AS STRING), CAST('nan' AS DOUBLE), CAST(' -INF ' AS FLOAT), CAST('+infinity' AS REAL)",
+         "SELECT spark_cast_string('NaN'), spark_double('NaN'), -9e999, 9e999"},
+        {"SELECT CAST('Infinityx' AS DOUBLE)", "SELECT CAST(spark_cast_number('Infinityx', 'DOUBLE') AS DOUBLE)"},
     };
     for (const auto& rewrite : cases)
     {
         EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+}
+
+// x DIV y becomes a call on the operands the operator binds: those joined
+// by the operators as tight as it on its left, one operand on its right.
+// CAST of a value to a number type reads text through the server's
+// function inside SQLite's CAST; current_date() is the server's. Both stay
+// SQLite's for SQLite's own corpus.
+TEST(StatementShim, RewritesIntegralDivisionNumberCastsAndCurrentDate)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT 7 DIV 2, -7 div 2", "SELECT spark_div(7, 2), -spark_div(7, 2)"},
+        {"SELECT a * b DIV c + 1, 1 + a DIV 2 FROM t", "SELECT spark_div(a * b, c) + 1, 1 + spark_div(a, 2) FROM t"},
+        {"SELECT a / b DIV f(c, 'x)') * d", "SELECT spark_div(a  * 1.0 / b, f(c, 'x)')) * d"},
+        {"SELECT x DIV 2 DIV 3, t.a DIV (b - 1), COUNT(*) DIV -2.5 FROM t",
+         "SELECT spark_div(spark_div(x, 2), 3), spark_div(t.a, (b - 1)), spark_div(COUNT(*), -2.5) FROM t"},
+        {"SELECT `s`.`a` DIV `b`.c, 'x' DIV 1E1", "SELECT spark_div(`s`.`a`, `b`.c), spark_div('x', spark_double('1E1'))"},
+        // A name div, a call div(...) and the word in a literal stay.
+        {"SELECT div FROM t WHERE a = 'p DIV q'", "SELECT div FROM t WHERE a = 'p DIV q'"},
+        {"SELECT div(7, 2)", "SELECT div(7, 2)"},
+        {"SELECT CAST(' 12 ' AS int), CAST(x AS BIGINT), CAST(y AS Long), CAST(z AS boolean)",
+         "SELECT CAST(spark_cast_number(' 12 ', 'INT') AS INT), CAST(spark_cast_number(x, 'BIGINT') AS BIGINT), "
+         "CAST(spark_cast_number(y, 'BIGINT') AS LONG), CAST(spark_cast_number(z, 'BOOLEAN') AS BOOLEAN)"},
+        {"SELECT CAST(CAST(s AS SHORT) AS STRING), CAST(f(x, 'AS INT)') AS Real)",
+         "SELECT spark_cast_string(CAST(spark_cast_number(s, 'SMALLINT') AS SHORT)), "
+         "CAST(spark_cast_number(f(x, 'AS INT)'), 'FLOAT') AS REAL)"},
+        {"SELECT current_date(), CURRENT_DATE", "SELECT spark_current_date(), CURRENT_DATE"},
+    };
+    for (const auto& rewrite : cases)
+    {
+        EXPECT_EQ(rewrite.second, ToSqliteStatement(rewrite.first)) << rewrite.first;
+    }
+    for (const char* kept : {"SELECT 7 DIV 2", "SELECT CAST('x' AS INT)"})
+    {
+        EXPECT_EQ(kept, ToSqliteStatement(kept, FerrowTestServer::Division::Sqlite));
+    }
+}
+
+// A literal reads Spark's escapes, and a NUL in it, raw or escaped, becomes
+// char(0) joined to the text around it: SQLite would end the statement
+// there. No NUL reaches SQLite's reading of the statement, not even one
+// outside a literal, which SQLite then refuses as a token it does not know.
+TEST(StatementShim, LiteralsReadSparksEscapesAndHoldNuls)
+{
+    using namespace std::string_literals;
+    // "\0"s is a raw NUL; "\\0" the escape Spark writes.
+    const std::pair<std::string, std::string> cases[] = {
+        {"SELECT 'a\\0b', '\\0'", "SELECT ('a' || char(0) || 'b'), ('' || char(0) || '')"},
+        {"SELECT 'a\0b'"s, "SELECT ('a' || char(0) || 'b')"},
+        {"SELECT 'x\0'"s, "SELECT ('x' || char(0) || '')"},
+        {"INSERT INTO t VALUES ('\0'\0, 1)"s, "INSERT INTO t VALUES (('' || char(0) || '')\\0, 1)"},
+        {"SELECT '\\u0041\\u00e9\\101\\Z\\012\\u0000.'", "SELECT ('A\xc3\xa9" "A\x1a\n' || char(0) || '.')"},
+        {"SELECT '\\u00g1\\9', '\\08'", "SELECT 'u00g19', ('' || char(0) || '8')"},
+    };
+    for (const auto& [spark, sqlite] : cases)
+    {
+        const std::string rewritten = ToSqliteStatement(spark);
+        EXPECT_EQ(sqlite, rewritten) << spark;
+        EXPECT_EQ(std::string::npos, rewritten.find('\0')) << spark;
     }
 }
 
