@@ -2,7 +2,8 @@
 // timestamps are SQLite text ("YYYY-MM-DD[ HH:MM:SS[.fraction]]", a stored
 // timestamp its instant, read in the session's zone); a value that is not
 // such a text gives NULL, as the server gives for a bad date.
-// Any NULL argument gives NULL, except in GREATEST, which skips NULLs.
+// Any NULL argument gives NULL, except in GREATEST, which skips NULLs, and
+// NVL, which gives its second where its first is NULL.
 // SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
 // replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
@@ -483,6 +484,12 @@ void Greatest(sqlite3_context* context, int count, sqlite3_value** values)
     {
         sqlite3_result_null(context);
     }
+}
+
+// NVL(a, b): a, or b where a is NULL.
+void Nvl(sqlite3_context* context, int, sqlite3_value** values)
+{
+    sqlite3_result_value(context, values[sqlite3_value_type(values[0]) == SQLITE_NULL ? 1 : 0]);
 }
 
 // HEX: an integer as its two's-complement digits without leading zeros,
@@ -991,6 +998,7 @@ const Registration FUNCTIONS[] = {
     {"WEEK", 1, DatePartFunction<DatePart::Week>},
     {"months_between", 2, MonthsBetween},
     {"DATEDIFF", 2, DateDiff},
+    {"NVL", 2, Nvl},
     {"GREATEST", -1, Greatest},
     {"HEX", 1, Hex},
     {"UNHEX", 1, Unhex},
