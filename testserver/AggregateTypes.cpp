@@ -255,12 +255,28 @@ std::string NumberLiteralType(const std::string& upperName, const std::string& a
     return upperName == "SPARK_DOUBLE" ? "DOUBLE" : "";
 }
 
-// Calls whose result has the type their arguments share, as Spark types
-// them: one of the values chosen, or a number made positive.
-bool KeepsArgumentsType(const std::string& upperName)
+// How a call that gives one of its values types its result, as Spark's
+// type coercion widens its arguments to one type: COALESCE and its
+// two-argument forms (as CASE) widen a value beside text to STRING;
+// GREATEST and LEAST do not; MIN, MAX and ABS have their one argument's
+// type.
+enum class Choice
 {
-    static const char* const kNames[] = {"COALESCE", "IFNULL", "GREATEST", "LEAST", "ABS"};
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == name; });
+    None,
+    WidensToText,
+    KeepsArgumentsType
+};
+
+Choice ChoiceOf(const std::string& upperName)
+{
+    static const char* const kWidening[] = {"COALESCE", "IFNULL", "NVL"};
+    static const char* const kKeeping[] = {"GREATEST", "LEAST", "MIN", "MAX", "ABS"};
+    const auto named = [&](const char* name) { return upperName == name; };
+    if (std::any_of(std::begin(kWidening), std::end(kWidening), named))
+    {
+        return Choice::WidensToText;
+    }
+    return std::any_of(std::begin(kKeeping), std::end(kKeeping), named) ? Choice::KeepsArgumentsType : Choice::None;
 }
 
 std::vector<std::string> SplitArguments(const std::string& arguments)
@@ -295,23 +311,6 @@ std::string ArgumentDeclaredType(sqlite3* db, const std::string& argument, const
     std::string type = declared ? declared : "";
     sqlite3_finalize(raw);
     return type;
-}
-
-// The declared type every argument has; empty when one has none or they
-// differ.
-std::string SharedDeclaredType(sqlite3* db, const std::string& arguments, const std::string& from)
-{
-    std::string shared;
-    for (const std::string& argument : SplitArguments(arguments))
-    {
-        const std::string declared = ArgumentDeclaredType(db, argument, from);
-        if (declared.empty() || (!shared.empty() && UpperText(declared) != UpperText(shared)))
-        {
-            return "";
-        }
-        shared = declared;
-    }
-    return shared;
 }
 
 std::string DecimalName(int precision, int scale)
@@ -383,6 +382,95 @@ std::string CastTargetType(const std::string& argument)
 bool IsIntegral(Id::type id)
 {
     return id == Id::TINYINT_TYPE || id == Id::SMALLINT_TYPE || id == Id::INT_TYPE || id == Id::BIGINT_TYPE;
+}
+
+// Where a number type stands in Spark's order of the types that are not
+// DECIMAL; 0 for any other type.
+int NumberRank(Id::type id)
+{
+    static const Id::type kOrder[] = {Id::TINYINT_TYPE, Id::SMALLINT_TYPE, Id::INT_TYPE,
+                                      Id::BIGINT_TYPE,  Id::FLOAT_TYPE,    Id::DOUBLE_TYPE};
+    const auto at = std::find(std::begin(kOrder), std::end(kOrder), id);
+    return at == std::end(kOrder) ? 0 : static_cast<int>(at - std::begin(kOrder)) + 1;
+}
+
+// The DECIMAL that holds every value of an integer type.
+SparkType DecimalOfIntegral(Id::type id)
+{
+    SparkType type;
+    type.id = Id::DECIMAL_TYPE;
+    type.precision = id == Id::TINYINT_TYPE ? 3 : id == Id::SMALLINT_TYPE ? 5 : id == Id::INT_TYPE ? 10 : 20;
+    return type;
+}
+
+// A DECIMAL that holds both: the larger scale, and the more whole digits.
+std::string WiderDecimal(const SparkType& left, const SparkType& right)
+{
+    const int scale = std::max(left.scale, right.scale);
+    const int whole = std::max(left.precision - left.scale, right.precision - right.scale);
+    return DecimalName(whole + scale, scale);
+}
+
+bool IsTextType(Id::type id)
+{
+    return id == Id::STRING_TYPE || id == Id::VARCHAR_TYPE || id == Id::CHAR_TYPE;
+}
+
+// The type two values of the declared types widen to where one expression
+// gives either, as Spark's type coercion widens them (ANSI mode off);
+// empty where Spark finds none. Beside text, a value of another simple
+// type is text too when the call widens to text.
+std::string CommonType(const std::string& leftDeclared, const std::string& rightDeclared, Choice choice)
+{
+    if (leftDeclared.empty() || rightDeclared.empty())
+    {
+        return "";
+    }
+    const SparkType left = ParseDeclaredType(leftDeclared);
+    const SparkType right = ParseDeclaredType(rightDeclared);
+    if (left.name == right.name || right.id == Id::NULL_TYPE)
+    {
+        return left.name;
+    }
+    if (left.id == Id::NULL_TYPE)
+    {
+        return right.name;
+    }
+    const int leftRank = NumberRank(left.id);
+    const int rightRank = NumberRank(right.id);
+    if (leftRank > 0 && rightRank > 0)
+    {
+        return leftRank > rightRank ? left.name : right.name;
+    }
+    if (left.id == Id::DECIMAL_TYPE || right.id == Id::DECIMAL_TYPE)
+    {
+        const SparkType& decimal = left.id == Id::DECIMAL_TYPE ? left : right;
+        const SparkType& other = left.id == Id::DECIMAL_TYPE ? right : left;
+        if (other.id == Id::DECIMAL_TYPE || IsIntegral(other.id))
+        {
+            return WiderDecimal(decimal, other.id == Id::DECIMAL_TYPE ? other : DecimalOfIntegral(other.id));
+        }
+        if (other.id == Id::FLOAT_TYPE || other.id == Id::DOUBLE_TYPE)
+        {
+            return "DOUBLE";
+        }
+    }
+    const auto either = [&](Id::type a, Id::type b) {
+        return (left.id == a && right.id == b) || (left.id == b && right.id == a);
+    };
+    if (either(Id::DATE_TYPE, Id::TIMESTAMP_TYPE))
+    {
+        return "TIMESTAMP";
+    }
+    if (IsTextType(left.id) && IsTextType(right.id))
+    {
+        return "STRING";
+    }
+    const SparkType& other = IsTextType(left.id) ? right : left;
+    const bool simple = other.id != Id::BINARY_TYPE && other.id != Id::BOOLEAN_TYPE && other.id != Id::ARRAY_TYPE &&
+                        other.id != Id::MAP_TYPE && other.id != Id::STRUCT_TYPE;
+    const bool beside = IsTextType(left.id) != IsTextType(right.id);
+    return choice == Choice::WidensToText && beside && simple ? "STRING" : "";
 }
 
 // The type Spark gives the aggregate of a column of the declared type;
@@ -509,13 +597,87 @@ std::vector<std::string> CaseResults(const std::string& expression)
     return results;
 }
 
+// Spark's type of an integer literal: INT, BIGINT beyond it, and
+// DECIMAL(n,0) beyond that; empty for other text.
+std::string IntegerLiteralType(const std::string& text)
+{
+    const std::size_t at = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    if (at == text.size() || text.find_first_not_of("0123456789", at) != std::string::npos)
+    {
+        return "";
+    }
+    std::string digits = text.substr(at);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+    // The sign is an operator to Spark: the literal is the digits.
+    const auto fits = [&](const char* limit) {
+        const std::string_view most(limit);
+        return digits.size() < most.size() || (digits.size() == most.size() && digits <= most);
+    };
+    if (fits("2147483647"))
+    {
+        return "INT";
+    }
+    if (fits("9223372036854775807"))
+    {
+        return "BIGINT";
+    }
+    return digits.size() > static_cast<std::size_t>(kMaxPrecision) ? ""
+                                                                   : DecimalName(static_cast<int>(digits.size()), 0);
+}
+
+// Whether the text is one quoted string literal.
+bool IsStringLiteral(const std::string& text)
+{
+    if (text.size() < 2 || text.front() != '\'' || text.back() != '\'')
+    {
+        return false;
+    }
+    bool outside = false;
+    WalkTopLevel(text, [&](std::size_t) {
+        outside = true;
+        return false;
+    });
+    return !outside;
+}
+
+// The name a select list's item gives its column: its alias, or the column
+// it names; empty for an expression without an alias.
+std::string ItemName(const std::string& item)
+{
+    std::size_t as = std::string::npos;
+    WalkTopLevel(item, [&](std::size_t i) {
+        if (IsWordAt(item, i, "AS"))
+        {
+            as = i;
+        }
+        return true;
+    });
+    std::string name = TrimText(as == std::string::npos ? item : item.substr(as + 2));
+    const std::size_t dot = name.rfind('.');
+    if (as == std::string::npos && dot != std::string::npos)
+    {
+        name = name.substr(dot + 1);
+    }
+    if (name.size() >= 2 && (name[0] == '`' || name[0] == '"' || name[0] == '[') && name.back() == CloserOf(name[0]))
+    {
+        return UpperText(name.substr(1, name.size() - 2));
+    }
+    return std::all_of(name.begin(), name.end(), IsWordChar) ? UpperText(name) : "";
+}
+
 // Spark's type of an expression of the select list that SQLite declares
 // none for: typed literals and the server's calls for Spark's forms, date
 // arithmetic and the calls that choose one of their values, over the
 // declared types of the columns they name; empty where only the values can
 // tell.
 std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from,
-                                 int depth);
+                                 int depth, Choice choice);
+
+// The type of a column that the FROM clause's one parenthesised query
+// gives: the type of that query's item of the name, over its own tables.
+// SQLite declares no type for such a column made by an expression, whose
+// values would else tell (an INT for a CAST to BIGINT of small numbers).
+std::string DerivedColumnType(sqlite3* db, const std::string& expression, const std::string& from, int depth);
 
 std::string ExpressionType(sqlite3* db, const std::string& item, const std::string& from, int depth = 0)
 {
@@ -539,22 +701,27 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     {
         return "BOOLEAN";
     }
-    if (std::string decimal = DecimalLiteralType(expression); !decimal.empty())
+    for (const std::string& literal : {DecimalLiteralType(expression), IntegerLiteralType(expression)})
     {
-        return decimal;
+        if (!literal.empty())
+        {
+            return literal;
+        }
+    }
+    if (IsStringLiteral(expression))
+    {
+        return "STRING";
     }
     const std::vector<std::string> caseResults = CaseResults(expression);
-    std::vector<std::string> chosen;
-    std::copy_if(caseResults.begin(), caseResults.end(), std::back_inserter(chosen),
-                 [](const std::string& result) { return UpperText(result) != "NULL"; });
     const std::optional<Call> call = CallOf(expression);
-    if (!chosen.empty() && depth <= 8)
+    if (!caseResults.empty() && depth <= 8)
     {
-        return SharedExpressionType(db, chosen, from, depth + 1);
+        return SharedExpressionType(db, caseResults, from, depth + 1, Choice::WidensToText);
     }
     if (!call || depth > 8)
     {
-        return ArgumentDeclaredType(db, expression, from);
+        const std::string derived = depth > 8 ? "" : DerivedColumnType(db, expression, from, depth + 1);
+        return derived.empty() ? ArgumentDeclaredType(db, expression, from) : derived;
     }
     if (call->name == UpperText(kDateLiteral))
     {
@@ -573,6 +740,10 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     {
         return type;
     }
+    if (std::string number = NumberLiteralType(call->name, call->argument); !number.empty())
+    {
+        return number;
+    }
     if (call->name == "CAST")
     {
         return CastTargetType(call->argument);
@@ -587,28 +758,48 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
         }
         return start.id == Id::DATE_TYPE ? (IntervalOperandHasTime(arguments[1]) ? "TIMESTAMP" : "DATE") : "";
     }
-    static const char* const kChoosers[] = {"MIN", "MAX", "COALESCE", "IFNULL", "GREATEST", "LEAST", "NVL"};
-    if (std::none_of(std::begin(kChoosers), std::end(kChoosers), [&](const char* name) { return call->name == name; }))
-    {
-        return "";
-    }
-    return SharedExpressionType(db, arguments, from, depth + 1);
+    const Choice choice = ChoiceOf(call->name);
+    return choice == Choice::None ? "" : SharedExpressionType(db, arguments, from, depth + 1, choice);
 }
 
 std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from,
-                                 int depth)
+                                 int depth, Choice choice)
 {
     std::string shared;
     for (const std::string& expression : expressions)
     {
+        // A NULL takes the type of the values beside it.
+        if (UpperText(expression) == "NULL")
+        {
+            continue;
+        }
         const std::string type = ExpressionType(db, expression, from, depth);
-        if (type.empty() || (!shared.empty() && UpperText(type) != UpperText(shared)))
+        shared = shared.empty() ? (type.empty() ? "" : ParseDeclaredType(type).name) : CommonType(shared, type, choice);
+        if (shared.empty())
         {
             return "";
         }
-        shared = type;
     }
     return shared;
+}
+
+std::string DerivedColumnType(sqlite3* db, const std::string& expression, const std::string& from, int depth)
+{
+    const std::string name = ItemName(expression);
+    const std::optional<std::string> query = name.empty() ? std::nullopt : WrappedQuery(from);
+    const std::optional<PlainSelect> inner = query ? SplitPlainSelect(*query) : std::nullopt;
+    if (!inner)
+    {
+        return "";
+    }
+    for (const std::string& item : inner->items)
+    {
+        if (ItemName(item) == name)
+        {
+            return ExpressionType(db, item, inner->from, depth);
+        }
+    }
+    return "";
 }
 
 } // namespace
@@ -674,11 +865,6 @@ void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& res
         if (call->name == "SPARK_INTERVAL")
         {
             result.columns[c].declaredType = IntervalLiteralType(call->argument);
-            continue;
-        }
-        if (KeepsArgumentsType(call->name))
-        {
-            result.columns[c].declaredType = SharedDeclaredType(db, call->argument, plain->from);
             continue;
         }
         if (call->name != "MIN" && call->name != "MAX" && call->name != "SUM" && call->name != "AVG")

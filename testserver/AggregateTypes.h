@@ -2,13 +2,14 @@
 // MAX(d) would be typed by its values alone, and the text of a DATE or a
 // DECIMAL reads as a STRING. For MIN, MAX, SUM and AVG of one column of a
 // plain SELECT the column's declared type gives the result's, as Spark
-// types it, and COALESCE, IFNULL, GREATEST, LEAST and ABS of columns of one
-// declared type have that type; COUNT and x DIV y are BIGINTs, CAST to DATE or
-// TIMESTAMP has that type, and a typed interval literal its interval type.
-// Typed DATE and TIMESTAMP literals, exact number literals, TRUE and FALSE,
-// a date or timestamp plus an interval, and CASE, MIN, MAX and the calls
-// that choose one of their values over such expressions get Spark's type
-// too; a SELECT * of one parenthesised query has the query's columns.
+// types it; COUNT and x DIV y are BIGINTs, a CAST has its target's type,
+// and a typed interval literal its interval type. Typed DATE and TIMESTAMP
+// literals, number and text literals, TRUE and FALSE, a date or timestamp plus an
+// interval, and CASE, COALESCE, IFNULL, NVL, GREATEST, LEAST, MIN, MAX and
+// ABS over such expressions and typed columns get Spark's type too: the
+// type Spark's coercion widens their values to (a NULL takes the type
+// beside it). A column of a parenthesised query in FROM has the type of the
+// query's expression, and a SELECT * of one such query the query's columns.
 #pragma once
 
 #include "SqlEngine.h"

@@ -3,7 +3,7 @@
 // timestamp its instant, read in the session's zone); a value that is not
 // such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST and LEAST, which skip
-// NULLs.
+// NULLs, and NVL, which gives its second where its first is NULL.
 // SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
 // replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
@@ -587,6 +587,12 @@ void IntegralDivide(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int64(context, static_cast<std::int64_t>(quotient));
 }
 
+// NVL(a, b): a, or b where a is NULL.
+void Nvl(sqlite3_context* context, int, sqlite3_value** values)
+{
+    sqlite3_result_value(context, values[sqlite3_value_type(values[0]) == SQLITE_NULL ? 1 : 0]);
+}
+
 // HEX: an integer as its two's-complement digits without leading zeros,
 // anything else as the hexadecimal of its bytes; SQLite's own hex() would
 // write an integer's decimal text, which CHAR's emulation cannot read back.
@@ -1098,6 +1104,7 @@ const Registration FUNCTIONS[] = {
     {"LEAST", -1, Extreme<false>},
     {kIntegralDivide, 2, IntegralDivide},
     {"div", 2, IntegralDivide},
+    {"NVL", 2, Nvl},
     {"HEX", 1, Hex},
     {"UNHEX", 1, Unhex},
     {"LOG", 1, NaturalLog},

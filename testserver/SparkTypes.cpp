@@ -288,6 +288,17 @@ std::string WithScale(const std::string& text, int scale)
            std::string(static_cast<std::size_t>(scale) - fraction, '0');
 }
 
+// A date's text where a TIMESTAMP is shown, as a value widened from a DATE
+// is (COALESCE of a date and a timestamp): at midnight, as Spark shows it.
+// Other text stays as it is.
+std::string AsTimestampText(const std::string& text)
+{
+    const bool bareDate = text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+                          std::all_of(text.begin(), text.end(),
+                                      [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
+    return bareDate ? text + " 00:00:00" : text;
+}
+
 } // namespace
 
 SparkType ParseDeclaredType(const std::string& declared)
@@ -465,6 +476,10 @@ std::string CellText(const Cell& cell, const SparkType& type)
         return std::string(buffer, result.ptr);
     }
     case Cell::Kind::Text:
+        if (type.id == Id::TIMESTAMP_TYPE)
+        {
+            return AsTimestampText(cell.bytes);
+        }
         return type.id == Id::DECIMAL_TYPE ? WithScale(cell.bytes, type.scale) : cell.bytes;
     case Cell::Kind::Blob:
         return cell.bytes;

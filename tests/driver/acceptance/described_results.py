@@ -64,8 +64,6 @@ DERIVED_COUNT = ("the test server types a derived table's aggregate by its value
 DATE_TIME = ("the engine types a TIME literal and EXTRACT(SECOND) as text, a timestamp's fraction digits as "
              "ODBC's (0 or 9) and gives a DATE 9 for precision; the server's TIMESTAMP holds 6 digits, its DATE "
              "has none and EXTRACT(SECOND) is a number")
-SERVER_VALUES = ("the test server types COALESCE of a DATE column and a date literal by its values (STRING); the "
-                 "engine's DATE is Spark's type")
 CONVERSIONS = ("the engine types CONVERT to SQL_FLOAT as ODBC's FLOAT (53 bits); TIMESTAMPDIFF of MONTH is a "
                "BIGINT to the engine and an INT as the server computes it")
 
@@ -78,7 +76,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
     ("engine", "correlated EXISTS in a CASE"): LITERALS,
-    ("engine", "COALESCE with a date literal"): SERVER_VALUES,
     ("engine", "GROUP BY an expression"): ARITHMETIC,
     ("engine", "numeric functions"): ARITHMETIC,
     ("engine", "MOD keeps the dividend's sign"): ARITHMETIC,

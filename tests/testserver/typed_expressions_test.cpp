@@ -1,0 +1,116 @@
+// Expressions that give one of their typed values (COALESCE and its forms,
+// CASE, GREATEST, a CAST): the type the server describes and the values it
+// sends, for the query run, for its LIMIT 0 form (how the driver describes
+// a prepared query) and read through a derived table (how the driver's own
+// road writes a query).
+#include "hs2_client_testing.h"
+
+#include <string>
+#include <vector>
+
+namespace FerrowTestServerTesting {
+namespace {
+
+using FerrowTestServer::HS2Server;
+using FerrowTestServer::ServerOptions;
+
+// A column's type as "DECIMAL_TYPE(12,2)", "DATE_TYPE".
+std::string TypeText(const hive::TColumnDesc& column)
+{
+    const hive::TPrimitiveTypeEntry& entry = column.typeDesc.types.at(0).primitiveEntry;
+    std::string text = hive::_TTypeId_VALUES_TO_NAMES.at(entry.type);
+    if (entry.type == hive::TTypeId::DECIMAL_TYPE)
+    {
+        const auto& qualifiers = entry.typeQualifiers.qualifiers;
+        text += "(" + std::to_string(qualifiers.at("precision").i32Value) + "," +
+                std::to_string(qualifiers.at("scale").i32Value) + ")";
+    }
+    return text;
+}
+
+class TypedExpressionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server = std::make_unique<HS2Server>(ServerOptions());
+        m_connection = std::make_unique<Connection>(m_server->Start());
+        m_session = m_connection->Session();
+        m_connection->Run(m_session, "CREATE TABLE typed (k INT, d DATE, t TIMESTAMP, i INT, b BIGINT, x DOUBLE, "
+                                     "m DECIMAL(5,2), s STRING)");
+        m_connection->Run(m_session, "INSERT INTO typed VALUES (1, '2024-02-29', '2024-01-05 10:30:15.5', 1, 2, 1.5, "
+                                     "12.25, 'abc'), (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    }
+
+    // The one column's type and its values, row by row.
+    std::pair<std::string, std::vector<std::string>> Run(const std::string& statement)
+    {
+        const hive::TOperationHandle op = m_connection->Run(m_session, statement);
+        const hive::TTableSchema schema = m_connection->Metadata(op);
+        EXPECT_EQ(schema.columns.size(), 1u) << statement;
+        return {TypeText(schema.columns.at(0)), ColumnTexts(m_connection->Fetch(op, 10).results, 0)};
+    }
+
+private:
+    std::unique_ptr<HS2Server> m_server;
+    std::unique_ptr<Connection> m_connection;
+    hive::TSessionHandle m_session;
+};
+
+TEST_F(TypedExpressionsTest, ChoicesOfTypedValuesHaveTheTypeSparkWidensThemTo)
+{
+    struct Case
+    {
+        const char* expression;
+        const char* type;
+        std::vector<std::string> values; // of the row with values, then of the row of NULLs
+    };
+    const Case cases[] = {
+        // One type: kept.
+        {"COALESCE(d, DATE '2000-01-01')", "DATE_TYPE", {"2024-02-29", "2000-01-01"}},
+        {"CASE WHEN d IS NULL THEN DATE '2000-01-01' ELSE d END", "DATE_TYPE", {"2024-02-29", "2000-01-01"}},
+        {"GREATEST(t, TIMESTAMP '2020-01-01 00:00:00')",
+         "TIMESTAMP_TYPE",
+         {"2024-01-05 10:30:15.5", "2020-01-01 00:00:00"}},
+        {"COALESCE(t, CAST('2000-01-01 12:00:00' AS TIMESTAMP))",
+         "TIMESTAMP_TYPE",
+         {"2024-01-05 10:30:15.5", "2000-01-01 12:00:00"}},
+        // A NULL takes the type beside it.
+        {"COALESCE(NULL, d, NULL)", "DATE_TYPE", {"2024-02-29", "NULL"}},
+        {"CASE WHEN k = 1 THEN NULL ELSE CAST('2024-03-01' AS DATE) END", "DATE_TYPE", {"NULL", "2024-03-01"}},
+        // DATE with TIMESTAMP: a TIMESTAMP, the date at midnight.
+        {"IFNULL(t, d)", "TIMESTAMP_TYPE", {"2024-01-05 10:30:15.5", "NULL"}},
+        {"NVL(d, TIMESTAMP '2000-01-01 12:00:00')", "TIMESTAMP_TYPE", {"2024-02-29 00:00:00", "2000-01-01 12:00:00"}},
+        {"COALESCE(COALESCE(d, DATE '2000-01-01'), t)",
+         "TIMESTAMP_TYPE",
+         {"2024-02-29 00:00:00", "2000-01-01 00:00:00"}},
+        // Numbers widen to the wider number.
+        {"COALESCE(i, b)", "BIGINT_TYPE", {"1", "NULL"}},
+        {"COALESCE(i, x)", "DOUBLE_TYPE", {"1.000000", "NULL"}},
+        {"COALESCE(m, x)", "DOUBLE_TYPE", {"12.250000", "NULL"}},
+        {"COALESCE(m, i)", "DECIMAL_TYPE(12,2)", {"12.25", "NULL"}},
+        {"COALESCE(m, 0)", "DECIMAL_TYPE(12,2)", {"12.25", "0.00"}},
+        {"CASE WHEN k = 1 THEN i ELSE 2.5 END", "DECIMAL_TYPE(11,1)", {"1.0", "2.5"}},
+        {"ABS(m)", "DECIMAL_TYPE(5,2)", {"12.25", "NULL"}},
+        // Beside text, text.
+        {"COALESCE(d, 'none')", "STRING_TYPE", {"2024-02-29", "none"}},
+        {"COALESCE(s, i)", "STRING_TYPE", {"abc", "NULL"}},
+        // A CAST has its target's type.
+        {"CAST(i AS BIGINT)", "BIGINT_TYPE", {"1", "NULL"}},
+        {"CAST(d AS TIMESTAMP)", "TIMESTAMP_TYPE", {"2024-02-29 00:00:00", "NULL"}},
+    };
+    for (const Case& one : cases)
+    {
+        const std::string query = std::string("SELECT ") + one.expression + " AS c FROM typed ORDER BY k";
+        const auto run = Run(query);
+        EXPECT_EQ(run.first, one.type) << query;
+        EXPECT_EQ(run.second, one.values) << query;
+        EXPECT_EQ(Run("SELECT * FROM (" + query + ") LIMIT_ZERO LIMIT 0").first, one.type) << query;
+        const auto derived = Run("SELECT x.c AS e FROM (" + query + ") x");
+        EXPECT_EQ(derived.first, one.type) << query;
+        EXPECT_EQ(derived.second, one.values) << query;
+    }
+}
+
+} // namespace
+} // namespace FerrowTestServerTesting
