@@ -654,7 +654,8 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         // The other arguments' common type, not the first one's.
         {"SELECT COALESCE(?, 1, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
         {"SELECT COALESCE(?, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
-        {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {"1"}},
+        // The server widens 1 beside 2.5 to DECIMAL(11,1), as Spark does.
+        {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {Road::ENGINE == GetParam() ? "1" : "1.0"}},
         {"SELECT COALESCE(?, id) FROM " + nums + " ORDER BY id", {std::nullopt}, {INTEGRAL}, {"1", "2"}},
         // Nothing determines these: the default stays.
         {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {INTEGRAL, INTEGRAL}, {"3"}},
