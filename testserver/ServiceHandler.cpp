@@ -586,7 +586,7 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
     }
     if (!m_state.Schemas().Has(schema))
     {
-        resp.status = AnalysisError("Database '" + schema + "' not found");
+        resp.status = RefusalOf(SqlError("Database '" + schema + "' not found", SQLITE_ERROR));
         return;
     }
     std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope, std::move(conf));

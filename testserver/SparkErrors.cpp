@@ -8,6 +8,7 @@ namespace {
 
 const char* const kAnalysis = "org.apache.spark.sql.AnalysisException: ";
 const char* const kParse = "org.apache.spark.sql.catalyst.parser.ParseException: ";
+const char* const kRuntime = "org.apache.spark.SparkRuntimeException: ";
 
 bool StartsWith(std::string_view text, std::string_view head)
 {
@@ -70,6 +71,26 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
     if (StartsWith(message, "[WRONG_NUM_ARGS."))
     {
         return {"42605", kAnalysis + sqliteMessage};
+    }
+    // The server's own refusals, worded as Spark's are already.
+    if (StartsWith(message, "[EXCEED_LIMIT_LENGTH] "))
+    {
+        return {"54006", kRuntime + sqliteMessage};
+    }
+    const std::string_view schema = "Database '";
+    const std::size_t schemaEnd = message.rfind("' not found");
+    if (StartsWith(message, schema) && schemaEnd != std::string_view::npos &&
+        schemaEnd + std::string_view("' not found").size() == message.size())
+    {
+        return {"42704", kAnalysis + std::string("[SCHEMA_NOT_FOUND] The schema `") +
+                             std::string(message.substr(schema.size(), schemaEnd - schema.size())) +
+                             "` cannot be found. Verify the spelling and correctness of the schema and catalog."};
+    }
+    // A statement of Hive's that Spark's parser knows only to refuse; that
+    // refusal has no SQLSTATE.
+    if (StartsWith(message, "Operation not allowed: "))
+    {
+        return {"", kParse + sqliteMessage};
     }
     return {"42000", kAnalysis + sqliteMessage};
 }

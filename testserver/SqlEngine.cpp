@@ -2,6 +2,7 @@
 
 #include "AggregateTypes.h"
 #include "DecimalArithmetic.h"
+#include "CharLengths.h"
 #include "SparkCasts.h"
 #include "SparkColumnNames.h"
 #include "SparkDecimal.h"
@@ -573,6 +574,19 @@ std::vector<std::pair<std::string, std::string>> SchemaRegistry::TakeTemporaryTa
 
 namespace {
 
+// A flag true for as long as it lives.
+class FlagRaised
+{
+public:
+    explicit FlagRaised(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagRaised() { m_flag = false; }
+    FlagRaised(const FlagRaised&) = delete;
+    FlagRaised& operator=(const FlagRaised&) = delete;
+
+private:
+    bool& m_flag;
+};
+
 void AnswerText(sqlite3_context* context, const std::string& text)
 {
     sqlite3_result_text(context, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -630,9 +644,32 @@ int SessionDatabase::RefuseOthersTemporaryTables(void* session, int action, cons
         return SQLITE_OK;
     }
     // Called while the session runs a statement, m_mutex held.
-    const auto& db = *static_cast<const SessionDatabase*>(session);
-    const std::string named = std::string(schema) == "main" ? db.m_current : std::string(schema);
-    return db.IsOthersTemporaryTable(named, table) ? SQLITE_DENY : SQLITE_OK;
+    auto& db = *static_cast<SessionDatabase*>(session);
+    const bool current = std::string(schema) == "main";
+    if (!db.IsOthersTemporaryTable(current ? db.m_current : std::string(schema), table))
+    {
+        return SQLITE_OK;
+    }
+    db.m_refusedTable = current ? std::string(table) : std::string(schema) + "." + table;
+    return SQLITE_DENY;
+}
+
+template <class Work>
+ResultTable SessionDatabase::WithOthersTablesMissing(Work work)
+{
+    m_refusedTable.clear();
+    try
+    {
+        return work();
+    }
+    catch (const SqlError& error)
+    {
+        if (error.Code() != SQLITE_AUTH || m_refusedTable.empty())
+        {
+            throw;
+        }
+        throw SqlError("no such table: " + m_refusedTable, SQLITE_ERROR);
+    }
 }
 
 bool SessionDatabase::IsOthersTemporaryTable(const std::string& schema, const std::string& table) const
@@ -662,7 +699,7 @@ ResultTable SessionDatabase::Run(const std::string& sql)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    ResultTable result = m_connection->Run(sql);
+    ResultTable result = WithOthersTablesMissing([&] { return m_connection->Run(sql); });
     ShowInstants(result);
     return result;
 }
@@ -676,7 +713,7 @@ ResultTable SessionDatabase::Run(const std::string& sql, const std::atomic<bool>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    ResultTable result = m_connection->Run(sql, cancelled, window);
+    ResultTable result = WithOthersTablesMissing([&] { return m_connection->Run(sql, cancelled, window); });
     if (result.rest)
     {
         result.rest->KeepAlive(m_connection);
@@ -689,7 +726,15 @@ ResultTable SessionDatabase::RunKept(const std::string& sql, const std::vector<s
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ConnectIfStale();
-    return m_connection->RunKept(sql, texts);
+    return WithOthersTablesMissing([&] { return m_connection->RunKept(sql, texts); });
+}
+
+ResultTable SessionDatabase::RunLoadedRow(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    const FlagRaised loading(m_loading);
+    return WithOthersTablesMissing([&] { return m_connection->Run(sql); });
 }
 
 std::optional<ResultTable> SessionDatabase::RunQuery(const std::string& sql, std::size_t window)
@@ -769,6 +814,7 @@ void SessionDatabase::ConnectIfStale()
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
     RegisterSparkCasts(connection->Handle(), &m_timeZone);
+    RegisterCharWrites(connection->Handle(), &m_loading);
     sqlite3_set_authorizer(connection->Handle(), RefuseOthersTemporaryTables, this);
     sqlite3_create_function(
         connection->Handle(), "version", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, this,

@@ -241,6 +241,9 @@ public:
     // may be null.
     ResultTable Run(const std::string& sql, const std::atomic<bool>* cancelled, std::size_t window);
     ResultTable RunKept(const std::string& sql, const std::vector<std::string>& texts);
+    // Runs the INSERT of a row of LOAD DATA, which keeps a value longer than
+    // its CHAR or VARCHAR column (see CharLengths.h).
+    ResultTable RunLoadedRow(const std::string& sql);
     // Runs the text only when it is a query that writes nothing, reading at
     // most window rows.
     std::optional<ResultTable> RunQuery(const std::string& sql,
@@ -263,9 +266,13 @@ private:
     // instant in the zone the statement ran in.
     void ShowInstants(ResultTable& result) const;
     // SQLite's authorizer: another session's temporary table is not read
-    // or written.
+    // or written. It keeps the name of the table it refused.
     static int RefuseOthersTemporaryTables(void* session, int action, const char* table, const char* column,
                                            const char* schema, const char* trigger);
+    // What the work answers; a table the authorizer refused fails it as a
+    // table this session does not have, which to it the table is.
+    template <class Work>
+    ResultTable WithOthersTablesMissing(Work work);
     void ConnectIfStale();
 
     mutable std::mutex m_mutex;
@@ -276,6 +283,10 @@ private:
     // Shared with the rows streams of its results, which outlive a reconnect.
     std::shared_ptr<SqliteConnection> m_connection;
     std::uint64_t m_generation = 0;
+    // The table the authorizer last refused, as the statement named it.
+    std::string m_refusedTable;
+    // While a row of LOAD DATA is written.
+    bool m_loading = false;
     // Read by the time functions of every connection the session opens.
     SessionTimeZone m_timeZone;
 };

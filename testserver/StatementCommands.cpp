@@ -530,9 +530,28 @@ ResultTable RunLoadData(const std::string& text, SessionContext& context)
         {
             values += (values.empty() ? "" : ", ") + SqlLiteral(field);
         }
-        context.db.Run("INSERT INTO " + table + " VALUES (" + values + ")");
+        context.db.RunLoadedRow("INSERT INTO " + table + " VALUES (" + values + ")");
     }
     return NoResult();
+}
+
+// Spark has no transactions. Its parser knows COMMIT, ROLLBACK and START
+// TRANSACTION as Hive's, only to refuse them; BEGIN and END (SQLite's
+// other spellings) it does not know at all. SQLite would run them all.
+void RefuseTransactionControl(const std::vector<std::string>& words)
+{
+    if (Is(words, 0, "COMMIT") || Is(words, 0, "ROLLBACK"))
+    {
+        throw SqlError("Operation not allowed: " + words[0] + ".", SQLITE_ERROR);
+    }
+    if (Is(words, 0, "START") && Is(words, 1, "TRANSACTION"))
+    {
+        throw SqlError("Operation not allowed: " + words[0] + " " + words[1] + ".", SQLITE_ERROR);
+    }
+    if (Is(words, 0, "BEGIN") || Is(words, 0, "END"))
+    {
+        throw SqlError("near \"" + words[0] + "\": syntax error", SQLITE_ERROR);
+    }
 }
 
 } // namespace
@@ -596,7 +615,8 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
         return std::nullopt;
     }
     const std::string first = Upper(head[0]);
-    static const char* const kCommands[] = {"USE", "SET", "SHOW", "DESC", "DESCRIBE", "CREATE", "DROP", "LOAD"};
+    static const char* const kCommands[] = {"USE",  "SET",  "SHOW",   "DESC",     "DESCRIBE", "CREATE", "DROP",
+                                            "LOAD", "COMMIT", "ROLLBACK", "START",   "BEGIN",    "END"};
     // A query's text is long: it is split into words only when it is a command.
     if (std::none_of(std::begin(kCommands), std::end(kCommands),
                      [&first](const char* command) { return first == command; }))
@@ -604,6 +624,7 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
         return std::nullopt;
     }
     const std::vector<std::string> words = Words(trimmed);
+    RefuseTransactionControl(words);
     if (first == "USE" && Is(words, 1, "CATALOG"))
     {
         // The server's one catalog is the only one there is.

@@ -1,5 +1,6 @@
 #include "TextAffinity.h"
 
+#include "CharLengths.h"
 #include "DecimalValues.h"
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
@@ -9,6 +10,7 @@
 
 #include <cctype>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -139,37 +141,57 @@ struct MarkedColumn
     std::pair<std::string, std::string> decimal = {};
 };
 
-MarkedColumn MarkColumn(const std::string& definition)
+// Whether a definition of the column list is a constraint of the table.
+bool IsTableConstraint(const std::string& text)
 {
-    const std::string text = TrimText(definition);
     const std::string upper = UpperText(text);
     for (const char* table : {"CONSTRAINT", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN"})
     {
         if (StartsWithWord(upper, 0, table))
         {
-            return {definition, "", ""};
+            return true;
         }
     }
-    // The column's name, quoted or not.
+    return false;
+}
+
+// Where the column's name ends, quoted or not.
+std::size_t NameEnd(const std::string& text)
+{
     std::size_t nameEnd = 0;
     if (!text.empty() && IsQuote(text[0]))
     {
         nameEnd = text.find(CloserOf(text[0]), 1);
-        nameEnd = nameEnd == std::string::npos ? text.size() : nameEnd + 1;
+        return nameEnd == std::string::npos ? text.size() : nameEnd + 1;
     }
-    else
+    while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd])))
     {
-        while (nameEnd < text.size() && !std::isspace(static_cast<unsigned char>(text[nameEnd])))
-        {
-            ++nameEnd;
-        }
+        ++nameEnd;
     }
-    const std::size_t typeEnd = TypeEnd(text, nameEnd);
+    return nameEnd;
+}
+
+// The type of a column definition, out of the quotes it may be written in.
+std::string DeclaredType(const std::string& text, std::size_t nameEnd, std::size_t typeEnd)
+{
     std::string type = TrimText(text.substr(nameEnd, typeEnd - nameEnd));
     if (type.size() >= 2 && IsQuote(type[0]) && type.back() == CloserOf(type[0]))
     {
         type = type.substr(1, type.size() - 2);
     }
+    return type;
+}
+
+MarkedColumn MarkColumn(const std::string& definition)
+{
+    const std::string text = TrimText(definition);
+    if (IsTableConstraint(text))
+    {
+        return {definition, "", ""};
+    }
+    const std::size_t nameEnd = NameEnd(text);
+    const std::size_t typeEnd = TypeEnd(text, nameEnd);
+    const std::string type = DeclaredType(text, nameEnd, typeEnd);
     const std::string upperType = UpperText(type);
     const bool textAffinity = upperType.find("CHAR") != std::string::npos ||
                               upperType.find("CLOB") != std::string::npos ||
@@ -299,6 +321,60 @@ std::string DecimalTriggers(const std::string& head, const std::string& tableNam
     return triggers;
 }
 
+// A CHAR(n) or VARCHAR(n) column: its name as written, n, and whether
+// shorter values are padded to n.
+struct LengthColumn
+{
+    std::string name;
+    int length;
+    bool padded;
+};
+
+// The column a definition declares when it is one of a declared length.
+std::optional<LengthColumn> LengthColumnOf(const std::string& definition)
+{
+    const std::string text = TrimText(definition);
+    if (IsTableConstraint(text))
+    {
+        return std::nullopt;
+    }
+    const std::size_t nameEnd = NameEnd(text);
+    const std::string type = DeclaredType(text, nameEnd, TypeEnd(text, nameEnd));
+    if (type.find('(') == std::string::npos)
+    {
+        return std::nullopt;
+    }
+    const SparkType parsed = ParseDeclaredType(type);
+    if (parsed.id != hive::TTypeId::CHAR_TYPE && parsed.id != hive::TTypeId::VARCHAR_TYPE)
+    {
+        return std::nullopt;
+    }
+    return LengthColumn{text.substr(0, nameEnd), parsed.maxLength, parsed.id == hive::TTypeId::CHAR_TYPE};
+}
+
+// After an INSERT or UPDATE, a value of a CHAR or VARCHAR column that is not
+// as the column keeps it (longer than n, or a CHAR's shorter) is written
+// again as it keeps it, which fails the statement for a value too long.
+// A value that fits costs one length() per column.
+std::string LengthTriggers(const std::string& head, const std::string& tableName,
+                           const std::vector<LengthColumn>& lengths)
+{
+    std::map<std::pair<int, bool>, std::vector<std::string>> columnsOfLength;
+    for (const LengthColumn& column : lengths)
+    {
+        columnsOfLength[{column.length, column.padded}].push_back(column.name);
+    }
+    std::string triggers;
+    for (const auto& [shape, columns] : columnsOfLength)
+    {
+        const std::string n = std::to_string(shape.first);
+        triggers += RewritingTriggers(head, tableName, columns, (shape.second ? "char " : "varchar ") + n,
+                                      kCharWrite, "length(NEW.column) " + std::string(shape.second ? "<> " : "> ") + n,
+                                      ", " + n + (shape.second ? ", 1" : ", 0"));
+    }
+    return triggers;
+}
+
 std::string MarkStatement(const std::string& statement)
 {
     const char* const blanks = " \t\r\n\f\v";
@@ -348,6 +424,7 @@ std::string MarkStatement(const std::string& statement)
     std::vector<std::string> doubles;
     std::vector<std::string> timestamps;
     std::vector<std::pair<std::string, std::string>> decimals;
+    std::vector<LengthColumn> lengths;
     const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
     for (const std::string_view definition : SplitOutside(list, ','))
     {
@@ -365,9 +442,13 @@ std::string MarkStatement(const std::string& statement)
         {
             decimals.push_back(std::move(marked.decimal));
         }
+        if (std::optional<LengthColumn> length = LengthColumnOf(std::string(definition)))
+        {
+            lengths.push_back(std::move(*length));
+        }
     }
     std::string marked = statement.substr(0, open + 1) + columns + statement.substr(close);
-    if (!doubles.empty() || !timestamps.empty() || !decimals.empty())
+    if (!doubles.empty() || !timestamps.empty() || !decimals.empty() || !lengths.empty())
     {
         std::size_t nameAt = table + 5;
         const std::size_t ifAt = upper.find_first_not_of(blanks, nameAt);
@@ -379,6 +460,7 @@ std::string MarkStatement(const std::string& statement)
         marked += doubles.empty() ? std::string() : DoubleTriggers(head, tableName, doubles);
         marked += timestamps.empty() ? std::string() : TimestampTriggers(head, tableName, timestamps);
         marked += decimals.empty() ? std::string() : DecimalTriggers(head, tableName, decimals);
+        marked += lengths.empty() ? std::string() : LengthTriggers(head, tableName, lengths);
     }
     return marked;
 }

@@ -10,7 +10,9 @@
 // with no fraction as an integer and so turns -0.0 into 0. Its type is
 // marked for no affinity instead, and the new table gets triggers that give
 // a text written into such a column (a quoted number, a row of LOAD DATA)
-// the number it spells, as REAL affinity would.
+// the number it spells, as REAL affinity would. A table with CHAR(n) or
+// VARCHAR(n) columns gets triggers that write their values as Spark keeps
+// them (see CharLengths.h).
 //
 // A TIMESTAMP column holds instants (see SparkTime.h); its triggers turn a
 // wall-clock text written into it into the instant it names in the
@@ -26,7 +28,7 @@ extern const char* const kTextAffinityMark;
 extern const char* const kValueAffinityMark;
 
 // The statements of the text, their CREATE TABLE column types marked, and
-// the triggers of DOUBLE and TIMESTAMP columns after their CREATE TABLE.
+// the triggers of DOUBLE, TIMESTAMP, CHAR and VARCHAR columns after their CREATE TABLE.
 std::string KeepTextAffinity(const std::string& sql);
 
 } // namespace FerrowTestServer

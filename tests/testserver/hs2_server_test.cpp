@@ -138,7 +138,10 @@ TEST_F(ServerTest, OpenSessionRefusesAnUnknownDatabase)
 {
     const hive::TOpenSessionResp reply = Client().OpenSession(std::nullopt, {{"use:database", "nowhere"}});
     EXPECT_EQ(reply.status.statusCode, TStatusCode::ERROR_STATUS);
-    EXPECT_NE(reply.status.errorMessage.find("nowhere"), std::string::npos);
+    EXPECT_EQ(reply.status.sqlState, "42704");
+    EXPECT_NE(reply.status.errorMessage.find("[SCHEMA_NOT_FOUND] The schema `nowhere` cannot be found."),
+              std::string::npos)
+        << reply.status.errorMessage;
     EXPECT_TRUE(Server().OpenSessions().empty());
 }
 
@@ -445,6 +448,19 @@ TEST_F(ServerTest, RefusalsCarrySparksStateAndErrorClass)
         {"SELECT current_timestamp(3)", "42605",
          "org.apache.spark.sql.AnalysisException: [WRONG_NUM_ARGS.WITHOUT_SUGGESTION] The `current_timestamp` "
          "requires 0 parameters but the actual number is 1."},
+        {"USE nowhere", "42704",
+         "org.apache.spark.sql.AnalysisException: [SCHEMA_NOT_FOUND] The schema `nowhere` cannot be found. Verify "
+         "the spelling and correctness of the schema and catalog."},
+        {"SHOW TABLES IN nowhere", "42704", "[SCHEMA_NOT_FOUND] The schema `nowhere` cannot"},
+        {"DROP DATABASE nowhere", "42704", "[SCHEMA_NOT_FOUND] The schema `nowhere` cannot"},
+        // Spark has no transactions: its parser refuses Hive's statements
+        // of them, without a SQLSTATE, and knows no other.
+        {"COMMIT", "", "org.apache.spark.sql.catalyst.parser.ParseException: Operation not allowed: COMMIT."},
+        {"rollback work", "", "Operation not allowed: rollback."},
+        {"START TRANSACTION", "", "Operation not allowed: START TRANSACTION."},
+        {"BEGIN", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'BEGIN'"},
+        {"begin transaction", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'begin'"},
+        {"END", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'END'"},
         // Refusals of no such class keep SQLite's words.
         {"SELECT abs(1, 2)", "42000", "org.apache.spark.sql.AnalysisException: wrong number of arguments"},
     };
@@ -454,6 +470,7 @@ TEST_F(ServerTest, RefusalsCarrySparksStateAndErrorClass)
         const auto failed = Client().Execute(session, c.statement);
         EXPECT_EQ(failed.status.statusCode, TStatusCode::ERROR_STATUS) << c.statement;
         EXPECT_EQ(failed.status.sqlState, c.sqlState) << c.statement;
+        EXPECT_EQ(failed.status.__isset.sqlState, *c.sqlState != '\0') << c.statement;
         EXPECT_NE(failed.status.errorMessage.find(c.message), std::string::npos)
             << c.statement << ": " << failed.status.errorMessage;
     }
@@ -758,10 +775,22 @@ TEST_F(ServerTest, TemporaryTablesBelongToTheirSession)
     other.Run(stranger, "INSERT INTO kept_table VALUES ('kept')");
     const auto show = other.Fetch(other.Run(stranger, "SHOW TABLES LIKE 'tmp*'"), 10);
     EXPECT_EQ(RowCount(show.results), 0u);
-    for (const char* reading : {"SELECT a FROM `default`.`tmp_own`", "INSERT INTO tmp_own VALUES ('y')",
-                                "DELETE FROM tmp_own"})
+    // To another session the table is not there at all.
+    const std::pair<const char*, const char*> readings[] = {
+        {"SELECT a FROM `default`.`tmp_own`", "`default`.`tmp_own`"},
+        {"SELECT * FROM kept_table JOIN tmp_own", "`tmp_own`"},
+        {"INSERT INTO tmp_own VALUES ('y')", "`tmp_own`"},
+        {"DELETE FROM tmp_own", "`tmp_own`"},
+    };
+    for (const auto& reading : readings)
     {
-        EXPECT_EQ(other.Execute(stranger, reading).status.statusCode, TStatusCode::ERROR_STATUS) << reading;
+        const auto refused = other.Execute(stranger, reading.first);
+        EXPECT_EQ(refused.status.statusCode, TStatusCode::ERROR_STATUS) << reading.first;
+        EXPECT_EQ(refused.status.sqlState, "42P01") << reading.first;
+        EXPECT_NE(refused.status.errorMessage.find(std::string("[TABLE_OR_VIEW_NOT_FOUND] The table or view ") +
+                                                   reading.second + " cannot be found."),
+                  std::string::npos)
+            << reading.first << ": " << refused.status.errorMessage;
     }
 
     Client().Run(owner, "CREATE TEMPORARY TABLE IF NOT EXISTS `default`.`kept_table` (`a` STRING)");
@@ -812,6 +841,80 @@ TEST_F(ServerTest, LoadDataReadsAnEmptyLineAsARow)
     EXPECT_EQ(ColumnTexts(number.results, 1), (std::vector<std::string>{"1", "NULL", "NULL"}));
     EXPECT_EQ(CellText(number.results, 0, 1), "NULL");
     EXPECT_EQ(RowCount(number.results), 3u);
+    std::filesystem::remove_all(directory);
+}
+
+// A CHAR(n) or VARCHAR(n) column holds n characters, not bytes: a longer
+// value fails the whole statement with Spark's error unless only blanks lie
+// past n, which are cut; a shorter CHAR value is padded to n. LOAD DATA
+// checks nothing, as Spark's moves the file, but a CHAR still reads padded.
+TEST_F(ServerTest, CharAndVarcharColumnsHoldTheirDeclaredLength)
+{
+    char pattern[] = "/tmp/ferrow-lengths-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string directory = pattern;
+    {
+        std::ofstream file(directory + "/rows.txt", std::ios::binary);
+        file << "20\tz\tlong value\n21\tlonger\t\xC3\xA9\n";
+    }
+    ServerOptions options;
+    options.hdfsDirectory = directory;
+    StartServer(options);
+    const auto session = Client().Session();
+    Client().Run(session, "CREATE TABLE sized (id INT, c CHAR(3), `v` VARCHAR(3), s STRING)");
+    Client().Run(session, "CREATE TABLE source (t STRING); INSERT INTO source VALUES ('ab'), ('abcd')");
+    struct Case
+    {
+        const char* statement;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"INSERT INTO sized VALUES (1, 'ab', 'ab', 'ab')", false},
+        {"INSERT INTO sized VALUES (2, 'abc', 'abc', 'abc')", false},
+        {"INSERT INTO sized VALUES (3, 'ab    ', 'ab    ', 'ab    ')", false},
+        {"INSERT INTO sized VALUES (4, '\xC3\xA9t\xC3\xA9', '\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC', NULL)",
+         false},
+        {"INSERT INTO sized VALUES (5, '', NULL, 'toolong')", false},
+        {"INSERT INTO sized VALUES (6, 12, 7, NULL)", false},
+        {"INSERT INTO sized (id, v) SELECT 7, t FROM source WHERE t = 'ab'", false},
+        {"UPDATE sized SET c = 'x' WHERE id = 2", false},
+        {"INSERT INTO sized VALUES (9, 'toolong', 'ab', NULL)", true},
+        {"INSERT INTO sized VALUES (9, 'ab', 'toolong', NULL)", true},
+        {"INSERT INTO sized VALUES (9, 'ab', 'abcd ', NULL)", true},
+        {"INSERT INTO sized VALUES (9, 'ab', ' abc', NULL)", true},
+        {"INSERT INTO sized VALUES (9, '\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9', 'a', NULL)", true},
+        {"INSERT INTO sized VALUES (9, 'a', 'a', NULL), (10, 'abcd', 'a', NULL)", true},
+        {"INSERT INTO sized (id, v) SELECT 9, t FROM source", true},
+        {"UPDATE sized SET v = v || 'cd' WHERE id = 1", true},
+        {"LOAD DATA INPATH '/rows.txt' INTO TABLE sized", false},
+    };
+    for (const Case& c : cases)
+    {
+        const auto reply = Client().Execute(session, c.statement);
+        if (!c.refused)
+        {
+            EXPECT_EQ(reply.status.statusCode, TStatusCode::SUCCESS_STATUS) << c.statement << ": "
+                                                                           << reply.status.errorMessage;
+            continue;
+        }
+        EXPECT_EQ(reply.status.statusCode, TStatusCode::ERROR_STATUS) << c.statement;
+        EXPECT_EQ(reply.status.sqlState, "54006") << c.statement;
+        EXPECT_EQ(reply.status.errorMessage, "org.apache.spark.SparkRuntimeException: [EXCEED_LIMIT_LENGTH] Exceeds "
+                                             "char/varchar type length limitation: 3.")
+            << c.statement;
+    }
+    const auto page = Client().Fetch(Client().Run(session, "SELECT id, c, v, s FROM sized ORDER BY id"), 100);
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "2", "3", "4", "5", "6", "7", "20", "21"},
+        {"ab ", "x  ", "ab ", "\xC3\xA9t\xC3\xA9", "   ", "12 ", "NULL", "z  ", "longer"},
+        {"ab", "abc", "ab ", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "NULL", "7", "ab", "long value",
+         "\xC3\xA9"},
+        {"ab", "abc", "ab    ", "NULL", "toolong", "NULL", "NULL", "NULL", "NULL"},
+    };
+    for (std::size_t column = 0; column < expected.size(); ++column)
+    {
+        EXPECT_EQ(ColumnTexts(page.results, column), expected[column]) << "column " << column;
+    }
     std::filesystem::remove_all(directory);
 }
 
