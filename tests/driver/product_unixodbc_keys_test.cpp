@@ -129,7 +129,8 @@ TEST_F(ProductKeysUnixODBCTest, AFailedConnectFreesWithoutCallingTheServerAndKee
         {"WebHDFSPort=", "HY000", "Invalid port number given in WebHDFSPort"},
         {"ResultFileUrlExpiryHttpCodeRanges=", "HY000", "Invalid list of HTTP status code ranges"},
         {"Schema=", "", ""},
-        {"Schema=no_such_schema", "42000", "no_such_schema"},
+        // The server's SCHEMA_NOT_FOUND, as Spark refuses an unknown schema.
+        {"Schema=no_such_schema", "42704", "[SCHEMA_NOT_FOUND] The schema `no_such_schema`"},
     };
     for (const Case& c : cases)
     {
