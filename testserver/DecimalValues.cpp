@@ -15,6 +15,7 @@ const char* const kDecimalCast = "spark_decimal_cast";
 const char* const kDecimalFloor = "spark_decimal_floor";
 const char* const kDecimalCeil = "spark_decimal_ceil";
 const char* const kDecimalCell = "spark_decimal_cell";
+const char* const kNumericOutOfRange = "[NUMERIC_VALUE_OUT_OF_RANGE] ";
 
 namespace {
 
@@ -478,7 +479,13 @@ void CellFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     const std::optional<std::string> kept = Finished(*value, *shape);
     if (!kept)
     {
-        sqlite3_result_null(context);
+        // Spark's store assignment casts as ANSI mode does, whatever the
+        // session's mode: a value too wide for the column fails the write.
+        const std::string refusal = std::string(kNumericOutOfRange) + *text + " cannot be represented as Decimal(" +
+                                    std::to_string(shape->precision) + ", " + std::to_string(shape->scale) +
+                                    "). If necessary set \"spark.sql.ansi.enabled\" to \"false\" to bypass this "
+                                    "error, and return NULL instead.";
+        sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
         return;
     }
     // A plain decimal that needs no rounding stays as it was written.

@@ -46,13 +46,15 @@ std::optional<std::string> DecimalCut(std::string_view value, int places, bool u
 //   spark_decimal_cast(x, 'DECIMAL(p,s)')
 //   spark_decimal_floor(x, places, 'DECIMAL(p,s)'), spark_decimal_ceil(...)
 //   spark_decimal_cell(x, 'DECIMAL(p,s)'): what a DECIMAL(p,s) column keeps
-//   of a value written into it: rounded to s digits, NULL when too wide;
-//   text that is no number stays as it is.
+//   of a value written into it: rounded to s digits, refused (an error
+//   beginning with kNumericOutOfRange) when too wide; text that is no number
+//   stays as it is.
 extern const char* const kDecimalOperation;
 extern const char* const kDecimalCast;
 extern const char* const kDecimalFloor;
 extern const char* const kDecimalCeil;
 extern const char* const kDecimalCell;
+extern const char* const kNumericOutOfRange;
 
 // The subtype the functions give their results: SUM and AVG add such a
 // value exactly even when it travels as a double.

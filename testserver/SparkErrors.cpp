@@ -9,6 +9,7 @@ namespace {
 const char* const kAnalysis = "org.apache.spark.sql.AnalysisException: ";
 const char* const kParse = "org.apache.spark.sql.catalyst.parser.ParseException: ";
 const char* const kRuntime = "org.apache.spark.SparkRuntimeException: ";
+const char* const kArithmetic = "org.apache.spark.SparkArithmeticException: ";
 
 bool StartsWith(std::string_view text, std::string_view head)
 {
@@ -76,6 +77,10 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
     if (StartsWith(message, "[EXCEED_LIMIT_LENGTH] "))
     {
         return {"54006", kRuntime + sqliteMessage};
+    }
+    if (StartsWith(message, "[NUMERIC_VALUE_OUT_OF_RANGE] "))
+    {
+        return {"22003", kArithmetic + sqliteMessage};
     }
     const std::string_view schema = "Database '";
     const std::size_t schemaEnd = message.rfind("' not found");

@@ -300,8 +300,8 @@ std::string TimestampTriggers(const std::string& head, const std::string& tableN
 
 
 // After an INSERT or UPDATE, a value in a DECIMAL(p,s) column is rounded
-// half up to s places, and is NULL when it has more than p-s whole digits,
-// as Spark stores it. Values that fit are left alone, so that a row costs
+// half up to s places, and one with more than p-s whole digits fails the
+// statement, as Spark's store assignment refuses it. Values that fit are left alone, so that a row costs
 // one call per such column.
 std::string DecimalTriggers(const std::string& head, const std::string& tableName,
                             const std::vector<std::pair<std::string, std::string>>& decimals)

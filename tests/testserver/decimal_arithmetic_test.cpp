@@ -152,14 +152,32 @@ TEST_F(DecimalArithmeticTest, CastsAndCutsAreExactAndTyped)
     ExpectAnswers(cases);
 }
 
-TEST_F(DecimalArithmeticTest, ADecimalColumnRoundsWhatItStoresAndHoldsNoWiderValue)
+TEST_F(DecimalArithmeticTest, ADecimalColumnRoundsWhatItStoresAndRefusesAWiderValue)
 {
     Run("CREATE TABLE d (id INT, v DECIMAL(5,2))");
-    Run("INSERT INTO d VALUES (1, 12.345), (2, 12345.67), (3, -1.005), (4, '999.994'), (5, '999.995'), "
-        "(6, 'text'), (7, 12.5), (8, 1e2)");
-    Run("UPDATE d SET v = 123456 WHERE id = 7");
+    Run("INSERT INTO d VALUES (1, 12.345), (2, -1.005), (3, '999.994'), (4, 'text'), (5, 12.5), (6, 1e2)");
+    Run("UPDATE d SET v = 2.999 WHERE id = 5");
+    // Each refused as a whole: the rows before the wide one are not kept.
+    const struct
+    {
+        const char* statement;
+        const char* value;
+    } refused[] = {
+        {"INSERT INTO d VALUES (7, 1), (8, 12345.67)", "12345.67"},
+        {"INSERT INTO d VALUES (9, '999.995')", "999.995"},
+        {"INSERT INTO d VALUES (10, -1000)", "-1000"},
+        {"UPDATE d SET v = 123456 WHERE id = 5", "123456"},
+    };
+    for (const auto& statement : refused)
+    {
+        EXPECT_EQ(Answer(statement.statement),
+                  std::string("error: [NUMERIC_VALUE_OUT_OF_RANGE] ") + statement.value +
+                      " cannot be represented as Decimal(5, 2). If necessary set \"spark.sql.ansi.enabled\" to "
+                      "\"false\" to bypass this error, and return NULL instead.")
+            << statement.statement;
+    }
     const ResultTable rows = Run("SELECT v FROM d ORDER BY id");
-    const char* const kept[] = {"12.35", "NULL", "-1.01", "999.99", "NULL", "text", "NULL", "100.00"};
+    const char* const kept[] = {"12.35", "-1.01", "999.99", "text", "3.00", "100.00"};
     ASSERT_EQ(rows.rows.size(), std::size(kept));
     for (std::size_t r = 0; r < rows.rows.size(); ++r)
     {

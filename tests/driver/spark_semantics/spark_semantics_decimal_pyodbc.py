@@ -80,17 +80,30 @@ class DecimalSemantics(unittest.TestCase):
                     if value:
                         self.assertEqual(str(value), str(got))
 
-    def test_a_decimal_column_rounds_half_up_and_stores_null_beyond_its_whole_digits(self):
-        cursor = self.connections["default"].cursor()
-        cursor.execute("CREATE TABLE dec_stored (id INT, v DECIMAL(5,2))")
-        try:
-            cursor.execute("INSERT INTO dec_stored VALUES (1, 12.345), (2, 12345.67), (3, -1.005), (4, 999.995)")
-            cursor.execute("INSERT INTO dec_stored VALUES (?, ?)", 5, D("1.125"))
-            rows = cursor.execute("SELECT id, v FROM dec_stored ORDER BY id").fetchall()
-            self.assertEqual([(1, D("12.35")), (2, None), (3, D("-1.01")), (4, None), (5, D("1.13"))],
-                             [tuple(row) for row in rows])
-        finally:
-            cursor.execute("DROP TABLE IF EXISTS dec_stored")
+    def test_a_decimal_column_rounds_half_up_and_refuses_a_value_beyond_its_whole_digits(self):
+        for road, connection in self.connections.items():
+            with self.subTest(road=road):
+                cursor = connection.cursor()
+                cursor.execute("CREATE TABLE dec_stored (id INT, v DECIMAL(5,2))")
+                try:
+                    cursor.execute("INSERT INTO dec_stored VALUES (1, 12.345), (2, -1.005), (3, 999.994)")
+                    refused = [("INSERT INTO dec_stored VALUES (4, 12345.67)", ()),
+                               ("INSERT INTO dec_stored VALUES (5, 999.995)", ())]
+                    if road == "default":
+                        cursor.execute("INSERT INTO dec_stored VALUES (?, ?)", 6, D("1.125"))
+                        refused.append(("INSERT INTO dec_stored VALUES (?, ?)", (7, D("1000"))))
+                    for sql, parameters in refused:
+                        with self.assertRaises(pyodbc.Error) as raised:
+                            cursor.execute(sql, *parameters)
+                        self.assertEqual(raised.exception.args[0], "22003", raised.exception.args)
+                        self.assertIn("[NUMERIC_VALUE_OUT_OF_RANGE]", raised.exception.args[1])
+                    rows = cursor.execute("SELECT id, v FROM dec_stored ORDER BY id").fetchall()
+                    expected = [(1, D("12.35")), (2, D("-1.01")), (3, D("999.99"))]
+                    if road == "default":
+                        expected.append((6, D("1.13")))
+                    self.assertEqual(expected, [tuple(row) for row in rows])
+                finally:
+                    cursor.execute("DROP TABLE IF EXISTS dec_stored")
 
 
 def main():
