@@ -838,28 +838,10 @@ private:
             node.rewritten = true;
             return node;
         }
-        struct Target
-        {
-            const char* name;
-            Kind kind;
-            int digits;
-        };
-        static const Target kTargets[] = {{"TINYINT", Kind::Integral, 3}, {"BYTE", Kind::Integral, 3},
-                                          {"SMALLINT", Kind::Integral, 5}, {"SHORT", Kind::Integral, 5},
-                                          {"INT", Kind::Integral, 10},     {"INTEGER", Kind::Integral, 10},
-                                          {"BIGINT", Kind::Integral, 20},  {"LONG", Kind::Integral, 20},
-                                          {"DOUBLE", Kind::Double, 0},     {"FLOAT", Kind::Double, 0},
-                                          {"REAL", Kind::Double, 0}};
+        // Other targets as the type parser reads their names (INTEGER as
+        // INT, REAL as FLOAT); a target with digits is no number here.
         node.kind = Kind::Other;
-        for (const Target& known : kTargets)
-        {
-            if (target == known.name && !digits)
-            {
-                node.kind = known.kind;
-                node.shape = {known.digits, 0};
-            }
-        }
-        return node;
+        return digits ? node : Typed(node, ParseDeclaredType(target));
     }
 
     // FLOOR(x, places) and CEIL(x, places): Spark cuts a DECIMAL, and an

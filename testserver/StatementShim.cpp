@@ -5,6 +5,7 @@
 #include "SparkFormatFunctions.h"
 #include "SparkFunctions.h"
 #include "SparkTime.h"
+#include "SparkTypes.h"
 #include "SqlEngine.h"
 #include "TextUtilities.h"
 
@@ -570,22 +571,23 @@ const char* TimeCastFunction(const std::string& target)
 }
 
 // The type spark_cast_number reads a text as for CAST to the target, its
-// synonyms read as the type they stand for; null for another target.
-const char* NumberCastTarget(const std::string& target)
+// synonyms read as the type they stand for; empty for another target.
+std::string NumberCastTarget(const std::string& target)
 {
-    static const std::pair<const char*, const char*> kTargets[] = {
-        {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},   {"SMALLINT", "SMALLINT"}, {"SHORT", "SMALLINT"},
-        {"INT", "INT"},         {"INTEGER", "INT"},    {"BIGINT", "BIGINT"},     {"LONG", "BIGINT"},
-        {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},     {"DOUBLE", "DOUBLE"},     {"BOOLEAN", "BOOLEAN"},
-    };
-    for (const auto& [written, read] : kTargets)
+    const SparkType type = ParseDeclaredType(target);
+    switch (type.id)
     {
-        if (target == written)
-        {
-            return read;
-        }
+    case hive::TTypeId::BOOLEAN_TYPE:
+    case hive::TTypeId::TINYINT_TYPE:
+    case hive::TTypeId::SMALLINT_TYPE:
+    case hive::TTypeId::INT_TYPE:
+    case hive::TTypeId::BIGINT_TYPE:
+    case hive::TTypeId::FLOAT_TYPE:
+    case hive::TTypeId::DOUBLE_TYPE:
+        return type.name;
+    default:
+        return "";
     }
-    return nullptr;
 }
 
 // The end of a number literal of digits and at most one point that begins
@@ -1069,8 +1071,9 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             const char* timeFunction = cast ? TimeCastFunction(cast->target) : nullptr;
             // Text to a number reads as Spark reads it; SQLite's own CAST
             // then converts a number. Kept SQLite's for SQLite's corpus.
-            const char* numberTarget = cast && division == Division::Spark ? NumberCastTarget(cast->target) : nullptr;
-            if (special || timeFunction || numberTarget)
+            const std::string numberTarget =
+                cast && division == Division::Spark ? NumberCastTarget(cast->target) : std::string();
+            if (special || timeFunction || !numberTarget.empty())
             {
                 const std::string operand = ToSqliteStatement(cast->operand, division);
                 out += special        ? *special
