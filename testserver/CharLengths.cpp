@@ -1,5 +1,7 @@
 #include "CharLengths.h"
 
+#include "TextUtilities.h"
+
 #include <sqlite3.h>
 
 #include <cstddef>
@@ -11,17 +13,6 @@ const char* const kCharWrite = "spark_char_write";
 const char* const kExceedsLength = "[EXCEED_LIMIT_LENGTH] Exceeds char/varchar type length limitation: ";
 
 namespace {
-
-// The characters of UTF-8 text: every byte but a continuation byte starts one.
-std::size_t CharacterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char c : text)
-    {
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return count;
-}
 
 void CharWrite(sqlite3_context* context, int, sqlite3_value** values)
 {

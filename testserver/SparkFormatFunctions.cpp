@@ -2,6 +2,7 @@
 
 #include "SessionTimeZone.h"
 #include "SparkTime.h"
+#include "TextUtilities.h"
 
 #include <sqlite3.h>
 
@@ -179,7 +180,7 @@ std::vector<std::size_t> CharacterStarts(const std::string& text)
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at < text.size(); ++at)
     {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+        if (!IsContinuation(text[at]))
         {
             starts.push_back(at);
         }

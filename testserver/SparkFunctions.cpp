@@ -74,23 +74,6 @@ bool FitsLength(sqlite3_context* context, std::int64_t length)
     return true;
 }
 
-// A UTF-8 continuation byte belongs to the character before it; one with no
-// character before it belongs to none.
-bool IsContinuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-std::size_t CharacterCount(std::string_view text)
-{
-    std::size_t count = 0;
-    for (const char byte : text)
-    {
-        count += IsContinuation(byte) ? 0 : 1;
-    }
-    return count;
-}
-
 // The byte offset at which the character of that index starts; the text's
 // size when it has no such character.
 std::size_t StartOfCharacter(std::string_view text, std::size_t index)

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace FerrowTestServer {
 
@@ -38,6 +40,24 @@ inline std::string UpperText(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
+}
+
+// A UTF-8 continuation byte belongs to the character before it; one with no
+// character before it belongs to none.
+inline bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The characters of UTF-8 text: every byte but a continuation byte starts one.
+inline std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+    {
+        count += IsContinuation(byte) ? 0 : 1;
+    }
+    return count;
 }
 
 } // namespace FerrowTestServer
