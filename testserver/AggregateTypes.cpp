@@ -350,7 +350,8 @@ std::string CastTargetType(const std::string& argument)
         {"BOOLEAN", "BOOLEAN"}, {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},  {"SMALLINT", "SMALLINT"},
         {"SHORT", "SMALLINT"},  {"INT", "INT"},         {"INTEGER", "INT"},   {"BIGINT", "BIGINT"},
         {"LONG", "BIGINT"},     {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},    {"DOUBLE", "DOUBLE"},
-        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"}, {"STRING", "STRING"}, {"VARCHAR", "STRING"},
+        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"},
+        {"STRING", "STRING"},   {"VARCHAR", "STRING"},
         {"CHAR", "STRING"},     {"CHARACTER", "STRING"}, {"BINARY", "BINARY"},
     };
     for (const Synonym& synonym : kSynonyms)
