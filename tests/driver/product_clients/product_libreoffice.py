@@ -669,7 +669,7 @@ class Errors(Connected):
     def test_an_error_shows_its_sqlstate_as_libreoffice_gives_it(self):
         cases = [
             ("a missing table", "SELECT * FROM no_such_table", "42P01", "no_such_table"),
-            ("a syntax error", "SELEC 1", "42000", "SELEC"),
+            ("a syntax error", "SELEC 1", "42601", "PARSE_SYNTAX_ERROR"),
         ]
         for label, sql, state, text in cases:
             with self.subTest(label):

@@ -796,9 +796,13 @@ void QtClient::serverErrorAsQtShowsIt()
     QCOMPARE(error.nativeErrorCode(), QStringLiteral("10500"));
     QVERIFY2(error.databaseText().contains(QStringLiteral("TABLE_OR_VIEW_NOT_FOUND")), qPrintable(Describe(error)));
     QVERIFY2(error.databaseText().contains(QStringLiteral("no_such_table")), qPrintable(Describe(error)));
+    // A statement neither the engine nor the server can read: the server's
+    // refusal is the first record and the engine's syntax error the last,
+    // whose native code Qt keeps; the text holds both.
     QVERIFY(!query.exec(QStringLiteral("SELEC 1")));
     error = query.lastError();
-    QCOMPARE(error.nativeErrorCode(), QStringLiteral("10500"));
+    QCOMPARE(error.nativeErrorCode(), QStringLiteral("4164"));
+    QVERIFY2(error.databaseText().contains(QStringLiteral("PARSE_SYNTAX_ERROR")), qPrintable(Describe(error)));
     QVERIFY2(error.databaseText().contains(QStringLiteral("SELEC")), qPrintable(Describe(error)));
     QVERIFY(query.exec(QStringLiteral("SELECT 7")));
     QVERIFY(query.next());
