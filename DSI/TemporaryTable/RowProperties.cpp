@@ -186,13 +186,16 @@ uint32_t RowProperties::GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDa
     {
         return in_longDataWidth;
     }
-    if (metadata->IsWideCharacterType())
+    if (metadata->IsAnyCharacterType())
     {
+        // A declared length counts characters, and each may take the most
+        // bytes a code point takes in the encoding: CHAR(12) in UTF-8 holds
+        // up to 48 bytes.
         const uint64_t bytes = static_cast<uint64_t>(in_column->GetColumnSize()) *
-                               Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding());
+                               Support::EncodingInfo::GetMaxBytesInCodePoint(metadata->GetEncoding());
         return Support::tavro_number_cast_throw<uint32_t>(bytes, __func__, __FILE__, __LINE__);
     }
-    if (metadata->IsCharacterType() || metadata->IsBinaryType())
+    if (metadata->IsBinaryType())
     {
         return in_column->GetColumnSize();
     }

@@ -11,7 +11,6 @@
 #include "SQLEngine/ETTemporaryTableInfo.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/EncodingInfo.h"
-#include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -118,8 +117,8 @@ bool HasLongData(DSI::IColumns& in_columns)
 
 // The source's columns as the sorted table stores them: a character or
 // binary column's cell holds the longest of the staged values (at least one
-// code unit); without staged rows, a character column's declared characters
-// in the widest characters of its encoding.
+// character or byte); without staged rows, a column keeps its declared
+// length, which the row layout gives the widest characters of its encoding.
 Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_columns, const StagedRows* in_rows)
 {
     Support::AutoPtr<DSI::DSIResultSetColumns> stored(new DSI::DSIResultSetColumns(true));
@@ -131,20 +130,15 @@ Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_col
         Support::AutoPtr<Support::SqlTypeMetadata> metadata = column->GetMetadata()->Clone();
         Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(*column->GetColumnMetadata()));
         uint32_t& length = columnMetadata->m_charOrBinaryLength;
-        const bool isShort = !metadata->IsLOBType();
-        if (isShort && (nullptr != in_rows) && metadata->IsCharacterOrBinaryType())
+        if (!metadata->IsLOBType() && (nullptr != in_rows) && metadata->IsCharacterOrBinaryType())
         {
-            // A wide column's length counts code units of its encoding.
-            const uint32_t unit = metadata->IsWideCharacterType()
-                                      ? Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding())
-                                      : 1;
-            length = std::max<uint32_t>(1, (in_rows->GetLongest(index) + unit - 1) / unit);
-        }
-        else if (isShort && metadata->IsAnyCharacterType())
-        {
-            const uint64_t units = static_cast<uint64_t>(length) *
-                                   Support::EncodingInfo::GetMaxCodeUnitsInCodePoint(metadata->GetEncoding());
-            length = Support::tavro_number_cast_throw<uint32_t>(units, __func__, __FILE__, __LINE__);
+            // The layout reserves the widest characters of the encoding for
+            // each character of the length: the fewest that cover the
+            // longest value's bytes.
+            const uint32_t character = metadata->IsAnyCharacterType()
+                                           ? Support::EncodingInfo::GetMaxBytesInCodePoint(metadata->GetEncoding())
+                                           : 1;
+            length = std::max<uint32_t>(1, (in_rows->GetLongest(index) + character - 1) / character);
         }
         stored->AddColumn(Support::AutoPtr<DSI::IColumn>(
             new DSI::DSIResultSetColumn(std::move(metadata), std::move(columnMetadata))));

@@ -68,8 +68,11 @@ TEST_F(RowLayoutTest, LargestValueWidthOfEveryKindOfColumn)
         uint32_t length;
         uint32_t width;
     } cases[] = {
-        {SQL_VARCHAR, 10, 10},
-        {SQL_WVARCHAR, 10, 20},
+        // The narrow columns' UTF-8 and the wide ones' UTF-16 take up to
+        // four bytes a character.
+        {SQL_VARCHAR, 10, 40},
+        {SQL_CHAR, 12, 48},
+        {SQL_WVARCHAR, 10, 40},
         {SQL_BINARY, 7, 7},
         {SQL_LONGVARCHAR, 5000, 256},
         {SQL_WLONGVARCHAR, 5000, 256},
@@ -98,6 +101,68 @@ TEST_F(RowLayoutTest, LargestValueWidthOfEveryKindOfColumn)
     }
 }
 
+// A declared length counts characters: the cell holds that many of the
+// widest characters of the column's encoding.
+TEST_F(RowLayoutTest, ACharacterCellHoldsItsDeclaredCharactersInItsEncoding)
+{
+    const struct
+    {
+        int16_t type;
+        EncodingType encoding;
+        uint32_t width;
+    } cases[] = {
+        {SQL_CHAR, ENC_UTF_8, 48},      {SQL_VARCHAR, ENC_UTF_8, 48},     {SQL_VARCHAR, ENC_LATIN1, 12},
+        {SQL_WCHAR, ENC_UTF_16LE, 48},  {SQL_WVARCHAR, ENC_UTF_32LE, 48}, {SQL_WVARCHAR, ENC_UTF_8, 48},
+        {SQL_VARCHAR, ENC_ISO_2022_KR, 96},
+    };
+    for (const auto& c : cases)
+    {
+        AutoPtr<IColumn> column = m_columns.Make(c.type, 12);
+        column->GetMetadata()->SetEncoding(c.encoding);
+        EXPECT_EQ(RowProperties::GetMaxColumnWidth(column.Get(), 256), c.width) << c.type << " " << c.encoding;
+    }
+}
+
+// CHAR(12) and VARCHAR(12) in UTF-8 take any value of 12 characters: 'é'
+// padded to 12 (13 bytes), twelve 'é' (24), twelve '😀' (48).
+TEST_F(RowLayoutTest, TwelveCharactersOfAnyWidthFitTheirCell)
+{
+    const std::string accent = "\xC3\xA9";
+    const std::string face = "\xF0\x9F\x98\x80";
+    std::string twelveFaces;
+    std::string twelveAccents;
+    for (int i = 0; i < 12; ++i)
+    {
+        twelveFaces += face;
+        twelveAccents += accent;
+    }
+    const std::string values[] = {accent + std::string(11, ' '), "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+                                  twelveAccents, face + std::string(11, ' '), twelveFaces};
+    for (const int16_t type : {SQL_CHAR, SQL_VARCHAR})
+    {
+        auto layout = Layout(One(type, 12));
+        std::vector<unsigned char> row(layout->GetMaxRowSize(), 0);
+        for (const std::string& value : values)
+        {
+            EXPECT_EQ(RaisedKey([&] {
+                          layout->WriteData(0, value.data(), static_cast<uint32_t>(value.size()), row.data());
+                      }),
+                      "")
+                << type << " " << value;
+            uint32_t length = 0;
+            const unsigned char* stored = layout->RetrieveData(0, row.data(), length);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), length), value);
+        }
+        // More bytes than twelve characters can take still do not fit.
+        const std::string tooLong = twelveFaces + "x";
+        EXPECT_EQ(RaisedKey([&] {
+                      layout->WriteData(0, tooLong.data(), static_cast<uint32_t>(tooLong.size()), row.data());
+                  }),
+                  "TempTableCellOverflow");
+    }
+}
+
 TEST_F(RowLayoutTest, PlainCellsAreAlignedWithTheirHeaders)
 {
     std::vector<AutoPtr<IColumn>> columns;
@@ -107,8 +172,8 @@ TEST_F(RowLayoutTest, PlainCellsAreAlignedWithTheirHeaders)
     columns.push_back(m_columns.Make(SQL_WVARCHAR, 10));
     auto layout = Layout(std::move(columns));
     EXPECT_FALSE(layout->UsesCompression());
-    const uint64_t offsets[] = {0, 8, 32, 40};
-    const uint32_t widths[] = {8, 18, 8, 28};
+    const uint64_t offsets[] = {0, 8, 56, 64};
+    const uint32_t widths[] = {8, 48, 8, 48};
     const bool variable[] = {false, true, true, true};
     for (uint16_t i = 0; i < 4; ++i)
     {
@@ -116,7 +181,7 @@ TEST_F(RowLayoutTest, PlainCellsAreAlignedWithTheirHeaders)
         EXPECT_EQ(layout->GetColumnProperties(i).m_width, widths[i]) << i;
         EXPECT_EQ(layout->GetColumnProperties(i).m_isVarLength, variable[i]) << i;
     }
-    EXPECT_EQ(layout->GetMaxRowSize(), 72u);
+    EXPECT_EQ(layout->GetMaxRowSize(), 112u);
 }
 
 TEST_F(RowLayoutTest, CompressedWidthsAreTheUnalignedValueWidths)
@@ -130,21 +195,21 @@ TEST_F(RowLayoutTest, CompressedWidthsAreTheUnalignedValueWidths)
     {
         EXPECT_EQ(layout->GetColumnProperties(i).m_offset, 0u);
     }
-    EXPECT_EQ(layout->GetColumnProperties(1).m_width, 10u);
-    EXPECT_EQ(layout->GetMaxRowSize(), 15u);
+    EXPECT_EQ(layout->GetColumnProperties(1).m_width, 40u);
+    EXPECT_EQ(layout->GetMaxRowSize(), 45u);
     EXPECT_EQ(layout->GetRowsPerBlock(), 0u);
     EXPECT_EQ(layout->GetMaxBlockSize(), 1000u);
 }
 
 TEST_F(RowLayoutTest, BlockGeometry)
 {
-    // Rows of 24 bytes: 2,730 fit in 65,536 bytes.
+    // Rows of 40 bytes: 1,638 fit in 65,536 bytes.
     std::vector<AutoPtr<IColumn>> columns;
     columns.push_back(m_columns.Make(SQL_INTEGER));
     columns.push_back(m_columns.Make(SQL_VARCHAR, 5));
     auto layout = Layout(std::move(columns), false, 65536);
-    EXPECT_EQ(layout->GetMaxRowSize(), 24u);
-    EXPECT_EQ(layout->GetRowsPerBlock(), 2730u);
+    EXPECT_EQ(layout->GetMaxRowSize(), 40u);
+    EXPECT_EQ(layout->GetRowsPerBlock(), 1638u);
     EXPECT_EQ(layout->GetMaxBlockSize(), 65520u);
     EXPECT_GT(layout->GetBlockMemory(), 65520u);
     // A block smaller than a row still holds one.
@@ -187,15 +252,18 @@ TEST_F(RowLayoutTest, OverflowNamesTheColumnAndLeavesTheCellUntouched)
     columns.push_back(std::move(column));
     auto layout = Layout(std::move(columns));
     std::vector<unsigned char> row(layout->GetMaxRowSize(), 0);
-    layout->WriteData(0, "0123456789", 10, row.data());
+    // Ten characters of UTF-8 take up to 40 bytes.
+    const std::string longest(40, 'x');
+    const std::string tooLong(41, 'x');
+    layout->WriteData(0, longest.data(), 40, row.data());
     const std::vector<unsigned char> before = row;
-    EXPECT_EQ(RaisedKey([&] { layout->WriteData(0, "0123456789X", 11, row.data()); }), "TempTableCellOverflow");
-    EXPECT_EQ(RaisedParameters([&] { layout->WriteData(0, "0123456789X", 11, row.data()); }),
-              (std::vector<std::string>{"\"cat\"..\"tab\".\"na\"\"me\"", "10", "11"}));
+    EXPECT_EQ(RaisedKey([&] { layout->WriteData(0, tooLong.data(), 41, row.data()); }), "TempTableCellOverflow");
+    EXPECT_EQ(RaisedParameters([&] { layout->WriteData(0, tooLong.data(), 41, row.data()); }),
+              (std::vector<std::string>{"\"cat\"..\"tab\".\"na\"\"me\"", "40", "41"}));
     EXPECT_EQ(row, before);
     // A NULL cell stays NULL.
     layout->WriteData(0, nullptr, 0, row.data());
-    EXPECT_EQ(RaisedKey([&] { layout->WriteData(0, "0123456789X", 11, row.data()); }), "TempTableCellOverflow");
+    EXPECT_EQ(RaisedKey([&] { layout->WriteData(0, tooLong.data(), 41, row.data()); }), "TempTableCellOverflow");
     uint32_t length = 0;
     EXPECT_EQ(layout->RetrieveData(0, row.data(), length), nullptr);
 }
@@ -277,13 +345,13 @@ TEST_F(RowLayoutTest, ValidateChecksIndicatorsAndLengths)
     auto layout = Layout(std::move(columns));
     std::vector<unsigned char> row(layout->GetMaxRowSize(), 0);
     EXPECT_EQ(RaisedKey([&] { layout->Validate(row.data()); }), "");
-    layout->WriteData(1, "0123456789", 10, row.data());
+    layout->WriteData(1, std::string(40, 'x').data(), 40, row.data());
     EXPECT_EQ(RaisedKey([&] { layout->Validate(row.data()); }), "");
     std::vector<unsigned char> badIndicator = row;
     badIndicator[0] = 2;
     EXPECT_EQ(RaisedKey([&] { layout->Validate(badIndicator.data()); }), "InvalidTemporaryTableData");
     std::vector<unsigned char> badLength = row;
-    badLength[8 + 4] = 11;
+    badLength[8 + 4] = 41;
     EXPECT_EQ(RaisedKey([&] { layout->Validate(badLength.data()); }), "InvalidTemporaryTableData");
 }
 
@@ -299,7 +367,7 @@ TEST_F(RowLayoutTest, ValidateRowsFindsADamagedCellInAnyRowOfTheRun)
     for (uint32_t row = 0; row < rows; ++row)
     {
         // The longest value the cell takes is still valid.
-        layout->WriteData(1, "0123456789", 10, block.data() + row * rowSize);
+        layout->WriteData(1, std::string(40, 'x').data(), 40, block.data() + row * rowSize);
     }
     EXPECT_EQ(RaisedKey([&] { layout->ValidateRows(block.data(), rows); }), "");
     const size_t lengthByte = layout->GetColumnProperties(1).m_offset + RowProperties::LENGTH_OFFSET;
@@ -312,7 +380,7 @@ TEST_F(RowLayoutTest, ValidateRowsFindsADamagedCellInAnyRowOfTheRun)
         {0, 0, 2},
         {rows - 1, 0, 7},
         {2, layout->GetColumnProperties(1).m_offset, 2},
-        {3, lengthByte, 11},
+        {3, lengthByte, 41},
         {rows - 1, lengthByte, 255},
     };
     for (const auto& damage : damages)

@@ -29,7 +29,10 @@ public:
         using namespace RowBlockTesting;
         std::vector<AutoPtr<IColumn>> columns;
         columns.push_back(m_columns.Make(SQL_INTEGER));
-        columns.push_back(m_columns.Make(SQL_VARCHAR, 24));
+        // A character is a byte in Latin-1: the text cell takes 24 bytes.
+        AutoPtr<IColumn> text = m_columns.Make(SQL_VARCHAR, 24);
+        text->GetMetadata()->SetEncoding(ENC_LATIN1);
+        columns.push_back(std::move(text));
         columns.push_back(m_columns.Make(SQL_BIGINT));
         m_list = m_columns.List(std::move(columns));
         m_type = m_columns.Factory().CreateNewSqlTypeMetadata(SQL_VARBINARY);

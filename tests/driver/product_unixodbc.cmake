@@ -160,6 +160,18 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
     set_tests_properties(drune_acceptance_system_environment_${size} PROPERTIES TIMEOUT 600)
   endforeach()
 endif()
+# The engine's grouping, DISTINCT, sorts, TOP and joins over CHAR(12) and
+# VARCHAR(12) values of more bytes than characters, against the server's
+# answers: a few rows in memory, and 100,000 rows spilled at 1 MB.
+if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  foreach(size small large)
+    add_test(NAME drune_product_engine_text_cells_${size}
+             COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/engine_text_cells_pyodbc.py
+                     $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                     ${size})
+    set_tests_properties(drune_product_engine_text_cells_${size} PROPERTIES TIMEOUT 300)
+  endforeach()
+endif()
 # A thousand loads and unloads of the product through unixODBC, each reading
 # a data source through the installer library, under LeakSanitizer preloaded
 # into this plain program: nothing a cycle allocates, in the driver or in the

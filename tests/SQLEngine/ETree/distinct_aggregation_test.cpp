@@ -224,12 +224,16 @@ TEST_F(DistinctMoveTest, OnlyWithoutTheGuaranteeIsTheInputSteppedBack)
     }
 }
 
+// 17 bytes, more than the slot of a VARCHAR(4) holds.
+const std::string LONGER_THAN_SLOT = "abcdefghijklmnopq";
+
 TEST_F(DistinctMoveTest, AValueLongerThanItsSlotIsReadWholeFromTheInput)
 {
-    AutoPtr<ETDistinctMove> distinct = DistinctOverText({"abcdefgh", "abcdefgh", "zz"}, false);
+    // Four characters of UTF-8 take up to 16 bytes: 17 do not fit the slot.
+    AutoPtr<ETDistinctMove> distinct = DistinctOverText({LONGER_THAN_SLOT, LONGER_THAN_SLOT, "zz"}, false);
     distinct->Open(ETRelationalExpr::Context());
     ASSERT_TRUE(distinct->Move(Next()));
-    EXPECT_EQ("abcdefgh", TextOf(*distinct));
+    EXPECT_EQ(LONGER_THAN_SLOT, TextOf(*distinct));
     ASSERT_TRUE(distinct->Move(Next()));
     EXPECT_EQ("zz", TextOf(*distinct));
     EXPECT_FALSE(distinct->Move(Next()));
@@ -239,7 +243,7 @@ TEST_F(DistinctMoveTest, AValueLongerThanItsSlotIsReadWholeFromTheInput)
 // declared gets a truncation error of its statement, not an ended process.
 TEST_F(DistinctMoveTest, AValueLongerThanDeclaredUnderTheGuaranteeIsATruncationError)
 {
-    AutoPtr<ETDistinctMove> distinct = DistinctOverText({"abcdefgh", "zz"}, true);
+    AutoPtr<ETDistinctMove> distinct = DistinctOverText({LONGER_THAN_SLOT, "zz"}, true);
     distinct->Open(ETRelationalExpr::Context());
     ASSERT_TRUE(distinct->Move(Next()));
     try

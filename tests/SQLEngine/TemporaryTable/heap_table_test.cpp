@@ -216,7 +216,8 @@ TEST_F(HeapTableTest, AValueTooLongForItsCellRaisesInBulkAsRowByRow)
         std::vector<FakeRelation::Row> rows;
         for (int32_t row = 0; row < 3000; ++row)
         {
-            rows.push_back({TestCell::Int32(row), TestCell::Text(2500 == row ? std::string(21, 'x') : "x")});
+            // Twenty characters of UTF-8 take up to 80 bytes.
+            rows.push_back({TestCell::Int32(row), TestCell::Text(2500 == row ? std::string(81, 'x') : "x")});
         }
         FakeRelation source({SQL_INTEGER, SQL_VARCHAR}, rows);
         source.m_bulkSegmentRows = segmentRows;
@@ -350,7 +351,8 @@ TEST_F(SortTest, TheWrapperChoosesTheHeapTableWhenTheRowsFit)
         {"TOP 200000, not counted", {SQL_INTEGER, SQL_INTEGER}, 0, true, 200000, false, 0, false, false},
         {"TOP 200000, 131072 counted", {SQL_INTEGER, SQL_INTEGER}, 0, true, 200000, true, 131072, true, true},
         {"TOP 200000, 131073 counted", {SQL_INTEGER, SQL_INTEGER}, 0, true, 200000, true, 131073, false, true},
-        {"50 counted rows of 104 bytes", {SQL_VARCHAR}, 92, false, 0, true, 50, true, true},
+        // 23 characters of UTF-8 take up to 92 bytes, 100 with the cell header.
+        {"50 counted rows of 104 bytes", {SQL_VARCHAR}, 23, false, 0, true, 50, true, true},
         {"no limit, not counted", {SQL_INTEGER}, 0, false, 0, false, 0, false, false},
         {"a long column", {SQL_INTEGER, SQL_LONGVARCHAR}, 0, true, 10, true, 10, false, false},
     };
