@@ -5,10 +5,12 @@
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/IConnection.h"
 #include "ODBC/CatalogFunctionInfo.h"
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/HandleMap.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "Support/AttributeData.h"
@@ -782,12 +784,43 @@ int16_t Connection::SQLDriverConnectW(void* in_windowHandle, void* in_connection
 
 int16_t Connection::SQLDisconnect()
 {
+    // Calls other threads make on the statements end before the statements
+    // go. They are waited for without the connection's lock, which some of
+    // them take; a disconnect that keeps meeting new ones gives up.
+    constexpr int ATTEMPTS = 100;
+    for (int attempt = 1;; ++attempt)
+    {
+        CallCount* busy = nullptr;
+        const int16_t result = DisconnectOnce(attempt == ATTEMPTS, busy);
+        if (nullptr == busy)
+        {
+            return result;
+        }
+        busy->WaitUntilNoCalls();
+    }
+}
+
+int16_t Connection::DisconnectOnce(bool in_isLastAttempt, CallCount*& out_busy)
+{
     return RunEntry(DISCONNECT, [&]() -> int16_t {
         // Deleting the statements would pull them from under a task that a
         // pool thread may still be running.
         if (HasStatementWithTask())
         {
             TAVROTHROW(ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
+        }
+        // Nor may they go from under a call another thread makes on one of
+        // them: no new one begins once they are closed.
+        ClosedCalls closed;
+        if (!TryCloseChildCalls(closed, false))
+        {
+            if (in_isLastAttempt)
+            {
+                TAVROTHROW(
+                    ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
+            }
+            out_busy = closed.GetBusy();
+            return static_cast<int16_t>(SQL_SUCCESS);
         }
         if (m_transactionManager.GetTransactionInProgress())
         {
@@ -816,6 +849,7 @@ int16_t Connection::SQLDisconnect()
             CloseOpenCursors();
         }
         const int16_t result = GetCurrentState()->SQLDisconnect(*this);
+        closed.Keep();
         m_stateManager.NotifyDisconnected();
         return result;
     });

@@ -7,6 +7,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Attributes.h"
 #include "ODBC/CInterfaceUtilities.h"
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Driver.h"
@@ -270,8 +271,16 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
         {
             Refuse(Support::DIAG_INVALID_USE_OF_AUTO_ALLOC_DSCPTR, L"FreeImplicitAppDesc");
         }
+        // The release's own call is inside the record; another thread's
+        // call on the descriptor would outlive it.
+        ClosedCalls closed;
+        if (!closed.TryClose(driver->DescriptorCallsOf(in_handle), 1))
+        {
+            Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+        }
         // Deleting the descriptor gives its handle back.
         in_connection.DeleteExplicitAppDescriptor(descriptor);
+        closed.Keep();
         return;
     }
     if (SQL_HANDLE_STMT == in_handleType)
@@ -287,7 +296,16 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
         {
             Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
         }
+        // So would any other call on it or on its descriptors, running or
+        // about to run: once closed, none begins (the release's own call is
+        // inside the statement's record).
+        ClosedCalls closed;
+        if (!closed.TryCloseStatement(*statement, 1))
+        {
+            Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+        }
         in_connection.DeleteStatement(statement);
+        closed.Keep();
         return;
     }
     RaiseInternal(L"FreeNonStmtDescInConn");
