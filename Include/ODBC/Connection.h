@@ -248,9 +248,10 @@ private:
     int16_t ReportCurrentException(const char* in_function) noexcept;
     /// What every connect call does once its state operation returned.
     void FinishConnectCall(int16_t in_result, bool in_isBrowse, bool in_setsLocale);
-    /// One try of SQLDisconnect; out_busy is the record of a call another
-    /// thread is making on a statement, which the try waited for in vain
-    /// (nothing done), unless it was the last.
+    /// One try of SQLDisconnect. When another thread's call on a statement
+    /// keeps it from freeing them, the try does nothing and gives that
+    /// call's record in out_busy, to be waited for; the last try answers
+    /// HY010 instead.
     int16_t DisconnectOnce(bool in_isLastAttempt, CallCount*& out_busy);
     void DeleteStatementObject(Statement* in_statement);
     void ForgetCursorName(const Statement* in_statement);
