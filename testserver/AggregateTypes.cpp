@@ -2,6 +2,7 @@
 
 #include "DecimalArithmetic.h"
 #include "SparkCasts.h"
+#include "SparkCollections.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
 #include "SparkFunctions.h"
@@ -349,7 +350,8 @@ std::string CastTargetType(const std::string& argument)
         {"BOOLEAN", "BOOLEAN"}, {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},  {"SMALLINT", "SMALLINT"},
         {"SHORT", "SMALLINT"},  {"INT", "INT"},         {"INTEGER", "INT"},   {"BIGINT", "BIGINT"},
         {"LONG", "BIGINT"},     {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},    {"DOUBLE", "DOUBLE"},
-        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"STRING", "STRING"}, {"VARCHAR", "STRING"},
+        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"},
+        {"STRING", "STRING"},   {"VARCHAR", "STRING"},
         {"CHAR", "STRING"},     {"CHARACTER", "STRING"}, {"BINARY", "BINARY"},
     };
     for (const Synonym& synonym : kSynonyms)
@@ -679,6 +681,11 @@ std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& ex
 // values would else tell (an INT for a CAST to BIGINT of small numbers).
 std::string DerivedColumnType(sqlite3* db, const std::string& expression, const std::string& from, int depth);
 
+// The type of array(...), spark_array('T', ...), spark_map('K', 'V', ...)
+// and typeof(); empty for any other call.
+std::string CollectionType(sqlite3* db, const std::string& upperName, const std::vector<std::string>& arguments,
+                           const std::string& from, int depth);
+
 std::string ExpressionType(sqlite3* db, const std::string& item, const std::string& from, int depth = 0)
 {
     std::string expression = WithoutAlias(item);
@@ -749,6 +756,10 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
         return CastTargetType(call->argument);
     }
     const std::vector<std::string> arguments = SplitArguments(call->argument);
+    if (std::string collection = CollectionType(db, call->name, arguments, from, depth); !collection.empty())
+    {
+        return collection;
+    }
     if (call->name == "SPARK_DATETIME_ADD" && arguments.size() == 3)
     {
         const SparkType start = ParseDeclaredType(ExpressionType(db, arguments[0], from, depth + 1));
@@ -760,6 +771,40 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     }
     const Choice choice = ChoiceOf(call->name);
     return choice == Choice::None ? "" : SharedExpressionType(db, arguments, from, depth + 1, choice);
+}
+
+std::string CollectionType(sqlite3* db, const std::string& upperName, const std::vector<std::string>& arguments,
+                           const std::string& from, int depth)
+{
+    const auto told = [&arguments](std::size_t at) {
+        return at < arguments.size() && IsStringLiteral(arguments[at])
+                   ? arguments[at].substr(1, arguments[at].size() - 2)
+                   : std::string();
+    };
+    if (upperName == UpperText(kTypedArray) && !told(0).empty())
+    {
+        return "ARRAY<" + told(0) + ">";
+    }
+    if (upperName == UpperText(kTypedMap) && !told(0).empty() && !told(1).empty())
+    {
+        return "MAP<" + told(0) + "," + told(1) + ">";
+    }
+    if (upperName == UpperText(kTypeOf))
+    {
+        return "STRING";
+    }
+    if (upperName == "SPARK_INTERVAL" || upperName == "SPARK_INTERVAL_OPERAND")
+    {
+        return arguments.size() == 2 ? IntervalLiteralType(arguments[0] + ", " + arguments[1]) : "";
+    }
+    if (upperName != "ARRAY" || depth > 8)
+    {
+        return "";
+    }
+    const bool empty = arguments.size() == 1 && arguments[0].empty();
+    const std::string element =
+        empty ? "VOID" : SharedExpressionType(db, arguments, from, depth + 1, Choice::WidensToText);
+    return element.empty() ? "" : "ARRAY<" + element + ">";
 }
 
 std::string SharedExpressionType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from,
@@ -803,6 +848,22 @@ std::string DerivedColumnType(sqlite3* db, const std::string& expression, const 
 }
 
 } // namespace
+
+std::string PlainSelectFrom(const std::string& sql)
+{
+    const std::optional<PlainSelect> plain = SplitPlainSelect(sql);
+    return plain ? plain->from : std::string();
+}
+
+std::string SparkExpressionType(sqlite3* db, const std::string& expression, const std::string& from)
+{
+    return ExpressionType(db, expression, from);
+}
+
+std::string SparkWidenedType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from)
+{
+    return SharedExpressionType(db, expressions, from, 0, Choice::WidensToText);
+}
 
 void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& result)
 {

@@ -14,10 +14,25 @@
 
 #include "SqlEngine.h"
 
+#include <string>
+#include <vector>
+
 namespace FerrowTestServer {
 
 // Declares the types of such columns of the statement's result that have
 // none yet.
 void TypeAggregateColumns(sqlite3* db, sqlite3_stmt* statement, ResultTable& result);
+
+// The FROM clause of a plain SELECT (up to its WHERE, GROUP BY, ...);
+// empty for any other statement.
+std::string PlainSelectFrom(const std::string& sql);
+// Spark's type of an expression of the shim's text over the tables of the
+// FROM clause, as a result column of it is typed; empty where only its
+// values can tell.
+std::string SparkExpressionType(sqlite3* db, const std::string& expression, const std::string& from);
+// The type the expressions' values widen to together, a value beside text
+// to STRING, a NULL to the type beside it; empty where one is unknown or
+// Spark finds none.
+std::string SparkWidenedType(sqlite3* db, const std::vector<std::string>& expressions, const std::string& from);
 
 } // namespace FerrowTestServer

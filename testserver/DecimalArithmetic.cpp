@@ -963,7 +963,9 @@ private:
             if (node)
             {
                 rendered.text += node->text;
-                if (selectList && itemStart && node->rewritten && ItemEndsAt(i, to))
+                // An item rewritten within too (typeof(m * 2)) keeps its name.
+                const bool changed = node->rewritten || node->text != Span(start, i);
+                if (selectList && itemStart && changed && ItemEndsAt(i, to))
                 {
                     // The name SQLite would give the item: its text.
                     rendered.text += " AS " + QuoteIdentifier(Span(start, i));

@@ -478,7 +478,8 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
             // SQLite's own test corpus expects SQLite's arithmetic.
             const std::string sqlite =
-                options.sqliteIntegerDivision ? shimmed : session.db->WithExactDecimals(shimmed);
+                options.sqliteIntegerDivision ? shimmed
+                                              : session.db->WithTypedCalls(session.db->WithExactDecimals(shimmed));
             const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
             const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);

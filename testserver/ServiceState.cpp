@@ -15,7 +15,9 @@ namespace FerrowTestServer {
 
 namespace {
 
-// Spark's seed: a column of every type, a row of values and a row of NULLs.
+// Spark's seed: a column of every type, a row of values and a row of NULLs;
+// c_timestamp_ltz is of Hive's TIMESTAMP WITH LOCAL TIME ZONE, which Spark
+// never declares (its TIMESTAMP_LTZ is a TIMESTAMP), for clients to meet it.
 const char* const kSeedSql = R"sql(
 CREATE TABLE all_types (
   c_boolean BOOLEAN, c_tinyint TINYINT, c_smallint SMALLINT, c_int INT, c_bigint BIGINT,
@@ -23,7 +25,7 @@ CREATE TABLE all_types (
   c_char CHAR(5), c_date DATE, c_timestamp TIMESTAMP, c_binary BINARY,
   c_interval_ym 'INTERVAL YEAR TO MONTH', c_interval_dt 'INTERVAL DAY TO SECOND',
   c_array 'ARRAY<INT>', c_map 'MAP<STRING,INT>', c_struct 'STRUCT<a:INT,b:STRING>',
-  c_timestamp_ltz TIMESTAMP_LTZ, c_void VOID);
+  c_timestamp_ltz 'TIMESTAMP WITH LOCAL TIME ZONE', c_void VOID);
 INSERT INTO all_types VALUES (
   1, -1, -32768, 2147483647, 9223372036854775807,
   1.5, 2.25, '12345678.90', 'Spark text', 'varchar text',

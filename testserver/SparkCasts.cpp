@@ -93,12 +93,17 @@ void CastToTimestamp(sqlite3_context* context, int, sqlite3_value** arguments)
 }
 
 // CAST(x AS STRING): SQLite's text of the value, a timestamp's the
-// wall-clock time of its instant in the session's zone.
-void CastToString(sqlite3_context* context, int, sqlite3_value** arguments)
+// wall-clock time of its instant in the session's zone; with the operand's
+// type BOOLEAN told, true or false.
+void CastToString(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL)
     {
         return sqlite3_result_null(context);
+    }
+    if (count > 1 && sqlite3_value_type(arguments[0]) != SQLITE_TEXT)
+    {
+        return AnswerText(context, sqlite3_value_double(arguments[0]) != 0 ? "true" : "false");
     }
     const unsigned char* text = sqlite3_value_text(arguments[0]);
     const std::string_view view(reinterpret_cast<const char*>(text),
@@ -351,8 +356,11 @@ void RegisterSparkCasts(sqlite3* db, const SessionTimeZone* zone)
                             nullptr);
     sqlite3_create_function(db, kCastToTimestamp, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToTimestamp,
                             nullptr, nullptr);
-    sqlite3_create_function(db, kCastToString, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToString,
-                            nullptr, nullptr);
+    for (const int count : {1, 2})
+    {
+        sqlite3_create_function(db, kCastToString, count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData,
+                                CastToString, nullptr, nullptr);
+    }
     sqlite3_create_function(db, kDoubleCell, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DoubleCell, nullptr,
                             nullptr);
 }

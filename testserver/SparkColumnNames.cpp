@@ -1,12 +1,15 @@
 #include "SparkColumnNames.h"
 
 #include "SparkCasts.h"
+#include "SparkCollections.h"
 #include "SparkFormatFunctions.h"
 #include "SparkFunctions.h"
 #include "SparkTime.h"
 #include "TextUtilities.h"
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <map>
 #include <vector>
 
@@ -16,83 +19,40 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-// Where the quoted text opening at `at` ends (after its closer; a doubled
-// closer stands for itself).
-std::size_t AfterQuoted(const std::string& text, std::size_t at)
-{
-    const char closer = CloserOf(text[at]);
-    std::size_t end = at + 1;
-    for (;;)
-    {
-        end = text.find(closer, end);
-        if (end == std::string::npos)
-        {
-            return text.size();
-        }
-        if (end + 1 < text.size() && text[end + 1] == closer && closer != ']')
-        {
-            end += 2;
-            continue;
-        }
-        return end + 1;
-    }
-}
-
-// The parenthesis that closes the one opening at `open`; npos when none.
-std::size_t ClosingParenthesis(const std::string& text, std::size_t open)
-{
-    int depth = 0;
-    for (std::size_t at = open; at < text.size();)
-    {
-        if (IsQuote(text[at]))
-        {
-            at = AfterQuoted(text, at);
-            continue;
-        }
-        depth += text[at] == '(' ? 1 : text[at] == ')' ? -1 : 0;
-        if (depth == 0)
-        {
-            return at;
-        }
-        ++at;
-    }
-    return std::string::npos;
-}
-
-Arguments SplitArguments(const std::string& text)
-{
-    Arguments arguments;
-    if (TrimText(text).empty())
-    {
-        return arguments;
-    }
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t at = 0; at < text.size();)
-    {
-        if (IsQuote(text[at]))
-        {
-            at = AfterQuoted(text, at);
-            continue;
-        }
-        depth += text[at] == '(' ? 1 : text[at] == ')' ? -1 : 0;
-        if (depth == 0 && text[at] == ',')
-        {
-            arguments.push_back(TrimText(text.substr(start, at - start)));
-            start = at + 1;
-        }
-        ++at;
-    }
-    arguments.push_back(TrimText(text.substr(start)));
-    return arguments;
-}
-
 std::string Unquoted(const std::string& literal)
 {
     return literal.size() >= 2 && literal.front() == '\'' && literal.back() == '\''
                ? literal.substr(1, literal.size() - 2)
                : literal;
 }
+
+// The interval literal as Spark writes it, its value in its fields.
+std::string IntervalLiteralName(const Arguments& a)
+{
+    std::string text;
+    for (std::size_t at = 1; at + 1 < a[0].size(); ++at)
+    {
+        text += a[0][at];
+        at += a[0][at] == '\'' ? 1 : 0;
+    }
+    const std::string qualifier = Unquoted(a[1]);
+    const std::optional<std::string> spark =
+        IsQuote(a[0].front()) ? AnsiIntervalLiteral(text, qualifier) : std::nullopt;
+    return spark ? *spark : "INTERVAL " + a[0] + " " + qualifier;
+}
+
+// The arguments from `first` on, as a call lists them.
+std::string Joined(const Arguments& arguments, std::size_t first)
+{
+    std::string joined;
+    for (std::size_t at = first; at < arguments.size(); ++at)
+    {
+        joined += (at > first ? ", " : "") + arguments[at];
+    }
+    return joined;
+}
+
+constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
 
 using Form = std::function<std::string(const Arguments&)>;
 
@@ -110,9 +70,8 @@ const std::map<std::string, Reversal>& Reversals()
     static const std::map<std::string, Reversal> reversals = {
         {UpperText(kDateLiteral), {1, 1, [](const Arguments& a) { return "DATE " + a[0]; }}},
         {UpperText(kTimestampLiteral), {1, 1, [](const Arguments& a) { return "TIMESTAMP " + a[0]; }}},
-        {"SPARK_INTERVAL", {2, 2, [](const Arguments& a) { return "INTERVAL " + a[0] + " " + Unquoted(a[1]); }}},
-        {"SPARK_INTERVAL_OPERAND",
-         {2, 2, [](const Arguments& a) { return "INTERVAL " + a[0] + " " + Unquoted(a[1]); }}},
+        {"SPARK_INTERVAL", {2, 2, IntervalLiteralName}},
+        {"SPARK_INTERVAL_OPERAND", {2, 2, IntervalLiteralName}},
         {UpperText(kCastToDate), {1, 1, [](const Arguments& a) { return "CAST(" + a[0] + " AS DATE)"; }}},
         {UpperText(kCastToTimestamp), {1, 1, [](const Arguments& a) { return "CAST(" + a[0] + " AS TIMESTAMP)"; }}},
         {"SPARK_DATETIME_ADD",
@@ -122,6 +81,10 @@ const std::map<std::string, Reversal>& Reversals()
         {UpperText(kCurrentDate), {0, 0, [](const Arguments&) { return std::string("current_date()"); }}},
         {UpperText(kIntegralDivide), {2, 2, [](const Arguments& a) { return "(" + a[0] + " div " + a[1] + ")"; }}},
         {UpperText(kCastToNumber), {2, 2, [](const Arguments& a) { return a[0]; }}},
+        {UpperText(kCastToString), {1, 2, [](const Arguments& a) { return "CAST(" + a[0] + " AS STRING)"; }}},
+        {UpperText(kTypeOf), {1, 2, [](const Arguments& a) { return "typeof(" + a[0] + ")"; }}},
+        {UpperText(kTypedArray), {1, kAnyCount, [](const Arguments& a) { return "array(" + Joined(a, 1) + ")"; }}},
+        {UpperText(kTypedMap), {2, kAnyCount, [](const Arguments& a) { return "map(" + Joined(a, 2) + ")"; }}},
         {UpperText(kOverlay),
          {3, 4,
           [](const Arguments& a) {
@@ -134,10 +97,40 @@ const std::map<std::string, Reversal>& Reversals()
     return reversals;
 }
 
+// The shim makes every "/" divide as a double by writing " * 1.0 " before
+// it; the name has the division as it was written.
+std::string WithWrittenDivisions(const std::string& name)
+{
+    static const std::string kWidening = " * 1.0 /";
+    std::string out;
+    for (std::size_t at = 0; at < name.size();)
+    {
+        if (IsQuote(name[at]))
+        {
+            const std::size_t end = TextAfterQuoted(name, at);
+            out += name.substr(at, end - at);
+            at = end;
+            continue;
+        }
+        if (name.compare(at, kWidening.size(), kWidening) == 0)
+        {
+            out += '/';
+            at += kWidening.size();
+            continue;
+        }
+        out += name[at++];
+    }
+    return out;
+}
+
 } // namespace
 
 std::string SparkColumnName(const std::string& sqliteName)
 {
+    if (const std::string divided = WithWrittenDivisions(sqliteName); divided != sqliteName)
+    {
+        return SparkColumnName(divided);
+    }
     if (UpperText(sqliteName).find("SPARK_") == std::string::npos)
     {
         return sqliteName;
@@ -148,7 +141,7 @@ std::string SparkColumnName(const std::string& sqliteName)
         const char c = sqliteName[at];
         if (IsQuote(c))
         {
-            const std::size_t end = AfterQuoted(sqliteName, at);
+            const std::size_t end = TextAfterQuoted(sqliteName, at);
             out += sqliteName.substr(at, end - at);
             at = end;
             continue;
@@ -173,7 +166,7 @@ std::string SparkColumnName(const std::string& sqliteName)
         const auto reversal = Reversals().find(UpperText(word));
         const std::size_t close = (reversal != Reversals().end() && open < sqliteName.size() &&
                                    sqliteName[open] == '(')
-                                      ? ClosingParenthesis(sqliteName, open)
+                                      ? CloseOfParenthesis(sqliteName, open)
                                       : std::string::npos;
         if (close == std::string::npos)
         {
@@ -181,7 +174,7 @@ std::string SparkColumnName(const std::string& sqliteName)
             at = end;
             continue;
         }
-        Arguments arguments = SplitArguments(sqliteName.substr(open + 1, close - open - 1));
+        Arguments arguments = TopLevelArguments(sqliteName.substr(open + 1, close - open - 1));
         if (arguments.size() < reversal->second.minimum || arguments.size() > reversal->second.maximum)
         {
             out += word;

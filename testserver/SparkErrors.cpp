@@ -1,6 +1,7 @@
 #include "SparkErrors.h"
 
 #include <string_view>
+#include <utility>
 
 namespace FerrowTestServer {
 
@@ -74,9 +75,17 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
         return {"42605", kAnalysis + sqliteMessage};
     }
     // The server's own refusals, worded as Spark's are already.
-    if (StartsWith(message, "[EXCEED_LIMIT_LENGTH] "))
+    static const std::pair<std::string_view, const char*> kRuntimeClasses[] = {
+        {"[EXCEED_LIMIT_LENGTH] ", "54006"},
+        {"[NULL_MAP_KEY] ", "2200E"},
+        {"[DUPLICATED_MAP_KEY] ", "23505"},
+    };
+    for (const auto& [head, sqlState] : kRuntimeClasses)
     {
-        return {"54006", kRuntime + sqliteMessage};
+        if (StartsWith(message, head))
+        {
+            return {sqlState, kRuntime + sqliteMessage};
+        }
     }
     if (StartsWith(message, "[NUMERIC_VALUE_OUT_OF_RANGE] "))
     {

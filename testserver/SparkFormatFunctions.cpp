@@ -88,9 +88,54 @@ std::string Padded(std::int64_t value, std::size_t width)
     return value < 0 ? "-" + digits : digits;
 }
 
+// An offset from UTC as hours and minutes (seconds when there are any),
+// with or without a colon between them; the minutes only when not zero
+// where `minutesOptional`.
+std::string OffsetText(std::int64_t offsetSeconds, bool colon, bool minutesOptional)
+{
+    const std::int64_t magnitude = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+    std::string text = (offsetSeconds < 0 ? "-" : "+") + Padded(magnitude / 3600, 2);
+    if (!minutesOptional || magnitude % 3600 != 0)
+    {
+        text += (colon ? ":" : "") + Padded(magnitude / 60 % 60, 2);
+    }
+    if (magnitude % 60 != 0)
+    {
+        text += (colon ? ":" : "") + Padded(magnitude % 60, 2);
+    }
+    return text;
+}
+
+// The offset letters: X (Z for zero), x, Z and O, as Spark's patterns
+// (java.time's) write them.
+std::string OffsetField(char letter, std::size_t count, std::int64_t offsetSeconds)
+{
+    const bool colon = count == 3 || count == 5;
+    if (letter == 'X' || letter == 'x')
+    {
+        return letter == 'X' && offsetSeconds == 0 ? "Z" : OffsetText(offsetSeconds, colon, count == 1);
+    }
+    if (letter == 'O' || (letter == 'Z' && count == 4))
+    {
+        if (offsetSeconds == 0)
+        {
+            return "GMT";
+        }
+        if (letter == 'Z' || count == 4)
+        {
+            return "GMT" + OffsetText(offsetSeconds, true, false);
+        }
+        const std::int64_t magnitude = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+        return std::string("GMT") + (offsetSeconds < 0 ? "-" : "+") + std::to_string(magnitude / 3600) +
+               (magnitude % 3600 != 0 ? ":" + Padded(magnitude / 60 % 60, 2) : "");
+    }
+    return count == 5 ? (offsetSeconds == 0 ? "Z" : OffsetText(offsetSeconds, true, false))
+                      : OffsetText(offsetSeconds, false, false);
+}
+
 // One run of a pattern letter, count times, as Spark's datetime patterns
 // write it; a letter it does not know stands for itself.
-std::string FormatField(char letter, std::size_t count, const CivilTime& civil)
+std::string FormatField(char letter, std::size_t count, const CivilTime& civil, std::int64_t offsetSeconds)
 {
     const std::int64_t hour = civil.micros / (3600 * kMicrosPerSecond);
     switch (letter)
@@ -124,6 +169,11 @@ std::string FormatField(char letter, std::size_t count, const CivilTime& civil)
     case 'S':
         return Padded(civil.micros % kMicrosPerSecond, 6).substr(0, std::min<std::size_t>(count, 6)) +
                std::string(count > 6 ? count - 6 : 0, '0');
+    case 'X':
+    case 'x':
+    case 'Z':
+    case 'O':
+        return OffsetField(letter, count, offsetSeconds);
     default:
         return std::string(count, letter);
     }
@@ -144,6 +194,9 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
         return sqlite3_result_null(context);
     }
     const CivilTime civil = CivilOf(point->micros);
+    // The offset of the session's zone at the value's instant.
+    const std::optional<std::int64_t> instant = InstantOf(TextOf(values[0]), zone);
+    const std::int64_t offsetSeconds = instant ? FloorDivide(point->micros - *instant, kMicrosPerSecond) : 0;
     const std::string pattern = TextOf(values[1]);
     std::string out;
     for (std::size_t at = 0; at < pattern.size();)
@@ -164,7 +217,7 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
             {
                 ++end;
             }
-            out += FormatField(c, end - at, civil);
+            out += FormatField(c, end - at, civil, offsetSeconds);
             at = end;
             continue;
         }

@@ -1014,6 +1014,70 @@ std::optional<Interval> ParseIntervalLiteral(std::string_view text, std::string_
     return found ? ParseFields(text, *found) : std::nullopt;
 }
 
+namespace {
+
+// Whole seconds and their fraction, trailing zeros cut, two digits at least.
+std::string SecondsText(std::int64_t micros)
+{
+    std::string text = std::to_string(micros / MICROS_PER_SECOND);
+    if (micros % MICROS_PER_SECOND != 0)
+    {
+        char fraction[8];
+        std::snprintf(fraction, sizeof(fraction), "%06d", static_cast<int>(micros % MICROS_PER_SECOND));
+        std::string digits = fraction;
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return micros < 10 * MICROS_PER_SECOND ? "0" + text : text;
+}
+
+std::string TwoDigits(std::int64_t value)
+{
+    return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+} // namespace
+
+std::optional<std::string> AnsiIntervalLiteral(std::string_view text, std::string_view qualifier)
+{
+    const Qualifier* found = FindQualifier(qualifier);
+    const std::optional<Interval> interval = found ? ParseFields(text, *found) : std::nullopt;
+    if (!interval)
+    {
+        return std::nullopt;
+    }
+    std::string body;
+    if (found->from <= Field::Month)
+    {
+        const std::int64_t months = interval->months < 0 ? -interval->months : interval->months;
+        body = interval->months < 0 ? "-" : "";
+        body += found->from == Field::Month   ? std::to_string(months)
+                : found->to == Field::Month ? std::to_string(months / 12) + "-" + std::to_string(months % 12)
+                                            : std::to_string(months / 12);
+    }
+    else
+    {
+        const std::int64_t total = interval->days * MICROS_PER_DAY + interval->micros;
+        std::int64_t rest = total < 0 ? -total : total;
+        body = total < 0 ? "-" : "";
+        for (int field = static_cast<int>(found->from); field <= static_cast<int>(found->to); ++field)
+        {
+            const Field current = static_cast<Field>(field);
+            if (current == Field::Second)
+            {
+                body += (current == found->from ? "" : ":") + SecondsText(rest);
+                break;
+            }
+            const std::int64_t unit = MicrosOfField(current);
+            const std::int64_t value = rest / unit;
+            rest %= unit;
+            body += current == found->from ? (current == Field::Day ? std::to_string(value) : TwoDigits(value))
+                                           : std::string(current == Field::Hour ? " " : ":") + TwoDigits(value);
+        }
+    }
+    return "INTERVAL '" + body + "' " + std::string(qualifier);
+}
+
 std::optional<Interval> ParseIntervalValue(std::string_view text)
 {
     const std::string_view head = "INTERVAL '";

@@ -68,6 +68,11 @@ struct Interval
 // upper case): the interval, or nothing when the text does not fit it.
 std::optional<Interval> ParseIntervalLiteral(std::string_view text, std::string_view qualifier);
 
+// The literal as Spark writes it in a column's name, its value in the
+// qualifier's fields ("INTERVAL '01' HOUR" for '1' HOUR); nothing when the
+// text does not fit the qualifier.
+std::optional<std::string> AnsiIntervalLiteral(std::string_view text, std::string_view qualifier);
+
 // An interval value the server shows: a literal's "INTERVAL '…' QUALIFIER",
 // or the calendar form of make_interval ("1 years 2 days 3.5 seconds").
 std::optional<Interval> ParseIntervalValue(std::string_view text);

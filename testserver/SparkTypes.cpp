@@ -51,7 +51,8 @@ const TypeRow kTypes[] = {
     {Id::CHAR_TYPE, "CHAR", 1, kFromQualifiers, kNone, ValueMember::String},
     {Id::INTERVAL_YEAR_MONTH_TYPE, "INTERVAL YEAR TO MONTH", 1111, kNone, kNone, ValueMember::String},
     {Id::INTERVAL_DAY_TIME_TYPE, "INTERVAL DAY TO SECOND", 1111, kNone, kNone, ValueMember::String},
-    {Id::TIMESTAMPLOCALTZ_TYPE, "TIMESTAMP_LTZ", 93, 29, 6, ValueMember::String},
+    // Hive's; no Spark type is it.
+    {Id::TIMESTAMPLOCALTZ_TYPE, "TIMESTAMP WITH LOCAL TIME ZONE", 93, 29, 6, ValueMember::String},
 };
 
 // Other spellings of the types, Spark's and SQLite's.
@@ -64,6 +65,8 @@ const std::pair<const char*, Id::type> kAliases[] = {
     {"REAL", Id::FLOAT_TYPE},
     {"TEXT", Id::STRING_TYPE},
     {"TIMESTAMP_NTZ", Id::TIMESTAMP_TYPE},
+    // Spark's TIMESTAMP_LTZ is its TIMESTAMP: instants, described as such.
+    {"TIMESTAMP_LTZ", Id::TIMESTAMP_TYPE},
     {"DATETIME", Id::TIMESTAMP_TYPE},
     {"BLOB", Id::BINARY_TYPE},
     {"DEC", Id::DECIMAL_TYPE},
@@ -73,7 +76,6 @@ const std::pair<const char*, Id::type> kAliases[] = {
     {"INTERVAL_YEAR_MONTH", Id::INTERVAL_YEAR_MONTH_TYPE},
     {"INTERVAL_DAY_TIME", Id::INTERVAL_DAY_TIME_TYPE},
     {"TIMESTAMPLOCALTZ", Id::TIMESTAMPLOCALTZ_TYPE},
-    {"TIMESTAMP WITH LOCAL TIME ZONE", Id::TIMESTAMPLOCALTZ_TYPE},
 };
 
 // Spark's ANSI interval names (3.2 on): a column keeps the fields it was

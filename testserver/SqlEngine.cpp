@@ -4,10 +4,12 @@
 #include "DecimalArithmetic.h"
 #include "CharLengths.h"
 #include "SparkCasts.h"
+#include "SparkCollections.h"
 #include "SparkColumnNames.h"
 #include "SparkDecimal.h"
 #include "SparkFunctions.h"
 #include "SparkTime.h"
+#include "SparkTypedCalls.h"
 #include "StatementShim.h"
 
 #include <sqlite3.h>
@@ -780,6 +782,13 @@ std::string SessionDatabase::WithExactDecimals(const std::string& sql)
     return FerrowTestServer::WithExactDecimals(m_connection->Handle(), sql);
 }
 
+std::string SessionDatabase::WithTypedCalls(const std::string& sql)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ConnectIfStale();
+    return FerrowTestServer::WithTypedCalls(m_connection->Handle(), sql);
+}
+
 void SessionDatabase::SetTimeZone(const std::string& name)
 {
     try
@@ -814,6 +823,7 @@ void SessionDatabase::ConnectIfStale()
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
     RegisterSparkCasts(connection->Handle(), &m_timeZone);
+    RegisterSparkCollections(connection->Handle(), &m_timeZone);
     RegisterCharWrites(connection->Handle(), &m_loading);
     sqlite3_set_authorizer(connection->Handle(), RefuseOthersTemporaryTables, this);
     sqlite3_create_function(

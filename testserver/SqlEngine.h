@@ -251,6 +251,9 @@ public:
     // The text with its DECIMAL arithmetic made exact (see
     // DecimalArithmetic.h), its columns typed by the session's tables.
     std::string WithExactDecimals(const std::string& sql);
+    // The text with the calls typed that answer by their arguments' types
+    // (see SparkTypedCalls.h), over the session's tables.
+    std::string WithTypedCalls(const std::string& sql);
     // Makes the named zone the session's time zone for the statements that
     // follow; SqlError, the zone unchanged, for a name the server refuses.
     void SetTimeZone(const std::string& name);

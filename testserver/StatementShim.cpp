@@ -1,6 +1,7 @@
 #include "StatementShim.h"
 
 #include "SparkCasts.h"
+#include "SparkCollections.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
 #include "SparkFunctions.h"
@@ -434,6 +435,72 @@ std::pair<std::string, std::size_t> QualifierAt(const std::string& sql, std::siz
 
 namespace {
 
+// An interval of one unit, a number or a text before it (INTERVAL 1 HOUR,
+// INTERVAL -2 DAYS, INTERVAL '3' WEEKS): the literal as a quoted text
+// (weeks as days), its field, and where the unit ends. Nothing for any
+// other text, and for several units, which the server does not read.
+struct UnitInterval
+{
+    std::string literal;
+    std::string field;
+    std::size_t end;
+};
+
+std::size_t PlainNumberEnd(const std::string& sql, std::size_t at);
+
+std::optional<UnitInterval> UnitIntervalAt(const std::string& sql, std::size_t at)
+{
+    std::string sign;
+    if (at < sql.size() && (sql[at] == '-' || sql[at] == '+'))
+    {
+        sign = sql[at] == '-' ? "-" : "";
+        at = SkipBlanks(sql, at + 1);
+    }
+    std::string value;
+    std::size_t valueEnd = std::string::npos;
+    if (at < sql.size() && sql[at] == '\'')
+    {
+        std::string quoted;
+        valueEnd = CopyStringLiteral(sql, at, quoted);
+        value = quoted.size() >= 2 && quoted.find('\'', 1) == quoted.size() - 1 ? quoted.substr(1, quoted.size() - 2)
+                                                                              : std::string();
+    }
+    else if (at < sql.size() && std::isdigit(static_cast<unsigned char>(sql[at])))
+    {
+        valueEnd = PlainNumberEnd(sql, at);
+        value = valueEnd == std::string::npos ? std::string() : sql.substr(at, valueEnd - at);
+    }
+    if (value.empty())
+    {
+        return std::nullopt;
+    }
+    const std::size_t unitAt = SkipBlanks(sql, valueEnd);
+    std::string unit = UpperText(std::string(WordAt(sql, unitAt)));
+    const std::size_t unitEnd = unitAt + unit.size();
+    unit = unit.size() > 1 && unit.back() == 'S' ? unit.substr(0, unit.size() - 1) : unit;
+    static const char* const kUnits[] = {"YEAR", "MONTH", "WEEK", "DAY", "HOUR", "MINUTE", "SECOND"};
+    if (std::find(std::begin(kUnits), std::end(kUnits), unit) == std::end(kUnits))
+    {
+        return std::nullopt;
+    }
+    // Another value after the unit begins a second unit.
+    const std::size_t after = SkipBlanks(sql, unitEnd);
+    if (after < sql.size() && (std::isdigit(static_cast<unsigned char>(sql[after])) || sql[after] == '\''))
+    {
+        return std::nullopt;
+    }
+    if (unit == "WEEK")
+    {
+        if (value.find_first_not_of("0123456789") != std::string::npos || value.size() > 15)
+        {
+            return std::nullopt;
+        }
+        value = std::to_string(std::stoll(value) * 7);
+        unit = "DAY";
+    }
+    return UnitInterval{"'" + sign + value + "'", unit, unitEnd};
+}
+
 // The end of a number literal with an exponent ("7.6E-308") that begins at
 // `at`, npos for any other text. SQLite reads such a literal to a double
 // that may be one unit off at the smallest magnitudes; the server's reading
@@ -564,8 +631,8 @@ std::optional<std::string> SpecialDoubleCast(const SimpleCast& cast)
 // text would not); null for another target.
 const char* TimeCastFunction(const std::string& target)
 {
-    return target == "DATE"        ? kCastToDate
-           : target == "TIMESTAMP" ? kCastToTimestamp
+    return target == "DATE"                                   ? kCastToDate
+           : target == "TIMESTAMP" || target == "TIMESTAMP_LTZ" ? kCastToTimestamp
            : target == "STRING"    ? kCastToString
                                    : nullptr;
 }
@@ -1073,6 +1140,16 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             // then converts a number. Kept SQLite's for SQLite's corpus.
             const std::string numberTarget =
                 cast && division == Division::Spark ? NumberCastTarget(cast->target) : std::string();
+            // DECIMAL, DEC and NUMERIC without digits are DECIMAL(10,0),
+            // exact and so named.
+            if (cast && division == Division::Spark &&
+                (cast->target == "DECIMAL" || cast->target == "DEC" || cast->target == "NUMERIC"))
+            {
+                out += "CAST(" + ToSqliteStatement(cast->operand, division) + " AS DECIMAL(10,0))";
+                i = cast->end;
+                previous = Preceding::Nothing;
+                continue;
+            }
             if (special || timeFunction || !numberTarget.empty())
             {
                 const std::string operand = ToSqliteStatement(cast->operand, division);
@@ -1084,6 +1161,15 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
                 previous = Preceding::Nothing;
                 continue;
             }
+        }
+        // typeof(x): Spark's names of its types (SQLite's typeof names its
+        // storage classes), through a call the server types.
+        if (IsKeyword(word, "TYPEOF") && following == '(' && division == Division::Spark)
+        {
+            out += kTypeOf;
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
         }
         // EXTRACT(field FROM x): a call with the field's name as text.
         if (IsKeyword(word, "EXTRACT") && following == '(')
@@ -1119,13 +1205,27 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             previous = Preceding::Nothing;
             continue;
         }
-        // INTERVAL 'text' qualifier: the typed literal as a call, and added
-        // as above when it follows "x +" or "x -".
-        if (IsKeyword(word, "INTERVAL") && following == '\'')
+        // INTERVAL 'text' qualifier, and a number or text with one unit
+        // (INTERVAL 1 HOUR, INTERVAL '2' DAYS), which is the same literal:
+        // the typed literal as a call, and added as above when it follows
+        // "x +" or "x -".
+        if (IsKeyword(word, "INTERVAL"))
         {
             std::string literal;
-            const std::size_t afterLiteral = CopyStringLiteral(sql, next, literal);
-            const std::pair<std::string, std::size_t> qualifier = QualifierAt(sql, SkipBlanks(sql, afterLiteral));
+            std::pair<std::string, std::size_t> qualifier;
+            if (following == '\'')
+            {
+                const std::size_t afterLiteral = CopyStringLiteral(sql, next, literal);
+                qualifier = QualifierAt(sql, SkipBlanks(sql, afterLiteral));
+            }
+            if (qualifier.first.empty() && division == Division::Spark)
+            {
+                if (const std::optional<UnitInterval> unit = UnitIntervalAt(sql, next))
+                {
+                    literal = unit->literal;
+                    qualifier = {unit->field, unit->end};
+                }
+            }
             if (!qualifier.first.empty())
             {
                 const std::optional<Addition> addition = TrailingAddition(out);

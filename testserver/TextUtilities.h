@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace FerrowTestServer {
 
@@ -33,6 +34,79 @@ inline char CloserOf(char quote)
 inline bool IsWordChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Where the quoted text opening at `at` ends (after its closer; a doubled
+// closer stands for itself).
+inline std::size_t TextAfterQuoted(const std::string& text, std::size_t at)
+{
+    const char closer = CloserOf(text[at]);
+    std::size_t end = at + 1;
+    for (;;)
+    {
+        end = text.find(closer, end);
+        if (end == std::string::npos)
+        {
+            return text.size();
+        }
+        if (end + 1 < text.size() && text[end + 1] == closer && closer != ']')
+        {
+            end += 2;
+            continue;
+        }
+        return end + 1;
+    }
+}
+
+// The parenthesis that closes the one opening at `open`; npos when none.
+inline std::size_t CloseOfParenthesis(const std::string& text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t at = open; at < text.size();)
+    {
+        if (IsQuote(text[at]))
+        {
+            at = TextAfterQuoted(text, at);
+            continue;
+        }
+        depth += text[at] == '(' ? 1 : text[at] == ')' ? -1 : 0;
+        if (depth == 0)
+        {
+            return at;
+        }
+        ++at;
+    }
+    return std::string::npos;
+}
+
+// The arguments of a call, the text between its parentheses, at its top
+// level; none for blank text.
+inline std::vector<std::string> TopLevelArguments(const std::string& text)
+{
+    std::vector<std::string> arguments;
+    if (TrimText(text).empty())
+    {
+        return arguments;
+    }
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        if (IsQuote(text[at]))
+        {
+            at = TextAfterQuoted(text, at);
+            continue;
+        }
+        depth += text[at] == '(' ? 1 : text[at] == ')' ? -1 : 0;
+        if (depth == 0 && text[at] == ',')
+        {
+            arguments.push_back(TrimText(text.substr(start, at - start)));
+            start = at + 1;
+        }
+        ++at;
+    }
+    arguments.push_back(TrimText(text.substr(start)));
+    return arguments;
 }
 
 inline std::string UpperText(std::string text)

@@ -345,6 +345,10 @@ void PSAbstractParseTreeBuilder::SetErrorMessageAndPosition(const tavro_wstring&
         source->LoadMessage(m_connection.GetLocale(), in_key, SQL_ENGINE_COMPONENT, text, nativeCode);
     }
     m_errorInfo.m_messageText = (-1 == nativeCode) ? in_key : text;
+    // The generated parser's key for a text outside the grammar, and the
+    // grammar actions' for a form they do not read.
+    m_errorInfo.m_isSyntaxError =
+        (tavro_wstring(L"syntax error") == in_key) || (tavro_wstring(L"SyntaxError") == in_key);
     m_errorInfo.m_hasMessage = true;
     m_errorInfo.m_isError = true;
     m_errorInfo.m_position = in_position;

@@ -8,6 +8,7 @@
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/DataEngine/DruneQueryTokens.h"
+#include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
@@ -461,7 +462,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::TryEngine(RejectionLog in_rejectio
         // repair the text.
         if (m_engineRefusal.IsNull())
         {
-            m_engineRefusal.Attach(new ErrorException(e));
+            m_engineRefusal = CopyEngineRefusal(e);
         }
     }
     catch (const std::bad_alloc&)

@@ -285,7 +285,7 @@ void DruneQueryExecutor::SetEngineRefusal(Support::AutoPtr<Support::ErrorExcepti
     m_engineRefusal = std::move(in_refusal);
     if (!m_engineRefusal.IsNull() && !m_queryExecutionContext.IsNull())
     {
-        m_queryExecutionContext->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+        m_queryExecutionContext->m_engineRefusal = CopyEngineRefusal(*m_engineRefusal);
     }
 }
 
@@ -299,8 +299,7 @@ void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
     {
         Support::IWarningListener* listener =
             (nullptr != m_warningListener) ? m_warningListener : m_statement.GetWarningListener();
-        ReportRefusals(io_context, e, listener, *m_statement.GetLog());
-        throw;
+        ThrowWithRefusals(io_context, e, listener, *m_statement.GetLog());
     }
 }
 
@@ -335,7 +334,7 @@ void DruneQueryExecutor::ExecuteRowCountStatement(const std::string& in_text)
         m_client->CreateQueryExecutionContext(in_text, m_isCancelled, true, &m_statement, nullptr, nullptr));
     if (!m_engineRefusal.IsNull())
     {
-        context->m_engineRefusal.Attach(new Support::ErrorException(*m_engineRefusal));
+        context->m_engineRefusal = CopyEngineRefusal(*m_engineRefusal);
     }
     RunOnServer(*context);
 }

@@ -3,6 +3,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 
+#include "SQLEngine/Parser/PSParserException.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
@@ -61,10 +62,28 @@ bool IsRefusedAsWrongSql(const Support::ErrorException& in_refusal)
     return state.IsSet() && ('2' == state[1]) && (('4' == state[0]) || ('2' == state[0]));
 }
 
+// The engine's parser found no reading of the text: the server's grammar,
+// wider than ODBC's, says what is wrong with it.
+bool IsOutsideEngineGrammar(const Support::ErrorException& in_refusal)
+{
+    const SQLEngine::PSParserException* parsing = dynamic_cast<const SQLEngine::PSParserException*>(&in_refusal);
+    return (nullptr != parsing) && parsing->GetErrorInfo().m_isSyntaxError;
+}
+
 } // namespace
 
-void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
-                    Support::IWarningListener* in_listener, Support::ILogger& in_log)
+Support::AutoPtr<Support::ErrorException> CopyEngineRefusal(const Support::ErrorException& in_refusal)
+{
+    const SQLEngine::PSParserException* parsing = dynamic_cast<const SQLEngine::PSParserException*>(&in_refusal);
+    if (nullptr != parsing)
+    {
+        return Support::AutoPtr<Support::ErrorException>(new SQLEngine::PSParserException(*parsing));
+    }
+    return Support::AutoPtr<Support::ErrorException>(new Support::ErrorException(in_refusal));
+}
+
+void ThrowWithRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
+                       Support::IWarningListener* in_listener, Support::ILogger& in_log)
 {
     if (!in_context.m_generatedTextRefusal.IsNull())
     {
@@ -79,21 +98,32 @@ void ReportRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExcept
             in_listener->PostError(generated);
         }
         in_context.m_generatedTextRefusal.Attach(nullptr);
-        return;
+        throw;
     }
     if (in_context.m_engineRefusal.IsNull() || !IsRefusedAtAnalysis(in_failure) ||
         !IsRefusedAsWrongSql(*in_context.m_engineRefusal))
     {
-        return;
+        throw;
     }
     LogRefusals(in_log, in_failure, *in_context.m_engineRefusal, in_context.GetStatement());
-    // The engine's reason comes first: it says what is wrong with the
-    // statement as the application wrote it, which most clients show alone.
-    // The server's refusal, rethrown by the caller, follows it.
-    if (nullptr != in_listener)
+    if (nullptr == in_listener)
     {
-        in_listener->PostError(*in_context.m_engineRefusal);
+        throw;
     }
+    // Most clients show the first record alone.
+    if (IsOutsideEngineGrammar(*in_context.m_engineRefusal))
+    {
+        // A statement of the server's own (SHOW, a transaction word) or a
+        // misspelt one: the server's refusal names the cause, the engine's
+        // syntax error follows it.
+        in_listener->PostError(in_failure);
+        throw Support::ErrorException(*in_context.m_engineRefusal);
+    }
+    // The engine's reason says what is wrong with the statement as the
+    // application wrote it (an escape or a function the server never sees
+    // translated); the server's refusal follows it.
+    in_listener->PostError(*in_context.m_engineRefusal);
+    throw;
 }
 
 } // namespace Drune

@@ -151,8 +151,7 @@ DSI::IColumns* DruneResultSetBase::GetSelectColumns()
     catch (Support::ErrorException& e)
     {
         // Describing may run the statement at prepare.
-        ReportRefusals(*m_queryExecutionContext, e, m_statement.GetWarningListener(), *m_statement.GetLog());
-        throw;
+        ThrowWithRefusals(*m_queryExecutionContext, e, m_statement.GetWarningListener(), *m_statement.GetLog());
     }
 }
 

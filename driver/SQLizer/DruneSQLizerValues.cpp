@@ -160,10 +160,99 @@ void DruneSQLizer::HandleInsert(AEInsert* in_node, std::string& io_out)
         return;
     }
     io_out += INSERT_TEXT;
-    HandleTable(in_node->GetChild(0)->GetAsRelationalExpr()->GetAsTable(), io_out);
+    AETable* table = in_node->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
+    HandleTable(table, io_out);
     in_node->GetChild(1)->AcceptVisitor(GetTreeVisitor());
-    io_out += ' ';
-    io_out += GetTreeVisitor().GetQueryString();
+    const std::string query = GetTreeVisitor().GetQueryString();
+    const std::vector<uint16_t> listed = ListedColumnNumbers(*in_node);
+    if (listed.empty())
+    {
+        io_out += ' ';
+        io_out += query;
+        return;
+    }
+    // The server fills the listed columns from the query's by position; a
+    // column the list leaves out gets NULL, as in the VALUES form, named
+    // after the listed ones so that servers that want every column named
+    // take it too.
+    std::vector<bool> isListed(table->GetColumnCount(), false);
+    for (const uint16_t column : listed)
+    {
+        isListed.at(column) = true;
+    }
+    io_out += " (";
+    for (size_t index = 0; index < listed.size(); ++index)
+    {
+        if (0 != index)
+        {
+            io_out += ", ";
+        }
+        AppendColumnName(*table, listed[index], io_out);
+    }
+    size_t unlistedCount = 0;
+    for (uint16_t column = 0; column < table->GetColumnCount(); ++column)
+    {
+        if (!isListed[column])
+        {
+            io_out += ", ";
+            AppendColumnName(*table, column, io_out);
+            ++unlistedCount;
+        }
+    }
+    io_out += ") ";
+    if (0 == unlistedCount)
+    {
+        io_out += query;
+        return;
+    }
+    const std::string corrName = InsertRowsCorrelationName(*table);
+    io_out += "SELECT ";
+    io_out += corrName;
+    io_out += ".*";
+    for (size_t index = 0; index < unlistedCount; ++index)
+    {
+        io_out += ", ";
+        io_out += HIVEQL_NULL_LITERAL;
+    }
+    io_out += " FROM (";
+    io_out += query;
+    io_out += ") AS ";
+    io_out += corrName;
+}
+
+std::vector<uint16_t> DruneSQLizer::ListedColumnNumbers(AEInsert& in_insert)
+{
+    std::vector<uint16_t> columnNumbers;
+    AEValueList* columns = in_insert.GetInsertColumns();
+    if (nullptr == columns)
+    {
+        return columnNumbers;
+    }
+    columnNumbers.reserve(columns->GetChildCount());
+    for (size_t index = 0; index < columns->GetChildCount(); ++index)
+    {
+        columnNumbers.push_back(columns->GetChild(index)->GetAsValueExpr()->GetAsColumn()->GetColumnNum());
+    }
+    return columnNumbers;
+}
+
+void DruneSQLizer::AppendColumnName(AETable& in_table, uint16_t in_column, std::string& io_out)
+{
+    Support::tavro_wstring wide;
+    in_table.GetBaseColumn(in_column)->GetName(wide);
+    std::string name = ::Tavro::SQLizer::NarrowText(wide);
+    QuoteIdentifier(name);
+    io_out += name;
+}
+
+std::string DruneSQLizer::InsertRowsCorrelationName(AETable& in_table)
+{
+    Support::tavro_wstring name;
+    in_table.GetTableName(name);
+    std::string corrName;
+    DruneUtils::EncodeToHex(::Tavro::SQLizer::NarrowText(name + Support::tavro_wstring("I_")), corrName);
+    QuoteCorrIdentifier(corrName);
+    return corrName;
 }
 
 void DruneSQLizer::FillTargetColumnTypes(AEInsert* in_insert, const std::vector<uint16_t>* in_columnNumbers)
@@ -195,18 +284,8 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
     AETable* table = insert->GetChild(0)->GetAsRelationalExpr()->GetAsTable();
     HandleTable(table, io_out);
 
-    std::vector<uint16_t> columnNumbers;
-    AEValueList* columns = insert->GetInsertColumns();
-    const bool hasColumnList = (nullptr != columns) && (columns->GetChildCount() > 0);
-    if (hasColumnList)
-    {
-        columnNumbers.reserve(columns->GetChildCount());
-        for (size_t index = 0; index < columns->GetChildCount(); ++index)
-        {
-            columnNumbers.push_back(columns->GetChild(index)->GetAsValueExpr()->GetAsColumn()->GetColumnNum());
-        }
-    }
-    const std::vector<uint16_t>* listed = hasColumnList ? &columnNumbers : nullptr;
+    const std::vector<uint16_t> columnNumbers = ListedColumnNumbers(*insert);
+    const std::vector<uint16_t>* listed = columnNumbers.empty() ? nullptr : &columnNumbers;
     FillTargetColumnTypes(insert, listed);
 
     const bool isValuesForm = GetSettings()->m_supportsInsertValues;
@@ -245,13 +324,8 @@ void DruneSQLizer::GenerateInsertValues(DSI::IParameterSetIter* in_sets, std::st
 
     if (!isValuesForm)
     {
-        Support::tavro_wstring name;
-        table->GetTableName(name);
-        std::string corrName;
-        DruneUtils::EncodeToHex(::Tavro::SQLizer::NarrowText(name + Support::tavro_wstring("I_")), corrName);
-        QuoteCorrIdentifier(corrName);
         io_out += ") AS ";
-        io_out += corrName;
+        io_out += InsertRowsCorrelationName(*table);
     }
 }
 

@@ -8,7 +8,8 @@
 // keeps the added time; a marker inside COALESCE or NULLIF is counted,
 // described and bound once, and is described in the type of the other
 // operands; when the engine and the server both refuse, the engine's reason
-// is the first record. Each expected answer is computed here from the
+// is the first record, unless the engine's grammar had no reading of the
+// text: then the server's refusal is. Each expected answer is computed here from the
 // definitions with std::chrono, not taken from either road.
 #include "unixodbc_testing.h"
 
@@ -708,6 +709,50 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
                 << prepared << " " << first.m_message;
             EXPECT_NE(std::string::npos, second.m_message.find(statement.m_serverRefusal))
                 << prepared << " " << second.m_message;
+            EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
+}
+
+// Statements outside the engine's grammar (the server's own, a misspelt
+// one) that the server refuses too: the server's refusal, which names the
+// cause, is the first record, the engine's syntax error the second.
+TEST_P(OdbcFunctionsRoadsTest, WhenTheEngineCannotParseTheServersCauseComesFirst)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
+    }
+    const struct
+    {
+        std::string m_text;
+        std::string m_state;
+        std::string m_cause;
+    } statements[] = {
+        {"SHOW TABLES IN nosuchdb", "42704", "[SCHEMA_NOT_FOUND]"},
+        {"COMMIT", "42000", "Operation not allowed: COMMIT"},
+        {"BEGIN", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'BEGIN'"},
+        {"SELEC 1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"},
+    };
+    for (const auto& statement : statements)
+    {
+        for (const bool prepared : {false, true})
+        {
+            SCOPED_TRACE(statement.m_text + (prepared ? " prepared" : " direct"));
+            const SQLRETURN refused =
+                prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.m_text), SQL_NTS))
+                                ? SQLExecute(m_statement)
+                                : SQL_ERROR)
+                         : SQLExecDirect(m_statement, Text(statement.m_text), SQL_NTS);
+            ASSERT_EQ(SQL_ERROR, refused);
+            const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+            const Diagnostic second = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2);
+            EXPECT_EQ(statement.m_state, first.m_state) << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find("[FerrowODBC]")) << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_cause)) << first.m_message;
+            EXPECT_EQ("42000", second.m_state) << second.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find("[SQLEngine] (4164)")) << second.m_message;
             EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
             SQLFreeStmt(m_statement, SQL_CLOSE);
         }

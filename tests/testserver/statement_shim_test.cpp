@@ -235,7 +235,8 @@ TEST(StatementShim, ColumnNamesKeepTheNumbersAsWritten)
         {"COALESCE(m, 0) <= (- 1.5) OR 12345678901234567.5 = x", "COALESCE(m, 0) <= (-1.5) OR 12345678901234567.5 = x"},
         {"-12345678901234567.5", "-12345678901234567.5"},
         {"m != +3E2", "m != +spark_double('3E2')"},
-        {"CAST(x AS NUMERIC) > 1", "CAST(x AS NUMERIC) > 1"},
+        // NUMERIC is named as Spark names it, by the type it stands for.
+        {"CAST(x AS NUMERIC) > 1", "CAST(x AS DECIMAL(10,0)) > 1"},
     };
     for (const auto& name : cases)
     {

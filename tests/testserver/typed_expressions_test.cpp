@@ -17,7 +17,12 @@ using FerrowTestServer::ServerOptions;
 // A column's type as "DECIMAL_TYPE(12,2)", "DATE_TYPE".
 std::string TypeText(const hive::TColumnDesc& column)
 {
-    const hive::TPrimitiveTypeEntry& entry = column.typeDesc.types.at(0).primitiveEntry;
+    const hive::TTypeEntry& top = column.typeDesc.types.at(0);
+    if (top.__isset.arrayEntry || top.__isset.mapEntry)
+    {
+        return top.__isset.arrayEntry ? "ARRAY_TYPE" : "MAP_TYPE";
+    }
+    const hive::TPrimitiveTypeEntry& entry = top.primitiveEntry;
     std::string text = hive::_TTypeId_VALUES_TO_NAMES.at(entry.type);
     if (entry.type == hive::TTypeId::DECIMAL_TYPE)
     {
@@ -49,6 +54,24 @@ protected:
         const hive::TTableSchema schema = m_connection->Metadata(op);
         EXPECT_EQ(schema.columns.size(), 1u) << statement;
         return {TypeText(schema.columns.at(0)), ColumnTexts(m_connection->Fetch(op, 10).results, 0)};
+    }
+
+    // The SQLSTATE the server refuses the statement with.
+    std::string RefusalState(const std::string& statement)
+    {
+        const hive::TExecuteStatementResp reply = m_connection->Execute(m_session, statement);
+        EXPECT_EQ(reply.status.statusCode, hive::TStatusCode::ERROR_STATUS) << statement;
+        return reply.status.sqlState;
+    }
+
+    // The one column's name, its type and its first value.
+    std::vector<std::string> NamedRun(const std::string& statement)
+    {
+        const hive::TOperationHandle op = m_connection->Run(m_session, statement);
+        const hive::TTableSchema schema = m_connection->Metadata(op);
+        EXPECT_EQ(schema.columns.size(), 1u) << statement;
+        const std::vector<std::string> values = ColumnTexts(m_connection->Fetch(op, 10).results, 0);
+        return {schema.columns.at(0).columnName, TypeText(schema.columns.at(0)), values.empty() ? "" : values[0]};
     }
 
 private:
@@ -109,6 +132,72 @@ TEST_F(TypedExpressionsTest, ChoicesOfTypedValuesHaveTheTypeSparkWidensThemTo)
         const auto derived = Run("SELECT x.c AS e FROM (" + query + ") x");
         EXPECT_EQ(derived.first, one.type) << query;
         EXPECT_EQ(derived.second, one.values) << query;
+    }
+}
+
+} // namespace
+} // namespace FerrowTestServerTesting
+
+namespace FerrowTestServerTesting {
+namespace {
+
+// Spark's own forms answer with Spark's value, type and column name: no
+// function or rewrite of the server's shows in a name.
+TEST_F(TypedExpressionsTest, SparksFormsAnswerWithSparksValuesTypesAndNames)
+{
+    struct Case
+    {
+        const char* expression;
+        std::vector<std::string> answer; // name, type, value
+    };
+    const Case cases[] = {
+        {"CAST(TRUE AS STRING)", {"CAST(TRUE AS STRING)", "STRING_TYPE", "true"}},
+        {"CAST(k = 2 OR FALSE AS STRING)", {"CAST(k = 2 OR FALSE AS STRING)", "STRING_TYPE", "0"}},
+        {"CAST(12.5 AS NUMERIC)", {"CAST(12.5 AS DECIMAL(10,0))", "DECIMAL_TYPE(10,0)", "13"}},
+        {"CAST(-12.5 AS DECIMAL)", {"CAST(-12.5 AS DECIMAL(10,0))", "DECIMAL_TYPE(10,0)", "-13"}},
+        {"CAST(1.5 AS STRING)", {"CAST(1.5 AS STRING)", "STRING_TYPE", "1.5"}},
+        {"5 / 2", {"5 / 2", "DOUBLE_TYPE", "2.500000"}},
+        {"upper(CAST(m / 2 AS STRING))", {"upper(CAST(m / 2 AS STRING))", "STRING_TYPE", "6.125"}},
+        {"INTERVAL 1 HOUR", {"INTERVAL '01' HOUR", "INTERVAL_DAY_TIME_TYPE", "0 01:00:00.000000000"}},
+        {"INTERVAL -90 MINUTES", {"INTERVAL '-90' MINUTE", "INTERVAL_DAY_TIME_TYPE", "-0 01:30:00.000000000"}},
+        {"INTERVAL 2 WEEKS", {"INTERVAL '14' DAY", "INTERVAL_DAY_TIME_TYPE", "14 00:00:00.000000000"}},
+        {"INTERVAL 3 YEARS", {"INTERVAL '3' YEAR", "INTERVAL_YEAR_MONTH_TYPE", "3-0"}},
+        {"t + INTERVAL 1 HOUR", {"t + INTERVAL '01' HOUR", "TIMESTAMP_TYPE", "2024-01-05 11:30:15.5"}},
+        {"date_format(t, 'HH:mm XXX|xx|ZZZZ|O')", {"date_format(t, 'HH:mm XXX|xx|ZZZZ|O')", "STRING_TYPE",
+                                                   "10:30 Z|+0000|GMT|GMT"}},
+        {"typeof(1)", {"typeof(1)", "STRING_TYPE", "int"}},
+        {"typeof(1.5)", {"typeof(1.5)", "STRING_TYPE", "decimal(2,1)"}},
+        {"typeof(10000000000)", {"typeof(10000000000)", "STRING_TYPE", "bigint"}},
+        {"typeof(m * 2)", {"typeof(m * 2)", "STRING_TYPE", "decimal(7,2)"}},
+        {"typeof(s)", {"typeof(s)", "STRING_TYPE", "string"}},
+        {"typeof(TRUE)", {"typeof(TRUE)", "STRING_TYPE", "boolean"}},
+        {"typeof(INTERVAL 1 HOUR)", {"typeof(INTERVAL '01' HOUR)", "STRING_TYPE", "interval hour"}},
+        {"typeof(array(1, 2))", {"typeof(array(1, 2))", "STRING_TYPE", "array<int>"}},
+        {"array(1, 2)", {"array(1, 2)", "ARRAY_TYPE", "[1,2]"}},
+        {"array(1.5, i)", {"array(1.5, i)", "ARRAY_TYPE", "[1.5,1.0]"}},
+        {"array(s, NULL)", {"array(s, NULL)", "ARRAY_TYPE", "[\"abc\",null]"}},
+        {"array(array(1), array(2, 3))", {"array(array(1), array(2, 3))", "ARRAY_TYPE", "[[1],[2,3]]"}},
+        {"map('b', 2, 'a', 1)", {"map('b', 2, 'a', 1)", "MAP_TYPE", "{\"a\":1,\"b\":2}"}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(NamedRun(std::string("SELECT ") + c.expression + " FROM typed WHERE k = 1"), c.answer)
+            << c.expression;
+    }
+}
+
+// Spark refuses map(...) of an odd number of arguments before it runs, a
+// NULL key and a key given twice when it meets them.
+TEST_F(TypedExpressionsTest, MapsRefuseWhatSparkRefuses)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT map('a') FROM typed WHERE k = 0", "42605"},
+        {"SELECT map(NULL, 1)", "2200E"},
+        {"SELECT map('a', 1, 'a', 2)", "23505"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RefusalState(c.first), c.second) << c.first;
     }
 }
 

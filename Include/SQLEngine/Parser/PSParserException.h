@@ -17,6 +17,9 @@ struct PSErrorInfo
     std::vector<Support::tavro_wstring> m_messageParameters;
     bool m_hasMessage = false;
     Support::tavro_wstring m_messageText;
+    // The grammar has no reading of the text at all: not a limit of the
+    // parser nor a rule the grammar checks.
+    bool m_isSyntaxError = false;
     // The last column of the token at which the error was found.
     int32_t m_position = 0;
 };

@@ -187,6 +187,13 @@ private:
     void GenerateInsertionTableRow(SQLEngine::AENode* in_values, const std::vector<uint16_t>* in_columnNumbers,
                                    std::vector<const std::string*>& io_rowValues,
                                    std::vector<std::string>& io_valueTexts, std::string& io_out);
+    // The numbers of the columns the INSERT lists, in list order; empty when
+    // it lists none.
+    static std::vector<uint16_t> ListedColumnNumbers(SQLEngine::AEInsert& in_insert);
+    // A column of the target table by its name, quoted.
+    void AppendColumnName(SQLEngine::AETable& in_table, uint16_t in_column, std::string& io_out);
+    // The name the rows an INSERT's query gives are read under.
+    std::string InsertRowsCorrelationName(SQLEngine::AETable& in_table);
     // The target column types of the INSERT, listed columns or all.
     void FillTargetColumnTypes(SQLEngine::AEInsert* in_insert, const std::vector<uint16_t>* in_columnNumbers);
     // The text of one parameter source's value; in_position (from 1) names

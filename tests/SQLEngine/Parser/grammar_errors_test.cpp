@@ -128,6 +128,35 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
     }
 }
 
+// A text the grammar has no reading of is marked a syntax error; a limit of
+// the parser or a rule the grammar checks is not.
+TEST(GrammarErrorsTest, OnlyATextOutsideTheGrammarIsMarkedASyntaxError)
+{
+    const std::string deep = "SELECT " + std::string(12000, '(') + "1" + std::string(12000, ')');
+    const std::pair<std::string, bool> cases[] = {
+        {"SHOW TABLES IN nosuchdb", true},
+        {"COMMIT", true},
+        {"SELEC 1", true},
+        {"SELECT a FROM t LIMIT 1.5", true},
+        {"SELECT a FROM t PIVOT (x FOR (a, b) IN ((1, 2) AS p, (3) AS q))", false},
+        {deep, false},
+    };
+    for (const auto& testCase : cases)
+    {
+        LimitConnection connection;
+        try
+        {
+            PSParser::Parse(&connection, Utf8(testCase.first), false);
+            ADD_FAILURE() << testCase.first.substr(0, 40) << " was read";
+        }
+        catch (const PSParserException& e)
+        {
+            EXPECT_EQ(testCase.second, e.GetErrorInfo().m_isSyntaxError) << testCase.first.substr(0, 40);
+            EXPECT_EQ(tavro_wstring(L"ParsingFailure"), e.GetMessageKeyOrText()) << testCase.first.substr(0, 40);
+        }
+    }
+}
+
 // The keyword check spares quoted column names and procedure names (a
 // passing name is checked whether quoted or not).
 TEST(GrammarErrorsTest, QuotedColumnsAndProcedureNamesPassTheKeywordCheck)

@@ -8,7 +8,9 @@
 # undef and empty arguments and names in another case; a prepared INSERT of
 # every type DBD::ODBC binds (it sizes each parameter by SQLDescribeParam and
 # binds text as wide characters); the rows read back cell by cell; a result
-# of 100,000 rows; a server error's SQLSTATE; AutoCommit as DBI drives it.
+# of 100,000 rows; a server error's SQLSTATE, and the server's cause first
+# where the driver's engine refused the statement too; INSERT ... SELECT with
+# a column list on every road; AutoCommit as DBI drives it.
 use strict;
 use warnings;
 use utf8;
@@ -350,6 +352,46 @@ subtest 'a server error carries its SQLSTATE' => sub {
   ok(!$sth, 'a syntax error is refused');
   like($dbh->state, qr/^42/, 'with a syntax-class SQLSTATE: ' . $dbh->state);
   is_deeply($dbh->selectrow_arrayref('SELECT 7'), [7], 'the connection stays usable');
+};
+
+subtest 'a statement outside the engine\'s grammar shows the server\'s cause first' => sub {
+  # The engine reads none of these, the server refuses each. DBD::ODBC
+  # reads every record into errstr, one a line: the server's, then the
+  # engine's.
+  for my $case (['SHOW TABLES IN nosuchdb', '42704', qr/\[SCHEMA_NOT_FOUND\]/],
+                ['COMMIT', '42000', qr/Operation not allowed: COMMIT/],
+                ['BEGIN', '42601', qr/\[PARSE_SYNTAX_ERROR\] Syntax error at or near 'BEGIN'/],
+                ['SELEC 1', '42601', qr/\[PARSE_SYNTAX_ERROR\] Syntax error at or near 'SELEC'/]) {
+    my ($statement, $state, $cause) = @$case;
+    ok(!eval { $dbh->do($statement); 1 }, "$statement is refused");
+    # DBD::ODBC sets state from the last record; the first one's is in
+    # errstr.
+    like($dbh->errstr, qr/\A[^\n]*$cause[^\n]*\(SQL-$state\)[^\n]*\n[^\n]*\(4164\)/,
+      "$statement: the server's cause and SQLSTATE, then the engine's syntax error");
+  }
+  is_deeply($dbh->selectrow_arrayref('SELECT 7'), [7], 'the connection stays usable');
+};
+
+subtest 'INSERT ... SELECT stores each value in its listed column on every road' => sub {
+  # a VARCHAR(5), b CHAR(4) (read padded), n INT; 'aaaaa' fits a, not b.
+  for my $road (['default', ''], ['no_fallback', ';DisableTranslatedToOriginalQueryFallback=1'],
+                ['native', ';UseNativeQuery=1']) {
+    my ($name, $keys) = @$road;
+    my $listed = DBI->connect("dbi:ODBC:DRIVER={$DRIVER};Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0$keys",
+      '', '', { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+    my $table = "perl_listed_$name";
+    $listed->do("CREATE TABLE $table (a VARCHAR(5), b CHAR(4), n INT)");
+    $listed->do("INSERT INTO $table (b, a, n) SELECT 'B', 'A', 1");
+    $listed->do("INSERT INTO $table (n, b) SELECT 2, 'u1' UNION ALL SELECT 3, 'u2'");
+    $listed->do("INSERT INTO $table (b, a, n) SELECT 'bb', 'aaaaa', 4");
+    ok(!eval { $listed->do("INSERT INTO $table (b, a, n) SELECT 'toolong', 'x', 5"); 1 },
+      "$name: a value too long for its listed column is refused");
+    is($listed->state, '54006', "$name: with 54006");
+    is_deeply($listed->selectall_arrayref("SELECT a, b, n FROM $table ORDER BY n"),
+      [['A', 'B   ', 1], [undef, 'u1  ', 2], [undef, 'u2  ', 3], ['aaaaa', 'bb  ', 4]], "$name: the rows read back");
+    $listed->do("DROP TABLE $table");
+    $listed->disconnect;
+  }
 };
 
 subtest 'transactions as DBI drives them' => sub {

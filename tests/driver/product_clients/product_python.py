@@ -14,8 +14,9 @@ peak memory bounded by the data; a single execute then fast_executemany of
 decimals on the same cursor; the rows read back cell by cell as the Python
 objects pyodbc makes (int, float, Decimal, str, date, datetime, None) and
 through pandas.read_sql with the dtypes pandas gives them; a result of
-100,000 rows; a server error's SQLSTATE; transactions as pyodbc drives them
-(autocommit off by default)."""
+100,000 rows; INSERT ... SELECT with a column list on every road; a server
+error's SQLSTATE, also where the driver's engine refused the statement too;
+transactions as pyodbc drives them (autocommit off by default)."""
 import datetime
 import decimal
 import math
@@ -502,6 +503,57 @@ class LargeResult(Connected):
         self.assertEqual(("row 1", "row %d" % ROWS), (frame["t"].iloc[0], frame["t"].iloc[-1]))
 
 
+# INSERT ... SELECT with a column list, as the statements of each road store
+# them: the list maps the query's columns by position, a column it leaves
+# out is NULL. a VARCHAR(5), b CHAR(4) (reads padded to 4 characters), n INT.
+LISTED_INSERTS = [
+    # Reordered, and a subset.
+    "INSERT INTO {t} (b, a, n) SELECT 'B', 'A', 1",
+    "INSERT INTO {t} (b, n) SELECT 'only', 2",
+    "INSERT INTO {t} (n, b) SELECT 3, 'u1' UNION ALL SELECT 4, 'u2'",
+    "INSERT INTO {t} (n, a) WITH w AS (SELECT 5 AS k, 'cte' AS v) SELECT k, v FROM w",
+    # Five two-byte characters fit a, not b: stored the other way round, the
+    # row would be refused.
+    "INSERT INTO {t} (b, a, n) SELECT 'bb', '\u00e9\u00e9\u00e9\u00e9\u00e9', 6",
+    "INSERT INTO {t} (n, a) SELECT x.n + 100, y.b FROM {t} x JOIN {t} y ON x.n = y.n WHERE x.n = 1",
+]
+LISTED_ROWS = [("A", "B   ", 1), (None, "only", 2), (None, "u1  ", 3), (None, "u2  ", 4), ("cte", None, 5),
+               ("\u00e9" * 5, "bb  ", 6), ("B   ", None, 101)]
+# The default road, the same without the fallback to the text as written,
+# and the text as written alone.
+INSERT_ROADS = {"default": {}, "no fallback": {"DisableTranslatedToOriginalQueryFallback": 1},
+                "native": {"UseNativeQuery": 1}}
+
+
+class InsertColumnLists(unittest.TestCase):
+    def test_insert_select_stores_each_value_in_its_listed_column_on_every_road(self):
+        for road, keys in INSERT_ROADS.items():
+            with self.subTest(road=road):
+                connection = pyodbc.connect(connection_string(**keys), autocommit=True)
+                cursor = connection.cursor()
+                table = "python_listed_" + road.replace(" ", "_")
+                cursor.execute("CREATE TABLE %s (a VARCHAR(5), b CHAR(4), n INT)" % table)
+                try:
+                    for statement in LISTED_INSERTS:
+                        cursor.execute(statement.format(t=table))
+                    # Too long for b where the list puts it: refused, nothing
+                    # stored.
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        cursor.execute("INSERT INTO %s (b, a, n) SELECT 'toolong', 'x', 7" % table)
+                    self.assertEqual("54006", raised.exception.args[0], raised.exception.args)
+                    self.assertIn("EXCEED_LIMIT_LENGTH", raised.exception.args[1])
+                    if "native" != road:
+                        # The server takes no markers: the translation writes
+                        # their values in.
+                        cursor.execute("INSERT INTO %s (n, b, a) SELECT ?, ?, ?" % table, 8, "pb", "pa")
+                    rows = [tuple(row) for row in cursor.execute("SELECT a, b, n FROM %s ORDER BY n" % table)]
+                    expected = LISTED_ROWS + ([] if "native" == road else [("pa", "pb  ", 8)])
+                    self.assertEqual(sorted(expected, key=lambda row: row[2]), rows)
+                finally:
+                    cursor.execute("DROP TABLE %s" % table)
+                    connection.close()
+
+
 class Errors(unittest.TestCase):
     def test_a_server_error_carries_its_sqlstate(self):
         connection = connect()
@@ -519,6 +571,27 @@ class Errors(unittest.TestCase):
         self.assertIn("42P01", str(raised.exception))
         self.assertEqual(7, cursor.execute("SELECT 7").fetchval())
         connection.close()
+
+
+    def test_a_statement_outside_the_engines_grammar_shows_the_servers_cause(self):
+        # The engine reads none of these, the server refuses each: pyodbc
+        # shows the first record alone, which must be the server's.
+        refusals = [("SHOW TABLES IN nosuchdb", "42704", "[SCHEMA_NOT_FOUND] The schema `nosuchdb` cannot be found"),
+                    ("COMMIT", "42000", "Operation not allowed: COMMIT"),
+                    ("BEGIN", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'BEGIN'"),
+                    ("SELEC 1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'")]
+        for keys in ({}, {"DisableTranslatedToOriginalQueryFallback": 1}):
+            connection = pyodbc.connect(connection_string(**keys), autocommit=True)
+            cursor = connection.cursor()
+            for statement, state, cause in refusals:
+                with self.subTest(statement=statement, keys=keys):
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        cursor.execute(statement)
+                    self.assertEqual(state, raised.exception.args[0], raised.exception.args)
+                    self.assertIn(cause, raised.exception.args[1])
+                    self.assertNotIn("(4164)", raised.exception.args[1])
+            self.assertEqual(7, cursor.execute("SELECT 7").fetchval())
+            connection.close()
 
 
 class Transactions(unittest.TestCase):
@@ -615,7 +688,8 @@ def main():
         os.environ["FERROW_PYTHON_PORT"] = str(PORT)
         write_configuration()
         suite = unittest.TestSuite()
-        for case in (Connecting, Catalog, Values, ExecuteThenArray, LargeArrays, LargeResult, Errors, Transactions):
+        for case in (Connecting, Catalog, Values, ExecuteThenArray, LargeArrays, LargeResult, InsertColumnLists, Errors,
+                     Transactions):
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         return 0 if result.wasSuccessful() else 1

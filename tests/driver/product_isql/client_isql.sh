@@ -57,9 +57,12 @@ ODBCSYSINI=$work ODBCINI=$work/odbc.ini TAVROFERROWINI=$work/tavro.ferrowodbc.in
 export ODBCSYSINI ODBCINI TAVROFERROWINI HOME LC_ALL
 
 status=0
+# A failure is marked in a file too: expect runs at the end of a pipeline,
+# in a subshell of its own, whose status would be lost.
 fail() {
     echo "FAILED: $*" >&2
     status=1
+    : > "$work/failed"
 }
 
 # run NAME CLIENT ARGUMENTS...: the client reads its standard input; its
@@ -394,9 +397,9 @@ printf '+------------+-------------+\nSQLRowCount returns -1\n%s rows fetched\n'
 # session going on after each. A missing table is 42P01; a syntax error is
 # refused by the driver's engine (42000, which an ODBC 2 application reads
 # as 37000) and by the server, which the driver tries the text as written
-# (42601). The driver gives the engine's record first: an ODBC 3 application
-# reads them so; unixODBC's SQLError, which the ODBC 2 clients call, gives
-# them the other way round. A name in Latin and Cyrillic comes back in the
+# (42601). The engine's grammar has no reading of the text, so the driver
+# gives the server's record, which names the cause, first and the engine's
+# after it. A name in Latin and Cyrillic comes back in the
 # message intact. (A character beyond the BMP would not: unixODBC converts
 # a driver's wide messages for an ANSI application from UCS-2, and on a
 # surrogate pair gives up and narrows the whole message byte by byte.)
@@ -425,8 +428,8 @@ done
 } | expect errors_isql
 {
     echo "[42P01][Tavro][FerrowODBC] $MISSING \`no_such_table\` $MISSING_END"
-    echo "[42000]$ENGINE_SYNTAX"
     echo "[42601]$SERVER_SYNTAX"
+    echo "[42000]$ENGINE_SYNTAX"
     echo "[42P01][Tavro][FerrowODBC] $MISSING \`naïve_таблица\` $MISSING_END"
     echo 7
 } | expect errors_isql3
@@ -457,14 +460,14 @@ for client in isql isql3; do
 done
 # Without -n isql has no transaction commands: COMMIT and ROLLBACK go to the
 # server as statements, which the driver's engine does not read and the
-# server refuses (the test server in the words of the SQLite inside it).
+# server refuses, as Spark's parser does: its record comes first.
 printf '%s\n' COMMIT ROLLBACK 'SELECT COUNT(*) FROM isql_values WHERE id = 7' |
     run transaction_statements isql "$DSN" -b -v -3 -d"|"
 printf '[ISQL]ERROR: Could not SQLExecute\n[ISQL]ERROR: Could not SQLExecute\n' | expect transaction_statements err
 {
     for word in COMMIT ROLLBACK; do
+        echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.catalyst.parser.ParseException: Operation not allowed: $word."
         echo "[42000][Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) syntax error in the statement $word<<< ??? >>>."
-        echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.AnalysisException: cannot $(echo $word | tr A-Z a-z) - no transaction is active"
     done
     echo 2
 } | expect transaction_statements
@@ -475,4 +478,7 @@ echo 'help isql_values' | run dropped isql "$DSN" -b -v -d"|"
 expect_clean dropped
 : | expect dropped
 
+if [ -e "$work/failed" ]; then
+    status=1
+fi
 exit $status

@@ -189,6 +189,39 @@ TEST_F(DialectTest, InsertWritesTheRowsOfEverySetInOneStatement)
     }
 }
 
+// INSERT ... SELECT keeps its column list, which the server fills from the
+// query's columns by position; a column the list leaves out gets NULL, as
+// in the VALUES form. A list in table order and no list write no NULLs.
+TEST_F(DialectTest, InsertSelectKeepsItsColumnList)
+{
+    const struct
+    {
+        const char* m_statement;
+        const char* m_expected;
+    } cases[] = {
+        {"INSERT INTO w3 (s, f, a) SELECT 'x', 1, 2",
+         "INSERT INTO TABLE ``.`w3` (`s`, `f`, `a`) SELECT 'x' AS C_455850525f31, 1 AS C_455850525f32, 2 AS "
+         "C_455850525f33   "},
+        {"INSERT INTO w3 (s) SELECT 'only'",
+         "INSERT INTO TABLE ``.`w3` (`s`, `a`, `f`) SELECT `7733495f`.*, NULL, NULL FROM (SELECT 'only' AS "
+         "C_455850525f31   ) AS `7733495f`"},
+        {"INSERT INTO w3 (f, a) SELECT f, a FROM w3 UNION SELECT f, a + 1 FROM w3",
+         "INSERT INTO TABLE ``.`w3` (`f`, `a`, `s`) SELECT `7733495f`.*, NULL FROM (SELECT C_7733.`f` AS C_1, "
+         "C_7733.`a` AS C_3  FROM ``.`w3`  C_7733  UNION SELECT w3_0.`f` AS C_1, (w3_0.`a` + 1) AS C_3  FROM "
+         "``.`w3`  w3_0  ) AS `7733495f`"},
+        {"INSERT INTO w3 (a, s, f) SELECT a, s, f FROM w3",
+         "INSERT INTO TABLE ``.`w3` (`a`, `s`, `f`) SELECT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS "
+         "C_1  FROM ``.`w3`  C_7733 "},
+        {"INSERT INTO w3 SELECT a, s, f FROM w3",
+         "INSERT INTO TABLE ``.`w3` SELECT C_7733.`a` AS C_43, C_7733.`s` AS C_0, C_7733.`f` AS C_1  FROM "
+         "``.`w3`  C_7733 "},
+    };
+    for (const auto& insert : cases)
+    {
+        EXPECT_EQ(insert.m_expected, Text(insert.m_statement)) << insert.m_statement;
+    }
+}
+
 TEST_F(DialectTest, TheSelectFormNamesItsRowsByTheTableNameInHex)
 {
     m_settings.m_supportsInsertValues = false;
