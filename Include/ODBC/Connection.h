@@ -251,8 +251,8 @@ private:
     /// One try of SQLDisconnect. When another thread's call on a statement
     /// keeps it from freeing them, the try does nothing and gives that
     /// call's record in out_busy, to be waited for; the last try answers
-    /// HY010 instead.
-    int16_t DisconnectOnce(bool in_isLastAttempt, CallCount*& out_busy);
+    /// HY010 instead. Only the first try clears the connection's records.
+    int16_t DisconnectOnce(bool in_isFirstAttempt, bool in_isLastAttempt, CallCount*& out_busy);
     void DeleteStatementObject(Statement* in_statement);
     void ForgetCursorName(const Statement* in_statement);
     void DeleteChildrenForDestruction();

@@ -20,6 +20,7 @@
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/ProfileLogger.h"
 #include "ODBC/Statement.h"
+#include "ODBC/TaskReporting.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
@@ -493,6 +494,23 @@ SQLRETURN FreeConnection(ILogger* in_log, EventHandlerHelper& io_events, SQLHAND
     return result;
 }
 
+/// Inside a catch block: the refusal of a statement's release, posted while
+/// the release's own call still holds the statement. It is the one record of
+/// the statement, which stays valid, and of its connection, from which
+/// unixODBC reads a failed statement release.
+SQLRETURN RefuseStatementRelease(ILogger* in_log, Statement& io_statement) noexcept
+{
+    Support::Impl::LogAndSwallowCurrentException(in_log, "", ENTRY_CLASS, FREE_NAME, __FILE__, __LINE__);
+    const TaskReporting::ReportSite site{ENTRY_CLASS, FREE_NAME};
+    for (DiagManager* diagnostics :
+         {&io_statement.GetDiagManager(), &io_statement.GetParentConnection()->GetDiagManager()})
+    {
+        TaskReporting::RecordCurrentException(diagnostics, site, TaskReporting::OutOfMemoryReport::GENERAL_ERROR,
+                                              TaskReporting::FailedReport::POST_GEN_ERR);
+    }
+    return SQL_ERROR;
+}
+
 SQLRETURN FreeStatement(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDLE in_handle)
 {
     TraceAndLogInfo(in_log, "Freeing statement handle.");
@@ -502,9 +520,27 @@ SQLRETURN FreeStatement(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDL
     {
         return RefuseUnknownHandle<Statement>(in_log);
     }
-    io_events.StartStatementFunction(statement->GetDSIStatement());
-    RefuseWhileTasksAreHeld(statement->HasRunningTask());
-    return statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+    // A task still running on the pool, or any other call on the statement
+    // or its descriptors, running or about to run, would outlive it: once
+    // its records are closed none begins (the release's own call is inside
+    // the statement's).
+    ClosedCalls closed;
+    try
+    {
+        io_events.StartStatementFunction(statement->GetDSIStatement());
+        RefuseWhileTasksAreHeld(statement->HasRunningTask());
+        RefuseWhileCallsAreInside(closed.TryCloseStatement(*statement, 1));
+    }
+    catch (...)
+    {
+        return RefuseStatementRelease(in_log, *statement);
+    }
+    const SQLRETURN result = statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+    if (SQL_SUCCESS == result)
+    {
+        closed.Keep();
+    }
+    return result;
 }
 
 SQLRETURN FreeDescriptor(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDLE in_handle)

@@ -410,7 +410,11 @@ enum class EntryHandlers
     ALL_AND_NO_DATA,
     // Information requests: no entry record, diagnostics cleared before the
     // handlers, and only errors handled.
-    ERRORS_ONLY
+    ERRORS_ONLY,
+    // A call tried again after waiting for another thread: the records its
+    // first try cleared stay cleared, and those posted meanwhile (a release's
+    // refusal the driver manager has yet to read) stay.
+    ALL_KEEPING_RECORDS
 };
 
 } // namespace
@@ -452,6 +456,9 @@ const ConnectionEntry CONNECT{
 const ConnectionEntry DISCONNECT{
     "SQLDisconnect", EntryLock::ALWAYS, EntrySection::CANCELABLE, ResultForm::STATE_CODE, StepRelease::NONE,
     nullptr,         nullptr,           EntryHandlers::ALL};
+const ConnectionEntry DISCONNECT_AGAIN{
+    "SQLDisconnect", EntryLock::ALWAYS, EntrySection::CANCELABLE, ResultForm::STATE_CODE, StepRelease::NONE,
+    nullptr,         nullptr,           EntryHandlers::ALL_KEEPING_RECORDS};
 const ConnectionEntry DRIVER_CONNECT{"SQLDriverConnectW",
                                      EntryLock::ALWAYS,
                                      EntrySection::CANCELABLE,
@@ -622,7 +629,10 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
                 tavro_trace(4, in_entry.m_name, TRACE_FILE, __LINE__, "Entering function");
             }
             LogFunctionEntrance(m_log, LOG_CLASS, in_entry.m_name);
-            m_diagManager.Clear();
+            if (EntryHandlers::ALL_KEEPING_RECORDS != in_entry.m_handlers)
+            {
+                m_diagManager.Clear();
+            }
         }
         const int16_t code = in_work();
         int16_t result = SQL_SUCCESS;
@@ -791,7 +801,7 @@ int16_t Connection::SQLDisconnect()
     for (int attempt = 1;; ++attempt)
     {
         CallCount* busy = nullptr;
-        const int16_t result = DisconnectOnce(attempt == ATTEMPTS, busy);
+        const int16_t result = DisconnectOnce(1 == attempt, attempt == ATTEMPTS, busy);
         if (nullptr == busy)
         {
             return result;
@@ -800,9 +810,9 @@ int16_t Connection::SQLDisconnect()
     }
 }
 
-int16_t Connection::DisconnectOnce(bool in_isLastAttempt, CallCount*& out_busy)
+int16_t Connection::DisconnectOnce(bool in_isFirstAttempt, bool in_isLastAttempt, CallCount*& out_busy)
 {
-    return RunEntry(DISCONNECT, [&]() -> int16_t {
+    return RunEntry(in_isFirstAttempt ? DISCONNECT : DISCONNECT_AGAIN, [&]() -> int16_t {
         // Deleting the statements would pull them from under a task that a
         // pool thread may still be running.
         if (HasStatementWithTask())

@@ -291,21 +291,13 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
             RaiseInternal(L"InvalidStmt");
         }
         // A task still running on the pool, or a call another thread is
-        // making on the statement, would outlive it.
+        // making on the statement, would outlive it. The release closed the
+        // statement's records before it came here, so that none begins.
         if (statement->HasRunningTask() || statement->IsOperationExecutingSynchronously())
         {
             Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
         }
-        // So would any other call on it or on its descriptors, running or
-        // about to run: once closed, none begins (the release's own call is
-        // inside the statement's record).
-        ClosedCalls closed;
-        if (!closed.TryCloseStatement(*statement, 1))
-        {
-            Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
-        }
         in_connection.DeleteStatement(statement);
-        closed.Keep();
         return;
     }
     RaiseInternal(L"FreeNonStmtDescInConn");

@@ -3,9 +3,16 @@
 // closed with SQLFreeStmt(SQL_CLOSE), closed with SQLCloseCursor and then
 // freed, or cancelled) while another thread disconnects and frees its
 // connection, round after round, under the driver manager's default thread
-// protection and its levels 0 (none) and 3 (the environment's). Every call
-// answers one of its documented codes with a readable record, the process
-// lives and the next connection works.
+// protection and with its level 0 (none) set in the driver's section. Every
+// call answers one of its documented codes with a readable record, the
+// process lives and the next connection works.
+//
+// unixODBC 2.3.11 reads "Threading" from the driver's section, else from
+// [ODBC], else takes 0: the default is level 0. Levels 1 to 3 serialise the
+// two calls in the driver manager, whose SQLDisconnect frees the statement's
+// handle while the other thread waits in it with that handle: the driver
+// manager then crashes on its own freed handle before the driver is called,
+// so these rounds have no defined outcome there.
 //
 // FERROW_TEARDOWN_ROUNDS lowers the rounds of each case (the ThreadSanitizer
 // build runs fewer: each round connects to the server).
@@ -71,7 +78,6 @@ struct Protection
 
 const Protection kDefault{"Default", "Ferrow Product", ""};
 const Protection kNone{"Level0", "Ferrow Product Threading 0", "Threading=0\n"};
-const Protection kEnvironment{"Level3", "Ferrow Product Threading 3", "Threading=3\n"};
 
 // A call's code, and its record's state read at once on the handle given
 // ("" without a record; "invalid" when the handle was freed meanwhile).
@@ -79,11 +85,12 @@ struct Outcome
 {
     SQLRETURN code = SQL_SUCCESS;
     std::string state;
+    std::string message;
 };
 
 Outcome Answer(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle)
 {
-    Outcome outcome{in_code, ""};
+    Outcome outcome{in_code, "", ""};
     if (SQL_ERROR == in_code)
     {
         SQLCHAR state[6] = {0};
@@ -92,13 +99,15 @@ Outcome Answer(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle)
         SQLSMALLINT length = 0;
         const SQLRETURN read = SQLGetDiagRec(in_type, in_handle, 1, state, &native, text, sizeof text, &length);
         outcome.state = (SQL_INVALID_HANDLE == read) ? "invalid" : reinterpret_cast<const char*>(state);
+        outcome.message = std::to_string(read) + " " + reinterpret_cast<const char*>(text);
     }
     return outcome;
 }
 
 std::string Describe(const Outcome& in_outcome)
 {
-    return std::to_string(in_outcome.code) + (in_outcome.state.empty() ? "" : " " + in_outcome.state);
+    return std::to_string(in_outcome.code) + (in_outcome.state.empty() ? "" : " " + in_outcome.state) +
+           (in_outcome.message.empty() ? "" : " (" + in_outcome.message + ")");
 }
 
 // A documented answer: success, the handle already gone, or an error whose
@@ -134,7 +143,7 @@ protected:
     std::vector<DriverUnderTest> Drivers() const override
     {
         std::vector<DriverUnderTest> drivers;
-        for (const Protection& protection : {kDefault, kNone, kEnvironment})
+        for (const Protection& protection : {kDefault, kNone})
         {
             drivers.push_back({protection.driver, FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini",
                                "TAVROFERROWINI", protection.keys});
@@ -167,7 +176,8 @@ protected:
     static Outcome ReleaseStatement(Release in_release, SQLHSTMT in_statement, SQLHDBC in_connection,
                                     std::string& out_failure)
     {
-        // SQLFreeHandle's refusal is the connection's: it frees its statements.
+        // unixODBC reads a failed statement release's record from the
+        // connection, as the release returns.
         auto freed = [&] { return Answer(SQLFreeHandle(SQL_HANDLE_STMT, in_statement), SQL_HANDLE_DBC, in_connection); };
         auto check = [&](const char* in_call, const Outcome& in_outcome, const std::set<std::string>& in_states) {
             if (!IsOneOf(in_outcome, in_states) && out_failure.empty())
@@ -288,8 +298,9 @@ TEST_P(ProductTeardownTest, ReleasingAStatementWhileItsConnectionIsClosedAnswers
 
 INSTANTIATE_TEST_SUITE_P(Releases, ProductTeardownTest,
                          ::testing::Combine(::testing::Values(Release::FREE_WITH_OPEN_CURSOR, Release::FREE_STMT_CLOSE,
-                                                              Release::CLOSE_CURSOR_THEN_FREE),
-                                            ::testing::Values(kDefault)),
+                                                              Release::CLOSE_CURSOR_THEN_FREE,
+                                                              Release::CANCEL_THEN_FREE),
+                                            ::testing::Values(kDefault, kNone)),
                          [](const auto& in_info) {
                              return std::string(NameOf(std::get<0>(in_info.param))) + "_" +
                                     std::get<1>(in_info.param).name;
