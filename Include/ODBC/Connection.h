@@ -39,6 +39,8 @@ class IConnection;
 namespace ODBC {
 
 class AppDescriptor;
+class CallCount;
+class ClosedCalls;
 class ConnectionAttributes;
 struct ConnectionEntry;
 class ConnectionSettings;
@@ -82,7 +84,9 @@ public:
                         int16_t in_userNameLength, void* in_authentication, int16_t in_authenticationLength);
     /// Refused (HY010) while a statement holds a task, whose run would
     /// outlive the statement; refused (25000) with a manual-commit
-    /// transaction open unless it is suspended.
+    /// transaction open unless it is suspended. Waits for calls other
+    /// threads are making on the statements (and their descriptors), which
+    /// it then frees; HY010 when new calls keep coming.
     int16_t SQLDisconnect();
     int16_t SQLDriverConnectW(void* in_windowHandle, void* in_connectionString, int16_t in_length,
                               void* out_connectionString, int16_t in_bufferLength, int16_t* out_length,
@@ -131,6 +135,11 @@ public:
     void EndStatementTransactions(int16_t in_completionType, bool in_flag);
     /// Whether any statement holds a task (installed and not collected).
     bool HasStatementWithTask();
+    /// Closes the handle records of every statement and its descriptors
+    /// (and, with in_withDescriptors, of the explicit descriptors) for a
+    /// release that destroys them; false when another thread's call is
+    /// inside one (see ClosedCalls::GetBusy).
+    bool TryCloseChildCalls(ClosedCalls& io_closed, bool in_withDescriptors);
     void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void NotifyCursorOpened();
@@ -239,6 +248,11 @@ private:
     int16_t ReportCurrentException(const char* in_function) noexcept;
     /// What every connect call does once its state operation returned.
     void FinishConnectCall(int16_t in_result, bool in_isBrowse, bool in_setsLocale);
+    /// One try of SQLDisconnect. When another thread's call on a statement
+    /// keeps it from freeing them, the try does nothing and gives that
+    /// call's record in out_busy, to be waited for; the last try answers
+    /// HY010 instead. Only the first try clears the connection's records.
+    int16_t DisconnectOnce(bool in_isFirstAttempt, bool in_isLastAttempt, CallCount*& out_busy);
     void DeleteStatementObject(Statement* in_statement);
     void ForgetCursorName(const Statement* in_statement);
     void DeleteChildrenForDestruction();
@@ -261,6 +275,10 @@ private:
     Support::CriticalSection m_infoLock;
     Support::CriticalSection m_statementsLock;
     std::vector<Statement*> m_statements;
+    // Held while statements or explicit descriptors are destroyed: freeing a
+    // descriptor tells the statements that use it, and a statement being
+    // destroyed lets go of the descriptors it uses; the two never interleave.
+    Support::CriticalSection m_teardownLock;
     // The names applications gave their statements' cursors, kept apart from
     // the statement list: a name is set while its statement's lock is held,
     // and the list's lock is taken before statement locks elsewhere (ending

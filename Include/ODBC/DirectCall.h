@@ -48,9 +48,12 @@ SQLRETURN DirectCall(const char* in_functionName, uint16_t in_functionId, void* 
     ProfileLogger profile(in_functionName);
     // The gate has passed: the driver exists.
     EventHandlerHelper events(in_functionId, Driver::GetDriverUnchecked()->GetEventHandler());
+    // Counted on the handle for the whole call, so that the object is not
+    // destroyed under it, its report included.
+    HandleCall<TObject> call(in_handle);
     try
     {
-        TObject* object = ObjectHandles<TObject>::Map(in_handle);
+        TObject* object = call.Get();
         if (nullptr == object)
         {
             return EntryReporting::RefuseInvalidHandle<TObject>(profile.GetLog(), in_functionName);

@@ -213,9 +213,10 @@ bool TryIdleRoadGuardingAsNeeded(const char* in_functionName, void* in_handle,
     // What the guard does on the way in and out: callers read errno after
     // some library calls of their own and must not see one of the driver's.
     errno = 0;
+    HandleCall<Object> call(in_handle);
     try
     {
-        Object* object = ObjectHandles<Object>::Map(in_handle);
+        Object* object = call.Get();
         if ((nullptr == object) || !T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
         {
             return false;
@@ -263,9 +264,12 @@ SQLRETURN DoTask(const char* in_functionName, void* in_handle, typename T::TaskP
     using Object = typename T::HandleObject;
     static_assert(std::is_base_of<ODBCTaskContainer, Object>::value, "tasks run on task containers");
     ProfileLogger profile(in_functionName);
+    // Counted on the handle for the whole call, so that the object is not
+    // destroyed under it, its report included.
+    HandleCall<Object> call(in_handle);
     try
     {
-        Object* object = ObjectHandles<Object>::Map(in_handle);
+        Object* object = call.Get();
         if (nullptr == object)
         {
             return EntryReporting::RefuseInvalidHandle<Object>(profile.GetLog(), in_functionName);

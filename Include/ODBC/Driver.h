@@ -110,7 +110,16 @@ public:
     /// An implementation descriptor first, else an application descriptor.
     Descriptor* GetDescriptor(void* in_handle);
 
+    /// Enters a call on the descriptor (see HandleMap::EnterCall), looked up
+    /// as GetDescriptor looks it up.
+    Descriptor* EnterDescriptorCall(void* in_handle, CallCount*& out_count);
+
+    /// The call count of a descriptor handle's record, either kind; null for
+    /// a handle never used.
+    CallCount* DescriptorCallsOf(void* in_handle);
+
     /// The entry points map connection and statement handles directly.
+    EnvironmentHandleMap& GetEnvironmentHandleMap() { return m_environmentMap; }
     ConnectionHandleMap& GetConnectionHandleMap() { return m_connectionMap; }
     StatementHandleMap& GetStatementHandleMap() { return m_statementMap; }
 

@@ -26,6 +26,7 @@ class ILogger;
 
 namespace ODBC {
 
+class ClosedCalls;
 class Connection;
 class EnvironmentAttributes;
 class EnvironmentState;
@@ -69,6 +70,11 @@ public:
     /// the environment would delete it under a pool thread that may still
     /// run it.
     bool HasConnectionWithStatementTask();
+
+    /// Closes the handle records of every connection and of what it holds,
+    /// for a release that destroys them; false when another thread's call
+    /// is inside one.
+    bool TryCloseConnectionCalls(ClosedCalls& io_closed);
     void AddConnection(Connection* in_connection);
     /// Removes the connection from the list and deletes it; one not in the
     /// list is left alone.

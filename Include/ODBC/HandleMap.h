@@ -3,9 +3,17 @@
 // lookup takes no lock: it reads the current slot array and one slot, both
 // published atomically. Additions and removals are serialised by the map's
 // reader-writer lock, taken for writing.
+//
+// Each handle value has a record that lives as long as the map, holding the
+// object and the count of the calls in progress on it. A call enters the
+// record before it touches the object and leaves it when it returns; an
+// object is destroyed only after its record was closed, which succeeds only
+// while no other call is inside. So a call never runs on a destroyed object,
+// and a call that finds the record closed answers as for an unknown handle.
 #pragma once
 
 #include "ODBC/HandleGenerator.h"
+#include "Support/ConditionVariable.h"
 #include "Support/RWLock.h"
 #include "Support/Tavro.h"
 
@@ -24,6 +32,65 @@ namespace Impl {
 [[noreturn]] void ThrowTooManyHandles();
 
 } // namespace Impl
+
+/// The calls in progress on one handle value, and whether the record is
+/// closed (no object, or one being destroyed): one word, so that entering
+/// and closing exclude each other without a lock.
+class CallCount
+{
+public:
+    CallCount() : m_word(CLOSED) {}
+
+    CallCount(const CallCount&) = delete;
+    CallCount& operator=(const CallCount&) = delete;
+
+    /// Counts a call in, unless the record is closed.
+    bool TryEnter()
+    {
+        uint64_t seen = m_word.load();
+        while (0 == (seen & CLOSED))
+        {
+            if (m_word.compare_exchange_weak(seen, seen + 1))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /// Counts the call out; wakes a thread waiting for the last one.
+    void Leave()
+    {
+        const uint64_t before = m_word.fetch_sub(1);
+        if ((0 != (before & WAITED)) && (1 == (before & CALLS)))
+        {
+            NotifyCallsEnded();
+        }
+    }
+
+    /// Closes the record when exactly in_ownCalls calls are inside (the
+    /// caller's own); false, with nothing changed, otherwise.
+    bool TryClose(uint64_t in_ownCalls);
+
+    /// Opens a record that TryClose closed but whose object stays.
+    void Reopen() { m_word.fetch_and(~CLOSED); }
+
+    /// Blocks until no call is inside, closed or not.
+    void WaitUntilNoCalls();
+
+    /// An object was stored under the record (opens it) or removed (closes it).
+    void OnAssociated() { m_word.fetch_and(~(CLOSED | WAITED)); }
+    void OnRemoved() { m_word.fetch_or(CLOSED); }
+
+private:
+    static constexpr uint64_t CALLS = (uint64_t(1) << 48) - 1;
+    static constexpr uint64_t WAITED = uint64_t(1) << 62;
+    static constexpr uint64_t CLOSED = uint64_t(1) << 63;
+
+    static void NotifyCallsEnded();
+
+    std::atomic<uint64_t> m_word;
+};
 
 /// The common part of the five handle maps, over the type of object they map
 /// to. The maps never own their objects. The slot array only grows: when it
@@ -75,9 +142,10 @@ protected:
     {
         const size_t handleAsIndex = HandleToIndex(in_handle);
         WriteLock lock(m_lock);
-        Slots* slots = SlotsFor(handleAsIndex);
-        TAVRO_ASSERT(!slots->m_entries[handleAsIndex].load(std::memory_order_relaxed));
-        slots->m_entries[handleAsIndex].store(&in_object, std::memory_order_release);
+        Record* record = RecordFor(handleAsIndex);
+        TAVRO_ASSERT(!record->m_object.load(std::memory_order_relaxed));
+        record->m_object.store(&in_object, std::memory_order_release);
+        record->m_calls.OnAssociated();
     }
 
     /// Draws a handle and stores the object under it; on failure nothing is
@@ -102,6 +170,71 @@ protected:
     /// or one beyond the array.
     TObject* Map(void* in_handle) const
     {
+        const Record* record = RecordOf(in_handle);
+        return (nullptr == record) ? nullptr : record->m_object.load(std::memory_order_acquire);
+    }
+
+public:
+    /// Enters a call on the object under the handle: null, nothing counted,
+    /// for a handle of no object or one whose record is closed.
+    TObject* EnterCall(void* in_handle, CallCount*& out_count)
+    {
+        out_count = nullptr;
+        Record* record = RecordOf(in_handle);
+        if ((nullptr == record) || !record->m_calls.TryEnter())
+        {
+            return nullptr;
+        }
+        TObject* object = record->m_object.load(std::memory_order_acquire);
+        if (nullptr == object)
+        {
+            record->m_calls.Leave();
+            return nullptr;
+        }
+        out_count = &record->m_calls;
+        return object;
+    }
+
+    /// The call count of the handle's record; null for a handle never used.
+    CallCount* CallsOf(void* in_handle)
+    {
+        Record* record = RecordOf(in_handle);
+        return (nullptr == record) ? nullptr : &record->m_calls;
+    }
+
+protected:
+
+    /// Empties the handle's slot, then gives the handle back: the generator's
+    /// lock is never taken while the map's is held.
+    void Remove(void* in_handle)
+    {
+        EmptySlot(HandleToIndex(in_handle));
+        m_generator.RemoveHandle(in_handle);
+    }
+
+private:
+    struct Record
+    {
+        std::atomic<TObject*> m_object{nullptr};
+        CallCount m_calls;
+    };
+
+    struct Slots
+    {
+        explicit Slots(size_t in_length) : m_length(in_length), m_entries(new std::atomic<Record*>[in_length])
+        {
+            for (size_t i = 0; i < in_length; ++i)
+            {
+                m_entries[i].store(nullptr, std::memory_order_relaxed);
+            }
+        }
+
+        const size_t m_length;
+        std::unique_ptr<std::atomic<Record*>[]> m_entries;
+    };
+
+    Record* RecordOf(void* in_handle) const
+    {
         if (nullptr == in_handle)
         {
             return nullptr;
@@ -115,28 +248,21 @@ protected:
         return slots->m_entries[handleAsIndex].load(std::memory_order_acquire);
     }
 
-    /// Empties the handle's slot, then gives the handle back: the generator's
-    /// lock is never taken while the map's is held.
-    void Remove(void* in_handle)
+    /// The record of the index, made when it has none (write lock held).
+    /// Records are never freed before the map: a call may hold one.
+    Record* RecordFor(size_t in_index)
     {
-        EmptySlot(HandleToIndex(in_handle));
-        m_generator.RemoveHandle(in_handle);
-    }
-
-private:
-    struct Slots
-    {
-        explicit Slots(size_t in_length) : m_length(in_length), m_entries(new std::atomic<TObject*>[in_length])
+        Slots* slots = SlotsFor(in_index);
+        Record* record = slots->m_entries[in_index].load(std::memory_order_relaxed);
+        if (nullptr == record)
         {
-            for (size_t i = 0; i < in_length; ++i)
-            {
-                m_entries[i].store(nullptr, std::memory_order_relaxed);
-            }
+            m_records.reserve(m_records.size() + 1);
+            m_records.push_back(std::make_unique<Record>());
+            record = m_records.back().get();
+            slots->m_entries[in_index].store(record, std::memory_order_release);
         }
-
-        const size_t m_length;
-        std::unique_ptr<std::atomic<TObject*>[]> m_entries;
-    };
+        return record;
+    }
 
     class WriteLock
     {
@@ -179,13 +305,19 @@ private:
         Slots* slots = m_slots.load(std::memory_order_relaxed);
         if ((nullptr != slots) && (in_index < slots->m_length))
         {
-            slots->m_entries[in_index].store(nullptr, std::memory_order_release);
+            Record* record = slots->m_entries[in_index].load(std::memory_order_relaxed);
+            if (nullptr != record)
+            {
+                record->m_calls.OnRemoved();
+                record->m_object.store(nullptr, std::memory_order_release);
+            }
         }
     }
 
     std::atomic<Slots*> m_slots;
     // Every array the map has had, the current one last.
     std::vector<std::unique_ptr<Slots>> m_allSlots;
+    std::vector<std::unique_ptr<Record>> m_records;
     Support::RWLock m_lock;
     Support::HandleGenerator<void*>& m_generator;
 };

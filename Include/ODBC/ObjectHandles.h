@@ -10,6 +10,8 @@
 // starts a driver).
 #pragma once
 
+#include "ODBC/HandleMap.h"
+
 namespace Tavro {
 namespace ODBC {
 
@@ -25,6 +27,7 @@ template <>
 struct ObjectHandles<Environment>
 {
     static Environment* Map(void* in_handle);
+    static Environment* Enter(void* in_handle, CallCount*& out_count);
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid environment handle.";
 };
 
@@ -32,6 +35,7 @@ template <>
 struct ObjectHandles<Connection>
 {
     static Connection* Map(void* in_handle);
+    static Connection* Enter(void* in_handle, CallCount*& out_count);
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid connection handle.";
 };
 
@@ -39,6 +43,7 @@ template <>
 struct ObjectHandles<Statement>
 {
     static Statement* Map(void* in_handle);
+    static Statement* Enter(void* in_handle, CallCount*& out_count);
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
 };
 
@@ -47,7 +52,39 @@ template <>
 struct ObjectHandles<Descriptor>
 {
     static Descriptor* Map(void* in_handle);
+    static Descriptor* Enter(void* in_handle, CallCount*& out_count);
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid descriptor handle.";
+};
+
+/// An exported call on the object behind a handle, counted in on the
+/// handle's record from construction to destruction: while it lasts the
+/// object is not destroyed by another thread (its release is refused or
+/// waits). Get() is null for a handle of no object, or of one being
+/// destroyed.
+template <class TObject>
+class HandleCall
+{
+public:
+    explicit HandleCall(void* in_handle) : m_count(nullptr), m_object(ObjectHandles<TObject>::Enter(in_handle, m_count))
+    {
+    }
+
+    ~HandleCall()
+    {
+        if (nullptr != m_count)
+        {
+            m_count->Leave();
+        }
+    }
+
+    HandleCall(const HandleCall&) = delete;
+    HandleCall& operator=(const HandleCall&) = delete;
+
+    TObject* Get() const { return m_object; }
+
+private:
+    CallCount* m_count;
+    TObject* m_object;
 };
 
 } // namespace ODBC

@@ -7,6 +7,7 @@
 // their connection.
 #include "ODBC/HandleRelease.h"
 
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Descriptor.h"
 #include "ODBC/DiagManager.h"
@@ -19,6 +20,7 @@
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/ProfileLogger.h"
 #include "ODBC/Statement.h"
+#include "ODBC/TaskReporting.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
@@ -217,7 +219,9 @@ SQLRETURN AllocateConnection(Driver& io_driver, ILogger* in_log, EventHandlerHel
                              SQLHANDLE* out_handle)
 {
     LogInfoLine(in_log, ALLOC_NAME, "Allocating connection handle.");
-    Environment* environment = io_driver.GetEnvironment(in_input);
+    static_cast<void>(io_driver);
+    HandleCall<Environment> call(in_input);
+    Environment* environment = call.Get();
     if (nullptr == environment)
     {
         LogErrorLine(in_log, "", ENTRY_CLASS, ALLOC_NAME, ObjectHandles<Environment>::INVALID_HANDLE_TEXT);
@@ -235,7 +239,8 @@ SQLRETURN AllocateOnConnection(ILogger* in_log, EventHandlerHelper& io_events, S
     {
         LogInfoLine(in_log, ALLOC_NAME, "Allocating statement handle.");
     }
-    Connection* connection = ObjectHandles<Connection>::Map(in_input);
+    HandleCall<Connection> call(in_input);
+    Connection* connection = call.Get();
     if (nullptr == connection)
     {
         LogErrorLine(in_log, "", ENTRY_CLASS, ALLOC_NAME, ObjectHandles<Connection>::INVALID_HANDLE_TEXT);
@@ -429,16 +434,36 @@ void RefuseWhileTasksAreHeld(bool in_hasTask)
     }
 }
 
+/// A call another thread makes on the object, or on one it holds, would
+/// outlive it: refused, the objects are kept.
+void RefuseWhileCallsAreInside(bool in_areClosed)
+{
+    if (!in_areClosed)
+    {
+        throw MakeError(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+    }
+}
+
 SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handle, AutoPtr<Driver>& io_handedOver)
 {
     TraceAndLogInfo(in_log, "Freeing environment handle.");
-    Environment* environment = io_driver.GetEnvironment(in_handle);
-    if (nullptr == environment)
+    ClosedCalls closed;
     {
-        return SQL_INVALID_HANDLE;
+        HandleCall<Environment> call(in_handle);
+        Environment* environment = call.Get();
+        if (nullptr == environment)
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        RefuseWhileTasksAreHeld(environment->HasConnectionWithStatementTask());
+        RefuseWhileCallsAreInside(closed.TryClose(io_driver.GetEnvironmentHandleMap().CallsOf(in_handle), 1) &&
+                                  environment->TryCloseConnectionCalls(closed));
     }
-    RefuseWhileTasksAreHeld(environment->HasConnectionWithStatementTask());
     const SQLRETURN result = io_driver.FreeEnvironment(in_handle, io_handedOver);
+    if (SQL_SUCCESS == result)
+    {
+        closed.Keep();
+    }
     if (!io_handedOver.IsNull())
     {
         LibraryState::Set(LibraryState::NOT_INITIALIZED);
@@ -449,33 +474,80 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
 SQLRETURN FreeConnection(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDLE in_handle)
 {
     TraceAndLogInfo(in_log, "Freeing connection handle.");
-    Connection* connection = ObjectHandles<Connection>::Map(in_handle);
+    HandleCall<Connection> call(in_handle);
+    Connection* connection = call.Get();
     if (nullptr == connection)
     {
         return RefuseUnknownHandle<Connection>(in_log);
     }
     io_events.StartConnectionFunction(connection->GetDSIConnection());
     RefuseWhileTasksAreHeld(connection->HasStatementWithTask());
-    return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+    ClosedCalls closed;
+    RefuseWhileCallsAreInside(
+        closed.TryClose(Driver::GetDriverUnchecked()->GetConnectionHandleMap().CallsOf(in_handle), 1) &&
+        connection->TryCloseChildCalls(closed, true));
+    const SQLRETURN result = connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+    if (SQL_SUCCESS == result)
+    {
+        closed.Keep();
+    }
+    return result;
+}
+
+/// Inside a catch block: the refusal of a statement's release, posted while
+/// the release's own call still holds the statement. It is the one record of
+/// the statement, which stays valid, and of its connection, from which
+/// unixODBC reads a failed statement release.
+SQLRETURN RefuseStatementRelease(ILogger* in_log, Statement& io_statement) noexcept
+{
+    Support::Impl::LogAndSwallowCurrentException(in_log, "", ENTRY_CLASS, FREE_NAME, __FILE__, __LINE__);
+    const TaskReporting::ReportSite site{ENTRY_CLASS, FREE_NAME};
+    for (DiagManager* diagnostics :
+         {&io_statement.GetDiagManager(), &io_statement.GetParentConnection()->GetDiagManager()})
+    {
+        TaskReporting::RecordCurrentException(diagnostics, site, TaskReporting::OutOfMemoryReport::GENERAL_ERROR,
+                                              TaskReporting::FailedReport::POST_GEN_ERR);
+    }
+    return SQL_ERROR;
 }
 
 SQLRETURN FreeStatement(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDLE in_handle)
 {
     TraceAndLogInfo(in_log, "Freeing statement handle.");
-    Statement* statement = ObjectHandles<Statement>::Map(in_handle);
+    HandleCall<Statement> call(in_handle);
+    Statement* statement = call.Get();
     if (nullptr == statement)
     {
         return RefuseUnknownHandle<Statement>(in_log);
     }
-    io_events.StartStatementFunction(statement->GetDSIStatement());
-    RefuseWhileTasksAreHeld(statement->HasRunningTask());
-    return statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+    // A task still running on the pool, or any other call on the statement
+    // or its descriptors, running or about to run, would outlive it: once
+    // its records are closed none begins (the release's own call is inside
+    // the statement's).
+    ClosedCalls closed;
+    try
+    {
+        io_events.StartStatementFunction(statement->GetDSIStatement());
+        RefuseWhileTasksAreHeld(statement->HasRunningTask());
+        RefuseWhileCallsAreInside(closed.TryCloseStatement(*statement, 1));
+    }
+    catch (...)
+    {
+        return RefuseStatementRelease(in_log, *statement);
+    }
+    const SQLRETURN result = statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+    if (SQL_SUCCESS == result)
+    {
+        closed.Keep();
+    }
+    return result;
 }
 
 SQLRETURN FreeDescriptor(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDLE in_handle)
 {
     TraceAndLogInfo(in_log, "Freeing descriptor handle.");
-    Descriptor* descriptor = ObjectHandles<Descriptor>::Map(in_handle);
+    HandleCall<Descriptor> call(in_handle);
+    Descriptor* descriptor = call.Get();
     if (nullptr == descriptor)
     {
         return RefuseUnknownHandle<Descriptor>(in_log);

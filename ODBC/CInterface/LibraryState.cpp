@@ -18,6 +18,9 @@ namespace {
 std::atomic<int32_t> s_driverState{NOT_INITIALIZED};
 std::atomic<bool> s_fakeCleanupDuringStaticDestruction{false};
 std::atomic<bool> s_staticDestructorsHaveRun{false};
+// Set once the library was ready: when it is not initialised again, every
+// handle the application held went with the last environment.
+std::atomic<bool> s_hasBeenReady{false};
 
 // Built before the object below, so destroyed after it.
 Support::CriticalSection s_criticalSection;
@@ -59,6 +62,10 @@ State Get() noexcept
 
 void Set(State in_state) noexcept
 {
+    if (READY == in_state)
+    {
+        s_hasBeenReady.store(true);
+    }
     s_driverState.store(in_state);
 }
 
@@ -114,7 +121,11 @@ bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, in
                                               : "%s:%s:%d: Driver not yet initialized!\n",
                  in_file, in_function, in_line);
     std::fflush(stderr);
-    out_result = SQL_ERROR;
+    // A call that the driver manager passes on after another thread freed the
+    // last environment names a handle that went with it.
+    out_result = ((NOT_INITIALIZED == state) && s_hasBeenReady.load() && (GateKind::ALLOCATE_ENVIRONMENT != in_kind))
+                     ? SQL_INVALID_HANDLE
+                     : SQL_ERROR;
     return false;
 }
 

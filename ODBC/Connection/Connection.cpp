@@ -7,6 +7,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/AppDescriptor.h"
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionSettings.h"
 #include "ODBC/ConnectionState.h"
@@ -192,6 +193,7 @@ void Connection::DeleteChildrenForDestruction()
     EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, "~Connection")
 
     CriticalSectionLock lock(m_descriptorsLock);
+    CriticalSectionLock teardown(m_teardownLock);
     for (AppDescriptor* descriptor : m_explicitAppDescriptors)
     {
         TAVRO_ASSERT(descriptor);
@@ -220,6 +222,7 @@ void Connection::DeleteStatementObject(Statement* in_statement)
     // The statement releases its handle and its descriptors' handles itself,
     // whichever way it is deleted.
     ForgetCursorName(in_statement);
+    CriticalSectionLock teardown(m_teardownLock);
     delete in_statement;
 }
 
@@ -293,6 +296,36 @@ void Connection::EndStatementTransactions(int16_t in_completionType, bool in_fla
     }
 }
 
+bool Connection::TryCloseChildCalls(ClosedCalls& io_closed, bool in_withDescriptors)
+{
+    {
+        // Under the list's lock: a listed statement is not destroyed
+        // meanwhile (it leaves the list before it goes).
+        CriticalSectionLock lock(m_statementsLock);
+        for (const Statement* statement : m_statements)
+        {
+            if (!io_closed.TryCloseStatement(*statement, 0))
+            {
+                return false;
+            }
+        }
+    }
+    if (!in_withDescriptors)
+    {
+        return true;
+    }
+    Driver* driver = Driver::GetDriver();
+    CriticalSectionLock lock(m_descriptorsLock);
+    for (const AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if (!io_closed.TryClose(driver->DescriptorCallsOf(descriptor->GetHandle()), 0))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Connection::HasStatementWithTask()
 {
     CriticalSectionLock lock(m_countersLock);
@@ -320,6 +353,7 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
     }
     // Deleting tells the statements that use it, each of which goes back to
     // its own descriptor under its own lock.
+    CriticalSectionLock teardown(m_teardownLock);
     delete in_descriptor;
 }
 

@@ -5,10 +5,12 @@
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/IConnection.h"
 #include "ODBC/CatalogFunctionInfo.h"
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/ConnectionState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/HandleMap.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
 #include "Support/AttributeData.h"
@@ -408,7 +410,11 @@ enum class EntryHandlers
     ALL_AND_NO_DATA,
     // Information requests: no entry record, diagnostics cleared before the
     // handlers, and only errors handled.
-    ERRORS_ONLY
+    ERRORS_ONLY,
+    // A call tried again after waiting for another thread: the records its
+    // first try cleared stay cleared, and those posted meanwhile (a release's
+    // refusal the driver manager has yet to read) stay.
+    ALL_KEEPING_RECORDS
 };
 
 } // namespace
@@ -450,6 +456,9 @@ const ConnectionEntry CONNECT{
 const ConnectionEntry DISCONNECT{
     "SQLDisconnect", EntryLock::ALWAYS, EntrySection::CANCELABLE, ResultForm::STATE_CODE, StepRelease::NONE,
     nullptr,         nullptr,           EntryHandlers::ALL};
+const ConnectionEntry DISCONNECT_AGAIN{
+    "SQLDisconnect", EntryLock::ALWAYS, EntrySection::CANCELABLE, ResultForm::STATE_CODE, StepRelease::NONE,
+    nullptr,         nullptr,           EntryHandlers::ALL_KEEPING_RECORDS};
 const ConnectionEntry DRIVER_CONNECT{"SQLDriverConnectW",
                                      EntryLock::ALWAYS,
                                      EntrySection::CANCELABLE,
@@ -620,7 +629,10 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
                 tavro_trace(4, in_entry.m_name, TRACE_FILE, __LINE__, "Entering function");
             }
             LogFunctionEntrance(m_log, LOG_CLASS, in_entry.m_name);
-            m_diagManager.Clear();
+            if (EntryHandlers::ALL_KEEPING_RECORDS != in_entry.m_handlers)
+            {
+                m_diagManager.Clear();
+            }
         }
         const int16_t code = in_work();
         int16_t result = SQL_SUCCESS;
@@ -782,12 +794,43 @@ int16_t Connection::SQLDriverConnectW(void* in_windowHandle, void* in_connection
 
 int16_t Connection::SQLDisconnect()
 {
-    return RunEntry(DISCONNECT, [&]() -> int16_t {
+    // Calls other threads make on the statements end before the statements
+    // go. They are waited for without the connection's lock, which some of
+    // them take; a disconnect that keeps meeting new ones gives up.
+    constexpr int ATTEMPTS = 100;
+    for (int attempt = 1;; ++attempt)
+    {
+        CallCount* busy = nullptr;
+        const int16_t result = DisconnectOnce(1 == attempt, attempt == ATTEMPTS, busy);
+        if (nullptr == busy)
+        {
+            return result;
+        }
+        busy->WaitUntilNoCalls();
+    }
+}
+
+int16_t Connection::DisconnectOnce(bool in_isFirstAttempt, bool in_isLastAttempt, CallCount*& out_busy)
+{
+    return RunEntry(in_isFirstAttempt ? DISCONNECT : DISCONNECT_AGAIN, [&]() -> int16_t {
         // Deleting the statements would pull them from under a task that a
         // pool thread may still be running.
         if (HasStatementWithTask())
         {
             TAVROTHROW(ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
+        }
+        // Nor may they go from under a call another thread makes on one of
+        // them: no new one begins once they are closed.
+        ClosedCalls closed;
+        if (!TryCloseChildCalls(closed, false))
+        {
+            if (in_isLastAttempt)
+            {
+                TAVROTHROW(
+                    ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, tavro_wstring(L"FuncSeqErr")));
+            }
+            out_busy = closed.GetBusy();
+            return static_cast<int16_t>(SQL_SUCCESS);
         }
         if (m_transactionManager.GetTransactionInProgress())
         {
@@ -816,6 +859,7 @@ int16_t Connection::SQLDisconnect()
             CloseOpenCursors();
         }
         const int16_t result = GetCurrentState()->SQLDisconnect(*this);
+        closed.Keep();
         m_stateManager.NotifyDisconnected();
         return result;
     });

@@ -7,6 +7,7 @@
 #include "DSI/ODBCSemantics.h"
 #include "ODBC/Attributes.h"
 #include "ODBC/CInterfaceUtilities.h"
+#include "ODBC/ClosedCalls.h"
 #include "ODBC/Connection.h"
 #include "ODBC/ConnectionAttributes.h"
 #include "ODBC/Driver.h"
@@ -270,8 +271,16 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
         {
             Refuse(Support::DIAG_INVALID_USE_OF_AUTO_ALLOC_DSCPTR, L"FreeImplicitAppDesc");
         }
+        // The release's own call is inside the record; another thread's
+        // call on the descriptor would outlive it.
+        ClosedCalls closed;
+        if (!closed.TryClose(driver->DescriptorCallsOf(in_handle), 1))
+        {
+            Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+        }
         // Deleting the descriptor gives its handle back.
         in_connection.DeleteExplicitAppDescriptor(descriptor);
+        closed.Keep();
         return;
     }
     if (SQL_HANDLE_STMT == in_handleType)
@@ -282,7 +291,8 @@ void ConnectionState::SQLFreeHandle(Connection& in_connection, int16_t in_handle
             RaiseInternal(L"InvalidStmt");
         }
         // A task still running on the pool, or a call another thread is
-        // making on the statement, would outlive it.
+        // making on the statement, would outlive it. The release closed the
+        // statement's records before it came here, so that none begins.
         if (statement->HasRunningTask() || statement->IsOperationExecutingSynchronously())
         {
             Refuse(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");

@@ -477,6 +477,23 @@ Descriptor* Driver::GetDescriptor(void* in_handle)
     return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.MapDescriptorHandle(in_handle);
 }
 
+Descriptor* Driver::EnterDescriptorCall(void* in_handle, CallCount*& out_count)
+{
+    Descriptor* descriptor = m_implDescriptorMap.EnterCall(in_handle, out_count);
+    return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.EnterCall(in_handle, out_count);
+}
+
+CallCount* Driver::DescriptorCallsOf(void* in_handle)
+{
+    // One generator draws both kinds: a handle has a live record in one map
+    // at most, and an implementation descriptor is found there first.
+    if (nullptr != m_implDescriptorMap.MapDescriptorHandle(in_handle))
+    {
+        return m_implDescriptorMap.CallsOf(in_handle);
+    }
+    return m_appDescriptorMap.CallsOf(in_handle);
+}
+
 void Driver::InstallConnectionStates()
 {
     SingletonWrapperT<ConnectionState2>::SetInstance(new ConnectionState2());

@@ -125,6 +125,12 @@ TEST_F(LibraryGateTest, EachStateAndKindOfCallGetsItsLineAndCode)
         {LibraryState::DESTROYED, true, GateKind::CLEANUP, false, SQL_SUCCESS, ""},
         {LibraryState::DESTROYED, false, GateKind::ALLOCATE_ENVIRONMENT, false, SQL_ERROR, destroyed},
         {LibraryState::DESTROYED, true, GateKind::ALLOCATE_ENVIRONMENT, false, SQL_ERROR, destroyed},
+        // Not initialised again after it was ready: a handle went with the
+        // last environment.
+        {LibraryState::NOT_INITIALIZED, false, GateKind::ORDINARY, false, SQL_INVALID_HANDLE, notYet},
+        {LibraryState::NOT_INITIALIZED, false, GateKind::CLEANUP, false, SQL_INVALID_HANDLE, notYet},
+        {LibraryState::NOT_INITIALIZED, true, GateKind::CLEANUP, false, SQL_SUCCESS, ""},
+        {LibraryState::NOT_INITIALIZED, false, GateKind::ALLOCATE_ENVIRONMENT, true, 99, ""},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {

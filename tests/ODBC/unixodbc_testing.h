@@ -215,6 +215,8 @@ struct DriverUnderTest
     std::string m_library;
     std::string m_configurationFile;
     std::string m_configurationVariable;
+    /// Further lines of its odbcinst.ini section ("Threading=0\n").
+    std::string m_keys = std::string();
 };
 
 class UnixODBCTest : public ::testing::Test
@@ -225,7 +227,7 @@ protected:
         std::ofstream odbcinst(m_directory / "odbcinst.ini");
         for (const DriverUnderTest& driver : Drivers())
         {
-            odbcinst << "[" << driver.m_name << "]\nDriver=" << driver.m_library << "\n\n";
+            odbcinst << "[" << driver.m_name << "]\nDriver=" << driver.m_library << "\n" << driver.m_keys << "\n";
             const std::string configuration = m_directory / driver.m_configurationFile;
             std::ofstream(configuration) << "[Driver]\nLogLevel=" << LogLevel() << "\nLogPath=" << m_directory.Path()
                                          << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";

@@ -52,20 +52,25 @@ endif()
 # Faults in the server's replies while a long result is fetched and in the
 # status polls of a statement; session cookies of pooled HTTP connections,
 # statements on several threads; SQLCancel from another thread, abandoned
-# operations and long statements: through unixODBC against the test server
+# operations and long statements; statements released while their connection
+# is closed on another thread: through unixODBC against the test server
 # in this process.
 if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_fetch_faults_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_fetch_faults_test.cpp)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
+  # A statement released on one thread while another disconnects and frees
+  # its connection, under each of unixODBC's thread protections.
+  ferrow_unixodbc_test(drune_product_teardown_threads_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_teardown_threads_test.cpp THREADS)
   target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
     ${PROJECT_SOURCE_DIR}/tests/common)
   # Cells written straight into the application's buffers beside the
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
   foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
-          drune_product_direct_cells_tests)
+          drune_product_direct_cells_tests drune_product_teardown_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
     add_dependencies(${program} ferrowodbc64)
