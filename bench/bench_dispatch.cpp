@@ -80,6 +80,38 @@ struct ObjectHandles<BenchObject>
         return (index < OBJECTS) ? &Objects()[index] : nullptr;
     }
 
+    // Counted as the driver's own handles are, so that the figure includes
+    // entering and leaving the handle's record.
+    static BenchObject* Enter(void* in_handle, CallCount*& out_count)
+    {
+        out_count = nullptr;
+        BenchObject* object = Map(in_handle);
+        if (nullptr == object)
+        {
+            return nullptr;
+        }
+        CallCount& count = Counts()[reinterpret_cast<uintptr_t>(in_handle) - 1];
+        if (!count.TryEnter())
+        {
+            return nullptr;
+        }
+        out_count = &count;
+        return object;
+    }
+
+    static CallCount* Counts()
+    {
+        static CallCount* const counts = [] {
+            static CallCount opened[OBJECTS];
+            for (CallCount& count : opened)
+            {
+                count.OnAssociated();
+            }
+            return opened;
+        }();
+        return counts;
+    }
+
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
 };
 

@@ -1,6 +1,8 @@
 // How the entry layer finds the object behind an application's handle. One
 // specialisation per object kind provides:
 //   static TObject* Map(void* in_handle);  null for a handle of no object
+//   static TObject* Enter(void* in_handle, CallCount*& out_count);  as Map,
+//                                          counting a call in on the handle
 //   static const char* const INVALID_HANDLE_TEXT;  its log line, for
 //                                          example "Invalid statement handle."
 // and the object provides DiagManager& GetDiagManager().

@@ -116,6 +116,13 @@ struct ObjectHandles<TaskObject>
         return (s_handles.end() == found) ? nullptr : found->second;
     }
 
+    // The test's objects outlive every call: nothing to count.
+    static TaskObject* Enter(void* in_handle, CallCount*& out_count)
+    {
+        out_count = nullptr;
+        return Map(in_handle);
+    }
+
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
 };
 
