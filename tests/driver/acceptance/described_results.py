@@ -70,14 +70,11 @@ CONVERSIONS = ("the engine types CONVERT to SQL_FLOAT as ODBC's FLOAT (53 bits);
 # (road, statement) -> why its descriptions differ; the check fails when an
 # entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
-    ("engine", "projection of expressions"): ARITHMETIC,
     ("engine", "projection of numeric literal forms"): LITERALS,
     ("engine", "projection without FROM"): ARITHMETIC,
     ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
     ("engine", "correlated EXISTS in a CASE"): LITERALS,
-    ("engine", "GROUP BY an expression"): ARITHMETIC,
-    ("engine", "numeric functions"): ARITHMETIC,
     ("engine", "MOD keeps the dividend's sign"): ARITHMETIC,
     ("engine", "TRUNCATE cuts towards zero"): LITERALS,
     ("engine", "GROUP BY with every aggregate"): AGGREGATES,
@@ -88,7 +85,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "date, time and timestamp literals selected"): DATE_TIME,
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
     ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
-    ("engine", "CONVERT to SQL_FLOAT"): CONVERSIONS,
     ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
 }
 
