@@ -101,6 +101,11 @@ TEST_F(FunctionsTest, GoldenTexts)
         // A $ in an argument is text, not a place of the form.
         {"3.1", "SELECT {fn LENGTH('$1$2')} FROM w3", "length(rtrim('$1$2'))"},
         {"3.1", "SELECT {fn ABS(a)} FROM w3", "ABS(C_7733.`a`)"},
+        // GREATEST and LEAST as the server's, the escapes inside translated.
+        {"3.1", "SELECT GREATEST(a, 2, {fn CONVERT(s, SQL_INTEGER)}) FROM w3",
+         "greatest(C_7733.`a`, 2, CAST(C_7733.`s` AS INT))"},
+        {"3.1", "SELECT least(ts, {ts '2030-01-01 00:00:00'}) FROM dts",
+         "least(C_647473.`ts`, TIMESTAMP '2030-01-01 00:00:00')"},
         // CAST and CONVERT in the server's type names.
         {"3.1", "SELECT CAST(a AS INTEGER) FROM w3", "CAST(C_7733.`a` AS INT)"},
         {"3.1", "SELECT CAST(a AS REAL) FROM w3", "CAST(C_7733.`a` AS FLOAT)"},

@@ -1,0 +1,3 @@
+# The server's result types the engine describes statements with, and the
+# coercion handler that hands them to the engine.
+ferrow_test(drune_spark_type_rules_tests ${CMAKE_CURRENT_LIST_DIR}/spark_type_rules_test.cpp LIBS driver)
