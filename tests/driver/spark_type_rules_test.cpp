@@ -4,6 +4,8 @@
 #include "driver/DataEngine/DruneCoercionHandler.h"
 #include "driver/DataEngine/DruneSparkTypeRules.h"
 
+#include "typed_data_singletons.h"
+
 #include "SQLEngine/SEFunctionNames.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -164,6 +166,7 @@ TEST(SparkTypeRulesTest, TheCommonTypeWidensNumbersAndInstantsAndMakesTextOfMixe
 
 TEST(SparkTypeRulesTest, TheHandlerGivesTheEngineTheServersTypes)
 {
+    FerrowTest::TypedDataSingletons singletons;
     DruneCoercionHandler handler(255, SQL_VARCHAR, 32767);
     AutoPtr<SqlTypeMetadata> bigint = Metadata(SQL_BIGINT);
     AutoPtr<SqlTypeMetadata> smallint = Metadata(SQL_SMALLINT);
