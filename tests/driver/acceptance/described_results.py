@@ -14,7 +14,8 @@ list says, a marked statement's type family at SQLPrepare must be the one
 after SQLExecute, and its rows read by SQLGetData in the C type each description
 calls for (a BIGINT as a 64-bit integer, a DOUBLE as a double, a TIME as a
 time, text and DECIMAL as text) must be the same values, as a client that
-asks before it runs reads them and one that does not.
+asks before it runs reads them and one that does not; the engine must take
+every marked query but those listed with the cause it refuses them.
 
 A statement that fails to prepare or to run on a road is not compared there
 (the translation corpus checks what each gives); every query of the
@@ -129,6 +130,21 @@ EXPECTED_FAMILY_DIFFERENCES = {
     "EXTRACT of the seconds of a timestamp": SERVER_EXTRACT,
     "projection of numeric literal forms": APPROXIMATE_LITERAL,
     "TRUNCATE cuts towards zero": TRUNCATE_PLACES,
+}
+
+# The queries whose marked form the engine refuses at SQLPrepare, by cause;
+# any other refusal fails the check, so that no statement leaves it unseen.
+ORDERED_IN_DERIVED_TABLE = "the marked form holds the query in a derived table, where the engine takes no ORDER BY"
+EXPECTED_ENGINE_REFUSALS = {
+    "UNION with ORDER BY": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY a NULL column and a position": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY an alias": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY a function": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY an aggregate's alias": ORDERED_IN_DERIVED_TABLE,
+    "functions inside aggregates": ORDERED_IN_DERIVED_TABLE,
+    "aggregates and keywords in mixed case": ORDERED_IN_DERIVED_TABLE,
+    "function the engine does not know": "instr is no function of the engine's",
 }
 
 # (road, statement) -> why its descriptions differ; the check fails when an
@@ -346,6 +362,7 @@ def main():
     executed = {}  # name -> the default road's description after SQLExecute
     seen_expected = set()
     seen_family_expected = set()
+    seen_refusals = set()
     try:
         base.write_configuration()
         server = base.Server(["--no-sasl"])
@@ -360,6 +377,11 @@ def main():
                         # Against the server's description of the query's
                         # own result: the wrapping changes no column.
                         engine = describer.marked(MARKED % odbc) if name in executed else None
+                        if engine is None and name in executed and not name.startswith("seed "):
+                            if name in EXPECTED_ENGINE_REFUSALS:
+                                seen_refusals.add(name)
+                            else:
+                                failures.append("marked, %s: refused at SQLPrepare" % name)
                         described = None if engine is None else (engine[0], executed[name])
                         if engine is not None:
                             changed_family = family_differences(engine[0], engine[1])
@@ -396,13 +418,16 @@ def main():
         print("did not run on the default road: " + text)
     for key in set(EXPECTED_DIFFERENCES) - seen_expected:
         print("expected difference no longer met, remove its entry: %s" % (key,))
+    for name in set(EXPECTED_ENGINE_REFUSALS) - seen_refusals:
+        print("expected refusal no longer met, remove its entry: %s" % name)
     for name in set(EXPECTED_FAMILY_DIFFERENCES) - seen_family_expected:
         print("expected family difference no longer met, remove its entry: %s" % name)
     print("%d descriptions compared" % compared)
     if compared == 0:
         print("nothing was compared")
         return 1
-    missed = (set(EXPECTED_DIFFERENCES) - seen_expected) | (set(EXPECTED_FAMILY_DIFFERENCES) - seen_family_expected)
+    missed = ((set(EXPECTED_DIFFERENCES) - seen_expected) | (set(EXPECTED_FAMILY_DIFFERENCES) - seen_family_expected) |
+              (set(EXPECTED_ENGINE_REFUSALS) - seen_refusals))
     return 1 if failures or unexpected_refusals or missed else 0
 
 
