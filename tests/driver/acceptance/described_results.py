@@ -396,7 +396,7 @@ def main():
                             executed[name] = described[1]
                     if described is None:
                         if must_run and road == "default":
-                            unexpected_refusals.append("%s: %s" % (name, statement))
+                            unexpected_refusals.append("%s: %s" % (name, odbc))
                         continue
                     compared += 1
                     found = differences(*described)
