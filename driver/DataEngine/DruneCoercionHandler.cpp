@@ -173,8 +173,9 @@ SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::MakeType(const Spa
         sqlType = SQL_VARBINARY;
         break;
     }
-    TypeResult type = Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()
-                          ->CreateNewSqlTypeMetadata(sqlType, false, Support::TDW_BUFFER_OWNED);
+    TypeResult type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            sqlType, false, Support::TDW_BUFFER_OWNED);
     switch (in_type.m_kind)
     {
     case SparkType::DECIMAL:
@@ -196,55 +197,47 @@ SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::MakeType(const Spa
     return type;
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoercePlusType(SqlTypeMetadata* in_leftType,
-                                                                            SqlTypeMetadata* in_rightType, uint32_t,
-                                                                            uint32_t)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoercePlusType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
 {
     return MakeType(ArithmeticResult(SparkArithmetic::ADD, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceMinusType(SqlTypeMetadata* in_leftType,
-                                                                             SqlTypeMetadata* in_rightType, uint32_t,
-                                                                             uint32_t)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceMinusType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
 {
-    return MakeType(
-        ArithmeticResult(SparkArithmetic::SUBTRACT, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+    return MakeType(ArithmeticResult(SparkArithmetic::SUBTRACT, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
 SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceMultiplyType(SqlTypeMetadata* in_leftType,
-                                                                                SqlTypeMetadata* in_rightType,
-                                                                                uint32_t, uint32_t)
+                                                                                 SqlTypeMetadata* in_rightType,
+                                                                                 uint32_t, uint32_t)
 {
-    return MakeType(
-        ArithmeticResult(SparkArithmetic::MULTIPLY, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+    return MakeType(ArithmeticResult(SparkArithmetic::MULTIPLY, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceDivideType(SqlTypeMetadata* in_leftType,
-                                                                              SqlTypeMetadata* in_rightType, uint32_t,
-                                                                              uint32_t)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceDivideType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
 {
-    return MakeType(
-        ArithmeticResult(SparkArithmetic::DIVIDE, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+    return MakeType(ArithmeticResult(SparkArithmetic::DIVIDE, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceOtherType(SqlTypeMetadata* in_leftType,
-                                                                             SqlTypeMetadata* in_rightType, uint32_t,
-                                                                             uint32_t)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceOtherType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
 {
     // Text operands give NONE: only numbers have a remainder.
     return MakeType(
         ArithmeticResult(SparkArithmetic::REMAINDER, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType,
-                                                                             SqlTypeMetadata* in_rightType, uint32_t,
-                                                                             uint32_t)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
 {
     return MakeType(WiderCommonType(SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
-SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceAggrFunctionType(
-    SQLEngine::SEAggrFunctionID in_function, SqlTypeMetadata* in_operandType)
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function, SqlTypeMetadata* in_operandType)
 {
     switch (in_function)
     {

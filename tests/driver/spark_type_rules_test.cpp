@@ -176,8 +176,7 @@ TEST(SparkTypeRulesTest, TheHandlerGivesTheEngineTheServersTypes)
     EXPECT_EQ(SQL_BIGINT, handler.CoerceMultiplyType(bigint.Get(), smallint.Get(), 19, 5)->GetSqlType());
     EXPECT_EQ(SQL_BIGINT, handler.CoerceOtherType(bigint.Get(), smallint.Get(), 19, 5)->GetSqlType());
     EXPECT_EQ(SQL_DOUBLE, handler.CoerceDivideType(bigint.Get(), smallint.Get(), 19, 5)->GetSqlType());
-    EXPECT_EQ(SQL_BIGINT,
-              handler.CoerceAggrFunctionType(Tavro::SQLEngine::SE_FUNCT_SUM, smallint.Get())->GetSqlType());
+    EXPECT_EQ(SQL_BIGINT, handler.CoerceAggrFunctionType(Tavro::SQLEngine::SE_FUNCT_SUM, smallint.Get())->GetSqlType());
     EXPECT_TRUE(handler.CoerceAggrFunctionType(Tavro::SQLEngine::SE_FUNCT_MAX, smallint.Get()).IsNull());
     // Text beside a number is the driver's STRING.
     AutoPtr<SqlTypeMetadata> common = handler.CoerceUnionType(text.Get(), bigint.Get(), 255, 19);

@@ -315,9 +315,12 @@ SharedPtr<ETAggregateFn> ETAggrFnFactory::MakeNewAggrFn(AEAggrFunction* in_node,
 {
     TAVRO_ASSERT(in_node);
     AEValueExpr* operand = in_node->GetOperand();
-    const ETAggrFnInputs inputs{in_node->GetFunctionID(),      in_node->GetSetQuantifier(),
-                                operand->GetMetadata(),        operand->GetColumnSize(),
-                                in_node->GetMetadata()->GetScale(), in_node->GetColumnMetadata(),
+    const ETAggrFnInputs inputs{in_node->GetFunctionID(),
+                                in_node->GetSetQuantifier(),
+                                operand->GetMetadata(),
+                                operand->GetColumnSize(),
+                                in_node->GetMetadata()->GetScale(),
+                                in_node->GetColumnMetadata(),
                                 in_node->GetMetadata()->IsIntegerType()};
     return MakeNewAggrFn(inputs, std::move(in_operand), in_isCanceled, in_context);
 }

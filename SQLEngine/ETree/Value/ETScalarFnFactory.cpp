@@ -357,11 +357,11 @@ Node MakeExtreme(Call& io_call, int32_t)
     }
     else
     {
-        comparator = ETIndexComparator::CreateCellComparator(result, column,
-                                                             io_call.m_context->GetCustomBehaviorProvider());
+        comparator =
+            ETIndexComparator::CreateCellComparator(result, column, io_call.m_context->GetCustomBehaviorProvider());
     }
-    return Node(new ETExtremeFn(IS_GREATEST, io_call.m_metadata, std::move(io_call.m_arguments),
-                                std::move(comparator)));
+    return Node(
+        new ETExtremeFn(IS_GREATEST, io_call.m_metadata, std::move(io_call.m_arguments), std::move(comparator)));
 }
 
 // The value a row's choice rests on, read once.

@@ -93,8 +93,8 @@ protected:
     {
         AutoPtr<SqlTypeMetadata> operand = TypeOf(SQL_INTEGER);
         AutoPtr<SqlTypeMetadata> result = TypeOf(in_resultType);
-        const ETAggrFnInputs inputs{in_function, SE_SET_QUANTIFIER_ALL, operand.Get(), 10, 0, nullptr,
-                                    TypeOf(in_resultType)->IsIntegerType()};
+        const ETAggrFnInputs inputs{
+            in_function, SE_SET_QUANTIFIER_ALL, operand.Get(), 10, 0, nullptr, TypeOf(in_resultType)->IsIntegerType()};
         Tavro::Support::SharedPtr<ETAggregateFn> node =
             ETAggrFnFactory::MakeNewAggrFn(inputs, Probe(Ints(in_column)), m_scope.Cancel(), m_scope.Context());
         const auto bytes = DriveGroup(*node, in_column.size(), *result);

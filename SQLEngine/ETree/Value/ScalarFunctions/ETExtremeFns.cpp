@@ -69,10 +69,9 @@ bool ETExtremeFn::Beats(const ETDataRequest& in_candidate, const ETDataRequest& 
 {
     Support::SqlData& candidate = *in_candidate.GetSqlData();
     Support::SqlData& chosen = *in_chosen.GetSqlData();
-    const int32_t order = m_comparator->Compare(static_cast<const unsigned char*>(candidate.GetBuffer()),
-                                                candidate.GetLength(),
-                                                static_cast<const unsigned char*>(chosen.GetBuffer()),
-                                                chosen.GetLength());
+    const int32_t order =
+        m_comparator->Compare(static_cast<const unsigned char*>(candidate.GetBuffer()), candidate.GetLength(),
+                              static_cast<const unsigned char*>(chosen.GetBuffer()), chosen.GetLength());
     return m_isGreatest ? (order > 0) : (order < 0);
 }
 

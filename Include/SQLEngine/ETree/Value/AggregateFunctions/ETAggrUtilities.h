@@ -43,15 +43,16 @@
 #define ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_SECOND_INTERVAL_PAIRS(X)
 // SUM of integers typed as an integer (a data source's typing): an exact
 // 64-bit sum of each integer type.
-#define ET_AGGR_INTEGER_SUM_PAIRS(X)                                                                                \
-    X(long long, signed char)                                                                                       \
-    X(long long, unsigned char) X(long long, short) X(long long, unsigned short) X(long long, int)                 \
-        X(long long, unsigned int) X(long long, long long) X(long long, unsigned long long)
+#define ET_AGGR_INTEGER_SUM_PAIRS(X)                                                              \
+    X(long long, signed char)                                                                     \
+    X(long long, unsigned char)                                                                   \
+    X(long long, short) X(long long, unsigned short) X(long long, int) X(long long, unsigned int) \
+        X(long long, long long) X(long long, unsigned long long)
 // The bases of the DISTINCT aggregates (21): those of SUM, AVG, VARIANCE and
 // STDDEV, and COUNT's, which only counts.
-#define ET_AGGR_DISTINCT_BASE_PAIRS(X)                                                                              \
-    ET_AGGR_SUM_AVG_PAIRS(X) ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_INTEGER_SUM_PAIRS(X)                          \
-        X(unsigned long long, unsigned long long)
+#define ET_AGGR_DISTINCT_BASE_PAIRS(X) \
+    ET_AGGR_SUM_AVG_PAIRS(X)           \
+    ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_INTEGER_SUM_PAIRS(X) X(unsigned long long, unsigned long long)
 
 namespace Tavro {
 namespace SQLEngine {
