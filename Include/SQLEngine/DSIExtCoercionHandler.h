@@ -78,6 +78,11 @@ public:
     // unless a handler says otherwise.
     virtual TypeResult CoerceCastType(const Support::tavro_wstring& in_typeName,
                                       const std::vector<uint32_t>& in_attributes);
+    // The day a TIME literal is read on where the data source has no TIME
+    // type and reads such a literal as a TIMESTAMP of that day ("1970-01-01"):
+    // the literal is then a TIMESTAMP literal. Empty, unless a handler says
+    // otherwise, keeps TIME literals.
+    virtual Support::tavro_wstring GetTimeLiteralDate();
 };
 
 // The engine's default: declines every decision, so its own rules apply.

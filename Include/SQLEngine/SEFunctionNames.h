@@ -86,7 +86,9 @@
     X(72, SE_FN_CONVERT, SE_CONVERT_STR, -1)                           \
     X(73, SE_FN_CAST, SE_CAST_STR, -1)                                 \
     X(74, SE_FN_LOWER, SE_LOWER_STR, -1)                               \
-    X(75, SE_FN_UPPER, SE_UPPER_STR, -1)
+    X(75, SE_FN_UPPER, SE_UPPER_STR, -1)                               \
+    X(76, SE_FN_GREATEST, SE_GREATEST_STR, -1)                         \
+    X(77, SE_FN_LEAST, SE_LEAST_STR, -1)
 // clang-format on
 
 namespace Tavro {

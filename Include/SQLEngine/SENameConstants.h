@@ -45,6 +45,7 @@
     /* System functions and conversions. */                                             \
     SE_SAME_NAME(X, DATABASE) SE_SAME_NAME(X, NULL) SE_SAME_NAME(X, IFNULL)             \
     SE_SAME_NAME(X, USER) SE_SAME_NAME(X, CONVERT) SE_SAME_NAME(X, CAST)                \
+    SE_SAME_NAME(X, GREATEST) SE_SAME_NAME(X, LEAST)                                    \
     X(SE_CHARFN_STR, L"CHAR")                                                           \
     X(SE_INSERT_SCALAR_STR, L"INSERT")                                                  \
     /* Operator words of messages and logs. */                                          \

@@ -18,6 +18,11 @@ ICoercionHandler::TypeResult ICoercionHandler::CoerceCastType(const Support::tav
     return TypeResult();
 }
 
+Support::tavro_wstring ICoercionHandler::GetTimeLiteralDate()
+{
+    return Support::tavro_wstring();
+}
+
 ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceComparisonType(SqlTypeMetadata*, SqlTypeMetadata*, uint32_t,
                                                                          uint32_t)
 {

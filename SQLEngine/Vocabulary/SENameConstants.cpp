@@ -9,7 +9,7 @@ using Support::tavro_wstring;
 
 namespace {
 
-static_assert(202 == SE_NAME_COUNT, "the engine names 202 things");
+static_assert(204 == SE_NAME_COUNT, "the engine names 204 things");
 
 using NameTable = std::array<tavro_wstring, SE_NAME_COUNT>;
 

@@ -1,6 +1,9 @@
 #include "driver/DataEngine/DruneCoercionHandler.h"
 
+#include "driver/DataEngine/DruneSparkTypeRules.h"
 #include "driver/DataEngine/DruneTypeSynonyms.h"
+
+#include "SQLEngine/SEFunctionNames.h"
 
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
@@ -62,12 +65,19 @@ const CastTarget CAST_TARGETS[] = {
     {L"SQL_LONGVARBINARY", SQL_VARBINARY, CastResult::BINARY},
     {L"SQL_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
     {L"SQL_TYPE_TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    // ODBC's FLOAT is double precision, and NUMERIC is written as the
+    // server's DECIMAL.
+    {L"SQL_FLOAT", SQL_DOUBLE, CastResult::PLAIN},
+    {L"SQL_NUMERIC", SQL_DECIMAL, CastResult::DECIMAL},
+    {L"SQL_DECIMAL", SQL_DECIMAL, CastResult::DECIMAL},
 };
 
 // The server's DECIMAL without digits, and the microseconds of its
 // TIMESTAMP.
 constexpr int16_t DEFAULT_DECIMAL_PRECISION = 10;
 constexpr int16_t TIMESTAMP_FRACTION_DIGITS = 6;
+// The day the server reads a time of day on (its TIMESTAMP of a time).
+const wchar_t TIME_LITERAL_DAY[] = L"1970-01-01";
 
 const CastTarget* FindTarget(const Support::tavro_wstring& in_written)
 {
@@ -83,6 +93,8 @@ const CastTarget* FindTarget(const Support::tavro_wstring& in_written)
 }
 
 } // namespace
+
+using Support::SqlTypeMetadata;
 
 DruneCoercionHandler::DruneCoercionHandler(uint32_t in_stringLength, int16_t in_stringSqlType,
                                            uint32_t in_binaryLength)
@@ -124,6 +136,123 @@ SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceCastType(
         break;
     }
     return type;
+}
+
+SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::MakeType(const SparkType& in_type) const
+{
+    int16_t sqlType = 0;
+    switch (in_type.m_kind)
+    {
+    case SparkType::NONE:
+        return TypeResult();
+    case SparkType::BOOLEAN:
+        sqlType = SQL_BIT;
+        break;
+    case SparkType::INTEGRAL:
+        sqlType = in_type.m_integralType;
+        break;
+    case SparkType::FLOAT:
+        sqlType = SQL_REAL;
+        break;
+    case SparkType::DOUBLE:
+        sqlType = SQL_DOUBLE;
+        break;
+    case SparkType::DECIMAL:
+        sqlType = SQL_DECIMAL;
+        break;
+    case SparkType::STRING:
+        sqlType = m_stringSqlType;
+        break;
+    case SparkType::DATE:
+        sqlType = SQL_TYPE_DATE;
+        break;
+    case SparkType::TIMESTAMP:
+        sqlType = SQL_TYPE_TIMESTAMP;
+        break;
+    case SparkType::BINARY:
+        sqlType = SQL_VARBINARY;
+        break;
+    }
+    TypeResult type =
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+            sqlType, false, Support::TDW_BUFFER_OWNED);
+    switch (in_type.m_kind)
+    {
+    case SparkType::DECIMAL:
+        type->SetPrecision(in_type.m_precision);
+        type->SetScale(in_type.m_scale);
+        break;
+    case SparkType::STRING:
+        type->SetLengthOrIntervalPrecision(m_stringLength);
+        break;
+    case SparkType::BINARY:
+        type->SetLengthOrIntervalPrecision(m_binaryLength);
+        break;
+    case SparkType::TIMESTAMP:
+        type->SetPrecision(TIMESTAMP_FRACTION_DIGITS);
+        break;
+    default:
+        break;
+    }
+    return type;
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoercePlusType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
+{
+    return MakeType(ArithmeticResult(SparkArithmetic::ADD, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceMinusType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
+{
+    return MakeType(ArithmeticResult(SparkArithmetic::SUBTRACT, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceMultiplyType(SqlTypeMetadata* in_leftType,
+                                                                                 SqlTypeMetadata* in_rightType,
+                                                                                 uint32_t, uint32_t)
+{
+    return MakeType(ArithmeticResult(SparkArithmetic::MULTIPLY, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceDivideType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
+{
+    return MakeType(ArithmeticResult(SparkArithmetic::DIVIDE, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceOtherType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
+{
+    // Text operands give NONE: only numbers have a remainder.
+    return MakeType(
+        ArithmeticResult(SparkArithmetic::REMAINDER, SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType, SqlTypeMetadata* in_rightType, uint32_t, uint32_t)
+{
+    return MakeType(WiderCommonType(SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
+}
+
+SQLEngine::ICoercionHandler::TypeResult
+DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function, SqlTypeMetadata* in_operandType)
+{
+    switch (in_function)
+    {
+    case SQLEngine::SE_FUNCT_SUM:
+        return MakeType(SumResult(SparkTypeOf(*in_operandType)));
+    case SQLEngine::SE_FUNCT_AVG:
+        return MakeType(AverageResult(SparkTypeOf(*in_operandType)));
+    default:
+        return TypeResult();
+    }
+}
+
+Support::tavro_wstring DruneCoercionHandler::GetTimeLiteralDate()
+{
+    return Support::tavro_wstring(TIME_LITERAL_DAY);
 }
 
 } // namespace Drune

@@ -630,9 +630,14 @@ void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
     case SQL_BIGINT:
         name = &BIGINT;
         break;
+    case SQL_BINARY:
     case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
         name = &BINARY;
         break;
+    // The engine's NUMERIC and ODBC's FLOAT are the server's DECIMAL and
+    // DOUBLE.
+    case SQL_NUMERIC:
     case SQL_DECIMAL:
         name = &DECIMAL;
         break;
@@ -645,6 +650,7 @@ void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
     case SQL_REAL:
         name = &FLOAT;
         break;
+    case SQL_FLOAT:
     case SQL_DOUBLE:
         name = &DOUBLE;
         break;

@@ -62,7 +62,8 @@ const char* const SCALAR_FN_NAMES[] = {
     "LOG", "LOG10", "MOD", "PI", "POWER", "RADIANS",
     "RAND0", "RAND1", "ROUND", "SIGN", "SIN", "SQRT",
     "TAN", "TRUNCATE", "DATABASE", "IFNULL", "NULL", "USER",
-    "CONVERT", nullptr, nullptr, nullptr, "CUSTOM"
+    "CONVERT", nullptr, nullptr, nullptr, "GREATEST", "LEAST",
+    "CUSTOM"
 };
 // clang-format on
 

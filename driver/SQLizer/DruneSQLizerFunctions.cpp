@@ -278,6 +278,13 @@ void DruneSQLizer::HandleScalarFn(AEScalarFn* in_node, std::string& io_out)
     case SE_FN_CAST:
         HandleCast(in_node, io_out);
         break;
+    case SE_FN_GREATEST:
+    case SE_FN_LEAST:
+        // The server's own, which pass over NULLs as the engine's do.
+        io_out = (SE_FN_GREATEST == in_node->GetScalarFnID()) ? "greatest(" : "least(";
+        AppendTextOf(in_node->GetArguments(), io_out);
+        io_out += ')';
+        break;
     default:
         SQLizerBase::HandleScalarFn(in_node, io_out);
         break;

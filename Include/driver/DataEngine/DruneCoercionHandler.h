@@ -1,8 +1,10 @@
-// The SQL engine's coercions as the server makes them: a CAST has the type
-// the server gives it, named as the server names its types (STRING, LONG,
-// VARCHAR(n) read as STRING, DECIMAL without digits as DECIMAL(10,0)), so
-// that a statement the engine describes is described as the server's result
-// then is. Every other choice is the engine's own.
+// The SQL engine's coercions as the server makes them, so that a statement
+// the engine describes is described as the server's result then is: a CAST
+// has the type the server gives it, named as the server names its types
+// (STRING, LONG, VARCHAR(n) read as STRING, DECIMAL without digits as
+// DECIMAL(10,0)); arithmetic, MOD, SUM and AVG over numbers, and the common
+// type of CASE, COALESCE and set operations, follow the server's rules
+// (DruneSparkTypeRules). Every other choice is the engine's own.
 #pragma once
 
 #include "SQLEngine/DSIExtCoercionHandler.h"
@@ -11,6 +13,8 @@
 
 namespace Tavro {
 namespace Drune {
+
+struct SparkType;
 
 class DruneCoercionHandler : public SQLEngine::DSIExtCoercionHandler
 {
@@ -22,7 +26,33 @@ public:
     TypeResult CoerceCastType(const Support::tavro_wstring& in_typeName,
                               const std::vector<uint32_t>& in_attributes) override;
 
+    TypeResult CoercePlusType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                              uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceMinusType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                               uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceMultiplyType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                  uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceDivideType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                                uint32_t in_leftSize, uint32_t in_rightSize) override;
+    // The engine asks this of MOD's operands, and of the text operands of
+    // its string functions, which keep the engine's rules.
+    TypeResult CoerceOtherType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                               uint32_t in_leftSize, uint32_t in_rightSize) override;
+    // CASE, COALESCE, IFNULL and the set operations; two text types keep
+    // the engine's rules.
+    TypeResult CoerceUnionType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
+                               uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function,
+                                      Support::SqlTypeMetadata* in_operandType) override;
+
+    // The server has no TIME: the driver writes a TIME literal as a
+    // TIMESTAMP on this day.
+    Support::tavro_wstring GetTimeLiteralDate() override;
+
 private:
+    // A new type of the server's kind, or null for NONE.
+    TypeResult MakeType(const SparkType& in_type) const;
+
     uint32_t m_stringLength;
     int16_t m_stringSqlType;
     uint32_t m_binaryLength;

@@ -36,7 +36,9 @@ enum AECheckForm : uint8_t
     AE_CHECK_EXTRACT,
     AE_CHECK_POWER,
     AE_CHECK_IFNULL,
-    AE_CHECK_CONVERSION
+    AE_CHECK_CONVERSION,
+    // Two values or more, of any kinds their metadata can order.
+    AE_CHECK_TWO_OR_MORE
 };
 
 enum AELiteralRead : uint8_t
@@ -179,6 +181,8 @@ constexpr AEScalarFnCheck FUNCTION_CHECKS[] = {
     {SE_FN_CAST,               AE_CHECK_CONVERSION,       2, SE_FN_CAST,               {},              {},              NONE},
     {SE_FN_LOWER,              AS_WRITTEN,                1, SE_FN_LCASE,              {STR},           {},              NONE},
     {SE_FN_UPPER,              AS_WRITTEN,                1, SE_FN_UCASE,              {STR},           {},              NONE},
+    {SE_FN_GREATEST,           AE_CHECK_TWO_OR_MORE,      2, SE_FN_GREATEST,           {},              {},              NONE},
+    {SE_FN_LEAST,              AE_CHECK_TWO_OR_MORE,      2, SE_FN_LEAST,              {},              {},              NONE},
 };
 // clang-format on
 
@@ -343,6 +347,10 @@ void AEScalarFnMetadataFactory::ValidateMetadata(const tavro_wstring& in_name, S
         CheckMinNumArgs(in_arguments, 2, countName);
         CheckMaxNumArgs(in_arguments, 4, countName);
     }
+    else if (AE_CHECK_TWO_OR_MORE == check.m_form)
+    {
+        CheckMinNumArgs(in_arguments, check.m_count, countName);
+    }
     else
     {
         CheckNumArgs(in_arguments, check.m_count, countName);
@@ -350,6 +358,7 @@ void AEScalarFnMetadataFactory::ValidateMetadata(const tavro_wstring& in_name, S
     switch (check.m_form)
     {
     case AE_CHECK_NO_ARGS:
+    case AE_CHECK_TWO_OR_MORE:
         return;
     case AE_CHECK_EXTRACT:
         return ValidateExtract(in_arguments);

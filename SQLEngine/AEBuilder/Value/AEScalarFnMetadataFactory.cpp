@@ -42,7 +42,9 @@ enum AECountRule : uint8_t
     AE_COUNT_EXACT,
     // CAST and CONVERT: a value and a type name, then a length or precision
     // and a scale.
-    AE_COUNT_CONVERSION
+    AE_COUNT_CONVERSION,
+    // The row's count or more.
+    AE_COUNT_AT_LEAST
 };
 
 enum AEResultRule : uint8_t
@@ -228,6 +230,8 @@ constexpr AEScalarFnRule FUNCTION_RULES[] = {
     {SE_FN_CAST,               CONVERSION, 2, false, SPECIAL,                  0,                  0,   {},                        NONE,                     0},
     {SE_FN_LOWER,              EXACT,      1, true,  AE_RESULT_ARG_STRING,     0,                  0,   {STR},                     AE_COLUMN_COPY_OR_FRESH,  255},
     {SE_FN_UPPER,              EXACT,      1, true,  AE_RESULT_ARG_STRING,     0,                  0,   {STR},                     COPY,                     0},
+    {SE_FN_GREATEST,           AE_COUNT_AT_LEAST, 2, false, SPECIAL,           0,                  0,   {},                        NONE,                     0},
+    {SE_FN_LEAST,              AE_COUNT_AT_LEAST, 2, false, SPECIAL,           0,                  0,   {},                        NONE,                     0},
 };
 // clang-format on
 
@@ -361,6 +365,21 @@ AutoPtr<DSI::DSIColumnMetadata> CopiedColumn(AEValueExpr* in_source, uint64_t in
     AutoPtr<DSI::DSIColumnMetadata> column = GetOperandColumnMetadata(in_source)->Clone();
     column->m_charOrBinaryLength = ColumnLength(in_length);
     return column;
+}
+
+// "(INTEGER, VARCHAR)": the values' types, for an incompatibility error.
+tavro_wstring TypeListOf(const std::vector<DSI::IColumn*>& in_values)
+{
+    tavro_wstring list(L"(");
+    for (size_t position = 0; position < in_values.size(); ++position)
+    {
+        if (0 != position)
+        {
+            list += tavro_wstring(L", ");
+        }
+        list += GetSqlTypeUtilities().GetStringForSqlType(in_values[position]->GetMetadata()->GetSqlType());
+    }
+    return list + tavro_wstring(L")");
 }
 
 // Moves the new objects into the caller's list, which owns them from there.
@@ -754,6 +773,10 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(const tavro_wstring& in_name, SE
         CheckMinNumArgs(in_arguments, 2, countName);
         CheckMaxNumArgs(in_arguments, 4, countName);
     }
+    else if (AE_COUNT_AT_LEAST == rule.m_countRule)
+    {
+        CheckMinNumArgs(in_arguments, rule.m_count, countName);
+    }
     if (AE_RESULT_SPECIAL != rule.m_result)
     {
         MakeNewMetadataFromRule(rule, in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
@@ -784,6 +807,9 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(const tavro_wstring& in_name, SE
     case SE_FN_CAST:
         return MakeNewMetadataCast(in_functionId, in_arguments, out_resultType, out_columnMetadata,
                                    out_expectedArgMetadata);
+    case SE_FN_GREATEST:
+    case SE_FN_LEAST:
+        return MakeNewMetadataExtreme(in_arguments, out_resultType, out_columnMetadata, out_expectedArgMetadata);
     default:
         SETHROW_LOGIC_ERROR_IN(SOURCE_PATH);
     }
@@ -1292,6 +1318,48 @@ void AEScalarFnMetadataFactory::MakeNewMetadataIfNull(AEValueList* in_arguments,
         out_resultType = AEUtils::CloneMetadata(OwnMetadata(only));
     }
     ExpectTwice(out_expectedArgMetadata, *out_resultType);
+}
+
+void AEScalarFnMetadataFactory::MakeNewMetadataExtreme(AEValueList* in_arguments, TypeHolder& out_resultType,
+                                                       ColumnHolder& out_columnMetadata,
+                                                       ExpectedTypes& out_expectedArgMetadata)
+{
+    // GREATEST and LEAST compare their values in the type they all widen to,
+    // as a CASE over them would; a NULL or a marker takes that type. Text
+    // has no order in common with other values.
+    const size_t count = CountArgs(in_arguments);
+    std::vector<DSI::IColumn*> typed;
+    for (size_t position = 0; position < count; ++position)
+    {
+        AEValueExpr* value = Argument(in_arguments, position);
+        if ((AE_NT_VX_NULL != value->GetNodeType()) && !AEUtils::IsDynamicParameter(value))
+        {
+            typed.push_back(value);
+        }
+    }
+    if (typed.empty())
+    {
+        out_resultType = AEUtils::CloneMetadata(OwnMetadata(Argument(in_arguments, 0)));
+    }
+    else
+    {
+        const bool isText = typed.front()->GetMetadata()->IsAnyCharacterType();
+        for (DSI::IColumn* value : typed)
+        {
+            if (value->GetMetadata()->IsAnyCharacterType() != isText)
+            {
+                SETHROW(SE_ERR_INCOMP_COLUMN_TYPES, TypeListOf(typed));
+            }
+        }
+        DSIExtCoercionHandler engineRules;
+        ICoercionHandler* handler = GetCoercionHandler();
+        AEMetadataUtils::CoerceMetadataForUnion(handler ? *handler : engineRules, typed, out_resultType,
+                                                out_columnMetadata);
+    }
+    for (size_t position = 0; position < count; ++position)
+    {
+        Expect(out_expectedArgMetadata, AEUtils::CloneMetadata(out_resultType.Get()));
+    }
 }
 
 void AEScalarFnMetadataFactory::MakeNewMetadataCast(SEScalarFnID in_functionId, AEValueList* in_arguments,

@@ -26,6 +26,7 @@
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AESubtract.h"
 #include "SQLEngine/AETree/Value/AEValueSubQuery.h"
+#include "SQLEngine/DSIExtCoercionHandler.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
@@ -316,6 +317,21 @@ void AEValueExprBuilder::BuildDatetimeOrGUIDLiteral(PSNonTerminalParseNode* in_n
     AE_REQUIRE_SHAPE(in_node, 1, 1, SOURCE_PATH);
     // The literal node reads and checks the text when its type is asked for.
     m_nodePtr = Value(new AELiteral(in_literalType, in_node->GetChild(0)->ToString(), GetContext()->IsDriverUnicode(), true));
+    if (PS_LT_TIME != in_literalType)
+    {
+        return;
+    }
+    // A data source without TIME reads the time of day on a day of its
+    // choosing; the literal is that timestamp, so that it is described,
+    // computed and written as the data source then reads it.
+    ICoercionHandler* handler = GetCoercionHandler();
+    const Support::tavro_wstring day = (nullptr == handler) ? Support::tavro_wstring() : handler->GetTimeLiteralDate();
+    if (!day.IsEmpty())
+    {
+        const Support::tavro_wstring timestamp =
+            day + Support::tavro_wstring(L" ") + m_nodePtr->GetAsLiteral()->GetLiteralValue();
+        m_nodePtr = Value(new AELiteral(PS_LT_TIMESTAMP, timestamp, GetContext()->IsDriverUnicode(), true));
+    }
 }
 
 void AEValueExprBuilder::BuildDefault(PSFlagParseNode* in_node)

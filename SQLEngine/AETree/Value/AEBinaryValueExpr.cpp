@@ -119,7 +119,7 @@ AEBinaryValueExpr::AEBinaryValueExpr(ICoercionHandler* in_coercionHandler, Suppo
     SetHasDynamicParameter(GetLeftOperand()->HasDynamicParameter() || GetRightOperand()->HasDynamicParameter());
 }
 
-void AEBinaryValueExpr::UpdateLiteralMetadata(AELookupTableCode in_code)
+void AEBinaryValueExpr::UpdateLiteralMetadata(AELookupTableCode in_code, const SqlTypeMetadata* in_driverType)
 {
     AEValueExpr* left = GetLeftOperand();
     AEValueExpr* right = GetRightOperand();
@@ -136,17 +136,30 @@ void AEBinaryValueExpr::UpdateLiteralMetadata(AELookupTableCode in_code)
     {
         return;
     }
-    const int16_t entry = AESqlTypesLookupTable::GetEntry(in_code, leftType, rightType);
     AELiteral* literal = isLeftLiteral ? left->GetAsLiteral() : right->GetAsLiteral();
+    if ((nullptr != in_driverType) && IsNumeric(*in_driverType))
+    {
+        literal->UpdateSqlType(in_driverType->GetSqlType());
+        return;
+    }
+    const int16_t entry = AESqlTypesLookupTable::GetEntry(in_code, leftType, rightType);
     const SqlTypeMetadata* other = isLeftLiteral ? rightType : leftType;
     literal->UpdateSqlType(other->IsExactNumericType() ? other->GetSqlType() : entry);
 }
 
 void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
 {
-    UpdateLiteralMetadata(in_code);
     AEValueExpr* left = GetLeftOperand();
     AEValueExpr* right = GetRightOperand();
+    // The data source is asked about the operands as written: a literal
+    // retyped by the engine's table first would hide an integer from it.
+    AutoPtr<SqlTypeMetadata> driverType;
+    if (!left->IsNullValue() && !right->IsNullValue())
+    {
+        driverType = DSIICoerceType(m_coercionHandler, *left->GetReadOnlyMetadata(), *right->GetReadOnlyMetadata(),
+                                    left->GetColumnSize(), right->GetColumnSize(), in_code);
+    }
+    UpdateLiteralMetadata(in_code, driverType.Get());
     const SqlTypeMetadata* leftType = left->GetReadOnlyMetadata();
     const SqlTypeMetadata* rightType = right->GetReadOnlyMetadata();
 
@@ -160,8 +173,6 @@ void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
         return;
     }
 
-    AutoPtr<SqlTypeMetadata> driverType = DSIICoerceType(m_coercionHandler, *leftType, *rightType,
-                                                         left->GetColumnSize(), right->GetColumnSize(), in_code);
     if (driverType.IsNull())
     {
         ComputeTableMetadata(in_code, *leftType, *rightType);

@@ -114,6 +114,32 @@ struct SumDistinctFamily
     static constexpr Maker MAKER = &Distinct<std::conditional_t<IS_SECOND_INTERVAL<T>, Second<T, T>, C<Accumulator<T>, T>>>;
 };
 
+// SUM of integers typed as an integer: an exact 64-bit sum; other operands
+// as Other sums them.
+template <template <class, class> class C, class Other, bool IS_DISTINCT>
+struct IntegerSumFamily
+{
+    // Only the chosen instance may be named: the other may not exist.
+    template <class T>
+    static constexpr Maker Choose()
+    {
+        if constexpr (!std::is_integral<T>::value)
+        {
+            return Other::template MAKER<T>;
+        }
+        else if constexpr (IS_DISTINCT)
+        {
+            return &Distinct<C<long long, T>>;
+        }
+        else
+        {
+            return &Plain<C<long long, T>>;
+        }
+    }
+    template <class T>
+    static constexpr Maker MAKER = Choose<T>();
+};
+
 // AVG(DISTINCT) takes the result scale, except over intervals with seconds.
 struct AvgDistinctFamily
 {
@@ -266,6 +292,8 @@ Maker AnyComparable(const S::SqlTypeMetadata& in_type)
 using SumAll = SumAvgFamily<ETSumAggrFn, ETSumIntervalSecondAggrFn>;
 using AvgAll = SumAvgFamily<ETAvgAggrFn, ETAvgIntervalSecondAggrFn>;
 using SumDistinct = SumDistinctFamily<ETSumDistinctAggrFn, ETSumDistinctIntervalSecondAggrFn>;
+using IntegerSumAll = IntegerSumFamily<ETSumAggrFn, SumAll, false>;
+using IntegerSumDistinct = IntegerSumFamily<ETSumDistinctAggrFn, SumDistinct, true>;
 using VarAll = StatisticFamily<ETVarAggrFn, ETVarExactNumAggrFn>;
 using StdDevAll = StatisticFamily<ETStdDevAggrFn, ETStdDevExactNumAggrFn>;
 using VarDistinct = StatisticDistinctFamily<ETVarDistinctAggrFn, ETVarDistinctExactNumAggrFn>;
@@ -287,9 +315,13 @@ SharedPtr<ETAggregateFn> ETAggrFnFactory::MakeNewAggrFn(AEAggrFunction* in_node,
 {
     TAVRO_ASSERT(in_node);
     AEValueExpr* operand = in_node->GetOperand();
-    const ETAggrFnInputs inputs{in_node->GetFunctionID(),      in_node->GetSetQuantifier(),
-                                operand->GetMetadata(),        operand->GetColumnSize(),
-                                in_node->GetMetadata()->GetScale(), in_node->GetColumnMetadata()};
+    const ETAggrFnInputs inputs{in_node->GetFunctionID(),
+                                in_node->GetSetQuantifier(),
+                                operand->GetMetadata(),
+                                operand->GetColumnSize(),
+                                in_node->GetMetadata()->GetScale(),
+                                in_node->GetColumnMetadata(),
+                                in_node->GetMetadata()->IsIntegerType()};
     return MakeNewAggrFn(inputs, std::move(in_operand), in_isCanceled, in_context);
 }
 
@@ -321,9 +353,17 @@ SharedPtr<ETAggregateFn> ETAggrFnFactory::MakeNewAggrFn(const ETAggrFnInputs& in
         }
         ET_BUILD_OR_REFUSE(NumericOrInterval<AvgAll>(type));
     case SE_FUNCT_SUM:
+        if (isDistinct && in_inputs.m_isIntegerResult)
+        {
+            ET_BUILD_OR_REFUSE(NumericOrInterval<IntegerSumDistinct>(type));
+        }
         if (isDistinct)
         {
             ET_BUILD_OR_REFUSE(NumericOrInterval<SumDistinct>(type));
+        }
+        if (in_inputs.m_isIntegerResult)
+        {
+            ET_BUILD_OR_REFUSE(NumericOrInterval<IntegerSumAll>(type));
         }
         ET_BUILD_OR_REFUSE(NumericOrInterval<SumAll>(type));
     case SE_FUNCT_STDDEV:

@@ -3,12 +3,17 @@
 #include "SQLEngine/AETree/Value/AELiteral.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/ETCellComparators.h"
+#include "SQLEngine/ETKeySet.h"
+#include "SQLEngine/SEFixedValueTypes.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETAbsFn.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETByteStringFns.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETCeilingFn.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETDateTimeFns.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETDoubleFns.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETExtractFn.h"
+#include "SQLEngine/ETree/Value/ScalarFunctions/ETExtremeFns.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETFloorFn.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETModFn.h"
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETPiFn.h"
@@ -337,6 +342,28 @@ Node MakeExtract(Call& io_call, int32_t in_sqlType)
 
 // ---- The routing table -------------------------------------------------------------
 
+// GREATEST and LEAST compare in the result's type: as index keys of that
+// type compare, text by its column's collation (by its bytes without one).
+template <bool IS_GREATEST>
+Node MakeExtreme(Call& io_call, int32_t)
+{
+    SqlTypeMetadata& result = *io_call.m_node->GetMetadata();
+    const DSI::DSIColumnMetadata& column = *io_call.m_node->GetColumnMetadata();
+    SEValueKind kind = SE_VALUE_BINARY;
+    AutoPtr<ICellComparator> comparator;
+    if (FindValueKind(result, kind) && (SE_VALUE_CHARACTER == kind) && column.m_collation.IsNull())
+    {
+        comparator.Attach(new ETBinaryCellComparator());
+    }
+    else
+    {
+        comparator =
+            ETIndexComparator::CreateCellComparator(result, column, io_call.m_context->GetCustomBehaviorProvider());
+    }
+    return Node(
+        new ETExtremeFn(IS_GREATEST, io_call.m_metadata, std::move(io_call.m_arguments), std::move(comparator)));
+}
+
 // The value a row's choice rests on, read once.
 enum class Decider
 {
@@ -355,7 +382,7 @@ struct Route
     Decider m_decider;
 };
 
-constexpr std::array<Route, 76> ROUTES = {{
+constexpr std::array<Route, 78> ROUTES = {{
     /* 0 ASCII */ {&ByCharacterFamily<ETAsciiFn>, Decider::ARG0},
     /* 1 CHAR */ {&Fixed<ETCharFn>, Decider::NONE},
     /* 2 CONCAT */ {&WithResultCap<ETConcatFn>, Decider::NONE},
@@ -432,7 +459,10 @@ constexpr std::array<Route, 76> ROUTES = {{
     /* 73 CAST */ {&MakeConversion, Decider::NONE},
     /* 74 LOWER */ {&ByCharacterFamily<ETLCaseFn>, Decider::RESULT},
     /* 75 UPPER */ {&ByCharacterFamily<ETUCaseFn>, Decider::RESULT},
+    /* 76 GREATEST */ {&MakeExtreme<true>, Decider::NONE},
+    /* 77 LEAST */ {&MakeExtreme<false>, Decider::NONE},
 }};
+static_assert(ROUTES.size() == size_t(SE_FN_NOT_BUILT_IN), "one route per built-in function");
 
 int32_t DecidingValue(const Call& in_call, Decider in_decider)
 {

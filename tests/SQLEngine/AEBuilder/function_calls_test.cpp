@@ -235,7 +235,7 @@ TEST_F(FunctionCallTest, NamesFindTheirBuiltInInAnyLetterCaseAndCountsPickTheVar
         {"degrees", 1}, {"exp", 1}, {"floor", 1}, {"log", 1}, {"log10", 1}, {"mod", 2}, {"pi", 0}, {"power", 2},
         {"radians", 1}, {"rand", 0}, {"rand", 1}, {"round", 2}, {"sign", 1}, {"sin", 1}, {"sqrt", 1}, {"tan", 1},
         {"truncate", 2}, {"database", 0}, {"ifnull", 2}, {"null", 0}, {"user", 0}, {"convert", 2}, {"cast", 2},
-        {"lower", 1}, {"upper", 1},
+        {"lower", 1}, {"upper", 1}, {"greatest", 2}, {"least", 3},
     };
     // clang-format on
     ASSERT_EQ(size_t(SE_FN_NOT_BUILT_IN), byId.size());

@@ -228,8 +228,13 @@ protected:
     Outcome Make(int32_t in_function, SESetQuantifier in_quantifier, SqlTypeMetadata* in_operand,
                  int16_t in_resultScale = 3)
     {
-        const ETAggrFnInputs inputs{static_cast<SEAggrFunctionID>(in_function), in_quantifier, in_operand, 16,
-                                    in_resultScale, &m_column};
+        const ETAggrFnInputs inputs{static_cast<SEAggrFunctionID>(in_function),
+                                    in_quantifier,
+                                    in_operand,
+                                    16,
+                                    in_resultScale,
+                                    &m_column,
+                                    false};
         Outcome outcome;
         outcome.m_error = FerrowTest::RaisedErrorText([&] {
             outcome.m_node = ETAggrFnFactory::MakeNewAggrFn(inputs, m_operand, m_scope.Cancel(), m_scope.Context());

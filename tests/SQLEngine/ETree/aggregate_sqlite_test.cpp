@@ -30,6 +30,7 @@ struct Expected
     long long m_count = 0;
     long long m_countStar = 0;
     std::optional<double> m_sum;
+    std::optional<long long> m_integerSum;
     std::optional<int32_t> m_min;
     std::optional<int32_t> m_max;
     std::optional<double> m_avg;
@@ -70,6 +71,7 @@ public:
         if (SQLITE_NULL != sqlite3_column_type(query, 2))
         {
             expected.m_sum = sqlite3_column_double(query, 2);
+            expected.m_integerSum = sqlite3_column_int64(query, 2);
             expected.m_min = sqlite3_column_int(query, 3);
             expected.m_max = sqlite3_column_int(query, 4);
             expected.m_avg = sqlite3_column_double(query, 5);
@@ -91,7 +93,8 @@ protected:
     {
         AutoPtr<SqlTypeMetadata> operand = TypeOf(SQL_INTEGER);
         AutoPtr<SqlTypeMetadata> result = TypeOf(in_resultType);
-        const ETAggrFnInputs inputs{in_function, SE_SET_QUANTIFIER_ALL, operand.Get(), 10, 0, nullptr};
+        const ETAggrFnInputs inputs{
+            in_function, SE_SET_QUANTIFIER_ALL, operand.Get(), 10, 0, nullptr, TypeOf(in_resultType)->IsIntegerType()};
         Tavro::Support::SharedPtr<ETAggregateFn> node =
             ETAggrFnFactory::MakeNewAggrFn(inputs, Probe(Ints(in_column)), m_scope.Cancel(), m_scope.Context());
         const auto bytes = DriveGroup(*node, in_column.size(), *result);
@@ -142,6 +145,8 @@ TEST_F(AggregateSqliteTest, RandomIntegerColumnsWithNullsAgreeWithSqlite)
                   static_cast<long long>(*Run<unsigned long long>(SE_FUNCT_COUNT, column, SQL_BIGINT)));
         EXPECT_EQ(expected.m_countStar, CountStar(column.size()));
         EXPECT_EQ(expected.m_sum, Run<double>(SE_FUNCT_SUM, column, SQL_DOUBLE));
+        // Typed as an integer (the server's SUM of integers), the sum is one.
+        EXPECT_EQ(expected.m_integerSum, Run<long long>(SE_FUNCT_SUM, column, SQL_BIGINT));
         EXPECT_EQ(expected.m_min, Run<int32_t>(SE_FUNCT_MIN, column, SQL_INTEGER));
         EXPECT_EQ(expected.m_max, Run<int32_t>(SE_FUNCT_MAX, column, SQL_INTEGER));
         const std::optional<double> avg = Run<double>(SE_FUNCT_AVG, column, SQL_DOUBLE);

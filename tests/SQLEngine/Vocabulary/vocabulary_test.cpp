@@ -212,6 +212,8 @@ TEST(VocabularyTest, EveryFunctionAndOperatorIdentifierHasItsNameOrIsRefused)
                                               "CAST",
                                               "LOWER",
                                               "UPPER",
+                                              "GREATEST",
+                                              "LEAST",
                                               "raises"};
     ASSERT_EQ(size_t(SE_FN_NOT_BUILT_IN) + 1, scalars.size());
     for (size_t id = 0; id < scalars.size(); ++id)

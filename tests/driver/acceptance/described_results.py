@@ -4,18 +4,25 @@ corpus's, a BI tool's among them, and the translated road's committed fuzz
 seeds) each is prepared and described (SQLDescribeCol and SQLColAttribute),
 then executed and described again, on the default road (where the server
 describes a prepared query through its LIMIT 0 form) and with
-UseNativeQuery=1; and each is prepared read through a marker on the default
-road, where the SQL engine describes it, against the default road's
-description of its result, through ctypes, unixODBC and the product library against
-ferrow-hs2-server run here as a child on 127.0.0.1. The two descriptions must
-be equal, field for field, but for the differences listed below with their
-reason.
+UseNativeQuery=1; and each is read through a marker on the default road,
+where the SQL engine describes it at SQLPrepare: that description, and the
+one after SQLExecute, against the default road's description of its result,
+through ctypes, unixODBC and the product library against ferrow-hs2-server
+run here as a child on 127.0.0.1. The descriptions must be equal, field for
+field, but for the differences listed below with their reason; whatever the
+list says, a marked statement's type family at SQLPrepare must be the one
+after SQLExecute, and its rows read by SQLGetData in the C type each description
+calls for (a BIGINT as a 64-bit integer, a DOUBLE as a double, a TIME as a
+time, text and DECIMAL as text) must be the same values, as a client that
+asks before it runs reads them and one that does not; the engine must take
+every marked query but those listed with the cause it refuses them.
 
 A statement that fails to prepare or to run on a road is not compared there
 (the translation corpus checks what each gives); every query of the
 translation corpus must run on the default road. Prints one line per
 difference and exits 1 when there is any."""
 import ctypes
+import decimal
 import glob
 import json
 import os
@@ -39,6 +46,50 @@ NUMERIC_FIELDS = {2: "CONCISE_TYPE", 1002: "TYPE", 1003: "LENGTH", 1013: "OCTET_
 TEXT_FIELDS = {14: "TYPE_NAME"}
 
 SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER = 1, 4, 4
+SQL_NO_DATA = 100
+
+# ODBC SQL type codes by family: a description may change sizes within one,
+# never the family.
+FAMILIES = {"integer": (-6, 5, 4, -5), "approximate": (6, 7, 8), "exact": (2, 3), "bit": (-7,),
+            "character": (1, 12, -1, -8, -9, -10), "binary": (-2, -3, -4), "date": (9, 91), "time": (10, 92),
+            "timestamp": (11, 93), "guid": (-11,)}
+
+
+def family_of(sql_type):
+    for family, codes in FAMILIES.items():
+        if sql_type in codes:
+            return family
+    return "interval" if 101 <= sql_type <= 113 else "other %d" % sql_type
+
+
+class DateStruct(ctypes.Structure):
+    _fields_ = [("year", ctypes.c_short), ("month", ctypes.c_ushort), ("day", ctypes.c_ushort)]
+
+
+class TimeStruct(ctypes.Structure):
+    _fields_ = [("hour", ctypes.c_ushort), ("minute", ctypes.c_ushort), ("second", ctypes.c_ushort)]
+
+
+class TimestampStruct(ctypes.Structure):
+    _fields_ = [("year", ctypes.c_short), ("month", ctypes.c_ushort), ("day", ctypes.c_ushort),
+                ("hour", ctypes.c_ushort), ("minute", ctypes.c_ushort), ("second", ctypes.c_ushort),
+                ("fraction", ctypes.c_uint)]
+
+
+# The C type a client reads each family in, its buffer and the value read.
+TEXT_READ = (1, lambda: ctypes.create_string_buffer(8192), lambda buffer: buffer.value.decode(errors="replace"))
+C_READS = {
+    "integer": (-25, ctypes.c_longlong, lambda buffer: buffer.value),
+    "approximate": (8, ctypes.c_double, lambda buffer: buffer.value),
+    "bit": (-7, ctypes.c_ubyte, lambda buffer: buffer.value),
+    "date": (91, DateStruct, lambda buffer: (buffer.year, buffer.month, buffer.day)),
+    "time": (92, TimeStruct, lambda buffer: (buffer.hour, buffer.minute, buffer.second)),
+    "timestamp": (93, TimestampStruct, lambda buffer: (buffer.year, buffer.month, buffer.day, buffer.hour,
+                                                       buffer.minute, buffer.second, buffer.fraction)),
+    "binary": (-2, lambda: ctypes.create_string_buffer(8192), lambda buffer: buffer.raw),
+}
+# Rows of a marked statement whose values are compared.
+ROWS_READ = 50
 # A query read through a marker: the SQL engine describes it at SQLPrepare
 # (a statement with markers is never described through the server's LIMIT 0
 # form); it must say what the server says of the query's result.
@@ -55,30 +106,57 @@ SEED_ROW = "(1, 2, 'text', '2024-02-29', '2024-02-29 10:11:12', 1.5, 12.25, true
 LITERALS = ("the engine types a literal by its text: an integer SMALLINT or INTEGER by its size, a fractional "
             "one DECIMAL(38, s), and a text literal as wide text where a UNION sets it beside a table's column; "
             "the server's result is an INT, a DECIMAL of the literal's digits, a STRING")
-ARITHMETIC = ("the engine's arithmetic over an INT and a literal (and SIGN, POWER, MOD of integers) is a DOUBLE; "
-              "the server's is an INT")
-AGGREGATES = ("the engine's COUNT is BIGINT of 20 digits, its SUM of an INT a DOUBLE; the server describes a "
-              "BIGINT with 19, and SUM of an INT as a BIGINT")
+SERVER_ARITHMETIC = ("the test server types `%` of integers by its value (an INT where it fits); Spark's, as the "
+                     "engine's, has the wider operand's type (a BIGINT)")
+AGGREGATES = "the engine's COUNT is a BIGINT of 20 digits; the server describes a BIGINT with 19"
 DERIVED_COUNT = ("the test server types a derived table's aggregate by its values (INT); the engine's COUNT is a "
                  "BIGINT, as Spark's is")
-DATE_TIME = ("the engine types a TIME literal and EXTRACT(SECOND) as text, a timestamp's fraction digits as "
-             "ODBC's (0 or 9) and gives a DATE 9 for precision; the server's TIMESTAMP holds 6 digits, its DATE "
-             "has none and EXTRACT(SECOND) is a number")
-CONVERSIONS = ("the engine types CONVERT to SQL_FLOAT as ODBC's FLOAT (53 bits); TIMESTAMPDIFF of MONTH is a "
-               "BIGINT to the engine and an INT as the server computes it")
+DATE_TIME = ("the engine types EXTRACT(SECOND) as exact, a timestamp literal's fraction digits (a TIME literal "
+             "is a TIMESTAMP) as written and ODBC's (0 or 9) and gives a DATE 9 for precision; the server's "
+             "TIMESTAMP holds 6 digits, its DATE has none and the test server's EXTRACT(SECOND) is a DOUBLE")
+CONVERSIONS = "TIMESTAMPDIFF of MONTH is a BIGINT to the engine and an INT as the server computes it"
+
+# A marked statement whose type family at SQLPrepare is not the one after
+# SQLExecute, by cause; checked as the list above is.
+SERVER_TYPES_BY_VALUES = ("the test server types an aggregate over no rows by its values (none: STRING); Spark's "
+                          "SUM of a DOUBLE is a DOUBLE, as the engine says")
+SERVER_EXTRACT = ("the test server's EXTRACT(SECOND) is a DOUBLE; Spark's, as the engine's, is exact "
+                  "(DECIMAL(8,6))")
+APPROXIMATE_LITERAL = "the engine types an approximate literal (1.5e2) as exact; the server as a DOUBLE"
+TRUNCATE_PLACES = ("the engine's TRUNCATE of a DOUBLE is a DOUBLE; the server's FLOOR with places, which the "
+                   "driver writes for it, cuts it to a DECIMAL")
+EXPECTED_FAMILY_DIFFERENCES = {
+    "aggregates over no rows": SERVER_TYPES_BY_VALUES,
+    "EXTRACT of the seconds of a timestamp": SERVER_EXTRACT,
+    "projection of numeric literal forms": APPROXIMATE_LITERAL,
+    "TRUNCATE cuts towards zero": TRUNCATE_PLACES,
+}
+
+# The queries whose marked form the engine refuses at SQLPrepare, by cause;
+# any other refusal fails the check, so that no statement leaves it unseen.
+ORDERED_IN_DERIVED_TABLE = "the marked form holds the query in a derived table, where the engine takes no ORDER BY"
+EXPECTED_ENGINE_REFUSALS = {
+    "UNION with ORDER BY": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY a NULL column and a position": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY an alias": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY a function": ORDERED_IN_DERIVED_TABLE,
+    "ORDER BY an aggregate's alias": ORDERED_IN_DERIVED_TABLE,
+    "functions inside aggregates": ORDERED_IN_DERIVED_TABLE,
+    "aggregates and keywords in mixed case": ORDERED_IN_DERIVED_TABLE,
+    "function the engine does not know": "instr is no function of the engine's",
+}
 
 # (road, statement) -> why its descriptions differ; the check fails when an
 # entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
-    ("engine", "projection of expressions"): ARITHMETIC,
     ("engine", "projection of numeric literal forms"): LITERALS,
-    ("engine", "projection without FROM"): ARITHMETIC,
+    ("engine", "projection without FROM"): LITERALS,
     ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
     ("engine", "correlated EXISTS in a CASE"): LITERALS,
-    ("engine", "GROUP BY an expression"): ARITHMETIC,
-    ("engine", "numeric functions"): ARITHMETIC,
-    ("engine", "MOD keeps the dividend's sign"): ARITHMETIC,
+    ("engine", "MOD keeps the dividend's sign"): LITERALS,
+    ("engine", "SUM of integers and MOD over a BIGINT stay exact"): SERVER_ARITHMETIC,
     ("engine", "TRUNCATE cuts towards zero"): LITERALS,
     ("engine", "GROUP BY with every aggregate"): AGGREGATES,
     ("engine", "aggregates with DISTINCT"): AGGREGATES,
@@ -88,7 +166,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "date, time and timestamp literals selected"): DATE_TIME,
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
     ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
-    ("engine", "CONVERT to SQL_FLOAT"): CONVERSIONS,
     ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
 }
 
@@ -96,7 +173,7 @@ EXPECTED_DIFFERENCES = {
 class Describer(base.CtypesStatement):
     def __init__(self, connection_text):
         super().__init__(connection_text, ("SQLPrepare", "SQLExecute", "SQLNumResultCols", "SQLDescribeCol",
-                                           "SQLColAttribute", "SQLBindParameter"))
+                                           "SQLColAttribute", "SQLBindParameter", "SQLFetch", "SQLGetData"))
         self.marker = ctypes.c_int(1)
 
     def attempt(self, call):
@@ -140,6 +217,48 @@ class Describer(base.CtypesStatement):
         columns = self.columns()
         self.lib.SQLFreeStmt(self.statement, 0)
         return columns
+
+    def read_value(self, number, family):
+        c_type, make, value_of = C_READS.get(family, TEXT_READ)
+        buffer, indicator = make(), ctypes.c_long()
+        self.check(self.lib.SQLGetData(self.statement, number, c_type, ctypes.byref(buffer), ctypes.sizeof(buffer),
+                                       ctypes.byref(indicator)))
+        return None if indicator.value == -1 else value_of(buffer)
+
+    def rows_read_as(self, families):
+        """The rows of the executed statement, each cell read in the C type of
+        its family."""
+        rows = []
+        while len(rows) < ROWS_READ:
+            fetched = self.lib.SQLFetch(self.statement)
+            if fetched == SQL_NO_DATA:
+                break
+            self.check(fetched)
+            rows.append(tuple(self.read_value(number, family) for number, family in enumerate(families, 1)))
+        return rows
+
+    def marked(self, statement):
+        """A statement with one marker: (its columns after SQLPrepare, after
+        SQLExecute, its rows read by the prepared description, by the executed
+        one), or None when it fails."""
+        text = statement.encode()
+        if not self.attempt(lambda: self.lib.SQLPrepare(self.statement, text, len(text))):
+            return None
+        prepared = self.columns()
+        self.check(self.lib.SQLBindParameter(self.statement, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0,
+                                              ctypes.byref(self.marker), 0, None))
+        readings = []
+        executed = None
+        for described in ("prepared", "executed"):
+            if not self.attempt(lambda: self.lib.SQLExecute(self.statement)):
+                return None
+            executed = self.columns()
+            families = [family_of(column["CONCISE_TYPE"]) for column in
+                        (prepared if described == "prepared" else executed)]
+            readings.append(self.rows_read_as(families))
+            self.lib.SQLFreeStmt(self.statement, 0)  # SQL_CLOSE
+        self.lib.SQLFreeStmt(self.statement, 3)  # SQL_RESET_PARAMS
+        return prepared, executed, readings[0], readings[1]
 
     def both(self, statement):
         """The columns after SQLPrepare and after SQLExecute, or None when
@@ -189,6 +308,41 @@ def set_up(connection_text, corpus):
     connection.close()
 
 
+def family_differences(prepared, executed):
+    found = []
+    for number, (before, after) in enumerate(zip(prepared, executed), 1):
+        if family_of(before["CONCISE_TYPE"]) != family_of(after["CONCISE_TYPE"]):
+            found.append("column %d is %s at prepare, %s executed" % (
+                number, family_of(before["CONCISE_TYPE"]), family_of(after["CONCISE_TYPE"])))
+    return found
+
+
+def same_value(value):
+    """A cell as its value: a number whichever C type read it (text that is
+    a number included), anything else as read."""
+    if isinstance(value, bool) or value is None:
+        return value
+    if isinstance(value, (int, float)):
+        return decimal.Decimal(value)
+    if isinstance(value, str):
+        try:
+            return decimal.Decimal(value)
+        except decimal.InvalidOperation:
+            return value
+    return value
+
+
+def value_differences(by_prepared, by_executed):
+    if len(by_prepared) != len(by_executed):
+        return ["%d rows read, %d the second time" % (len(by_prepared), len(by_executed))]
+    found = []
+    for number, (before, after) in enumerate(zip(by_prepared, by_executed), 1):
+        if [same_value(cell) for cell in before] != [same_value(cell) for cell in after]:
+            found.append("row %d reads %r as described at prepare, %r as described executed" % (
+                number, before, after))
+    return found
+
+
 def differences(prepared, executed):
     if len(prepared) != len(executed):
         return ["%d columns prepared, %d executed" % (len(prepared), len(executed))]
@@ -207,6 +361,8 @@ def main():
     failures, compared, unexpected_refusals = [], 0, []
     executed = {}  # name -> the default road's description after SQLExecute
     seen_expected = set()
+    seen_family_expected = set()
+    seen_refusals = set()
     try:
         base.write_configuration()
         server = base.Server(["--no-sasl"])
@@ -220,15 +376,27 @@ def main():
                     if road == "engine":
                         # Against the server's description of the query's
                         # own result: the wrapping changes no column.
-                        engine = describer.prepared(MARKED % odbc)
-                        described = None if engine is None or name not in executed else (engine, executed[name])
+                        engine = describer.marked(MARKED % odbc) if name in executed else None
+                        if engine is None and name in executed and not name.startswith("seed "):
+                            if name in EXPECTED_ENGINE_REFUSALS:
+                                seen_refusals.add(name)
+                            else:
+                                failures.append("marked, %s: refused at SQLPrepare" % name)
+                        described = None if engine is None else (engine[0], executed[name])
+                        if engine is not None:
+                            changed_family = family_differences(engine[0], engine[1])
+                            if name in EXPECTED_FAMILY_DIFFERENCES and changed_family:
+                                seen_family_expected.add(name)
+                                changed_family = []
+                            failures.extend("marked, %s: %s" % (name, text) for text in
+                                            changed_family + value_differences(engine[2], engine[3]))
                     else:
                         described = describer.both(odbc if road == "default" else native)
                         if described is not None and road == "default":
                             executed[name] = described[1]
                     if described is None:
                         if must_run and road == "default":
-                            unexpected_refusals.append("%s: %s" % (name, statement))
+                            unexpected_refusals.append("%s: %s" % (name, odbc))
                         continue
                     compared += 1
                     found = differences(*described)
@@ -250,11 +418,17 @@ def main():
         print("did not run on the default road: " + text)
     for key in set(EXPECTED_DIFFERENCES) - seen_expected:
         print("expected difference no longer met, remove its entry: %s" % (key,))
+    for name in set(EXPECTED_ENGINE_REFUSALS) - seen_refusals:
+        print("expected refusal no longer met, remove its entry: %s" % name)
+    for name in set(EXPECTED_FAMILY_DIFFERENCES) - seen_family_expected:
+        print("expected family difference no longer met, remove its entry: %s" % name)
     print("%d descriptions compared" % compared)
     if compared == 0:
         print("nothing was compared")
         return 1
-    return 1 if failures or unexpected_refusals or set(EXPECTED_DIFFERENCES) - seen_expected else 0
+    missed = ((set(EXPECTED_DIFFERENCES) - seen_expected) | (set(EXPECTED_FAMILY_DIFFERENCES) - seen_family_expected) |
+              (set(EXPECTED_ENGINE_REFUSALS) - seen_refusals))
+    return 1 if failures or unexpected_refusals or missed else 0
 
 
 if __name__ == "__main__":

@@ -107,6 +107,15 @@ QUERIES = [
     q("group_min_max", "SELECT envvalue, MIN(envkey), MAX(envkey), COUNT(*) FROM T WHERE envkey LIKE 'acc.%' "
                        "GROUP BY envvalue"),
     q("counts", "SELECT COUNT(*), COUNT(DISTINCT envvalue) FROM T"),
+    # Integers stay integers, as the server types them: exact beyond 2^53.
+    q("integer_sums_and_arithmetic", "SELECT SUM({fn LENGTH(envkey)}), SUM(DISTINCT {fn LENGTH(envvalue)}), "
+      "COUNT(*) + 9007199254740993, (MIN({fn LENGTH(envkey)}) + 9007199254740993) * 2, "
+      "{fn MOD(COUNT(*) + 9007199254740993, 1000)} FROM T",
+      "SELECT SUM(length(rtrim(envkey))), SUM(DISTINCT length(rtrim(envvalue))), COUNT(*) + 9007199254740993, "
+      "(MIN(length(rtrim(envkey))) + 9007199254740993) * 2, (COUNT(*) + 9007199254740993) % 1000 FROM T"),
+    q("greatest_and_least", "SELECT envkey, GREATEST(envvalue, 'm'), LEAST({fn LENGTH(envkey)}, 12, NULL) FROM T "
+      "WHERE envkey LIKE 'acc.ab.%'",
+      "SELECT envkey, max(envvalue, 'm'), min(length(rtrim(envkey)), 12) FROM T WHERE envkey LIKE 'acc.ab.%'"),
     q("top", "SELECT TOP 5 envkey FROM T ORDER BY envkey", "SELECT envkey FROM T ORDER BY envkey LIMIT 5",
       ordered=True),
     q("limit", "SELECT envkey, envvalue FROM T ORDER BY envvalue DESC, envkey LIMIT 7", ordered=True),

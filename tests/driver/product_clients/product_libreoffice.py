@@ -16,7 +16,10 @@ DECIMAL(28,6) as Base binds it, setString of 0, 1, 300 and 100,000
 characters, setDate, setTimestamp, setNull), read back cell by cell with
 each getter and the UNO type of getObject, and the result set's metadata
 types; a result of 100,000 rows, every cell read; an error's SQLState as
-LibreOffice shows it; transactions as LibreOffice drives them. soffice is
+LibreOffice shows it; transactions as LibreOffice drives them; prepared
+statements with a marker read the same whether LibreOffice asked their
+description before running them or not (BIGINT arithmetic beyond 2^53, a
+TIME literal, COALESCE of a number and text). soffice is
 ended and its profile removed however the run ends; a watchdog ends the run
 if anything hangs."""
 import os
@@ -665,6 +668,64 @@ class LargeResult(Connected):
         self.assertEqual(ROWS, count)
 
 
+# A BIGINT that a DOUBLE cannot hold: 2^53 + 1.
+BEYOND_DOUBLE = 9007199254740993
+DESCRIBED_TABLE = "libreoffice_described"
+
+
+class PreparedDescriptions(Connected):
+    """A statement with a marker is described by the driver at prepare, before
+    the server runs it; LibreOffice reads the result with that description
+    when it asked for it (a form or a report asks first), and with the
+    result's own otherwise. Both must read the same."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        update(cls.connection, "DROP TABLE IF EXISTS " + DESCRIBED_TABLE)
+        update(cls.connection, "CREATE TABLE %s (id INT, b BIGINT)" % DESCRIBED_TABLE)
+        update(cls.connection, "INSERT INTO %s VALUES (1, %d)" % (DESCRIBED_TABLE, BEYOND_DOUBLE))
+
+    @classmethod
+    def tearDownClass(cls):
+        update(cls.connection, "DROP TABLE " + DESCRIBED_TABLE)
+        super().tearDownClass()
+
+    def read_prepared(self, sql, asks_first):
+        """The first column's type and type name when asked before the
+        execution (else None), and its first cell by getString."""
+        with closed_after(self.connection.prepareStatement(sql % DESCRIBED_TABLE)) as prepared:
+            described = None
+            if asks_first:
+                metadata = prepared.getMetaData()
+                described = (metadata.getColumnType(1), metadata.getColumnTypeName(1))
+            prepared.setInt(1, 1)
+            with closed_after(prepared.executeQuery()) as result:
+                self.assertTrue(result.next())
+                return described, result.getString(1)
+
+    def test_integer_arithmetic_over_a_bigint_beyond_2_to_the_53_reads_exact_when_described_first(self):
+        for sql, expected in (("SELECT b * 2 FROM %s WHERE id = ?", str(BEYOND_DOUBLE * 2)),
+                              ("SELECT b + 1 FROM %s WHERE id = ?", str(BEYOND_DOUBLE + 1)),
+                              ("SELECT b - id FROM %s WHERE id = ?", str(BEYOND_DOUBLE - 1)),
+                              ("SELECT SUM(b) FROM %s WHERE id = ?", str(BEYOND_DOUBLE)),
+                              ("SELECT {fn MOD(b, 1000)} FROM %s WHERE id = ?", str(BEYOND_DOUBLE % 1000))):
+            with self.subTest(sql=sql):
+                self.assertEqual(((DataType.BIGINT, "BIGINT"), expected), self.read_prepared(sql, True))
+
+    def test_a_time_literal_reads_the_same_whether_its_description_was_asked_or_not(self):
+        # The server has no TIME: the literal is its TIMESTAMP of that time.
+        sql = "SELECT {t '10:11:12'} FROM %s WHERE id = ?"
+        asked = self.read_prepared(sql, True)
+        self.assertEqual((DataType.TIMESTAMP, "TIMESTAMP"), asked[0])
+        self.assertEqual(asked[1], self.read_prepared(sql, False)[1])
+        self.assertTrue(asked[1].startswith("1970-01-01 10:11:12"), asked[1])
+
+    def test_coalesce_of_text_and_a_number_is_text_described_first(self):
+        self.assertEqual(((DataType.VARCHAR, "STRING"), str(BEYOND_DOUBLE)),
+                         self.read_prepared("SELECT COALESCE(NULL, b, 'none') FROM %s WHERE id = ?", True))
+
+
 class Errors(Connected):
     def test_an_error_shows_its_sqlstate_as_libreoffice_gives_it(self):
         cases = [
@@ -784,7 +845,7 @@ def main():
         OFFICE = Office(SOFFICE, write_configuration())
         OFFICE.start()
         suite = unittest.TestSuite()
-        for case in (Connecting, Catalog, Values, LargeResult, Errors, Transactions):
+        for case in (Connecting, Catalog, Values, PreparedDescriptions, LargeResult, Errors, Transactions):
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         return 0 if result.wasSuccessful() else 1

@@ -101,6 +101,11 @@ TEST_F(FunctionsTest, GoldenTexts)
         // A $ in an argument is text, not a place of the form.
         {"3.1", "SELECT {fn LENGTH('$1$2')} FROM w3", "length(rtrim('$1$2'))"},
         {"3.1", "SELECT {fn ABS(a)} FROM w3", "ABS(C_7733.`a`)"},
+        // GREATEST and LEAST as the server's, the escapes inside translated.
+        {"3.1", "SELECT GREATEST(a, 2, {fn CONVERT(s, SQL_INTEGER)}) FROM w3",
+         "greatest(C_7733.`a`, 2, CAST(C_7733.`s` AS INT))"},
+        {"3.1", "SELECT least(ts, {ts '2030-01-01 00:00:00'}) FROM dts",
+         "least(C_647473.`ts`, TIMESTAMP '2030-01-01 00:00:00')"},
         // CAST and CONVERT in the server's type names.
         {"3.1", "SELECT CAST(a AS INTEGER) FROM w3", "CAST(C_7733.`a` AS INT)"},
         {"3.1", "SELECT CAST(a AS REAL) FROM w3", "CAST(C_7733.`a` AS FLOAT)"},
@@ -139,8 +144,7 @@ TEST_F(FunctionsTest, GoldenTexts)
         // A type name in lower case is not the map's and stays as written.
         {"2.4", "SELECT {fn CONVERT(s, sql_wvarchar)} FROM w3", "CAST(C_7733.`s` AS sql_wvarchar)"},
         // TIMESTAMPADD: interval arithmetic from 3.0, the date functions before.
-        {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_QUARTER, 2, ts)} FROM dts",
-         "C_647473.`ts` + make_interval(0, 3 * 2)"},
+        {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_QUARTER, 2, ts)} FROM dts", "C_647473.`ts` + make_interval(0, 3 * 2)"},
         {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, 5, ts)} FROM dts",
          "C_647473.`ts` + make_interval(0, 0, 0, 0, 5)"},
         {"2.4", "SELECT {fn TIMESTAMPADD(SQL_TSI_QUARTER, 2, ts)} FROM dts",
@@ -153,8 +157,7 @@ TEST_F(FunctionsTest, GoldenTexts)
         {"2.4", "SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, 1, ts)} FROM dts",
          "CAST(concat(from_unixtime(unix_timestamp(substring(C_647473.`ts`, 1, 19)) + (3600 * (CAST(1 AS BIGINT)))), "
          "substring(C_647473.`ts`, 20)) AS TIMESTAMP)"},
-        {"3.0.0", "SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, ts)} FROM dts",
-         "C_647473.`ts` + make_interval(0, 0, 0, 1)"},
+        {"3.0.0", "SELECT {fn TIMESTAMPADD(SQL_TSI_DAY, 1, ts)} FROM dts", "C_647473.`ts` + make_interval(0, 0, 0, 1)"},
         {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_SECOND, 1, ts)} FROM dts",
          "C_647473.`ts` + make_interval(0, 0, 0, 0, 0, 0, 1)"},
         {"3.1", "SELECT {fn TIMESTAMPADD(SQL_TSI_FRAC_SECOND, 5, ts)} FROM dts",
@@ -163,8 +166,7 @@ TEST_F(FunctionsTest, GoldenTexts)
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_FRAC_SECOND'\n"},
         {"1.4", "SELECT {fn TIMESTAMPADD(SQL_TSI_MINUTE, 5, ts)} FROM dts",
          "error: DruneUnsupportedTimestampInterval|'SQL_TSI_MINUTE'\n"},
-        {"3.1", "SELECT {fn TIMESTAMPADD(sql_tsi_quarter, 2, ts)} FROM dts",
-         "C_647473.`ts` + make_interval(0, 3 * 2)"},
+        {"3.1", "SELECT {fn TIMESTAMPADD(sql_tsi_quarter, 2, ts)} FROM dts", "C_647473.`ts` + make_interval(0, 3 * 2)"},
         // TIMESTAMPDIFF: months_between from 2.0, whole units in the legacy forms.
         {"2.4", "SELECT {fn TIMESTAMPDIFF(SQL_TSI_MONTH, d, ts)} FROM dts",
          "CAST((months_between(C_647473.`ts` ,C_647473.`d`)) AS INT)"},

@@ -230,6 +230,8 @@ private:
                             ExpectedTypes& out_expectedArgMetadata);
     void MakeNewMetadataIfNull(AEValueList* in_arguments, TypeHolder& out_resultType,
                                ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
+    void MakeNewMetadataExtreme(AEValueList* in_arguments, TypeHolder& out_resultType, ColumnHolder& out_columnMetadata,
+                                ExpectedTypes& out_expectedArgMetadata);
     void MakeNewMetadataCast(SEScalarFnID in_functionId, AEValueList* in_arguments, TypeHolder& out_resultType,
                              ColumnHolder& out_columnMetadata, ExpectedTypes& out_expectedArgMetadata);
 

@@ -41,9 +41,10 @@ protected:
     void InitializeMetadata(AELookupTableCode in_code);
     // Recomputes them only when the table's result type has changed.
     void DoUpdateMetadata(AELookupTableCode in_code);
-    // A numeric literal operand meeting another numeric type is retyped
-    // toward it (an exact type) or toward the table's result.
-    void UpdateLiteralMetadata(AELookupTableCode in_code);
+    // A numeric literal beside a number of another type takes the result's
+    // type: the data source's when it chose one (in_driverType), else the
+    // other operand's exact type or the engine's table entry.
+    void UpdateLiteralMetadata(AELookupTableCode in_code, const Support::SqlTypeMetadata* in_driverType);
 
     // The equivalence of commutative operators: the operands of another node
     // of the same kind, in either order.

@@ -35,6 +35,9 @@ struct ETAggrFnInputs
     int16_t m_resultScale;
     // The aggregate's column metadata; read only by character MIN and MAX.
     const DSI::DSIColumnMetadata* m_columnMetadata;
+    // The aggregate's own result is an integer: SUM of integers then sums
+    // exactly in 64 bits, as the data source that typed it does.
+    bool m_isIntegerResult;
 };
 
 class ETAggrFnFactory

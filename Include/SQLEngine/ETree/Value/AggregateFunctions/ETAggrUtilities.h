@@ -41,10 +41,18 @@
     X(::Tavro::Support::TDWExactNumericType, ::Tavro::Support::TDWExactNumericType)                                 \
     ET_AGGR_UNIT_INTERVAL_PAIRS(X)
 #define ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_SECOND_INTERVAL_PAIRS(X)
+// SUM of integers typed as an integer (a data source's typing): an exact
+// 64-bit sum of each integer type.
+#define ET_AGGR_INTEGER_SUM_PAIRS(X)                                                              \
+    X(long long, signed char)                                                                     \
+    X(long long, unsigned char)                                                                   \
+    X(long long, short) X(long long, unsigned short) X(long long, int) X(long long, unsigned int) \
+        X(long long, long long) X(long long, unsigned long long)
 // The bases of the DISTINCT aggregates (21): those of SUM, AVG, VARIANCE and
 // STDDEV, and COUNT's, which only counts.
-#define ET_AGGR_DISTINCT_BASE_PAIRS(X)                                                                              \
-    ET_AGGR_SUM_AVG_PAIRS(X) ET_AGGR_SUM_AVG_SECOND_PAIRS(X) X(unsigned long long, unsigned long long)
+#define ET_AGGR_DISTINCT_BASE_PAIRS(X) \
+    ET_AGGR_SUM_AVG_PAIRS(X)           \
+    ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_INTEGER_SUM_PAIRS(X) X(unsigned long long, unsigned long long)
 
 namespace Tavro {
 namespace SQLEngine {
@@ -192,6 +200,22 @@ public:
 
 private:
     double m_sum;
+};
+
+// Integers summed as an integer: exact, wrapping past 64 bits as a data
+// source's BIGINT sum does.
+template <class T>
+class ETAggrAccumulator<long long, T, std::enable_if_t<std::is_integral<T>::value>>
+{
+public:
+    explicit ETAggrAccumulator(int16_t) : m_sum(0) {}
+
+    void Clear() { m_sum = 0; }
+    void Add(const T& in_value) { m_sum += static_cast<unsigned long long>(static_cast<long long>(in_value)); }
+    long long Sum(uint64_t) const { return static_cast<long long>(m_sum); }
+
+private:
+    unsigned long long m_sum;
 };
 
 // Exact numerics: exact sums (a failed addition leaves the sum as it was);
