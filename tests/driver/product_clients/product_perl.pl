@@ -217,9 +217,9 @@ my @INSERTED = (
   [5, (undef) x 9],
 );
 # Where the text read back differs from the text bound: the driver writes a
-# decimal below 1 without a 0 before the point, and a timestamp's fraction to
-# the column's six digits.
-my %READ_AS = (3 => { 6 => '.000001', 9 => '2038-01-19 03:14:08.500000' });
+# timestamp's fraction to the column's six digits (a decimal below 1 keeps
+# its 0 before the point).
+my %READ_AS = (3 => { 9 => '2038-01-19 03:14:08.500000' });
 
 subtest 'a prepared INSERT of every type DBD::ODBC binds' => sub {
   $dbh->do('CREATE TABLE perl_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, '
