@@ -160,7 +160,6 @@ Driver::Driver()
       m_hasEventHandler(false),
       m_isStartedUp(false)
 {
-    srand(static_cast<unsigned int>(time(nullptr)));
     Initialize();
 }
 
