@@ -35,6 +35,13 @@ uint32_t DriverRandom::Next()
     return Scaled(shared.m_generator);
 }
 
+void DriverRandom::Seed(uint32_t in_seed)
+{
+    SharedGenerator& shared = Shared();
+    std::lock_guard<std::mutex> lock(shared.m_lock);
+    shared.m_generator.seed(in_seed);
+}
+
 uint32_t DriverRandom::FirstForSeed(uint32_t in_seed)
 {
     std::mt19937 generator(in_seed);

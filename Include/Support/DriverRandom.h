@@ -18,6 +18,10 @@ public:
     // once from the system's entropy; safe from any thread.
     static uint32_t Next();
 
+    // Starts the process-wide sequence again from in_seed, so that the
+    // draws that follow repeat.
+    static void Seed(uint32_t in_seed);
+
     // The first value, 0 to MAX_VALUE, of a generator seeded with in_seed:
     // the same seed gives the same value in every run.
     static uint32_t FirstForSeed(uint32_t in_seed);
