@@ -76,15 +76,18 @@ class OdbcClient(base.CtypesStatement):
         values = ctypes.create_string_buffer(width * rows)
         lengths = (ctypes.c_long * rows)()
         fetched = ctypes.c_ulong()
-        self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROW_ARRAY_SIZE, ctypes.c_void_p(rows), 0))
-        self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROWS_FETCHED_PTR, ctypes.byref(fetched), 0))
-        self.check(self.lib.SQLBindCol(self.statement, 1, c_type, values, width, lengths))
-        self.check(self.lib.SQLFetch(self.statement))
-        texts = [decode(values.raw[row * width:row * width + lengths[row]], c_type) for row in range(fetched.value)]
-        self.check(self.lib.SQLFreeStmt(self.statement, 2))  # SQL_UNBIND
-        self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROW_ARRAY_SIZE, ctypes.c_void_p(1), 0))
-        self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROWS_FETCHED_PTR, None, 0))
-        return texts
+        try:
+            self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROW_ARRAY_SIZE, ctypes.c_void_p(rows), 0))
+            self.check(self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROWS_FETCHED_PTR, ctypes.byref(fetched), 0))
+            self.check(self.lib.SQLBindCol(self.statement, 1, c_type, values, width, lengths))
+            self.check(self.lib.SQLFetch(self.statement))
+            return [decode(values.raw[row * width:row * width + lengths[row]], c_type)
+                    for row in range(fetched.value)]
+        finally:
+            # The buffers die with this call: the statement keeps none.
+            self.lib.SQLFreeStmt(self.statement, 2)  # SQL_UNBIND
+            self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROW_ARRAY_SIZE, ctypes.c_void_p(1), 0)
+            self.lib.SQLSetStmtAttr(self.statement, SQL_ATTR_ROWS_FETCHED_PTR, None, 0)
 
     def state_of(self, function):
         """The SQLSTATE the call answers for the unknown identifier."""
@@ -159,15 +162,19 @@ class TextForms(unittest.TestCase):
                     for row, (column, _, _, text) in enumerate(DECIMALS):
                         with self.subTest(road=road, c_type=c_type, value=text, path="SQLGetData"):
                             client.execute("SELECT %s FROM text_decimals WHERE id = %d" % (column, row))
-                            self.assertEqual(text, client.get_text(c_type))
-                            client.close_cursor()
+                            try:
+                                self.assertEqual(text, client.get_text(c_type))
+                            finally:
+                                client.close_cursor()
                     for column, _ in COLUMNS:
                         rows = [(row, text) for row, (name, _, _, text) in enumerate(DECIMALS) if name == column]
                         with self.subTest(road=road, c_type=c_type, column=column, path="bound array"):
                             client.execute("SELECT %s FROM text_decimals WHERE id IN (%s) ORDER BY id"
                                            % (column, ", ".join(str(row) for row, _ in rows)))
-                            self.assertEqual([text for _, text in rows], client.bound_texts(c_type, len(rows)))
-                            client.close_cursor()
+                            try:
+                                self.assertEqual([text for _, text in rows], client.bound_texts(c_type, len(rows)))
+                            finally:
+                                client.close_cursor()
             finally:
                 client.close()
 
