@@ -25,7 +25,6 @@
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace Tavro {
 namespace SQLEngine {

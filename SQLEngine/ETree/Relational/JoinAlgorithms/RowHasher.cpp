@@ -6,7 +6,6 @@
 #include "Support/DriverRandom.h"
 #include "Support/Tavro.h"
 
-#include <cstdlib>
 
 namespace Tavro {
 namespace SQLEngine {
