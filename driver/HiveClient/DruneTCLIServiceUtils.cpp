@@ -117,8 +117,8 @@ std::string ErrorClassOf(const std::string& in_message)
 
 // What the server said of its error besides the text: its error class, its
 // SQLSTATE and its error code where it gave them; otherwise the call it
-// failed. A code of 0 and the general HY000 (which the driver's own fetch
-// failures carry too) say nothing.
+// failed. A code of 0, a state that is no SQLSTATE and the general HY000
+// (which the driver's own fetch failures carry too) say nothing.
 std::string CauseOf(const cli::TStatus& in_status, const std::string& in_operationName)
 {
     std::string cause;
@@ -128,7 +128,7 @@ std::string CauseOf(const cli::TStatus& in_status, const std::string& in_operati
     {
         add("error class " + errorClass);
     }
-    if (!in_status.sqlState.empty() && "HY000" != in_status.sqlState)
+    if (5 == in_status.sqlState.size() && "HY000" != in_status.sqlState)
     {
         add("SQLSTATE " + in_status.sqlState);
     }
