@@ -7,7 +7,8 @@
 # Connects by DSN and by connection string; table_info and column_info with
 # undef and empty arguments and names in another case; a prepared INSERT of
 # every type DBD::ODBC binds (it sizes each parameter by SQLDescribeParam and
-# binds text as wide characters); the rows read back cell by cell; a result
+# binds text as wide characters); the rows read back cell by cell; DECIMAL
+# values as text on both roads; a result
 # of 100,000 rows; a server error's SQLSTATE; AutoCommit as DBI drives it.
 use strict;
 use warnings;
@@ -350,6 +351,40 @@ subtest 'a server error carries its SQLSTATE' => sub {
   ok(!$sth, 'a syntax error is refused');
   like($dbh->state, qr/^42/, 'with a syntax-class SQLSTATE: ' . $dbh->state);
   is_deeply($dbh->selectrow_arrayref('SELECT 7'), [7], 'the connection stays usable');
+};
+
+subtest 'DECIMAL values read as text with their 0 before the point and their scale, on both roads' => sub {
+  my $nines = '9' x 38;
+  # column, its type, the value inserted, the text DBD::ODBC reads.
+  my @cases = (
+    ['d_10_2', 'DECIMAL(10,2)', '0', '0.00'],
+    ['d_5_1', 'DECIMAL(5,1)', '0.0', '0.0'],
+    ['d_7_6', 'DECIMAL(7,6)', '0.000001', '0.000001'],
+    ['d_5_1', 'DECIMAL(5,1)', '-0.5', '-0.5'],
+    ['d_9_4', 'DECIMAL(9,4)', '12345.6789', '12345.6789'],
+    ['d_10_2', 'DECIMAL(10,2)', '5', '5.00'],
+    ['d_38_0', 'DECIMAL(38,0)', $nines, $nines],
+    ['d_38_38', 'DECIMAL(38,38)', "0.$nines", "0.$nines"],
+    ['d_38_38', 'DECIMAL(38,38)', "-0.$nines", "-0.$nines"],
+  );
+  my %types = map { $_->[0] => $_->[1] } @cases;
+  $dbh->do('DROP TABLE IF EXISTS perl_decimals');
+  $dbh->do('CREATE TABLE perl_decimals (id INT, ' . join(', ', map { "$_ $types{$_}" } sort keys %types) . ')');
+  for my $id (0 .. $#cases) {
+    $dbh->do("INSERT INTO perl_decimals (id, $cases[$id][0]) VALUES ($id, $cases[$id][2])");
+  }
+  for my $road (['server road', ';UseNativeQuery=1'], ['engine road', '']) {
+    my $road_dbh = DBI->connect(
+      "dbi:ODBC:DRIVER={$DRIVER};Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0$road->[1]",
+      '', '', { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+    for my $id (0 .. $#cases) {
+      my ($column, undef, undef, $text) = @{ $cases[$id] };
+      my ($got) = $road_dbh->selectrow_array("SELECT $column FROM perl_decimals WHERE id = $id");
+      is($got, $text, "$road->[0]: $column $text");
+    }
+    $road_dbh->disconnect;
+  }
+  $dbh->do('DROP TABLE perl_decimals');
 };
 
 subtest 'transactions as DBI drives them' => sub {
