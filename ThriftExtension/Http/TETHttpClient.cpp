@@ -116,8 +116,9 @@ const char* KeysToCheck(Tavro::ThriftExtension::TEHTTPAuthorizationType in_type)
 std::string RefusedSignInText(const std::string& in_code, const TESettings& in_settings)
 {
     const char* reason = ("401" == in_code) ? "Unauthorized" : "Forbidden";
-    const std::string proxy =
-        in_settings.m_httpProxySettings.m_useProxy ? ", or the proxy's user name and password (ProxyUID and ProxyPWD)" : "";
+    const char* proxy = in_settings.m_httpProxySettings.m_useProxy
+                            ? ", or the proxy's user name and password (ProxyUID and ProxyPWD)"
+                            : "";
     return "The server refused the sign-in with HTTP status " + in_code + " (" + reason + "): " +
            KeysToCheck(in_settings.m_httpAuthType) + proxy + ".";
 }
