@@ -756,7 +756,7 @@ TEST_P(OdbcFunctionsRoadsTest, AnOutOfRangeValueTheEngineConvertsNamesNoColumnOr
     ASSERT_EQ(SQL_ERROR, SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof text, &length));
     const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
     EXPECT_EQ("22003", first.m_state) << first.m_message;
-    EXPECT_EQ("[Tavro][Support] (3005) Numeric value out of range.", first.m_message);
+    EXPECT_EQ("[Tavro][Support] (3132) Numeric value out of range.", first.m_message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,
