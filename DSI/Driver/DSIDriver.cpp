@@ -228,13 +228,13 @@ void DSIDriver::SetDefaultPropertyValues()
     SetProperty(DSI_DRIVER_DATABASE_CHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(ApplicationEncoding()));
     SetProperty(DSI_DRIVER_DATABASE_WCHAR_ENCODING, AttributeData::MakeNewInt16AttributeData(Support::ENC_UTF_16LE));
     SetProperty(DSI_DRIVER_XOPEN_CLI_YEAR, WString(L"1995"));
-    SetProperty(DSI_DRIVER_KEEP_NUMSTRING_LEADING_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
+    SetProperty(DSI_DRIVER_KEEP_NUMSTRING_LEADING_ZERO, AttributeData::MakeNewUInt32AttributeData(1));
     SetProperty(DSI_DRIVER_USE_LOCAL_CREDENTIALS, AttributeData::MakeNewUInt32AttributeData(0));
     SetProperty(DSI_DRIVER_PAD_INTERVAL_LEADING_FIELD, AttributeData::MakeNewUInt32AttributeData(0));
     SetProperty(DSI_DRIVER_EXACT_CATALOG_RESTRICTIONS, AttributeData::MakeNewUInt32AttributeData(1));
     SetProperty(DSI_DRIVER_KEEP_ZERO_TIMESTAMP_FRACTION, AttributeData::MakeNewUInt32AttributeData(0));
     SetProperty(DSI_DRIVER_KEEP_ZERO_TIME_FRACTION, AttributeData::MakeNewUInt32AttributeData(0));
-    SetProperty(DSI_DRIVER_NUMSTRING_TRUNCATE_ZERO, AttributeData::MakeNewUInt32AttributeData(1));
+    SetProperty(DSI_DRIVER_NUMSTRING_TRUNCATE_ZERO, AttributeData::MakeNewUInt32AttributeData(0));
     SetProperty(DSI_DRIVER_ASYNC_DBC_FUNCTIONS, AttributeData::MakeNewUInt32AttributeData(1));
     SetProperty(DSI_DRIVER_ALLOW_INCREASED_STMT_CONCURRENCY, AttributeData::MakeNewUInt32AttributeData(1));
     SetProperty(DSI_DRIVER_APPROX_NUMERIC_DIGITS_FROM_PRECISION, AttributeData::MakeNewUInt32AttributeData(1));

@@ -194,8 +194,10 @@ constexpr Types EXACT{TDW_SQL_NUMERIC, TDW_SQL_DECIMAL};
 constexpr ShapedGroup EXACT_BINARY_BIT[] = {
     Shaped(C, {BINARIES}, {{TDW_C_CHAR}, {TDW_C_BINARY}}),
     Shaped(C, {EXACT}, {{TDW_C_BINARY}}),
+    // Exact text reads the column's scale besides.
+    Shaped(G, {EXACT}, {{TDW_C_CHAR}}, Cells::NO, Cells::SSC),
     Shaped(G, {EXACT},
-           {{TDW_C_CHAR, TDW_C_BIT},
+           {{TDW_C_BIT},
             {TDW_C_STINYINT, TDW_C_ULONG},
             {TDW_C_FLOAT, TDW_C_DOUBLE},
             {TDW_C_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_SECOND},
@@ -208,7 +210,7 @@ constexpr ShapedGroup EXACT_BINARY_BIT[] = {
             {TDW_C_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_SECOND},
             {TDW_C_INTERVAL_MINUTE_TO_SECOND},
             {TDW_C_INTERVAL_YEAR_TO_MONTH}}),
-    Shaped(H, {EXACT}, {{TDW_C_WCHAR}}),
+    Shaped(H, {EXACT}, {{TDW_C_WCHAR}}, Cells::NO, Cells::SSC),
     Shaped(I, {EXACT},
            {{TDW_C_INTERVAL_DAY},
             {TDW_C_INTERVAL_HOUR},

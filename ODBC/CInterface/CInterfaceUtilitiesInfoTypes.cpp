@@ -7,8 +7,10 @@
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/NumberConverter.h"
 
 #include <array>
+#include <vector>
 
 namespace Tavro {
 namespace ODBC {
@@ -81,8 +83,11 @@ AttributeType CInterfaceUtilities::GetInfoSqlType(uint16_t in_infoType)
     default:
         break;
     }
-    TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
-                                       Support::tavro_wstring(L"InvalidGetInfoField")));
+    // An information type ODBC does not list is the application's mistake:
+    // HY096, as for one the driver holds no value of.
+    TAVROTHROW(Support::ErrorException(
+        Support::DIAG_INVALID_INFO_TYPE, Support::ODBC_ERROR, Support::tavro_wstring(L"InvalidGetInfoField"),
+        std::vector<Support::tavro_wstring>{Support::NumberConverter::ConvertUInt16ToWString(in_infoType)}));
 }
 
 } // namespace ODBC

@@ -34,7 +34,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace Tavro {
@@ -160,7 +159,6 @@ Driver::Driver()
       m_hasEventHandler(false),
       m_isStartedUp(false)
 {
-    srand(static_cast<unsigned int>(time(nullptr)));
     Initialize();
 }
 

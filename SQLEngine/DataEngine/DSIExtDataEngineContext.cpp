@@ -19,12 +19,12 @@
 #include "Support/TypedDataWrapper/SqlCDataPool.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
 #include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/DriverRandom.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
 
 #include <sqlext.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -329,7 +329,7 @@ tavro_wstring DSIExtDataEngineContext::CreateUniqueIdentifier()
     name.reserve(UNIQUE_IDENTIFIER_LENGTH);
     for (size_t i = 0; i < UNIQUE_IDENTIFIER_LENGTH; ++i)
     {
-        name.push_back(ALPHABET[std::rand() % 62]);
+        name.push_back(ALPHABET[Support::DriverRandom::Next() % 62]);
     }
     return tavro_wstring(name);
 }

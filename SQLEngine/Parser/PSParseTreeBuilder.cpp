@@ -335,6 +335,38 @@ void PSAbstractParseTreeBuilder::FreeBuffers()
     m_arenaUsed = 0;
 }
 
+namespace {
+
+// The loaded text without its leading "[Vendor][Component] (code) " tags:
+// it becomes a part of the ParsingFailure message, which carries the tags
+// once.
+tavro_wstring WithoutTags(const tavro_wstring& in_text)
+{
+    const std::string text = in_text.GetAsUTF8();
+    size_t start = 0;
+    while (start < text.size() && '[' == text[start])
+    {
+        const size_t close = text.find(']', start);
+        if (std::string::npos == close)
+        {
+            return in_text;
+        }
+        start = close + 1;
+    }
+    if (0 == start)
+    {
+        return in_text;
+    }
+    const size_t codeEnd = text.find(") ", start);
+    if (0 != text.compare(start, 2, " (") || std::string::npos == codeEnd)
+    {
+        return in_text;
+    }
+    return FromUTF8(text.substr(codeEnd + 2));
+}
+
+} // namespace
+
 void PSAbstractParseTreeBuilder::SetErrorMessageAndPosition(const tavro_wstring& in_key, int32_t in_position)
 {
     tavro_wstring text;
@@ -344,7 +376,7 @@ void PSAbstractParseTreeBuilder::SetErrorMessageAndPosition(const tavro_wstring&
     {
         source->LoadMessage(m_connection.GetLocale(), in_key, SQL_ENGINE_COMPONENT, text, nativeCode);
     }
-    m_errorInfo.m_messageText = (-1 == nativeCode) ? in_key : text;
+    m_errorInfo.m_messageText = (-1 == nativeCode) ? in_key : WithoutTags(text);
     // The generated parser's key for a text outside the grammar, and the
     // grammar actions' for a form they do not read.
     m_errorInfo.m_isSyntaxError =

@@ -116,6 +116,35 @@ tavro_wstring NumberOrUnknown(int64_t in_number, bool in_isColumn)
                        : NumberConverter::ConvertIntNativeToWString(static_cast<long>(in_number));
 }
 
+// The out-of-range key that fits what is known of the value's place: a
+// column or a row below 1 is none. Other keys keep both parameters.
+tavro_wstring PositionedKey(const tavro_wstring& in_key, int32_t in_column, int64_t in_row,
+                            std::vector<tavro_wstring>& out_parameters)
+{
+    if (in_key != NumericOutOfRangeKey())
+    {
+        out_parameters = {NumberOrUnknown(in_column, true), NumberOrUnknown(in_row, false)};
+        return in_key;
+    }
+    if (in_column > 0)
+    {
+        out_parameters.push_back(NumberConverter::ConvertInt32ToWString(in_column));
+    }
+    if (in_row > 0)
+    {
+        out_parameters.push_back(NumberConverter::ConvertIntNativeToWString(static_cast<long>(in_row)));
+    }
+    if (in_column > 0 && in_row > 0)
+    {
+        return in_key;
+    }
+    if (in_column > 0)
+    {
+        return tavro_wstring(L"NumericValOutOfRangeInColumn");
+    }
+    return tavro_wstring(in_row > 0 ? L"NumericValOutOfRangeInRow" : L"NumericValOutOfRangeNoPosition");
+}
+
 // The diagnostic state of each state Check maps; warnings are 7 and 9.
 DiagState DiagStateOf(ConversionState in_state)
 {
@@ -242,23 +271,25 @@ bool ConversionResult::CheckOutOfRange(IWarningListener& in_listener, int32_t in
                                        bool in_throwOnError) const
 {
     TAVRO_ASSERT(!this->m_isPreformatted);
-    // The message names the column and the row of the value.
-    const std::vector<tavro_wstring> parameters{NumberOrUnknown(in_column, true), NumberOrUnknown(in_row, false)};
+    // The message names the column and the row of the value where they are
+    // known; a conversion outside a result or a parameter set has neither.
+    std::vector<tavro_wstring> parameters;
+    const tavro_wstring key = PositionedKey(m_messageKey, in_column, in_row, parameters);
     if (CONV_CUSTOM_STATE == m_conversionState)
     {
         if (in_throwOnError)
         {
-            TAVROTHROW(ErrorException(m_customSqlState, m_componentId, m_messageKey, parameters, in_row, in_column));
+            TAVROTHROW(ErrorException(m_customSqlState, m_componentId, key, parameters, in_row, in_column));
         }
-        in_listener.PostError(m_customSqlState, m_componentId, m_messageKey, parameters, in_row, in_column);
+        in_listener.PostError(m_customSqlState, m_componentId, key, parameters, in_row, in_column);
         return true;
     }
     if (in_throwOnError)
     {
         TAVROTHROW(
-            ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, m_componentId, m_messageKey, parameters, in_row, in_column));
+            ErrorException(DIAG_NUMERIC_VAL_OUT_OF_RANGE, m_componentId, key, parameters, in_row, in_column));
     }
-    in_listener.PostError(DIAG_NUMERIC_VAL_OUT_OF_RANGE, m_componentId, m_messageKey, parameters, in_row, in_column);
+    in_listener.PostError(DIAG_NUMERIC_VAL_OUT_OF_RANGE, m_componentId, key, parameters, in_row, in_column);
     return true;
 }
 

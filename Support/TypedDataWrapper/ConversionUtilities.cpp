@@ -8,8 +8,8 @@
 namespace Tavro {
 namespace Support {
 
-bool ConversionUtilities::s_keepNumstringLeadingZero = false;
-bool ConversionUtilities::s_numstringTruncateZero = true;
+bool ConversionUtilities::s_keepNumstringLeadingZero = true;
+bool ConversionUtilities::s_numstringTruncateZero = false;
 bool ConversionUtilities::s_padIntervalLeadingField = false;
 bool ConversionUtilities::s_keepZeroTimestampFraction = false;
 bool ConversionUtilities::s_keepZeroTimeFraction = false;

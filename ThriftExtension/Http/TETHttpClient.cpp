@@ -93,6 +93,36 @@ Tavro::Support::ErrorException MakeAuthError(const std::string& in_detail)
                                           Tavro::ThriftExtension::WideParameters({in_detail}));
 }
 
+// The connection keys that hold what a refused sign-in of the kind sent.
+const char* KeysToCheck(Tavro::ThriftExtension::TEHTTPAuthorizationType in_type)
+{
+    switch (in_type)
+    {
+    case Tavro::ThriftExtension::TE_HTTP_AUTH_BASIC:
+        return "check the user name and password (UID and PWD)";
+    case Tavro::ThriftExtension::TE_HTTP_AUTH_TOKEN:
+        return "check the OAuth access token (Auth_AccessToken) or the OAuth flow that obtains it (Auth_Flow)";
+    case Tavro::ThriftExtension::TE_HTTP_AUTH_NEGOTIATE:
+        return "check the Kerberos ticket and the Kerberos keys (KrbRealm, KrbHostFQDN, KrbServiceName)";
+    case Tavro::ThriftExtension::TE_HTTP_AUTH_OCI:
+        return "check the OCI configuration (OCIConfigFile, OCIProfile)";
+    default:
+        return "the server asks for credentials: set AuthMech with UID and PWD";
+    }
+}
+
+// A 401 or 403 answered without a message of the server's; through a proxy
+// the proxy's credentials may be the refused ones.
+std::string RefusedSignInText(const std::string& in_code, const TESettings& in_settings)
+{
+    const char* reason = ("401" == in_code) ? "Unauthorized" : "Forbidden";
+    const char* proxy = in_settings.m_httpProxySettings.m_useProxy
+                            ? ", or the proxy's user name and password (ProxyUID and ProxyPWD)"
+                            : "";
+    return "The server refused the sign-in with HTTP status " + in_code + " (" + reason + "): " +
+           KeysToCheck(in_settings.m_httpAuthType) + proxy + ".";
+}
+
 std::string Narrow(const Tavro::Support::tavro_wstring& in_text)
 {
     return in_text.GetAsUTF8();
@@ -618,8 +648,7 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
         http.m_processThriftErrorMsg = false;
         if (("401" == code) || ("403" == code))
         {
-            TAVROTHROW(MakeAuthError(
-                "Bad status with no error message: Unauthorized/Forbidden: Status code : " + code));
+            TAVROTHROW(MakeAuthError(RefusedSignInText(code, m_settings)));
         }
         ThrowTransportExceptionMidBuffer(
             "Bad Status: Unrecognized response with no error message header. Status code: " + code);

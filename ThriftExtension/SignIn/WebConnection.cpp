@@ -17,6 +17,7 @@
 #include "Tools/sock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -338,6 +339,22 @@ int WebConnection::ReadToBuffer(int& out_error)
     return (-2 == result) ? -2 : 0;
 }
 
+namespace {
+
+// What became of the browser's connection: closed before its request was
+// whole (no error number), or the system's error by name and text.
+std::string SocketFailureText(int in_error)
+{
+    if (0 == in_error)
+    {
+        return "the browser closed the connection before its request was complete";
+    }
+    const char* name = strerrorname_np(in_error);
+    return std::string(name ? name : std::to_string(in_error).c_str()) + ": " + std::strerror(in_error);
+}
+
+} // namespace
+
 void WebConnection::HandleReadError(int in_result, int in_error)
 {
     TELogLines(&m_logger, CLASS_NAME, "HandleReadError").Entrance();
@@ -349,7 +366,7 @@ void WebConnection::HandleReadError(int in_result, int in_error)
     if (0 == in_result)
     {
         m_logger.LogError(TE_LOG_NAMESPACE, CLASS_NAME, "HandleReadError", "Socket error: %d.", in_error);
-        ThrowTEError("TEWebServerSocketError", {std::to_string(in_error)});
+        ThrowTEError("TEWebServerSocketError", {SocketFailureText(in_error)});
     }
     SleepMilliseconds(10);
 }

@@ -72,6 +72,73 @@ unsigned long LeadingNumber(const std::string& in_text)
     return number;
 }
 
+// A name as Spark writes its error classes: capitals, digits, "_" and the
+// "." of a sub-class.
+bool IsErrorClassName(const std::string& in_name)
+{
+    if (in_name.empty())
+    {
+        return false;
+    }
+    for (const char c : in_name)
+    {
+        if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c)) && '_' != c &&
+            '.' != c)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The error class Spark writes in brackets at the head of its message or
+// after an exception's name: "...AnalysisException: [TABLE_OR_VIEW_NOT_FOUND]".
+std::string ErrorClassOf(const std::string& in_message)
+{
+    for (size_t open = in_message.find('['); std::string::npos != open; open = in_message.find('[', open + 1))
+    {
+        if (0 != open && (open < 2 || 0 != in_message.compare(open - 2, 2, ": ")))
+        {
+            continue;
+        }
+        const size_t close = in_message.find(']', open);
+        if (std::string::npos == close)
+        {
+            return std::string();
+        }
+        const std::string name = in_message.substr(open + 1, close - open - 1);
+        if (IsErrorClassName(name))
+        {
+            return name;
+        }
+    }
+    return std::string();
+}
+
+// What the server said of its error besides the text: its error class, its
+// SQLSTATE and its error code where it gave them; otherwise the call it
+// failed. A code of 0, a state that is no SQLSTATE and the general HY000
+// (which the driver's own fetch failures carry too) say nothing.
+std::string CauseOf(const cli::TStatus& in_status, const std::string& in_operationName)
+{
+    std::string cause;
+    const auto add = [&cause](const std::string& in_part) { cause += (cause.empty() ? "" : ", ") + in_part; };
+    const std::string errorClass = ErrorClassOf(in_status.errorMessage);
+    if (!errorClass.empty())
+    {
+        add("error class " + errorClass);
+    }
+    if (5 == in_status.sqlState.size() && "HY000" != in_status.sqlState)
+    {
+        add("SQLSTATE " + in_status.sqlState);
+    }
+    if (0 != in_status.errorCode)
+    {
+        add("error code " + std::to_string(in_status.errorCode));
+    }
+    return cause.empty() ? "a failure of " + in_operationName : cause;
+}
+
 [[noreturn]] void ThrowStatus(const Support::SQLState& in_state, const char* in_key,
                               std::vector<tavro_wstring> in_parameters)
 {
@@ -135,7 +202,7 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
     if (!in_status.errorMessage.empty())
     {
         ThrowStatus(state, "DruneTCLIServiceClientStatusError",
-                    {tavro_wstring(std::to_string(in_status.errorCode)), tavro_wstring(in_status.errorMessage)});
+                    {tavro_wstring(CauseOf(in_status, in_operationName)), tavro_wstring(in_status.errorMessage)});
     }
     ThrowStatus(state, "ErrorFromHiveWithEmptyErrorMsg", {tavro_wstring(in_operationName + " " + statusText)});
 }

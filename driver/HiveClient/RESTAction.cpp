@@ -91,9 +91,10 @@ void RESTAction::SetOption(CURLoption in_option, T in_value)
 }
 
 RESTAction::RESTAction(const std::string& in_baseUrl, std::string in_serviceName, int in_timeoutMs,
-                       bool in_followRedirects)
+                       bool in_followRedirects, std::string in_keysToCheck)
     : m_baseUrl(in_baseUrl),
       m_serviceName(std::move(in_serviceName)),
+      m_keysToCheck(std::move(in_keysToCheck)),
       m_curl(curl_easy_init()),
       m_responseCode(0),
       m_timeoutMs(in_timeoutMs),
@@ -320,14 +321,23 @@ void RESTAction::DoAction(RequestType in_type, const std::string& in_contentType
     m_responseCode = status;
     if (!IsSuccessStatus(status))
     {
-        DiscoveryJson::ThrowDrune("DruneRESTErr", {m_serviceName, std::to_string(status)});
+        Fail("HTTP status " + std::to_string(status));
     }
     m_parameter.clear();
 }
 
 void RESTAction::Fail(CURLcode in_code) const
 {
-    DiscoveryJson::ThrowDrune("DruneRESTErr", {m_serviceName, curl_easy_strerror(in_code)});
+    Fail(curl_easy_strerror(in_code));
+}
+
+void RESTAction::Fail(const std::string& in_reason) const
+{
+    if (m_keysToCheck.empty())
+    {
+        DiscoveryJson::ThrowDrune("DruneRESTErr", {m_serviceName, in_reason});
+    }
+    DiscoveryJson::ThrowDrune("DruneRESTErrCheckKeys", {m_serviceName, in_reason, m_keysToCheck});
 }
 
 } // namespace Drune

@@ -59,7 +59,7 @@ TEST(GetInfoSqlTypeTest, KindsOfKnownTypesAndRefusalOfUnknownOnes)
     {
         const FerrowTest::Raised raised = Raises([&] { CInterfaceUtilities::GetInfoSqlType(refused); });
         EXPECT_EQ("InvalidGetInfoField", raised.m_key) << refused;
-        EXPECT_EQ(DIAG_GENERAL_ERROR, raised.m_state) << refused;
+        EXPECT_EQ(DIAG_INVALID_INFO_TYPE, raised.m_state) << refused;
     }
 }
 

@@ -78,13 +78,14 @@ TEST_F(EngineCatalogExportsTest, TablesAndColumnsInODBCOrder)
 
 // The engine parses what the application prepares: a syntax error reaches
 // the diagnostic as 42000 with the statement marked where the parser stopped
-// (the grammar's own text is a message of the engine, with its prefix).
+// (the grammar's own text is a message of the engine, inside the engine's
+// one tag).
 TEST_F(EngineCatalogExportsTest, ASyntaxErrorReachesTheDiagnosticWithTheMarkedStatement)
 {
     const std::vector<std::pair<std::string, std::string>> refused = {
-        {"SELECT a FROM t WHERE", "42000 [Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) "
+        {"SELECT a FROM t WHERE", "42000 [Tavro][SQLEngine] (4164) Syntax error: "
                                   "syntax error in the statement SELECT a FROM t WHERE<<< ??? >>>."},
-        {"SELECT {x '2020-01-01'}", "42000 [Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4169) "
+        {"SELECT {x '2020-01-01'}", "42000 [Tavro][SQLEngine] (4164) Syntax error: "
                                     "syntax error in the statement SELECT {x <<< ??? >>>'2020-01-01'}."},
     };
     for (const auto& statement : refused)

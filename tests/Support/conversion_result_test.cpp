@@ -115,17 +115,35 @@ TEST(ConversionResultTest, ErrorsAreRaisedAndWarningsStillPostedWithErrorsRaised
     }
 }
 
-TEST(ConversionResultTest, UnknownColumnAndRowAreNamedUnknown)
+// The message names what is known of the value's place and leaves out the
+// rest: a column or row of 0 or -1 is none.
+TEST(ConversionResultTest, AnUnknownColumnOrRowIsLeftOutOfTheMessage)
 {
-    RecordingListener listener;
-    EXPECT_TRUE(ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE).Check(listener, 3, 0, false));
-    ASSERT_EQ(1u, listener.m_calls.size());
-    EXPECT_EQ((std::vector<std::string>{"3", "Unknown"}), listener.m_calls[0].m_parameters);
-    EXPECT_EQ(0, listener.m_calls[0].m_row);
-
-    listener.m_calls.clear();
-    ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_SMALL).Check(listener, 0, 9, false);
-    EXPECT_EQ((std::vector<std::string>{"Unknown", "9"}), listener.m_calls[0].m_parameters);
+    const struct
+    {
+        int32_t column;
+        int64_t row;
+        const char* key;
+        std::vector<std::string> parameters;
+    } cases[] = {
+        {3, 7, "NumericValOutOfRange", {"3", "7"}},
+        {3, 0, "NumericValOutOfRangeInColumn", {"3"}},
+        {3, -1, "NumericValOutOfRangeInColumn", {"3"}},
+        {0, 9, "NumericValOutOfRangeInRow", {"9"}},
+        {-1, 9, "NumericValOutOfRangeInRow", {"9"}},
+        {-1, -1, "NumericValOutOfRangeNoPosition", {}},
+        {0, 0, "NumericValOutOfRangeNoPosition", {}},
+    };
+    for (const auto& c : cases)
+    {
+        RecordingListener listener;
+        EXPECT_TRUE(
+            ConversionResult::MAKE_NUMERIC_OUT_OF_RANGE(CONV_OVERFLOW_TOO_LARGE).Check(listener, c.column, c.row, false));
+        ASSERT_EQ(1u, listener.m_calls.size());
+        EXPECT_EQ(c.key, listener.m_calls[0].m_keyOrText) << c.column << ", " << c.row;
+        EXPECT_EQ(c.parameters, listener.m_calls[0].m_parameters) << c.column << ", " << c.row;
+        EXPECT_EQ(c.row, listener.m_calls[0].m_row);
+    }
 }
 
 TEST(ConversionResultTest, SharedOutcomesCarryTheirSides)
@@ -243,7 +261,8 @@ TEST(ConversionResultTest, CustomStatesUseTheirOwnSqlState)
     const ConversionResult outOfRange(tavro_wstring(L"NumericValOutOfRange"), SUPPORT_ERROR, SQLState("22003"));
     listener.m_calls.clear();
     outOfRange.Check(listener, 4, 0, false);
-    EXPECT_EQ((std::vector<std::string>{"4", "Unknown"}), listener.m_calls.at(0).m_parameters);
+    EXPECT_EQ("NumericValOutOfRangeInColumn", listener.m_calls.at(0).m_keyOrText);
+    EXPECT_EQ((std::vector<std::string>{"4"}), listener.m_calls.at(0).m_parameters);
 
     try
     {

@@ -85,11 +85,14 @@ TEST(ExactTextTest, IntegralDigitsFitWholeAndOnlyFractionDigitsAreCut)
         {"123.45", 3, true, "", 3, {refused}},
         {"-12.5", 3, false, "-12", 3, {TextCut()}},
         {"-12.5", 2, false, "", 2, {refused}},
-        {"0.05", 10, false, ".05", 3, {}},
-        {"-0.05", 3, false, "-.0", 3, {TextCut()}},
+        // A value below one has its 0 before the point.
+        {"0.05", 10, false, "0.05", 4, {}},
+        {"-0.05", 4, false, "-0.0", 4, {TextCut()}},
+        {"-0.5", 10, false, "-0.5", 4, {}},
         {"12345678901234567890.123", 30, true, std::string("12345678901234567890.123\0", 25), 24, {}},
-        // A zero is "0" by default, whatever its scale.
-        {"0.00", 5, false, "0", 1, {}},
+        // A zero keeps its scale by default; a cut keeps whole zeros.
+        {"0.00", 5, false, "0.00", 4, {}},
+        {"0.00", 3, false, "0.0", 3, {TextCut()}},
         {"0", 1, false, "0", 1, {}},
         {"0", 1, true, "", 1, {refused}},
         {"0", 0, false, "", 0, {refused}},
@@ -98,8 +101,9 @@ TEST(ExactTextTest, IntegralDigitsFitWholeAndOnlyFractionDigitsAreCut)
         {"123e2", 4, false, "", 4, {refused}},
         {"-1e3", 5, false, "-1000", 5, {}},
         // A cut that would leave no digit is no number.
-        {"0.5", 1, false, "", 1, {refused}},
-        {"-0.05", 2, false, "", 2, {refused}},
+        {"0.5", 1, false, "0", 1, {TextCut()}},
+        {"-0.05", 2, false, "-0", 2, {TextCut()}},
+        {"-0.05", 1, false, "", 1, {refused}},
     };
     for (const TextCase& c : cases)
     {

@@ -578,7 +578,7 @@ TEST(IntegerParameterTextTest, ScaledSmallIntegersCutOnlyTheirFraction)
     // longest unscaled one.
     EXPECT_EQ("-327.68", ParameterText<TDW_C_SSHORT>(int16_t{-32768}, 2, 10, posted, length));
     EXPECT_TRUE(posted.empty());
-    EXPECT_EQ(".00005", ParameterText<TDW_C_UTINYINT>(uint8_t{5}, 5, 10, posted, length));
+    EXPECT_EQ("0.00005", ParameterText<TDW_C_UTINYINT>(uint8_t{5}, 5, 10, posted, length));
     EXPECT_EQ("500", ParameterText<TDW_C_STINYINT>(int8_t{5}, -2, 10, posted, length));
     EXPECT_TRUE(posted.empty());
 }

@@ -269,8 +269,8 @@ TEST(IntervalTextSize, EveryCIntervalType)
 
 TEST(ConversionSwitches, Defaults)
 {
-    EXPECT_FALSE(ConversionUtilities::s_keepNumstringLeadingZero);
-    EXPECT_TRUE(ConversionUtilities::s_numstringTruncateZero);
+    EXPECT_TRUE(ConversionUtilities::s_keepNumstringLeadingZero);
+    EXPECT_FALSE(ConversionUtilities::s_numstringTruncateZero);
     EXPECT_FALSE(ConversionUtilities::s_padIntervalLeadingField);
     EXPECT_FALSE(ConversionUtilities::s_keepZeroTimestampFraction);
     EXPECT_FALSE(ConversionUtilities::s_keepZeroTimeFraction);

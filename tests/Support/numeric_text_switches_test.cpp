@@ -26,8 +26,8 @@ class NumericTextSwitchesTest : public ::testing::Test
 protected:
     ~NumericTextSwitchesTest() override
     {
-        ConversionUtilities::s_keepNumstringLeadingZero = false;
-        ConversionUtilities::s_numstringTruncateZero = true;
+        ConversionUtilities::s_keepNumstringLeadingZero = true;
+        ConversionUtilities::s_numstringTruncateZero = false;
     }
 
     void Set(bool in_leadingZero, bool in_truncateZero)

@@ -153,15 +153,15 @@ std::vector<tavro_wstring> RaisedParameters(const std::function<void()>& in_call
     return {};
 }
 
-// Restores the process-wide switch a test changes.
-class KeepLeadingZero
+// Clears the process-wide switch for a scope and restores it.
+class DropLeadingZero
 {
 public:
-    KeepLeadingZero() : m_saved(ConversionUtilities::s_keepNumstringLeadingZero)
+    DropLeadingZero() : m_saved(ConversionUtilities::s_keepNumstringLeadingZero)
     {
-        ConversionUtilities::s_keepNumstringLeadingZero = true;
+        ConversionUtilities::s_keepNumstringLeadingZero = false;
     }
-    ~KeepLeadingZero() { ConversionUtilities::s_keepNumstringLeadingZero = m_saved; }
+    ~DropLeadingZero() { ConversionUtilities::s_keepNumstringLeadingZero = m_saved; }
 
 private:
     bool m_saved;
@@ -464,10 +464,11 @@ TEST_F(SqlTypeMetadataTest, DecimalAndNumericDisplaySizes)
     numeric->SetPrecision(10);
     EXPECT_EQ(12u, numeric->GetDisplaySize(0u));
     numeric->SetScale(10);
-    EXPECT_EQ(12u, numeric->GetDisplaySize(0u));
+    // "-0." and ten digits: the 0 written before the point counts.
+    EXPECT_EQ(13u, numeric->GetDisplaySize(0u));
     {
-        KeepLeadingZero keep;
-        EXPECT_EQ(13u, numeric->GetDisplaySize(0u));
+        DropLeadingZero drop;
+        EXPECT_EQ(12u, numeric->GetDisplaySize(0u));
     }
 
     // A DECIMAL of a user-defined type is sized by its precision.

@@ -327,7 +327,8 @@ TEST(HttpReplies, TokenExpiredNoticesReachTheHookAndTheReplyStillFails)
     EXPECT_EQ(UNRECOGNIZED + "400", CallAndRead(*session.client, -1).error);
     session.client->close();
     session.client->open();
-    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "the server asks for credentials: set AuthMech with UID and PWD.)",
               CallAndRead(*session.client, -1).error);
     const std::vector<std::string> hooks = {"HandleAccessTokenExpired:HTTP/1.1 400 Bad Request: token expired",
                                             "HandleAccessTokenExpired: Bearer error=invalid, token expired",

@@ -177,7 +177,8 @@ TEST_F(KerberosKdc, TheTestServerRefusesAForeignToken)
     RecordingHttpClient http(LoopbackSocket(server.Port()), "127.0.0.1", std::to_string(server.Port()), settings,
                              &tokens, nullptr);
     http.open();
-    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "check the Kerberos ticket and the Kerberos keys (KrbRealm, KrbHostFQDN, KrbServiceName).)",
               CallAndRead(http, 2).error);
     ASSERT_EQ(1u, server.HttpRequests().size());
     EXPECT_FALSE(server.HttpRequests()[0].authenticated);

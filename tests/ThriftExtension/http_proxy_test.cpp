@@ -63,7 +63,8 @@ TEST(HttpProxy, WrongProxyCredentialsFailTheCallAsUnauthorized)
     TinyProxy proxy("proxyuser", "proxypass");
     RawResponder responder({Exchange{{Reply("HTTP/1.1 200 OK", "through")}}});
     ProxiedClient proxied(proxy, responder, ProxySettings("proxyuser", "wrong"));
-    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "the server asks for credentials: set AuthMech with UID and PWD, or the proxy's user name and password (ProxyUID and ProxyPWD).)",
               CallAndRead(proxied.client, 7).error);
     EXPECT_TRUE(responder.Requests().empty());
 }

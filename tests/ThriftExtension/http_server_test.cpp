@@ -139,7 +139,8 @@ TEST(HttpEndToEnd, WrongBasicCredentialsAreRefusedBeforeTheCall)
     server.Start();
     TESettings settings = BasicSettings();
     PlainHive hive(server, settings);
-    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "check the user name and password (UID and PWD).)",
               hive.OpenSession());
     EXPECT_EQ(0u, server.CallCount("OpenSession"));
 }
@@ -370,7 +371,8 @@ TEST_F(OciEndToEnd, ASignatureOfAnotherKeyIsRefused)
 {
     m_settings.m_ociSettings.m_keyPair = new TEAutoEVPPKey(EVP_RSA_gen(2048));
     PlainHive hive(*m_server, m_settings);
-    EXPECT_EQ("TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "check the OCI configuration (OCIConfigFile, OCIProfile).)",
               hive.OpenSession());
     ASSERT_EQ(1u, m_server->HttpRequests().size());
     EXPECT_FALSE(m_server->HttpRequests()[0].authenticated);

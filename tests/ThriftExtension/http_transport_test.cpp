@@ -69,9 +69,11 @@ std::vector<ReplyCase> ReplyCases()
         {"302 outside browser sign-in", {Reply("HTTP/1.1 302 Found", "", "Location: https://x/\r\n")}, -1, "",
          "transport: Bad Status: Unrecognized response:HTTP/1.1 302 Found"},
         {"401 without an error header", {Reply("HTTP/1.1 401 Unauthorized", "")}, -1, "",
-         "TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 401)"},
+         "TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 401 (Unauthorized): "
+        "the server asks for credentials: set AuthMech with UID and PWD.)"},
         {"403 without an error header", {Reply("HTTP/1.1 403 Forbidden", "")}, -1, "",
-         "TEAuthErrorWithDetails(Bad status with no error message: Unauthorized/Forbidden: Status code : 403)"},
+         "TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 403 (Forbidden): "
+        "the server asks for credentials: set AuthMech with UID and PWD.)"},
         {"401 with an error header", {Reply("HTTP/1.1 401 Unauthorized", "", "X-ThriftServer-Error-Message: bad user\r\n")},
          -1, "", "TEAuthErrorWithDetails(HTTP Response code: 401 ,  bad user)"},
         {"403 with an error header", {Reply("HTTP/1.1 403 Forbidden", "", "X-ThriftServer-Error-Message:denied\r\n")}, -1,

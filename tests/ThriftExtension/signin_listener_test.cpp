@@ -219,7 +219,9 @@ TEST(WebConnectionTest, RequestErrors)
         connection.Send("POST / HTTP/1.1\r\nContent-Le");
         EXPECT_EQ("TEWebServerSocketError", connection.Run(true));
         const CaughtError error = Caught([&] { throw Tavro::Support::ErrorException(*connection.handler->GetErrorException()); });
-        EXPECT_EQ(std::vector<std::string>{"0"}, error.params);
+        // A closed peer sets no error number: the cause is named, not "0".
+        EXPECT_EQ(std::vector<std::string>{"the browser closed the connection before its request was complete"},
+                  error.params);
     }
     {
         Connection connection;

@@ -655,8 +655,9 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         // The other arguments' common type, not the first one's.
         {"SELECT COALESCE(?, 1, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
         {"SELECT COALESCE(?, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
-        // The server widens 1 beside 2.5 to DECIMAL(11,1), as Spark does.
-        {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {Road::ENGINE == GetParam() ? "1" : "1.0"}},
+        // 1 beside 2.5 is widened to a DECIMAL of scale 1 (the server's
+        // DECIMAL(11,1), as Spark does): its text shows that scale.
+        {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {"1.0"}},
         {"SELECT COALESCE(?, id) FROM " + nums + " ORDER BY id", {std::nullopt}, {INTEGRAL}, {"1", "2"}},
         // Nothing determines these: the default stays.
         {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {INTEGRAL, INTEGRAL}, {"3"}},
@@ -782,6 +783,25 @@ TEST_P(OdbcFunctionsRoadsTest, AStatementWithMarkersTheEngineRefusesFailsAtPrepa
     // Without a marker the server still has the last word.
     ASSERT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT c_int FROM no_such_table WHERE c_int = '?'"), SQL_NTS));
     EXPECT_EQ("42P01", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1).m_state);
+}
+
+// A value the engine converts itself, outside any result column or
+// parameter, names no column and no row rather than "-1".
+TEST_P(OdbcFunctionsRoadsTest, AnOutOfRangeValueTheEngineConvertsNamesNoColumnOrRow)
+{
+    if (Road::ENGINE != GetParam())
+    {
+        GTEST_SKIP() << "the server computes the conversion on its roads";
+    }
+    // The engine converts when the value is read.
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT CAST(99999 AS SMALLINT)"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement));
+    char text[32] = {};
+    SQLLEN length = 0;
+    ASSERT_EQ(SQL_ERROR, SQLGetData(m_statement, 1, SQL_C_CHAR, text, sizeof text, &length));
+    const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+    EXPECT_EQ("22003", first.m_state) << first.m_message;
+    EXPECT_EQ("[Tavro][Support] (3132) Numeric value out of range.", first.m_message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, OdbcFunctionsRoadsTest,

@@ -531,7 +531,9 @@ TEST_F(ProductFetchFaultsTest, AFailedStatusPollCarriesTheServersTextAndState)
                                          sizeof(message), &length));
     EXPECT_EQ("22012", std::string(reinterpret_cast<char*>(state)));
     const std::string text(reinterpret_cast<char*>(message));
-    EXPECT_NE(std::string::npos, text.find("7: division by zero in stage 4")) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("The server reported SQLSTATE 22012, error code 7: division by zero in stage 4"))
+        << text;
     EXPECT_EQ(std::string::npos, text.find("INITIALIZED_STATE")) << text;
     EXPECT_LE(1u, m_server->CallCount("GetOperationStatus"));
 }

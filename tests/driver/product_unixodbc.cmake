@@ -122,6 +122,19 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/described_types_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_described_types_pyodbc PROPERTIES TIMEOUT 120)
+  # DECIMAL text with its 0 before the point and its type's scale, the
+  # SQLSTATEs of unknown identifiers and the application's rand() left
+  # alone, through pyodbc and by ctypes on both roads.
+  add_test(NAME drune_product_text_forms_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/text_forms_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_text_forms_pyodbc PROPERTIES TIMEOUT 120)
+  # Messages that name their cause, provoked against faulting servers and
+  # read whole as the application shows them.
+  add_test(NAME drune_product_messages_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/messages_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_messages_pyodbc PROPERTIES TIMEOUT 180)
   # Long texts sent at execution in pieces (SQLPutData), written out for the
   # server whole and read back.
   add_test(NAME drune_product_put_data_pyodbc

@@ -144,7 +144,7 @@ TEST_F(RestActionTest, StatusesOutsideSuccessRaiseWithTheServiceAndTheStatus)
     s_responders->plain.Reply(404, "not here");
     std::string body;
     action.SetParameter("kept=1");
-    EXPECT_EQ("100|DruneRESTErr|QLSD|404", RaisedErrorText([&] { action.Get(body); }));
+    EXPECT_EQ("100|DruneRESTErr|QLSD|HTTP status 404", RaisedErrorText([&] { action.Get(body); }));
     EXPECT_EQ(404, action.GetResponseCode());
     // The parameter survives the failure and goes out again.
     s_responders->plain.Reply(200, "{}");

@@ -183,8 +183,14 @@ TEST_F(TemporaryTablesTest, WebHdfsFailuresAndMalformedRepliesRaise)
     s_webHdfs->Seed(0, "");
     HDFSFileManager& client = *m_connection.GetHDFSFileManager();
     // An empty path is one slash after the prefix.
-    EXPECT_EQ("100|DruneRESTErr|WebHDFS|404", RaisedErrorText([&] { client.GetHDFSFileStatus(""); }));
+    EXPECT_EQ("100|DruneRESTErrCheckKeys|WebHDFS|HTTP status 404|WebHDFSHost and WebHDFSPort", RaisedErrorText([&] { client.GetHDFSFileStatus(""); }));
     EXPECT_EQ(std::vector<std::string>{"GET /webhdfs/v1/?op=GETFILESTATUS"}, s_webHdfs->Requests());
+
+    // A name node that does not answer: the message names the keys that
+    // give its address.
+    HDFSFileManager unreachable("127.0.0.1:1", m_connection.GetSettings(), *m_connection.GetLog());
+    EXPECT_EQ("100|DruneRESTErrCheckKeys|WebHDFS|Couldn't connect to server|WebHDFSHost and WebHDFSPort",
+              RaisedErrorText([&] { unreachable.GetHDFSFileStatus("/tmp/a"); }));
 
     HDFSFileManager scripted = ResponderClient();
     std::vector<HDFSFileStatus> entries(2);
@@ -227,8 +233,8 @@ TEST_F(TemporaryTablesTest, WebHdfsFailuresAndMalformedRepliesRaise)
     // address to go to.
     s_responder->Reply(307, "");
     const std::string error = RaisedErrorText([&] { scripted.CreateHDFSFile("/d"); });
-    EXPECT_EQ(0U, error.find("100|DruneRESTErr|WebHDFS|")) << error;
-    EXPECT_NE("100|DruneRESTErr|WebHDFS|307", error);
+    EXPECT_EQ(0U, error.find("100|DruneRESTErrCheckKeys|WebHDFS|")) << error;
+    EXPECT_NE(std::string::npos, error.find("the data node the name node at WebHDFSHost and WebHDFSPort redirects to")) << error;
 }
 
 TEST_F(TemporaryTablesTest, GeneratedNamesAreRecognisedByPrefixAndGuidLength)
@@ -290,7 +296,7 @@ TEST_F(TemporaryTablesTest, AppendSendsTheBufferInLargeBodiesToTheDataNode)
     // A failed flush keeps the bytes; the retry sends the same ones.
     file->Insert("row 1\t");
     s_webHdfs->Knob("fail", "500 1");
-    EXPECT_EQ("100|DruneRESTErr|WebHDFS|500", RaisedErrorText([&] { file->Flush(); }));
+    EXPECT_EQ("100|DruneRESTErrCheckKeys|WebHDFS|HTTP status 500|the data node the name node at WebHDFSHost and WebHDFSPort redirects to", RaisedErrorText([&] { file->Flush(); }));
     file->Flush();
     ASSERT_EQ(2U, s_webHdfs->AppendBodies().size());
     EXPECT_EQ("row 1\t", s_webHdfs->AppendBodies()[1]);

@@ -21,11 +21,11 @@ class IWarningListener;
 class ConversionUtilities
 {
 public:
-    // Property 17, default false: exact numeric to character keeps a leading
-    // zero before the point ("0.5" rather than ".5").
+    // Property 17, default true: exact numeric to character keeps a leading
+    // zero before the point ("0.5" rather than ".5"), as clients print it.
     static bool s_keepNumstringLeadingZero;
-    // Property 27, default true: exact numeric to character drops trailing
-    // fraction zeros.
+    // Property 27, default false: exact numeric to character writes a zero
+    // with its scale ("0.00"); set, a zero is "0" whatever its scale.
     static bool s_numstringTruncateZero;
     // Property 21, default false: GetLeadingIntervalField pads the leading
     // field with zeros up to the leading precision.

@@ -42,8 +42,11 @@ public:
         PUT = 3
     };
 
-    // in_timeoutMs above 0 limits every whole request.
-    RESTAction(const std::string& in_baseUrl, std::string in_serviceName, int in_timeoutMs, bool in_followRedirects);
+    // in_timeoutMs above 0 limits every whole request. A failed request
+    // names in_keysToCheck, the connection keys that give its address, when
+    // there are such.
+    RESTAction(const std::string& in_baseUrl, std::string in_serviceName, int in_timeoutMs, bool in_followRedirects,
+               std::string in_keysToCheck = std::string());
     ~RESTAction() = default;
 
     RESTAction(const RESTAction&) = delete;
@@ -84,6 +87,7 @@ private:
     void SetUidPwdOptions();
     void Collect(std::string& out_body);
     [[noreturn]] void Fail(CURLcode in_code) const;
+    [[noreturn]] void Fail(const std::string& in_reason) const;
     template <typename T>
     void SetOption(CURLoption in_option, T in_value);
 
@@ -92,6 +96,7 @@ private:
     std::string m_location;
     std::string m_parameter;
     std::string m_serviceName;
+    std::string m_keysToCheck;
     // CURL is void: no AutoPtr can hold it.
     std::unique_ptr<CURL, CurlEasyCleanup> m_curl;
     long m_responseCode;

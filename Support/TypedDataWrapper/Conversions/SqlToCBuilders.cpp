@@ -25,6 +25,7 @@ SqlToCFunctorState::SqlToCFunctorState(const SqlTypeMetadata& in_sqlMeta, const 
       m_sqlEncoding(in_sqlMeta.GetEncoding()),
       m_sqlLeadingPrecision(in_sqlMeta.GetLengthOrIntervalPrecision()),
       m_sqlPrecision(in_sqlMeta.GetPrecision()),
+      m_sqlScale(in_sqlMeta.GetScale()),
       m_driverManagerEncoding(tavro_wstring::s_driverManagerEncoding.load())
 {
 }

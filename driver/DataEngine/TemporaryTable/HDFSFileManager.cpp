@@ -27,6 +27,10 @@ namespace {
 
 const char CLASS_NAME[] = "HDFSFileManager";
 const char SERVICE_NAME[] = "WebHDFS";
+// The keys that address the name node; a data node's address is the one the
+// name node redirects to.
+const char NAME_NODE_KEYS[] = "WebHDFSHost and WebHDFSPort";
+const char DATA_NODE_KEYS[] = "the data node the name node at WebHDFSHost and WebHDFSPort redirects to";
 const char PATH_PREFIX[] = "/webhdfs/v1";
 
 rapidjson::Document Parse(const std::string& in_body)
@@ -119,7 +123,7 @@ bool HasPrefixIgnoringCase(const std::string& in_text, const char* in_prefix)
 
 HDFSFileManager::HDFSFileManager(const std::string& in_address, const DruneSettings& in_settings,
                                  Support::ILogger& in_log)
-    : m_restAction(in_address, SERVICE_NAME, 0, false), m_settings(in_settings), m_log(in_log)
+    : m_restAction(in_address, SERVICE_NAME, 0, false, NAME_NODE_KEYS), m_settings(in_settings), m_log(in_log)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "HDFSFileManager");
 }
@@ -172,7 +176,7 @@ void HDFSFileManager::CreateHDFSFile(const std::string& in_path)
     // The name node answers with the data node that takes the file.
     m_restAction.SetEndpoint(Endpoint(in_path, "?op=CREATE&overwrite=true&permission=777" + UserQuery(nullptr)));
     m_restAction.Put("", "");
-    RESTAction dataNode(RedirectLocation(), SERVICE_NAME, 0, false);
+    RESTAction dataNode(RedirectLocation(), SERVICE_NAME, 0, false, DATA_NODE_KEYS);
     dataNode.SetEndpoint("");
     dataNode.Put("", "");
 }

@@ -1,9 +1,11 @@
-// RAND draws from the process-wide generator under one lock: RAND() keeps
-// one value per Open, RAND(seed) gives the seed's one value on every row, in
-// every execution and from threads drawing at the same time.
+// RAND draws from the driver's own generator, never from the application's
+// rand(): RAND() keeps one value per Open, RAND(seed) gives the seed's one
+// value on every row, in every execution and from threads drawing at the
+// same time, and neither moves the application's sequence.
 #include "scalar_fn_testing.h"
 
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETRandFns.h"
+#include "Support/DriverRandom.h"
 
 #include <cstdlib>
 #include <thread>
@@ -36,12 +38,12 @@ double SeededValue(int in_seed, size_t in_rows)
     return first;
 }
 
-// What the platform's generator gives first for the seed, scaled as RAND
+// What the driver's generator gives first for the seed, scaled as RAND
 // scales it.
-double PlatformValue(int in_seed)
+double SeedValue(int in_seed)
 {
-    std::srand(static_cast<unsigned int>(in_seed));
-    return static_cast<double>(std::rand()) / 2147483647.0;
+    return static_cast<double>(Tavro::Support::DriverRandom::FirstForSeed(static_cast<uint32_t>(in_seed))) /
+           2147483647.0;
 }
 
 } // namespace
@@ -50,14 +52,10 @@ TEST(RandFnTest, WithoutSeedKeepsOneValueUntilOpenedAgain)
 {
     ETRand0Fn node;
     EXPECT_EQ("ETRand0Fn", node.GetLogString().GetAsUTF8());
-    std::srand(11);
-    const double expected = static_cast<double>(std::rand()) / 2147483647.0;
-    std::srand(11);
     node.Open();
     const double value = ReadDouble(node);
-    EXPECT_EQ(expected, value);
     // Draws in between do not change what the open node delivers.
-    std::rand();
+    Tavro::Support::DriverRandom::Next();
     for (int row = 0; row < 5; ++row)
     {
         EXPECT_EQ(value, ReadDouble(node));
@@ -71,12 +69,12 @@ TEST(RandFnTest, WithoutSeedKeepsOneValueUntilOpenedAgain)
 
 TEST(RandFnTest, ASeedGivesTheSameValueOnEveryRowAndRun)
 {
-    const double expected = PlatformValue(7);
+    const double expected = SeedValue(7);
     EXPECT_EQ(expected, SeededValue(7, 10));
     EXPECT_EQ(expected, SeededValue(7, 3)) << "a second execution";
     EXPECT_NE(expected, SeededValue(8, 1));
     // The seed's 32 bits as an unsigned seed.
-    EXPECT_EQ(PlatformValue(-1), SeededValue(-1, 2));
+    EXPECT_EQ(SeedValue(-1), SeededValue(-1, 2));
 
     FnCall<ETRand1Fn> nullSeed(TypesOf<int>(), {new ProbeValue({TestCell::Null()})});
     nullSeed->Open();
@@ -87,8 +85,8 @@ TEST(RandFnTest, ASeedGivesTheSameValueOnEveryRowAndRun)
 
 TEST(RandFnTest, SeededDrawsFromTwoThreadsAtOnceKeepTheirValues)
 {
-    const double seven = PlatformValue(7);
-    const double nine = PlatformValue(9);
+    const double seven = SeedValue(7);
+    const double nine = SeedValue(9);
     size_t mismatches[2] = {0, 0};
     const auto loop = [](int in_seed, double in_expected, size_t& out_mismatches) {
         FnCall<ETRand1Fn> call(TypesOf<int>(), {new ProbeValue({TestCell::Int32(in_seed)})});
@@ -114,4 +112,17 @@ TEST(RandFnTest, SeededDrawsFromTwoThreadsAtOnceKeepTheirValues)
     second.join();
     EXPECT_EQ(0u, mismatches[0]);
     EXPECT_EQ(0u, mismatches[1]);
+}
+
+TEST(RandFnTest, DrawsLeaveTheApplicationsSequenceAlone)
+{
+    std::srand(42);
+    const int first = std::rand();
+    const int second = std::rand();
+    std::srand(42);
+    EXPECT_EQ(first, std::rand());
+    ETRand0Fn unseeded;
+    unseeded.Open();
+    SeededValue(5, 2);
+    EXPECT_EQ(second, std::rand()) << "RAND() and RAND(seed) neither draw from nor reseed rand()";
 }

@@ -111,7 +111,8 @@ public:
     {
         m_asked = in_locale + "|" + std::to_string(in_componentId);
         const bool known = (in_key.GetAsUTF8() == "syntax error");
-        out_message = known ? tavro_wstring(L"unexpected word") : tavro_wstring();
+        // Tagged as the XML message source tags every text.
+        out_message = known ? tavro_wstring(L"[Tavro][SQLEngine] (4167) unexpected word") : tavro_wstring();
         out_nativeErrorCode = known ? 4167 : -1;
     }
     void LoadMessage(const std::string&, const tavro_wstring&, int32_t, const std::vector<tavro_wstring>&,
@@ -134,6 +135,8 @@ public:
     Tavro::Support::SharedPtr<OneMessageSource> m_source{new OneMessageSource()};
 };
 
+// The text stands inside the ParsingFailure message without its own tags:
+// the message carries the engine's tag once.
 TEST(ParseTest, TheGrammarsTextIsTheEnginesMessageOrTheKey)
 {
     MessagesConnection connection;

@@ -212,8 +212,8 @@ inserting(Db) ->
 
 utf8_bytes(Text) -> binary_to_list(unicode:characters_to_binary(Text)).
 
-%% The driver writes a decimal below 1 without a 0 before the point.
-read_as(3, 7) -> ".000001";
+%% Every text reads back as bound: a decimal below 1 keeps its 0 before
+%% the point.
 read_as(_, _) -> none.
 
 reading(Db) ->

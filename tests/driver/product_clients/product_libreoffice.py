@@ -562,10 +562,10 @@ class Values(Connected):
             self.assertIs(float, type(got), cell)
             self.assertEqual(expected.hex(), got.hex(), cell)
         elif name == "c_decimal":
-            # The driver writes a DECIMAL with no whole part without its
-            # leading zero (".000001"); the 28 digits of the others are exact.
+            # The driver writes a DECIMAL with no whole part with its
+            # leading zero ("0.000001"); the 28 digits of each are exact.
             self.assertIs(str, type(got), cell)
-            self.assertEqual(expected.lstrip("0") if expected.startswith("0.") else expected, got, cell)
+            self.assertEqual(expected, got, cell)
         elif name == "c_date":
             self.assertEqual("com.sun.star.util.Date", got.typeName, cell)
             self.assertEqual((expected.Year, expected.Month, expected.Day), (got.Year, got.Month, got.Day), cell)

@@ -7,10 +7,11 @@
 # Connects by DSN and by connection string; table_info and column_info with
 # undef and empty arguments and names in another case; a prepared INSERT of
 # every type DBD::ODBC binds (it sizes each parameter by SQLDescribeParam and
-# binds text as wide characters); the rows read back cell by cell; a result
-# of 100,000 rows; a server error's SQLSTATE, and the server's cause first
-# where the driver's engine refused the statement too; INSERT ... SELECT with
-# a column list on every road; AutoCommit as DBI drives it.
+# binds text as wide characters); the rows read back cell by cell; DECIMAL
+# values as text on both roads; a result of 100,000 rows; a server error's
+# SQLSTATE, and the server's cause first where the driver's engine refused
+# the statement too; INSERT ... SELECT with a column list on every road;
+# AutoCommit as DBI drives it.
 use strict;
 use warnings;
 use utf8;
@@ -219,9 +220,9 @@ my @INSERTED = (
   [5, (undef) x 9],
 );
 # Where the text read back differs from the text bound: the driver writes a
-# decimal below 1 without a 0 before the point, and a timestamp's fraction to
-# the column's six digits.
-my %READ_AS = (3 => { 6 => '.000001', 9 => '2038-01-19 03:14:08.500000' });
+# timestamp's fraction to the column's six digits (a decimal below 1 keeps
+# its 0 before the point).
+my %READ_AS = (3 => { 9 => '2038-01-19 03:14:08.500000' });
 
 subtest 'a prepared INSERT of every type DBD::ODBC binds' => sub {
   $dbh->do('CREATE TABLE perl_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, '
@@ -392,6 +393,40 @@ subtest 'INSERT ... SELECT stores each value in its listed column on every road'
     $listed->do("DROP TABLE $table");
     $listed->disconnect;
   }
+};
+
+subtest 'DECIMAL values read as text with their 0 before the point and their scale, on both roads' => sub {
+  my $nines = '9' x 38;
+  # column, its type, the value inserted, the text DBD::ODBC reads.
+  my @cases = (
+    ['d_10_2', 'DECIMAL(10,2)', '0', '0.00'],
+    ['d_5_1', 'DECIMAL(5,1)', '0.0', '0.0'],
+    ['d_7_6', 'DECIMAL(7,6)', '0.000001', '0.000001'],
+    ['d_5_1', 'DECIMAL(5,1)', '-0.5', '-0.5'],
+    ['d_9_4', 'DECIMAL(9,4)', '12345.6789', '12345.6789'],
+    ['d_10_2', 'DECIMAL(10,2)', '5', '5.00'],
+    ['d_38_0', 'DECIMAL(38,0)', $nines, $nines],
+    ['d_38_38', 'DECIMAL(38,38)', "0.$nines", "0.$nines"],
+    ['d_38_38', 'DECIMAL(38,38)', "-0.$nines", "-0.$nines"],
+  );
+  my %types = map { $_->[0] => $_->[1] } @cases;
+  $dbh->do('DROP TABLE IF EXISTS perl_decimals');
+  $dbh->do('CREATE TABLE perl_decimals (id INT, ' . join(', ', map { "$_ $types{$_}" } sort keys %types) . ')');
+  for my $id (0 .. $#cases) {
+    $dbh->do("INSERT INTO perl_decimals (id, $cases[$id][0]) VALUES ($id, $cases[$id][2])");
+  }
+  for my $road (['server road', ';UseNativeQuery=1'], ['engine road', '']) {
+    my $road_dbh = DBI->connect(
+      "dbi:ODBC:DRIVER={$DRIVER};Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0$road->[1]",
+      '', '', { RaiseError => 1, PrintError => 0, AutoCommit => 1 });
+    for my $id (0 .. $#cases) {
+      my ($column, undef, undef, $text) = @{ $cases[$id] };
+      my ($got) = $road_dbh->selectrow_array("SELECT $column FROM perl_decimals WHERE id = $id");
+      is($got, $text, "$road->[0]: $column $text");
+    }
+    $road_dbh->disconnect;
+  }
+  $dbh->do('DROP TABLE perl_decimals');
 };
 
 subtest 'transactions as DBI drives them' => sub {

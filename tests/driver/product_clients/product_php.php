@@ -225,9 +225,9 @@ $INSERTED = [
     [5, null, null, null, null, null, null, null, null, null],
 ];
 // Where the text read back differs from the text bound: the driver writes a
-// decimal below 1 without a 0 before the point, a timestamp's fraction to the
-// column's six digits, and a double in its shortest exact form.
-$READ_AS = [3 => [6 => '.000001', 9 => '2038-01-19 03:14:08.500000']];
+// timestamp's fraction to the column's six digits, and a double in its
+// shortest exact form (a decimal below 1 keeps its 0 before the point).
+$READ_AS = [3 => [9 => '2038-01-19 03:14:08.500000']];
 
 odbc_exec($db, 'CREATE TABLE php_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT, '
     . 'c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP)');

@@ -617,9 +617,9 @@ void QtClient::decimalsAtHighPrecision()
     select.setNumericalPrecisionPolicy(QSql::HighPrecision);
     QVERIFY2(select.exec(QStringLiteral("SELECT c_decimal FROM %1 WHERE id <= 4 ORDER BY id").arg(kTable)),
              qPrintable(Describe(select.lastError())));
-    // The driver writes a decimal below 1 without a 0 before the point.
+    // The driver writes a decimal below 1 with its 0 before the point.
     const QStringList want = {QStringLiteral("-1234567890123456789012.34567"),
-                              QStringLiteral("1234567890123456789012.345678"), QStringLiteral(".000001"),
+                              QStringLiteral("1234567890123456789012.345678"), QStringLiteral("0.000001"),
                               QStringLiteral("9999999999999999999999.999999")};
     QStringList got;
     while (select.next())

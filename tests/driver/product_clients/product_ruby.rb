@@ -90,8 +90,9 @@ C_INT_RANGE = (-2**31...2**31).freeze
 def bindable(row)
   row.map { |value| value.is_a?(Integer) && !C_INT_RANGE.cover?(value) ? value.to_s : value }
 end
-# The driver writes a decimal below 1 without a 0 before the point.
-READ_AS = { 3 => { 6 => '.000001' } }.freeze
+# Every text reads back as bound: a decimal below 1 keeps its 0 before the
+# point.
+READ_AS = {}.freeze
 
 # The ANSI build hands text over as bytes (in the ODBC character set, UTF-8
 # here); the UTF-8 build as UTF-8 strings.

@@ -133,9 +133,9 @@ set INSERTED [list \
     [dict create id 5]]
 set LONG_TEXT_IDS {3 4}
 # Where the text read back differs from the text bound: the driver writes a
-# decimal below 1 without a 0 before the point, and a timestamp's fraction
-# to the column's six digits.
-set READ_AS {3 {c_decimal .000001 c_timestamp {2038-01-19 03:14:08.500000}}}
+# timestamp's fraction to the column's six digits (a decimal below 1 keeps
+# its 0 before the point).
+set READ_AS {3 {c_timestamp {2038-01-19 03:14:08.500000}}}
 
 db allrows {CREATE TABLE tcl_values (id INT, c_tiny TINYINT, c_small SMALLINT, c_int INT, c_big BIGINT,
     c_double DOUBLE, c_decimal DECIMAL(28,6), c_text STRING, c_date DATE, c_timestamp TIMESTAMP)}

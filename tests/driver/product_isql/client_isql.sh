@@ -295,7 +295,7 @@ for client in isql isql3; do
 3 c_int: 2
 3 c_big: 4294967296
 3 c_double: 0.1
-3 c_decimal: .000001
+3 c_decimal: 0.000001
 3 c_date: 0001-01-01
 3 c_timestamp: 2038-01-19 03:14:08.500000
 3 length: 300
@@ -406,7 +406,7 @@ printf '+------------+-------------+\nSQLRowCount returns -1\n%s rows fetched\n'
 printf '%s\n' "SELECT * FROM no_such_table" "SELEC 1" "SELECT * FROM naïve_таблица" "SELECT 7 AS ok" > "$work/errors.sql"
 MISSING="(10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.AnalysisException: [TABLE_OR_VIEW_NOT_FOUND] The table or view"
 MISSING_END="cannot be found. Verify the spelling and correctness of the schema and catalog."
-ENGINE_SYNTAX="[Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) syntax error in the statement SELEC<<< ??? >>> 1."
+ENGINE_SYNTAX="[Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement SELEC<<< ??? >>> 1."
 SERVER_SYNTAX="[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"
 for client in isql isql3 iusql; do
     case $client in
@@ -467,7 +467,7 @@ printf '[ISQL]ERROR: Could not SQLExecute\n[ISQL]ERROR: Could not SQLExecute\n' 
 {
     for word in COMMIT ROLLBACK; do
         echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement: org.apache.spark.sql.catalyst.parser.ParseException: Operation not allowed: $word."
-        echo "[42000][Tavro][SQLEngine] (4164) Syntax error: [Tavro][SQLEngine] (4167) syntax error in the statement $word<<< ??? >>>."
+        echo "[42000][Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement $word<<< ??? >>>."
     done
     echo 2
 } | expect transaction_statements

@@ -63,6 +63,24 @@ inline TDWExactNumericType LoadExact(const void* in_source)
     return value;
 }
 
+/// The value as text shows it: with at least the scale of the column's
+/// type (5 of DECIMAL(10,2) is 5.00), never with fewer digits than it has.
+inline TDWExactNumericType LoadExactAtScale(const void* in_source, int16_t in_typeScale)
+{
+    TDWExactNumericType value = LoadExact(in_source);
+    if (value.GetScale() < in_typeScale)
+    {
+        TDWExactNumericType padded = value;
+        bool overflow = false;
+        padded.SetScale(in_typeScale, overflow);
+        if (!overflow)
+        {
+            return padded;
+        }
+    }
+    return value;
+}
+
 } // namespace Impl
 
 /// Decimal text with a terminator, fraction digits cut with 01004.
@@ -71,13 +89,18 @@ class SqlToCFunctor<S, C, EnableForExactResults<S, C, ExactResultGroup::TO_CHAR>
     : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
 {
 public:
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_typeScale(in_state.m_sqlScale) {}
+
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        const TDWExactNumericType value = Impl::LoadExact(in_source);
+        const TDWExactNumericType value = Impl::LoadExactAtScale(in_source, m_typeScale);
         NumericTypesConversion::ConvertExactNumericToChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                           io_length, in_listener, true);
     }
+
+private:
+    int16_t m_typeScale;
 };
 
 /// The same text in the buffer's wide encoding.
@@ -86,12 +109,15 @@ class SqlToCFunctor<S, C, EnableForExactResults<S, C, ExactResultGroup::TO_WCHAR
     : public SqlToCNumericShape<SqlToCFunctor<S, C>, S, C>
 {
 public:
-    explicit SqlToCFunctor(const SqlToCFunctorState& in_state) : m_encoding(in_state.m_cEncoding) {}
+    explicit SqlToCFunctor(const SqlToCFunctorState& in_state)
+        : m_encoding(in_state.m_cEncoding), m_typeScale(in_state.m_sqlScale)
+    {
+    }
 
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        const TDWExactNumericType value = Impl::LoadExact(in_source);
+        const TDWExactNumericType value = Impl::LoadExactAtScale(in_source, m_typeScale);
         NumericTypesConversion::ConvertExactNumericToWChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                            io_length, m_encoding, in_listener, true);
     }
@@ -100,6 +126,7 @@ public:
 
 private:
     EncodingType m_encoding;
+    int16_t m_typeScale;
 };
 
 template <TDWType S, TDWType C>

@@ -50,6 +50,7 @@ struct SqlToCFunctorState
     EncodingType m_sqlEncoding;
     uint64_t m_sqlLeadingPrecision;
     int16_t m_sqlPrecision;
+    int16_t m_sqlScale;
     /// tavro_wstring::s_driverManagerEncoding now.
     EncodingType m_driverManagerEncoding;
 };

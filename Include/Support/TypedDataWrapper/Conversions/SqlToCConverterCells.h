@@ -69,7 +69,8 @@ enum SqlToCMember : uint16_t
     /// An interval-literal parser owned by the functor.
     SQL_TO_C_INTERVAL_PARSER = 1u << 10,
     /// 6 when the application asked for the default C type.
-    SQL_TO_C_C_PRECISION_OR_6 = 1u << 11
+    SQL_TO_C_C_PRECISION_OR_6 = 1u << 11,
+    SQL_TO_C_SQL_SCALE = 1u << 12
 };
 
 struct SqlToCCell
@@ -120,13 +121,15 @@ constexpr uint16_t SPR = SQL_TO_C_SQL_PRECISION;
 constexpr uint16_t DM = SQL_TO_C_DM_ENCODING;
 constexpr uint16_t PARSER = SQL_TO_C_INTERVAL_PARSER;
 constexpr uint16_t CPR6 = SQL_TO_C_C_PRECISION_OR_6;
+constexpr uint16_t SSC = SQL_TO_C_SQL_SCALE;
 
 // The supported pairs by shape and state. The character-to-character cells
 // (SQL 39-44 to C 0 and 2) are not listed: one builder serves all twelve.
 constexpr Group GROUPS[] = {
     // Plain, no state.
     Cells(P, NO, {{45}}, {{1}, {22, 24}, {26, 27}, {29}, {33}}),
-    Cells(P, NO, {{49, 50}, {59, 61}}, {{0, 1}, {5, 17}, {22, 24}, {26, 27}, {29}, {33}}),
+    Cells(P, NO, {{49, 50}}, {{1}, {5, 17}, {22, 24}, {26, 27}, {29}, {33}}),
+    Cells(P, NO, {{59, 61}}, {{0, 1}, {5, 17}, {22, 24}, {26, 27}, {29}, {33}}),
     Cells(P, NO, {{51}}, {{1}, {5}, {8}, {10}, {12, 13}, {15, 17}, {22, 24}, {26, 27}, {29}, {33}}),
     Cells(P, NO, {{52}}, {{1}, {6, 17}, {22, 24}, {26, 27}, {29}, {33}}),
     Cells(P, NO, {{53}}, {{1}, {8}, {10}, {12, 13}, {15, 17}, {22, 24}, {26, 27}, {29}, {33}}),
@@ -164,7 +167,10 @@ constexpr Group GROUPS[] = {
     Cells(H, LEN, {{72}}, {{5, 6}, {8, 15}}),
     Cells(P, DM | LEN, {{45, 48}, {78}}, {{2}}),
     Cells(P, LEN | CENC, {{51, 58}}, {{2}}),
-    Cells(P, CENC, {{49, 50}, {59, 62}}, {{2}}),
+    // Exact text shows the scale of the column's type.
+    Cells(P, SSC, {{49, 50}}, {{0}}),
+    Cells(P, CENC | SSC, {{49, 50}}, {{2}}),
+    Cells(P, CENC, {{59, 62}}, {{2}}),
     Cells(P, CLP, {{45}, {51, 58}}, {{21}, {25}, {28}, {30, 32}}),
     Cells(P, CLP, {{59, 61}}, {{21}, {25}, {28}, {30}, {32}}),
     Cells(P, CLP | CPR, {{49, 50}}, {{21}, {25}, {28}, {30, 32}}),

@@ -3,9 +3,9 @@
 #include "DSI/DSIBinaryHasher.h"
 #include "DSI/IColumn.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/HashRowView.h"
+#include "Support/DriverRandom.h"
 #include "Support/Tavro.h"
 
-#include <cstdlib>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -50,7 +50,7 @@ void RowHasher::InitHasher(HashRowView& in_row)
     for (const uint16_t column : hashColumns)
     {
         Support::AutoPtr<Support::IHasher> hasher =
-            in_row.GetColumn(column)->CreateHasher(static_cast<uint32_t>(std::rand()));
+            in_row.GetColumn(column)->CreateHasher(Support::DriverRandom::Next());
         // A column of a type no hasher knows is never made a hash key.
         TAVRO_ASSERT(!hasher.IsNull());
         m_hashers.TakeOwnership(hasher.Detach());

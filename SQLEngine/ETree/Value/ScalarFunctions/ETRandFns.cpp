@@ -1,10 +1,7 @@
 #include "SQLEngine/ETree/Value/ScalarFunctions/ETRandFns.h"
 
 #include "ETNumericFnSupport.h"
-#include "Support/CriticalSection.h"
-#include "Support/CriticalSectionLock.h"
-
-#include <cstdlib>
+#include "Support/DriverRandom.h"
 
 namespace Tavro {
 namespace SQLEngine {
@@ -13,27 +10,18 @@ using namespace ScalarFnImpl;
 
 namespace {
 
-// The generator yields 0 to RAND_MAX, 2147483647 here.
-constexpr double RAND_SCALE = 2147483647.0;
-
-// One lock for every RAND node of the process, made on first use.
-Support::CriticalSection& RandLock()
-{
-    static Support::CriticalSection s_lock;
-    return s_lock;
-}
+// The driver's own generator: the application's rand() sequence is not
+// ours to seed or draw from.
+constexpr double RAND_SCALE = static_cast<double>(Support::DriverRandom::MAX_VALUE);
 
 double Draw()
 {
-    Support::CriticalSectionLock lock(RandLock());
-    return static_cast<double>(std::rand()) / RAND_SCALE;
+    return static_cast<double>(Support::DriverRandom::Next()) / RAND_SCALE;
 }
 
 double DrawSeeded(int in_seed)
 {
-    Support::CriticalSectionLock lock(RandLock());
-    std::srand(static_cast<unsigned int>(in_seed));
-    return static_cast<double>(std::rand()) / RAND_SCALE;
+    return static_cast<double>(Support::DriverRandom::FirstForSeed(static_cast<uint32_t>(in_seed))) / RAND_SCALE;
 }
 
 } // namespace

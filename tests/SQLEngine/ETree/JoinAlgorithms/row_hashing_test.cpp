@@ -10,6 +10,7 @@
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/IndexRowView.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/MemBlock.h"
 #include "SQLEngine/ETree/Relational/JoinAlgorithms/RowHasher.h"
+#include "Support/DriverRandom.h"
 
 #include <gtest/gtest.h>
 #include <sqlext.h>
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace RelationalTesting;
+using Tavro::Support::DriverRandom;
 
 // Rows of (BIGINT key, VARCHAR key, stored hash).
 class RowHashingTest : public RelationalOperatorTest
@@ -120,21 +122,22 @@ TEST_F(RowHashingTest, OneKeyIsItsColumnsHashAndTwoAreCombinedOverSixteenBytes)
     const std::string text = "key";
     WriteRow(block, number, text);
 
-    std::srand(7);
+    // The seeds come from the driver's own generator, started again here.
+    DriverRandom::Seed(7);
     RowHasher single(16, 0, true);
     const uint64_t singleValue = HashAll(single, block, m_numberKey).front();
-    std::srand(7);
-    const unsigned int numberSeed = static_cast<unsigned int>(std::rand());
+    DriverRandom::Seed(7);
+    const unsigned int numberSeed = DriverRandom::Next();
     EXPECT_EQ(m_columns->GetColumn(0)->CreateHasher(numberSeed)->Hash(
                   reinterpret_cast<const unsigned char*>(&number), sizeof number),
               singleValue);
 
-    std::srand(8);
+    DriverRandom::Seed(8);
     RowHasher pair(16, 0, true);
     const uint64_t pairValue = HashAll(pair, block, m_bothKeys).front();
-    std::srand(8);
-    const unsigned int firstSeed = static_cast<unsigned int>(std::rand());
-    const unsigned int secondSeed = static_cast<unsigned int>(std::rand());
+    DriverRandom::Seed(8);
+    const unsigned int firstSeed = DriverRandom::Next();
+    const unsigned int secondSeed = DriverRandom::Next();
     const uint64_t parts[2] = {
         m_columns->GetColumn(0)->CreateHasher(firstSeed)->Hash(reinterpret_cast<const unsigned char*>(&number),
                                                                sizeof number),

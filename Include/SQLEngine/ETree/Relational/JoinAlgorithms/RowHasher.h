@@ -39,7 +39,7 @@ public:
         return static_cast<uint32_t>(field & m_mask);
     }
 
-    // A hasher per key column (seeded by rand()) and, with two or more keys,
+    // A hasher per key column (seeded by the driver's own generator) and, with two or more keys,
     // the combining hasher over their values.
     void InitHasher(HashRowView& in_row);
     // The next row draws new seeds.
