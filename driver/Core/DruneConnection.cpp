@@ -608,7 +608,17 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
                         "The login time-out of %u s ended the connect: %s", static_cast<unsigned>(seconds),
                         e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
         // A reply the time-out cut off leaves its connection out of step.
-        GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+        GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
+        // A cause the connect found stays named: a server that took the
+        // connection and never answered may speak another framing.
+        if (Support::DIAG_CLIENT_UNABLE_TO_CONNECT == e.GetStateKey())
+        {
+            throw;
+        }
+        if (tavro_wstring("TEServerDidNotAnswer") == e.GetLocalizableDiagnostic().GetMessageKey())
+        {
+            TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, e.GetLocalizableDiagnostic()));
+        }
         TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR,
                                            tavro_wstring("DruneLoginTimeoutError"),
                                            std::vector<tavro_wstring>{tavro_wstring(std::to_string(seconds))}));
@@ -643,7 +653,7 @@ void DruneConnection::EstablishInternal(int in_seconds)
         {
             CleanUpConnEstablishThread();
             // A reply the time-out cut off leaves its connection out of step.
-            GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+            GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
             throw;
         }
         CleanUpConnEstablishThread();
