@@ -463,10 +463,8 @@ void DruneConnection::CloseServerSession()
         return;
     }
     // Over the connection that opened it, or one that answered since; the
-    // server otherwise keeps the session until it times out. No new
-    // connection is opened for it: the ones dropped were dropped because the
-    // server stopped answering or went away. Errors are logged by the
-    // session manager.
+    // server otherwise keeps the session until it times out. Errors are
+    // logged by the session manager.
     DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
     DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
@@ -475,16 +473,28 @@ void DruneConnection::CloseServerSession()
         idle = pool->GetIdleHS2Cxn();
         opening = idle.IsNull() ? nullptr : idle->GetCxn();
     }
+    // After connect the socket may wait without end: the socket time-out of
+    // the connect bounds the close, a new connection's opening included.
+    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
     if (nullptr == opening)
     {
-        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
-                          "No connection to the server is left to close the session on; the session is given up.");
-        sessions->AbandonSession();
-        return;
+        // The connections were dropped after a bound cut a wait short: the
+        // operations left to the session are closed with it.
+        try
+        {
+            apache::thrift::transport::TSocket* noSocket = nullptr;
+            DruneSocketDeadline opened(noSocket, m_settings, DruneSocketDeadline::Clock::now() + closeBound);
+            idle = pool->GetHS2Cxn();
+            opening = idle->GetCxn();
+        }
+        catch (...)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                              "No connection to the server is left to close the session on; the session is given up.");
+            sessions->AbandonSession();
+            return;
+        }
     }
-    // After connect the socket may wait without end: the socket time-out of
-    // the connect bounds the close.
-    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
     DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
                                  DruneSocketDeadline::Clock::now() + closeBound);
     sessions->CloseSession(*opening);

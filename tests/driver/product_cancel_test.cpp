@@ -811,6 +811,10 @@ TEST_P(ProductBoundedWaitTest, AHeldCloseEndsWithinItsBoundAndTheSessionClosesTh
                                                     [&] { return close.close(statement); });
             EXPECT_EQ(SQL_SUCCESS, outcome.result) << outcome.diagnostic.m_state << " " << outcome.diagnostic.m_message;
             EXPECT_LT(outcome.sinceBoundStart, LimitFor(bound)) << Seconds(outcome.sinceBoundStart) << " s";
+            // The driver quotes the alias.
+            const std::optional<OperationRecord> record = OperationOf(selected);
+            ASSERT_TRUE(record.has_value());
+            EXPECT_TRUE(IsOpenOnServer(*record)) << "the held close was not what ended";
             if (!close.freesTheHandle)
             {
                 // The next statement on the handle opens a connection of its own.
@@ -819,14 +823,12 @@ TEST_P(ProductBoundedWaitTest, AHeldCloseEndsWithinItsBoundAndTheSessionClosesTh
                 EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
                 HoldEvery("CloseOperation");
             }
-            // The driver quotes the alias.
-            const std::optional<OperationRecord> record = OperationOf(selected);
-            ASSERT_TRUE(record.has_value());
-            EXPECT_TRUE(IsOpenOnServer(*record)) << "the held close was not what ended";
         }
     }
     m_server->ClearFaults();
     const std::vector<OperationRecord> operations = m_server->Operations();
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+    m_statement = SQL_NULL_HSTMT;
     EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
     m_connection = SQL_NULL_HDBC;
