@@ -818,8 +818,8 @@ TEST_P(ProductBoundedWaitTest, AHeldCloseEndsWithinItsBoundAndTheSessionClosesTh
             if (!close.freesTheHandle)
             {
                 // The next statement on the handle opens a connection of its own.
-                EXPECT_EQ(std::vector<std::string>{"42"}, RowsOf(statement, "SELECT 42"));
                 m_server->ClearFaults();
+                EXPECT_EQ(std::vector<std::string>{"42"}, RowsOf(statement, "SELECT 42"));
                 EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
                 HoldEvery("CloseOperation");
             }
