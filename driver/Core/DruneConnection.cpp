@@ -476,10 +476,18 @@ void DruneConnection::CloseServerSession()
     // After connect the socket may wait without end: the socket time-out of
     // the connect bounds the close, a new connection's opening included.
     const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
+    // Connections dropped because the server stopped answering get no new
+    // one; a close cut short left an operation to the session, which then
+    // gets one, within the same bound.
+    if (nullptr == opening && !sessions->IsOperationLeftOpen())
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                          "No connection to the server is left to close the session on; the session is given up.");
+        sessions->AbandonSession();
+        return;
+    }
     if (nullptr == opening)
     {
-        // The connections were dropped after a bound cut a wait short: the
-        // operations left to the session are closed with it.
         try
         {
             apache::thrift::transport::TSocket* noSocket = nullptr;
@@ -619,12 +627,8 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
                         e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
         // A reply the time-out cut off leaves its connection out of step.
         GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
-        // A cause the connect found stays named: a server that took the
-        // connection and never answered may speak another framing.
-        if (Support::DIAG_CLIENT_UNABLE_TO_CONNECT == e.GetStateKey())
-        {
-            throw;
-        }
+        // A server that took the connection and never answered may speak
+        // another framing: the text that says so stays.
         if (tavro_wstring("TEServerDidNotAnswer") == e.GetLocalizableDiagnostic().GetMessageKey())
         {
             TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, e.GetLocalizableDiagnostic()));

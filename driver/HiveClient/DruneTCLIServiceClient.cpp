@@ -417,6 +417,7 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseWithinBounds",
                           "The operation is left to be closed with the session (%s).",
                           outcome.isShutDown ? "SQLCancel" : "its bound ended the wait");
+        m_sessionManager.NoteOperationLeftOpen();
         Support::CriticalSectionLock lock(m_reconnectLock);
         m_cxnPool->Discard(std::move(m_backendCxn));
     }
