@@ -75,7 +75,16 @@ int HS2Server::Start()
     {
         m_state->http = std::make_shared<HttpExchanges>(options.http);
     }
-    m_state->transport = MakeServerTransport(options, m_state->http);
+    // A rule for "TLSHandshake" holds a TLS handshake before the server's
+    // first answer, as a rule for a call holds the call.
+    ServiceState& service = m_state->service;
+    m_state->transport = MakeServerTransport(options, m_state->http, [&service] {
+        const std::optional<FaultRule> fault = service.NextFault("TLSHandshake");
+        if (fault && FaultKind::Delay == fault->kind)
+        {
+            service.Pause(fault->delayMilliseconds);
+        }
+    });
     std::shared_ptr<apache::thrift::TProcessorFactory> processors;
     if (options.hiveServer1)
     {

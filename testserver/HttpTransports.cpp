@@ -1,6 +1,7 @@
 #include "HttpTransports.h"
 
 #include "HttpServerTransport.h"
+#include "TlsServerContext.h"
 
 #include <thrift/transport/TSSLServerSocket.h>
 #include <thrift/transport/TSSLSocket.h>
@@ -19,9 +20,11 @@ namespace {
 class ServerTlsFactory : public TSSLSocketFactory
 {
 public:
-    ServerTlsFactory(const HttpOptions& options, const std::shared_ptr<HttpExchanges>& exchanges)
-        : TSSLSocketFactory(SSLProtocol::TLSv1_2), m_exchanges(exchanges)
+    ServerTlsFactory(const HttpOptions& options, const std::shared_ptr<HttpExchanges>& exchanges,
+                     HandshakeHook onHandshake)
+        : TSSLSocketFactory(SSLProtocol::TLSv1_2), m_exchanges(exchanges), m_onHandshake(std::move(onHandshake))
     {
+        CallAtHandshakes(ctx_->get(), &m_onHandshake);
         server(true);
         authenticate(false);
         loadCertificate(options.certificate.c_str());
@@ -39,6 +42,7 @@ private:
     }
 
     std::shared_ptr<HttpExchanges> m_exchanges;
+    HandshakeHook m_onHandshake;
 };
 
 } // namespace
@@ -49,12 +53,13 @@ bool IsHttp(TransportKind kind)
 }
 
 std::shared_ptr<TServerTransport> MakeHttpServerTransport(const ServerOptions& options,
-                                                          const std::shared_ptr<HttpExchanges>& exchanges)
+                                                          const std::shared_ptr<HttpExchanges>& exchanges,
+                                                          const HandshakeHook& onHandshake)
 {
     if (options.transport == TransportKind::Https)
     {
-        return std::make_shared<TSSLServerSocket>(options.host, options.port,
-                                                  std::make_shared<ServerTlsFactory>(options.http, exchanges));
+        return std::make_shared<TSSLServerSocket>(
+            options.host, options.port, std::make_shared<ServerTlsFactory>(options.http, exchanges, onHandshake));
     }
     return std::make_shared<TServerSocket>(options.host, options.port);
 }

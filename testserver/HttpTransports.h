@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HttpExchanges.h"
+#include "TlsServerContext.h"
 
 #include <TestServer/ServerOptions.h>
 
@@ -16,7 +17,8 @@ namespace FerrowTestServer {
 bool IsHttp(TransportKind kind);
 // HTTPS records the server name each client asks for in the exchanges.
 std::shared_ptr<apache::thrift::transport::TServerTransport>
-MakeHttpServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& exchanges);
+MakeHttpServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& exchanges,
+                        const HandshakeHook& onHandshake);
 std::shared_ptr<apache::thrift::transport::TTransportFactory>
 MakeHttpTransportFactory(const std::shared_ptr<HttpExchanges>& exchanges);
 

@@ -25,12 +25,32 @@ int VersionNamed(const std::string& name)
     throw std::invalid_argument("unknown TLS version '" + name + "' (1.0, 1.1, 1.2 or 1.3)");
 }
 
+int HookIndex()
+{
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+void OnInfo(const SSL* ssl, int where, int)
+{
+    if (0 == (where & SSL_CB_HANDSHAKE_START))
+    {
+        return;
+    }
+    const auto* hook = static_cast<const HandshakeHook*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), HookIndex()));
+    if (nullptr != hook && *hook)
+    {
+        (*hook)();
+    }
+}
+
 // Thrift keeps its OpenSSL context to the factory's subclasses.
 class ServerSocketFactory : public TSSLSocketFactory
 {
 public:
-    explicit ServerSocketFactory(const TlsOptions& options)
+    ServerSocketFactory(const TlsOptions& options, HandshakeHook onHandshake) : m_onHandshake(std::move(onHandshake))
     {
+        CallAtHandshakes(ctx_->get(), &m_onHandshake);
         // A wrong cap is told before any file is read.
         const int cap = options.maxVersion.empty() ? 0 : VersionNamed(options.maxVersion);
         server(true);
@@ -55,13 +75,21 @@ private:
         }
         SSL_CTX_set_max_proto_version(context, version);
     }
+
+    HandshakeHook m_onHandshake;
 };
 
 } // namespace
 
-std::shared_ptr<TSSLSocketFactory> MakeTlsSocketFactory(const TlsOptions& options)
+void CallAtHandshakes(SSL_CTX* context, const HandshakeHook* hook)
 {
-    return std::make_shared<ServerSocketFactory>(options);
+    SSL_CTX_set_ex_data(context, HookIndex(), const_cast<HandshakeHook*>(hook));
+    SSL_CTX_set_info_callback(context, &OnInfo);
+}
+
+std::shared_ptr<TSSLSocketFactory> MakeTlsSocketFactory(const TlsOptions& options, HandshakeHook onHandshake)
+{
+    return std::make_shared<ServerSocketFactory>(options, std::move(onHandshake));
 }
 
 } // namespace FerrowTestServer

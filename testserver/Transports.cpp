@@ -34,7 +34,8 @@ private:
 } // namespace
 
 std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options,
-                                                      const std::shared_ptr<HttpExchanges>& http)
+                                                      const std::shared_ptr<HttpExchanges>& http,
+                                                      const HandshakeHook& onHandshake)
 {
     switch (options.transport)
     {
@@ -42,11 +43,11 @@ std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& optio
         break;
     case TransportKind::Http:
     case TransportKind::Https:
-        return MakeHttpServerTransport(options, http);
+        return MakeHttpServerTransport(options, http, onHandshake);
     }
     if (options.tls.Enabled())
     {
-        return std::make_shared<TSSLServerSocket>(options.host, options.port, MakeTlsSocketFactory(options.tls));
+        return std::make_shared<TSSLServerSocket>(options.host, options.port, MakeTlsSocketFactory(options.tls, onHandshake));
     }
     return std::make_shared<TServerSocket>(options.host, options.port);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HttpExchanges.h"
+#include "TlsServerContext.h"
 
 #include <TestServer/ServerOptions.h>
 
@@ -16,7 +17,8 @@ namespace FerrowTestServer {
 // HTTP servers share the exchanges among their connections (null for the
 // other transports).
 std::shared_ptr<apache::thrift::transport::TServerTransport>
-MakeServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr);
+MakeServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr,
+                    const HandshakeHook& onHandshake = {});
 std::shared_ptr<apache::thrift::transport::TTransportFactory>
 MakeTransportFactory(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr);
 // The port a listening transport was bound to.

@@ -18,6 +18,8 @@ uint64_t IStatement::GetQueryTimeOutInForce()
     return (nullptr == value) ? 0 : value->GetUIntNativeValue();
 }
 
+void IStatement::InterruptClose() {}
+
 IBatchResult::~IBatchResult() = default;
 
 } // namespace DSI

@@ -66,6 +66,10 @@ public:
     virtual void SetProperty(DSIStmtPropertyKey in_key, Support::AutoPtr<Support::AttributeData> in_value) = 0;
     virtual void OnCancel() = 0;
     virtual void ClearCancel() = 0;
+    // From another thread, while the statement's cursor closes: ends a wait
+    // of the close on the server, leaving the cancel state as it is (a close
+    // is no cancelled work). Nothing by default.
+    virtual void InterruptClose();
 
 private:
     // The listener a batch puts in place of the statement's own, so that the

@@ -431,6 +431,10 @@ private:
     AppDescriptor* m_APD;
     StatementLock m_criticalSection;
     Support::CriticalSection m_cancelCriticalSection;
+    // Set while SQLCloseCursor or SQLFreeStmt(SQL_CLOSE) closes the cursor:
+    // SQLCancel, which cannot take the cancel lock the close holds, ends the
+    // close's wait on the server instead.
+    std::atomic<bool> m_isClosingCursor{false};
     // Written by the frame under the statement lock; SQLCancel's state call
     // may read it from another thread.
     std::atomic<uint8_t> m_entryLogging;

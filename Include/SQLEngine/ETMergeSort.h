@@ -185,6 +185,8 @@ private:
     std::vector<PrefixedRow> m_prefixedRows;
     size_t m_initialMinimum;
     uint64_t m_passCount;
+    // The flag of the Sort in progress, polled within the sort of a block.
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
 } // namespace SQLEngine

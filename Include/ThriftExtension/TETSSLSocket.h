@@ -66,6 +66,7 @@ public:
     uint32_t read(uint8_t* out_buffer, uint32_t in_length) override;
     void write(const uint8_t* in_buffer, uint32_t in_length) override;
     void flush() override;
+    void CompleteHandshake() override { checkHandshake(); }
 
     virtual void access(std::shared_ptr<AccessManager> in_manager) { m_accessManager = in_manager; }
     // The peer check after a handshake: alternative names, then common names

@@ -45,6 +45,11 @@ public:
 
     void flush() override {}
 
+    // Completes the handshake a transport over the open socket would make
+    // at its first read or write (TLS), so that a caller can bound or end
+    // it apart from the first call; nothing for a plain socket.
+    virtual void CompleteHandshake() {}
+
     // The first bytes (at most FIRST_REPLY_SIZE) the server sent on the plain
     // socket this thread opened last. A failed connect reads them to say what
     // kind of server answered (TLS, SASL framing, plain Thrift, HTTP): the

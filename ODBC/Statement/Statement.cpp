@@ -467,6 +467,34 @@ private:
     Support::CriticalSection* m_lock;
 };
 
+// Marks a cursor's close for its life, for SQLCancel from another thread.
+class ClosingCursorScope
+{
+public:
+    explicit ClosingCursorScope(std::atomic<bool>& io_flag, bool in_isClosing = true)
+        : m_flag(in_isClosing ? &io_flag : nullptr)
+    {
+        if (nullptr != m_flag)
+        {
+            m_flag->store(true);
+        }
+    }
+
+    ~ClosingCursorScope()
+    {
+        if (nullptr != m_flag)
+        {
+            m_flag->store(false);
+        }
+    }
+
+    ClosingCursorScope(const ClosingCursorScope&) = delete;
+    ClosingCursorScope& operator=(const ClosingCursorScope&) = delete;
+
+private:
+    std::atomic<bool>* m_flag;
+};
+
 void SendStep(const char* in_message)
 {
     if (nullptr != in_message)
@@ -784,6 +812,13 @@ void Statement::CheckAndThrowCanceledOperation()
 
 int16_t Statement::SQLCancel()
 {
+    if (m_isClosingCursor.load())
+    {
+        // The close holds the cancel lock until it ends; what it waits for
+        // is the server's answer, which SQLCancel may cut short.
+        m_dsiStatement->InterruptClose();
+        return SQL_SUCCESS;
+    }
     CancelMarksSection section(*this);
     const bool isFunctionRunning = 0 != (section.Marks() & MARK_RUNNING);
     try
@@ -925,7 +960,10 @@ int16_t Statement::SQLBindParameter(uint16_t in_number, int16_t in_ioType, int16
 
 int16_t Statement::SQLCloseCursor()
 {
-    return RunInFrame(Frame(FN_CLOSE_CURSOR), [&]() -> int16_t { return Apply(m_state->SQLCloseCursor()); });
+    return RunInFrame(Frame(FN_CLOSE_CURSOR), [&]() -> int16_t {
+        ClosingCursorScope closing(m_isClosingCursor);
+        return Apply(m_state->SQLCloseCursor());
+    });
 }
 
 int16_t Statement::SQLColAttributeW(uint16_t in_column, uint16_t in_field, void* out_characterAttribute,
@@ -1041,7 +1079,10 @@ bool Statement::TrySQLFetchScrollIdleGuardingAsNeeded(int16_t in_orientation, in
 
 int16_t Statement::SQLFreeStmt(uint16_t in_option)
 {
-    return RunInFrame(Frame(FN_FREE_STMT), [&]() -> int16_t { return Apply(m_state->SQLFreeStmt(in_option)); });
+    return RunInFrame(Frame(FN_FREE_STMT), [&]() -> int16_t {
+        ClosingCursorScope closing(m_isClosingCursor, SQL_CLOSE == in_option);
+        return Apply(m_state->SQLFreeStmt(in_option));
+    });
 }
 
 int16_t Statement::SQLGetCursorNameW(void* out_name, int16_t in_bufferLength, int16_t* out_nameLength)

@@ -33,6 +33,38 @@ const uint64_t PREFETCH_DISTANCE = 8;
 // Two input blocks and one output block.
 const size_t LEAST_OWNED_BLOCKS = 3;
 
+// The sort of one block is one call of the standard sort, long enough on a
+// large block to outlast a time-out: the cancel flag and the time-out are
+// polled once per this many comparisons, and per this many rows written.
+const uint32_t STEPS_PER_POLL = 4096;
+
+// A comparison that polls the cancel flag and the time-out now and then.
+// The sort copies it: the count is shared.
+template <typename Less>
+class PolledLess
+{
+public:
+    PolledLess(const Less& in_less, const std::atomic<bool>& in_cancel, uint32_t& io_count)
+        : m_less(in_less), m_cancel(&in_cancel), m_count(&io_count)
+    {
+    }
+
+    template <typename Row>
+    bool operator()(const Row& in_left, const Row& in_right)
+    {
+        if (0 == (++*m_count % STEPS_PER_POLL))
+        {
+            CheckAndThrowIfCanceled(*m_cancel);
+        }
+        return m_less(in_left, in_right);
+    }
+
+private:
+    Less m_less;
+    const std::atomic<bool>* m_cancel;
+    uint32_t* m_count;
+};
+
 Support::ILogger* DriverLog()
 {
     DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
@@ -137,6 +169,7 @@ void ETMergeSort::Sort(Support::AutoPtr<DSI::SwapManager>& io_swapManager, const
     TAVRO_ASSERT(!io_swapManager.IsNull());
     m_srcSwapMgr = std::move(io_swapManager);
     m_passCount = 0;
+    m_cancel = &in_cancel;
     m_initialMinimum = m_srcSwapMgr->GetMinBlockCount();
     LogLine("Sort", "Src Swap Manager %p, Block count %llu, Owned block count %llu. Min owned block count %zu.",
             static_cast<void*>(m_srcSwapMgr.Get()), static_cast<unsigned long long>(m_srcSwapMgr->GetBlockCount()),
@@ -182,10 +215,17 @@ void ETMergeSort::SortOneBlock()
     m_srcSwapMgr->MoveToRow(block, 0, false);
     std::vector<uint64_t> order;
     SortBlock(*block, order, nullptr);
+    uint32_t written = 0;
     for (uint64_t row : order)
     {
+        if (0 == (++written % STEPS_PER_POLL))
+        {
+            CheckAndThrowIfCanceled(*m_cancel);
+        }
         m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
     }
+    // Never reported sorted past a cancel or the time-out.
+    CheckAndThrowIfCanceled(*m_cancel);
     m_srcSwapMgr->MarkFinishRetrieving(block);
     LogLine("Sort", "Dest swap manager %p is the new io swap manager.", static_cast<void*>(m_dstSwapMgr.Get()));
     m_srcSwapMgr->SetMinBlockCount(0);
@@ -337,10 +377,12 @@ void ETMergeSort::MoveToRow(ETChunk& io_chunk, const ETMergeInfo& in_info)
 void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>& out_order,
                             std::vector<ETRowComparator::Prefix>* out_prefixes)
 {
+    CheckAndThrowIfCanceled(*m_cancel);
+    uint32_t comparisons = 0;
     m_rowComparator.SetData(&in_block);
     if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
     {
-        in_block.SortRows(m_rowComparator, out_order);
+        in_block.SortRows(PolledLess<ETRowComparator>(m_rowComparator, *m_cancel, comparisons), out_order);
         if (nullptr != out_prefixes)
         {
             out_prefixes->clear();
@@ -359,11 +401,12 @@ void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>
         m_prefixedRows[index] = PrefixedRow{m_rowComparator.GetPlainPrefix(rows + index * rowSize), index};
     }
     const ETRowComparator& comparator = m_rowComparator;
+    const auto isLess = [&comparator, rows, rowSize](const PrefixedRow& in_left, const PrefixedRow& in_right) {
+        return comparator.IsLessPlain(in_left.m_prefix, rows + in_left.m_index * rowSize, in_right.m_prefix,
+                                      rows + in_right.m_index * rowSize);
+    };
     std::sort(m_prefixedRows.begin(), m_prefixedRows.end(),
-              [&comparator, rows, rowSize](const PrefixedRow& in_left, const PrefixedRow& in_right) {
-                  return comparator.IsLessPlain(in_left.m_prefix, rows + in_left.m_index * rowSize, in_right.m_prefix,
-                                                rows + in_right.m_index * rowSize);
-              });
+              PolledLess<decltype(isLess)>(isLess, *m_cancel, comparisons));
     out_order.resize(rowCount);
     for (uint32_t position = 0; position < rowCount; ++position)
     {

@@ -463,10 +463,8 @@ void DruneConnection::CloseServerSession()
         return;
     }
     // Over the connection that opened it, or one that answered since; the
-    // server otherwise keeps the session until it times out. No new
-    // connection is opened for it: the ones dropped were dropped because the
-    // server stopped answering or went away. Errors are logged by the
-    // session manager.
+    // server otherwise keeps the session until it times out. Errors are
+    // logged by the session manager.
     DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
     DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
@@ -475,16 +473,36 @@ void DruneConnection::CloseServerSession()
         idle = pool->GetIdleHS2Cxn();
         opening = idle.IsNull() ? nullptr : idle->GetCxn();
     }
-    if (nullptr == opening)
+    // After connect the socket may wait without end: the socket time-out of
+    // the connect bounds the close, a new connection's opening included.
+    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
+    // Connections dropped because the server stopped answering get no new
+    // one; a close cut short left an operation to the session, which then
+    // gets one, within the same bound.
+    if (nullptr == opening && !sessions->IsOperationLeftOpen())
     {
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
                           "No connection to the server is left to close the session on; the session is given up.");
         sessions->AbandonSession();
         return;
     }
-    // After connect the socket may wait without end: the socket time-out of
-    // the connect bounds the close.
-    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
+    if (nullptr == opening)
+    {
+        try
+        {
+            apache::thrift::transport::TSocket* noSocket = nullptr;
+            DruneSocketDeadline opened(noSocket, m_settings, DruneSocketDeadline::Clock::now() + closeBound);
+            idle = pool->GetHS2Cxn();
+            opening = idle->GetCxn();
+        }
+        catch (...)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                              "No connection to the server is left to close the session on; the session is given up.");
+            sessions->AbandonSession();
+            return;
+        }
+    }
     DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
                                  DruneSocketDeadline::Clock::now() + closeBound);
     sessions->CloseSession(*opening);
@@ -608,7 +626,13 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
                         "The login time-out of %u s ended the connect: %s", static_cast<unsigned>(seconds),
                         e.GetMessageText(nullptr, "en-US").GetAsUTF8().c_str());
         // A reply the time-out cut off leaves its connection out of step.
-        GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+        GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
+        // A server that took the connection and never answered may speak
+        // another framing: the text that says so stays.
+        if (tavro_wstring("TEServerDidNotAnswer") == e.GetLocalizableDiagnostic().GetMessageKey())
+        {
+            TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, e.GetLocalizableDiagnostic()));
+        }
         TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, DRUNE_ERROR,
                                            tavro_wstring("DruneLoginTimeoutError"),
                                            std::vector<tavro_wstring>{tavro_wstring(std::to_string(seconds))}));
@@ -643,7 +667,7 @@ void DruneConnection::EstablishInternal(int in_seconds)
         {
             CleanUpConnEstablishThread();
             // A reply the time-out cut off leaves its connection out of step.
-            GetClientFactory()->GetBackendCxnPool()->CloseIdleConnections();
+            GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
             throw;
         }
         CleanUpConnEstablishThread();

@@ -96,6 +96,15 @@ void DruneStatement::OnCancel()
     }
 }
 
+void DruneStatement::InterruptClose()
+{
+    IDruneHiveClient* const client = m_cancellableClient.load();
+    if (nullptr != client)
+    {
+        client->InterruptWait();
+    }
+}
+
 void DruneStatement::ClearCancel()
 {
     m_isCancelled = false;

@@ -75,7 +75,14 @@ DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
     const bool closedByServer =
         nullptr != m_directResults && m_directResults->__isset.closeOperation;
     const bool holdsConnection = nullptr != m_backendCxn && !m_backendCxn->IsNull();
-    m_operationHandle.SetCloseOnDestruction(!closedByServer && m_hasExecuted && holdsConnection);
+    const bool isClosing = !closedByServer && m_hasExecuted && holdsConnection;
+    if (isClosing && nullptr != m_closer)
+    {
+        m_operationHandle.SetCloseOnDestruction(false);
+        m_closer->CloseWithinBounds(m_operationHandle.Get(), m_isQueryTimeoutEnabled ? m_queryTimeout : 0);
+        return;
+    }
+    m_operationHandle.SetCloseOnDestruction(isClosing);
 }
 
 } // namespace Drune

@@ -271,6 +271,22 @@ void DruneHiveCxnPool::CloseIdleConnections()
     m_idleHS2Cxns.clear();
 }
 
+void DruneHiveCxnPool::DiscardIdleConnections()
+{
+    {
+        CriticalSectionLock lock(m_lock);
+        for (DruneTCLIServiceIf* cxn : m_idleHS2Cxns)
+        {
+            if (nullptr != cxn->GetTSocketPtrRef())
+            {
+                cxn->GetTSocketPtrRef()->setRecvTimeout(1);
+                cxn->GetTSocketPtrRef()->setSendTimeout(1);
+            }
+        }
+    }
+    CloseIdleConnections();
+}
+
 void DruneHiveCxnPool::SetSessionOpeningCxn(DruneTCLIServiceIf& in_cxn)
 {
     CriticalSectionLock lock(m_lock);

@@ -18,6 +18,7 @@
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEConnectFailure.h"
 #include "ThriftExtension/TEUtils.h"
+#include "ThriftExtension/TETSocket.h"
 #include "DSI/OperationCanceledException.h"
 
 #include <thrift/transport/TSocket.h>
@@ -34,6 +35,9 @@ using Support::tavro_wstring;
 namespace {
 
 const char CLASS_NAME[] = "FOTCLIServiceClient";
+
+// What the cancel and close after a time-out may add to the call's wait.
+constexpr std::chrono::milliseconds CANCEL_AND_CLOSE_BUDGET(300);
 
 // HIVE_CLI_SERVICE_PROTOCOL_V6 and later read row sets as columns.
 const int32_t LAST_ROW_BASED_PROTOCOL = cli::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
@@ -149,6 +153,14 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
     try
     {
         m_backendCxn = m_cxnPool->GetHS2Cxn();
+        // A TLS handshake, and an HTTP connection, would otherwise wait in
+        // the first call, which a statement's execution must not cut off.
+        m_backendCxn->GetCxn()->Open();
+        if (auto* const socket =
+                dynamic_cast<apache::thrift::transport::TETSocket*>(m_backendCxn->GetCxn()->GetTSocketPtrRef()))
+        {
+            socket->CompleteHandshake();
+        }
         outcome = m_wait.End();
     }
     catch (...)
@@ -193,8 +205,16 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::CreateQueryExecutionContext(
     const DruneStatement* in_statement, _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateQueryExecutionContext");
-    return new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log,
-                                                 in_statement, in_isExecuteOnly, in_schema, in_untranslatedQuery);
+    DruneHS2AutoQueryExecutionContext* const context =
+        new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log,
+                                              in_statement, in_isExecuteOnly, in_schema, in_untranslatedQuery);
+    // A statement's close waits within its bounds; the connection's own
+    // client has none to give.
+    if (nullptr != m_boundCancelFlag)
+    {
+        context->m_closer = this;
+    }
+    return context;
 }
 
 std::string DruneTCLIServiceClient::GetInfo(cli::TGetInfoType::type in_type)
@@ -344,6 +364,71 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
     catch (...)
     {
         RethrowAsClientError("DruneAsyncCancelQueryError");
+    }
+}
+
+void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_handle,
+                                               unsigned in_queryTimeout) noexcept
+{
+    try
+    {
+        if (m_backendCxn.IsNull() || nullptr == m_backendCxn->GetCxn())
+        {
+            return;
+        }
+        DruneTCLIServiceIf& cxn = *m_backendCxn->GetCxn();
+        bool isCutShort = false;
+        DruneInterruptibleWait::Outcome outcome;
+        {
+            std::optional<DruneSocketDeadline> deadline;
+            if (0 != in_queryTimeout)
+            {
+                deadline.emplace(cxn.GetTSocketPtrRef(), *m_settings,
+                                 DruneSocketDeadline::Clock::now() + std::chrono::seconds(in_queryTimeout));
+            }
+            ThriftExtension::TESocketWatch::Scope watch(&m_wait);
+            m_wait.Begin(true);
+            apache::thrift::transport::TSocket* const socket = cxn.GetTSocketPtrRef();
+            if (nullptr != socket && socket->getSocketFD() >= 0)
+            {
+                m_wait.Opened(socket->getSocketFD());
+            }
+            try
+            {
+                cli::TCloseOperationReq request;
+                request.operationHandle = in_handle;
+                cli::TCloseOperationResp response;
+                cxn.CloseOperation(response, request);
+            }
+            catch (const TTransportException& e)
+            {
+                isCutShort = true;
+                m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseWithinBounds",
+                                  "The close of the operation did not finish: %s", e.what());
+            }
+            outcome = m_wait.End();
+        }
+        if (!isCutShort && !outcome.isShutDown)
+        {
+            return;
+        }
+        // The reply may still come: the connection is out of step. The
+        // server closes the operation with the session.
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseWithinBounds",
+                          "The operation is left to be closed with the session (%s).",
+                          outcome.isShutDown ? "SQLCancel" : "its bound ended the wait");
+        m_sessionManager.NoteOperationLeftOpen();
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
+    }
+    catch (const std::exception& e)
+    {
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseWithinBounds", "Closing the operation failed: %s",
+                          e.what());
+    }
+    catch (...)
+    {
+        // Never out of a destructor.
     }
 }
 
@@ -613,7 +698,9 @@ void DruneTCLIServiceClient::CancelAndCloseAfterTimeout(const DruneHS2AutoQueryE
     }
     try
     {
-        CallOnOwnCxn(DruneSocketDeadline::Clock::now() + std::chrono::seconds(1), [&](DruneTCLIServiceIf& io_cxn) {
+        // Within the half second a call may take past its bound; a server
+        // that does not answer in it closes the operation with the session.
+        CallOnOwnCxn(DruneSocketDeadline::Clock::now() + CANCEL_AND_CLOSE_BUDGET, [&](DruneTCLIServiceIf& io_cxn) {
             cli::TCancelOperationReq cancel;
             cancel.operationHandle = reply.operationHandle;
             cli::TCancelOperationResp cancelled;

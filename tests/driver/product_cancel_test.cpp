@@ -141,6 +141,7 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
         const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(port) + ";" +
                                  in_transport.keys + tlsKeys + ";" + in_keys;
+        m_connectText = text;
         ASSERT_EQ(SQL_SUCCESS, SQLDriverConnect(m_connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
                                                 SQL_DRIVER_NOPROMPT))
             << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
@@ -202,6 +203,8 @@ protected:
     }
 
     std::unique_ptr<HS2Server> m_server;
+    // The keys of the last connect, for a second connection to the server.
+    std::string m_connectText;
     static TempDirectory* s_certificates;
     static bool s_madeCertificates;
 };
@@ -684,6 +687,268 @@ TEST_P(ProductHeldCallTest, ACancelDuringAHeldFinalExecuteIsReportedByTheExecute
     EXPECT_FALSE(IsOpenOnServer(*record));
     ExpectTheHandleServesTheNextStatement();
 }
+
+// What a held wait may take past its bound: the half second the driver
+// allows itself, and as much again for a loaded machine. A wait the bound
+// missed lasts until the server's 30 s hold ends.
+constexpr std::chrono::milliseconds kPastTheBound(950);
+constexpr std::chrono::seconds kQueryTimeOut(1);
+constexpr std::chrono::seconds kLoginTimeOut(2);
+
+using Clock = std::chrono::steady_clock;
+
+// How a bounded call ended, and how long after its bound started: the call's
+// start for a time-out, the moment of SQLCancel for a cancel.
+struct TimedOutcome
+{
+    SQLRETURN result;
+    Diagnostic diagnostic;
+    Clock::duration sinceBoundStart;
+};
+
+double Seconds(Clock::duration in_duration)
+{
+    return std::chrono::duration<double>(in_duration).count();
+}
+
+class ProductBoundedWaitTest : public ProductHeldCallTest
+{
+protected:
+    // in_run on a thread; under Bound::Cancel, SQLCancel on in_cancelled once
+    // the server has received the held call (or handshake) named in_held.
+    TimedOutcome RunBounded(Bound in_bound, const char* in_held, SQLSMALLINT in_diagnosticType,
+                            SQLHANDLE in_diagnosticHandle, SQLHSTMT in_cancelled,
+                            const std::function<SQLRETURN()>& in_run)
+    {
+        const int arrived = m_server->ArrivedCount(in_held);
+        const Clock::time_point started = Clock::now();
+        std::future<std::pair<SQLRETURN, Clock::time_point>> running = std::async(std::launch::async, [&] {
+            const SQLRETURN result = in_run();
+            return std::make_pair(result, Clock::now());
+        });
+        Clock::time_point boundStart = started;
+        if (Bound::Cancel == in_bound)
+        {
+            const auto guard = Clock::now() + std::chrono::minutes(1);
+            while (m_server->ArrivedCount(in_held) <= arrived && Clock::now() < guard &&
+                   std::future_status::timeout == running.wait_for(std::chrono::milliseconds(2)))
+            {
+            }
+            boundStart = Clock::now();
+            EXPECT_EQ(SQL_SUCCESS, SQLCancel(in_cancelled));
+        }
+        if (std::future_status::ready != running.wait_for(std::chrono::minutes(1)))
+        {
+            ADD_FAILURE() << "still running a minute after the bound";
+        }
+        const auto ended = running.get();
+        const Diagnostic diagnostic = SQL_SUCCEEDED(ended.first) && SQL_SUCCESS_WITH_INFO != ended.first
+                                          ? Diagnostic()
+                                          : DiagnosticOf(in_diagnosticType, in_diagnosticHandle);
+        return TimedOutcome{ended.first, diagnostic, ended.second - boundStart};
+    }
+
+    // in_loopSecond: an execution's waits end where its polling loop trips,
+    // which counts whole seconds (a time-out of 1 trips at 2).
+    static std::chrono::milliseconds LimitFor(Bound in_bound, std::chrono::seconds in_timeOut = kQueryTimeOut,
+                                              bool in_loopSecond = false)
+    {
+        if (Bound::Cancel == in_bound)
+        {
+            return kPastTheBound;
+        }
+        return std::chrono::milliseconds(in_timeOut) + std::chrono::seconds(in_loopSecond ? 1 : 0) + kPastTheBound;
+    }
+
+    static void SetQueryTimeOut(SQLHSTMT in_statement, Bound in_bound)
+    {
+        const SQLULEN seconds = Bound::QueryTimeOut == in_bound ? SQLULEN(kQueryTimeOut.count()) : 0;
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(in_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0));
+    }
+};
+
+// A close the server holds back: SQLFreeStmt(SQL_CLOSE), SQLCloseCursor and
+// the close inside SQLFreeHandle end at the query time-out, and the first two
+// at SQLCancel, reporting success; the operation is closed with the session,
+// and the statement serves on.
+TEST_P(ProductBoundedWaitTest, AHeldCloseEndsWithinItsBoundAndTheSessionClosesTheOperation)
+{
+    struct Close
+    {
+        const char* name;
+        bool freesTheHandle;
+        std::function<SQLRETURN(SQLHSTMT)> close;
+    };
+    const Close closes[] = {
+        {"SQLFreeStmt(SQL_CLOSE)", false, [](SQLHSTMT in_statement) { return SQLFreeStmt(in_statement, SQL_CLOSE); }},
+        {"SQLCloseCursor", false, [](SQLHSTMT in_statement) { return SQLCloseCursor(in_statement); }},
+        {"SQLFreeHandle", true, [](SQLHSTMT in_statement) { return SQLFreeHandle(SQL_HANDLE_STMT, in_statement); }},
+    };
+    ConnectOver(GetParam(), {}, "EnableDirectResults=0");
+    ASSERT_FALSE(HasFatalFailure());
+    HoldEvery("CloseOperation");
+    int round = 0;
+    for (const Close& close : closes)
+    {
+        for (const Bound bound : {Bound::QueryTimeOut, Bound::Cancel})
+        {
+            // A handle being freed is gone for another thread's SQLCancel.
+            if (close.freesTheHandle && Bound::Cancel == bound)
+            {
+                continue;
+            }
+            SCOPED_TRACE(std::string(close.name) + " held, ended by " + NameOf(bound));
+            SQLHSTMT statement = SQL_NULL_HSTMT;
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+            SetQueryTimeOut(statement, bound);
+            const std::string selected = "SELECT " + std::to_string(7000 + ++round) + " AS";
+            const std::string text = selected + " closing";
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text(text), SQL_NTS))
+                << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+            const TimedOutcome outcome = RunBounded(bound, "CloseOperation", SQL_HANDLE_STMT, statement, statement,
+                                                    [&] { return close.close(statement); });
+            EXPECT_EQ(SQL_SUCCESS, outcome.result) << outcome.diagnostic.m_state << " " << outcome.diagnostic.m_message;
+            EXPECT_LT(outcome.sinceBoundStart, LimitFor(bound)) << Seconds(outcome.sinceBoundStart) << " s";
+            // The driver quotes the alias.
+            const std::optional<OperationRecord> record = OperationOf(selected);
+            ASSERT_TRUE(record.has_value());
+            EXPECT_TRUE(IsOpenOnServer(*record)) << "the held close was not what ended";
+            if (!close.freesTheHandle)
+            {
+                // The next statement on the handle opens a connection of its own.
+                m_server->ClearFaults();
+                EXPECT_EQ(std::vector<std::string>{"42"}, RowsOf(statement, "SELECT 42"));
+                EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+                HoldEvery("CloseOperation");
+            }
+        }
+    }
+    m_server->ClearFaults();
+    const std::vector<OperationRecord> operations = m_server->Operations();
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+    m_statement = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
+    m_connection = SQL_NULL_HDBC;
+    for (const OperationRecord& operation : operations)
+    {
+        EXPECT_FALSE(IsOpenOnServer(operation)) << operation.statement << " stays open after the session closed";
+    }
+}
+
+// A connect whose OpenSession the server holds back ends at the login
+// time-out with HYT00, counted once over every transport (TLS and HTTPS
+// included), after one session request.
+TEST_P(ProductBoundedWaitTest, AHeldSessionRequestEndsAtTheLoginTimeOutCountedOnce)
+{
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    HoldEvery("OpenSession");
+    const int requests = m_server->ArrivedCount("OpenSession");
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
+                                             reinterpret_cast<SQLPOINTER>(SQLULEN(kLoginTimeOut.count())), 0));
+    const TimedOutcome outcome =
+        RunBounded(Bound::QueryTimeOut, "OpenSession", SQL_HANDLE_DBC, connection, SQL_NULL_HSTMT, [&] {
+            return SQLDriverConnect(connection, nullptr, Text(m_connectText), SQL_NTS, nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT);
+        });
+    EXPECT_EQ(SQL_ERROR, outcome.result);
+    EXPECT_EQ("HYT00", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+    EXPECT_LT(outcome.sinceBoundStart, LimitFor(Bound::QueryTimeOut, kLoginTimeOut))
+        << Seconds(outcome.sinceBoundStart) << " s";
+    EXPECT_EQ(requests + 1, m_server->ArrivedCount("OpenSession"));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+}
+
+// A statement's first SQLExecDirect on a connection of its own whose TLS
+// handshake the server holds back (TLS and HTTPS; the other transports have
+// none to hold): SQLCancel ends it with HY008, the query time-out with HYT00.
+TEST_P(ProductBoundedWaitTest, AHeldHandshakeOfAStatementsFirstExecutionEndsWithinItsBound)
+{
+    if (!GetParam().isTls && TransportKind::Https != GetParam().kind)
+    {
+        GTEST_SKIP() << "no TLS handshake on this transport";
+    }
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    // The first statement keeps the connection the connect opened.
+    EXPECT_EQ(std::vector<std::string>{"1"}, RowsOf(m_statement, "SELECT 1"));
+    HoldEvery("TLSHandshake");
+    for (const Bound bound : {Bound::Cancel, Bound::QueryTimeOut})
+    {
+        SCOPED_TRACE(std::string("ended by ") + NameOf(bound));
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        SetQueryTimeOut(statement, bound);
+        const TimedOutcome outcome = RunBounded(bound, "TLSHandshake", SQL_HANDLE_STMT, statement, statement, [&] {
+            return SQLExecDirect(statement, Text("SELECT 42 AS handshaken"), SQL_NTS);
+        });
+        EXPECT_EQ(SQL_ERROR, outcome.result);
+        EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+        EXPECT_LT(outcome.sinceBoundStart, LimitFor(bound, kQueryTimeOut, true))
+            << Seconds(outcome.sinceBoundStart) << " s";
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    }
+}
+
+// A page the server holds back whose operation's cancel is held as well (a
+// server that stopped answering): the fetch ends at the query time-out, the
+// cancel and close after it within what is left of the half second.
+TEST_P(ProductBoundedWaitTest, AHeldPageEndsAtTheQueryTimeOutWhateverTheCancelAfterIt)
+{
+    ConnectOver(GetParam(), {}, "EnableDirectResults=0");
+    ASSERT_FALSE(HasFatalFailure());
+    SetQueryTimeOut(m_statement, Bound::QueryTimeOut);
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42 AS paged"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    HoldEvery("FetchResults");
+    HoldEvery("CancelOperation");
+    const TimedOutcome outcome = RunBounded(Bound::QueryTimeOut, "FetchResults", SQL_HANDLE_STMT, m_statement,
+                                            m_statement, [&] { return SQLFetch(m_statement); });
+    EXPECT_EQ(SQL_ERROR, outcome.result);
+    EXPECT_EQ("HYT00", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+    EXPECT_LT(outcome.sinceBoundStart, LimitFor(Bound::QueryTimeOut)) << Seconds(outcome.sinceBoundStart) << " s";
+    m_server->ClearFaults();
+}
+
+// A connect to a server that takes the connection but speaks another
+// framing (SASL to a plain binary server) names the framing within the login
+// time-out.
+TEST_P(ProductBoundedWaitTest, AFramingMismatchIsNamedWithinTheLoginTimeOut)
+{
+    if (std::string("Binary") != GetParam().name)
+    {
+        GTEST_SKIP() << "one server framing is enough";
+    }
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHDBC connection = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT,
+                                             reinterpret_cast<SQLPOINTER>(SQLULEN(kLoginTimeOut.count())), 0));
+    const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_server->Port()) +
+                             ";AuthMech=3;UID=u;PWD=p;ThriftTransport=1";
+    const TimedOutcome outcome =
+        RunBounded(Bound::QueryTimeOut, "OpenSession", SQL_HANDLE_DBC, connection, SQL_NULL_HSTMT, [&] {
+            return SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT);
+        });
+    EXPECT_EQ(SQL_ERROR, outcome.result);
+    EXPECT_EQ("HYT00", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+    EXPECT_NE(std::string::npos,
+              outcome.diagnostic.m_message.find("sent nothing in answer to the driver's SASL framing"))
+        << outcome.diagnostic.m_message;
+    EXPECT_LT(outcome.sinceBoundStart, LimitFor(Bound::QueryTimeOut, kLoginTimeOut))
+        << Seconds(outcome.sinceBoundStart) << " s";
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductBoundedWaitTest, ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Transports, ProductHeldCallTest, ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });

@@ -40,6 +40,9 @@ public:
     // the server wait its client is in.
     void OnCancel() override;
     void ClearCancel() override;
+    // Ends the close's wait on the server; the operation is then closed
+    // with the session.
+    void InterruptClose() override;
 
     // The statement's backend client, asked of the connection's client
     // factory on first use and kept; never null. A failed creation leaves

@@ -14,6 +14,19 @@ class ILogger;
 
 namespace Drune {
 
+// Closes a statement's server operation within the statement's bounds: its
+// query time-out and SQLCancel. A close cut short leaves the operation to be
+// closed with the session; it never throws.
+class IDruneOperationCloser
+{
+public:
+    virtual void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
+                                   unsigned in_queryTimeout) noexcept = 0;
+
+protected:
+    ~IDruneOperationCloser() = default;
+};
+
 class DruneAutoCloseTOperationHandle
 {
 public:

@@ -103,6 +103,9 @@ public:
     Support::ILogger& m_log;
     // The client's holder: the connection every call of this context uses.
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* m_backendCxn;
+    // Closes the operation at the end within the statement's bounds; null:
+    // the handle closes it over the holder's connection.
+    IDruneOperationCloser* m_closer = nullptr;
 };
 
 // The reply of a key call, held in a base of its context so that it is

@@ -115,6 +115,10 @@ public:
     void ReleaseBackendCxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
 
     void CloseIdleConnections();
+    // Closes the idle connections after a time-out cut a reply short: none
+    // waits for its peer as it closes (a TLS shutdown would wait for the
+    // server's), since the server may not answer.
+    void DiscardIdleConnections();
 
     // The connection that opened the server session, as the session
     // manager records it; null when none.

@@ -10,6 +10,7 @@
 
 #include <thrift-generated/TCLIService_types.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ public:
 
     bool IsSessionOpen();
 
+    // A close cut short left an operation open for the session's close:
+    // the session is then worth a new connection at disconnect even when
+    // every connection was dropped.
+    void NoteOperationLeftOpen() { m_isOperationLeftOpen = true; }
+    bool IsOperationLeftOpen() const { return m_isOperationLeftOpen; }
+
     // A new HiveServer1 connection: each server-side property as a "set"
     // statement (followed by clean unless DisableHS1QueryCleanup), then the
     // current database made the connection's. Server errors propagate.
@@ -118,6 +125,7 @@ private:
     std::string m_ssCatalog;
     bool m_isProtocolVersionSet;
     bool m_isReinitializeRequested;
+    std::atomic<bool> m_isOperationLeftOpen{false};
     bool m_isServerInfoRetrieved;
 };
 

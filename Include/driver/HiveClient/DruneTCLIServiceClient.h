@@ -6,6 +6,7 @@
 // its connection against heartbeats.
 #pragma once
 
+#include "driver/HiveClient/DruneAutoCloseTOperationHandle.h"
 #include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/DruneInterruptibleWait.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
@@ -67,7 +68,7 @@ enum DruneSchemaCacheSlot
     DRUNE_SCHEMA_SLOT_COUNT
 };
 
-class DruneTCLIServiceClient : public IDruneHiveClient
+class DruneTCLIServiceClient : public IDruneHiveClient, public IDruneOperationCloser
 {
 public:
     // Opens nothing; in_statementListener may be null.
@@ -157,6 +158,13 @@ public:
     // Under the reconnect lock, the pool replaces the client's connection.
     // AutoReconnect off: "DruneAutoReconnectNotAllowedError".
     void Reconnect(apache::thrift::transport::TTransportException& in_cause, bool in_forceDiscovery) override;
+
+    // CloseOperation over the client's connection, bounded by the query
+    // time-out (0: the socket time-out alone) and ended by SQLCancel; a close
+    // cut short discards the connection, whose reply is out of step, and
+    // leaves the operation to the session's close.
+    void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
+                           unsigned in_queryTimeout) noexcept override;
 
     // CancelOperation over the client's connection; never throws.
     void CancelOperation(const apache::hive::service::cli::thrift::TOperationHandle& in_handle);

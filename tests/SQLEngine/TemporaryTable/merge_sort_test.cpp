@@ -9,11 +9,13 @@
 #include "SQLEngine/ETKeySet.h"
 #include "SQLEngine/ETMergeSort.h"
 #include "SQLEngine/ETRowComparator.h"
+#include "Support/CallTimeOut.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace FerrowTest {
 namespace {
@@ -385,6 +387,39 @@ TEST_F(MergeSortTest, ACancelInThePassGivesEveryRowBack)
     EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
     const OracleRows held = ReadManagerRows(*manager, TYPES);
     EXPECT_EQ("", DescribeDifference(held, m_oracle->Query("SELECT big, name, payload FROM t")));
+}
+
+// A single block is sorted in one go: a cancel or a passed time-out ends it
+// as it ends the passes, and the source keeps every row.
+TEST_F(MergeSortTest, AOneBlockSortEndsAtTheCancelAndAtTheTimeOut)
+{
+    struct Stop
+    {
+        const char* name;
+        const char* key;
+    };
+    for (const Stop stop : {Stop{"cancel", "OperationCanceled"}, Stop{"time-out", "EngineQueryTimeOut"}})
+    {
+        SCOPED_TRACE(stop.name);
+        AutoPtr<SwapManager> manager = Fill(1, 17, 3);
+        ASSERT_EQ(1u, manager->GetBlockCount());
+        UseKeys({{1, true}, {2, false}}, 2);
+        m_cancel = ("cancel" == std::string(stop.name));
+        {
+            Tavro::Support::CallTimeOut::Scope bound(m_cancel ? 0 : 1);
+            if (!m_cancel)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            }
+            ETMergeSort sort(FAN_IN, m_comparator);
+            EXPECT_EQ(stop.key, RaisedKey([&] { sort.Sort(manager, m_cancel); }));
+        }
+        m_cancel = false;
+        ASSERT_FALSE(manager.IsNull());
+        EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+        const OracleRows held = ReadManagerRows(*manager, TYPES);
+        EXPECT_EQ("", DescribeDifference(held, m_oracle->Query("SELECT big, name, payload FROM t")));
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -264,6 +265,39 @@ class FirstConnect(unittest.TestCase):
                     self.assertRefused("Host=127.0.0.1;Port=%d;%s" % (server.port, keys), state, phrases,
                                        LOGIN_SECONDS)
 
+    def test_a_framing_mismatch_is_named_within_the_login_time_out(self):
+        # Host and Port alone speak SASL; a plain binary server waits for the
+        # rest of a message that never comes. Each time-out runs on a thread
+        # of its own. pyodbc tries the ANSI connect again after a failed
+        # wide one, which waits the login time-out once more: the ANSI call
+        # alone is one connect of the driver's.
+        results = {}
+
+        def attempt(server, seconds):
+            started = time.monotonic()
+            try:
+                pyodbc.connect("DRIVER={%s};Host=127.0.0.1;Port=%d" % (DRIVER_NAME, server.port),
+                               autocommit=True, timeout=seconds, ansi=True).close()
+                results[seconds] = (None, "connected", time.monotonic() - started)
+            except pyodbc.Error as error:
+                results[seconds] = (error.args[0], error.args[1], time.monotonic() - started)
+
+        with Server("--no-sasl") as first, Server("--no-sasl") as second:
+            threads = [threading.Thread(target=attempt, args=(server, seconds))
+                       for server, seconds in ((first, 5), (second, 10))]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+        for seconds in (5, 10):
+            with self.subTest(login_timeout=seconds):
+                state, message, elapsed = results[seconds]
+                self.assertEqual("HYT00", state, message)
+                self.assertIn("sent nothing in answer to the driver's SASL framing (ThriftTransport=1)", message)
+                # The half second the driver allows itself, and as much
+                # again for a loaded machine.
+                self.assertLess(elapsed, seconds + 1.0, message)
+
 
 def main():
     global SERVER, LIBRARY, WORK
@@ -278,7 +312,7 @@ def main():
         # Nothing configures the driver: no configuration file, no message path.
         for variable in ("TAVROFERROWINI", "ERRORMESSAGESPATH"):
             os.environ.pop(variable, None)
-        result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2).result
+        result = unittest.main(argv=sys.argv[:1] + sys.argv[3:], exit=False, verbosity=2).result
         return 0 if result.wasSuccessful() else 1
     finally:
         shutil.rmtree(WORK, ignore_errors=True)
