@@ -5,6 +5,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/ETLongDataCacheTable.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -76,7 +77,7 @@ bool ETTemporaryTableInfo::MarkLongDataColumns()
     bool hasLongData = false;
     for (uint16_t column = 0; column < nCols; ++column)
     {
-        if (m_columns->GetColumn(column)->GetMetadata()->IsLOBType())
+        if (DSI::RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()))
         {
             m_longDataColumns[column] = 1;
             hasLongData = true;
