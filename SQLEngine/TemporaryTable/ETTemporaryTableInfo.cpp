@@ -53,6 +53,14 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
 {
     const bool hasLongData = MarkLongDataColumns();
     m_hasRelationSource = true;
+    if (hasLongData && nullptr == in_source && in_forceLongDataCache)
+    {
+        // The owner writes each value whole: the cache keeps it, and the
+        // rows take their bookmarks from the cache.
+        m_hasRelationSource = false;
+        UseCacheTable(in_memoryContext, in_compress, in_source);
+        return;
+    }
     if (!hasLongData || nullptr == in_source)
     {
         return;
