@@ -132,8 +132,9 @@ void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vec
     {
         Support::SqlTypeMetadata* metadata = in_columns->GetColumn(column)->GetMetadata();
         io_dataRequests.emplace_back(metadata, false);
-        io_dataRequests.back().SetMaxSize(DSI::RowProperties::IsLongData(*metadata) ? DSI::TemporaryTable::GetMaxCachedLOBSize()
-                                                                : ETDataRequest::RETRIEVE_ALL_DATA);
+        io_dataRequests.back().SetMaxSize(DSI::RowProperties::IsLongData(*metadata)
+                                              ? DSI::TemporaryTable::GetMaxCachedLOBSize()
+                                              : ETDataRequest::RETRIEVE_ALL_DATA);
     }
     TAVRO_ASSERT(io_dataRequests.size() == in_columns->GetColumnCount());
 }
