@@ -166,6 +166,10 @@ class EngineTextCells(unittest.TestCase):
             ("grouped aggregates", "SELECT id, MIN(txt), MAX(txt) FROM ls{from}{where} GROUP BY id ORDER BY id",
              LONG_ROWS[SIZE]),
             ("aggregates", "SELECT MIN(txt), MAX(txt), COUNT(DISTINCT txt) FROM ls{from}{where}", 1),
+            ("union", "SELECT txt FROM ls{from}{where} UNION SELECT txt FROM ls{from}{where} ORDER BY 1", distinct),
+            ("computed text", "SELECT UPPER(txt), CONCAT(txt, 'z'), COUNT(*) FROM ls{from}{where} "
+                              "GROUP BY UPPER(txt), CONCAT(txt, 'z') ORDER BY 2", distinct),
+            ("cast", "SELECT DISTINCT CAST(txt AS STRING) FROM ls{from}{where} ORDER BY 1", distinct),
             ("join", "SELECT a.txt, COUNT(*) FROM ls a JOIN ls b ON a.txt = b.txt{from}{where} "
                      "GROUP BY a.txt ORDER BY a.txt", distinct),
         ]
