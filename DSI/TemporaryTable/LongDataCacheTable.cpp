@@ -31,7 +31,7 @@ Support::AutoPtr<LongDataCacheInfo> LongDataCacheTable::Prepare(IColumns* in_col
     for (uint16_t column = 0; column < count; ++column)
     {
         IColumn* source = in_columns->GetColumn(column);
-        if (!source->GetMetadata()->IsLOBType())
+        if (!RowProperties::IsLongData(*source->GetMetadata()))
         {
             continue;
         }

@@ -182,7 +182,7 @@ uint32_t RowProperties::GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDa
     TAVRO_ASSERT(in_column);
     Support::SqlTypeMetadata* metadata = in_column->GetMetadata();
     TAVRO_ASSERT(metadata);
-    if (metadata->IsCharacterOrBinaryType() && metadata->IsLOBType())
+    if (metadata->IsCharacterOrBinaryType() && IsLongData(*metadata))
     {
         return in_longDataWidth;
     }
@@ -219,6 +219,11 @@ uint32_t RowProperties::GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDa
             return Support::tavro_number_cast_throw<uint32_t>(metadata->GetOctetLength(), __func__, __FILE__,
                                                               __LINE__);
     }
+}
+
+bool RowProperties::IsLongData(const Support::SqlTypeMetadata& in_metadata)
+{
+    return in_metadata.IsLOBType() || (in_metadata.IsCharacterOrBinaryType() && in_metadata.IsLengthUnbounded());
 }
 
 Support::AutoPtr<DSIResultSetColumn> RowProperties::CopyIColumn(IColumn* in_column)

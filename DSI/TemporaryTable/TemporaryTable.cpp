@@ -10,6 +10,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/NumberCast.h"
@@ -78,7 +79,7 @@ void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTab
     std::vector<uint8_t> flags(count, 0);
     for (uint16_t column = 0; column < count; ++column)
     {
-        flags[column] = m_columns->GetColumn(column)->GetMetadata()->IsLOBType() ? 1 : 0;
+        flags[column] = RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()) ? 1 : 0;
     }
     m_longDataColumns.swap(flags);
     UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(in_table->GetBookmarkSize(), __func__, __FILE__,

@@ -31,6 +31,7 @@ public:
     ~ETLongDataCacheTable() override;
 
     // A piece of the source's current value of the column; true when more
+    // follows. Without a source the data holds the value whole: nothing
     // follows. Null data is an internal assertion.
     bool RetrieveSourceDataToCache(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
                                    int64_t in_maxSize) override;

@@ -33,9 +33,10 @@ public:
     ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryContext, bool in_compress, DSI::IColumns& in_columns,
                          DSI::IResult& in_source);
     // Over the rows of a relation (null: rows its owner appends, whose long
-    // values keep their cached bytes only). Long values are read again
-    // through the relation's bookmarks, or cached when it has none or when
-    // in_forceLongDataCache asks for it.
+    // values keep their cached bytes only, or, when in_forceLongDataCache
+    // asks for it, are cached whole as the owner writes them). Long values
+    // are read again through the relation's bookmarks, or cached when it has
+    // none or when in_forceLongDataCache asks for it.
     ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryContext, bool in_compress, DSI::IColumns* in_columns,
                          ETRelationalExpr* in_source, bool in_forceLongDataCache);
     ~ETTemporaryTableInfo() override;

@@ -645,6 +645,11 @@ AutoPtr<DSI::DSIResultSetColumns> AEMetadataUtils::GetMetadataColsForSetOperatio
         {
             SETHROW(in_errorKind, QualifiedNameOf(*left), QualifiedNameOf(*right));
         }
+        // Either side's text of any length is the result's.
+        if (type->IsCharacterOrBinaryType() && (leftType->IsLengthUnbounded() || rightType->IsLengthUnbounded()))
+        {
+            type->SetIsLengthUnbounded(true);
+        }
         const DSI::DSIColumnMetadata& leftColumn = *left->GetReadOnlyColumnMetadata();
         const DSI::DSIColumnMetadata& rightColumn = *right->GetReadOnlyColumnMetadata();
         AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata(leftColumn));
@@ -685,7 +690,13 @@ void AEMetadataUtils::CoerceMetadataForUnion(ICoercionHandler& in_handler,
             }
             SETHROW(SE_ERR_INCOMP_COLUMN_TYPES, typeList + tavro_wstring(")"));
         }
+        // Any value's text of any length is the common type's.
+        const bool isUnbounded = type->IsLengthUnbounded() || columnType->IsLengthUnbounded();
         type = std::move(coerced);
+        if (isUnbounded && type->IsCharacterOrBinaryType())
+        {
+            type->SetIsLengthUnbounded(true);
+        }
 
         const DSI::DSIColumnMetadata before(*columnMetadata);
         columnMetadata->m_charOrBinaryLength = ColumnSizeOf(*type);

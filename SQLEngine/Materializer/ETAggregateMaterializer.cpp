@@ -2,6 +2,7 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "DSI/IColumn.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/AEOptimizer/AERelationalExprHandler.h"
 #include "SQLEngine/AETree/AESemantics.h"
 #include "SQLEngine/AETree/AESort.h"
@@ -108,7 +109,7 @@ bool HasNoLongData(DSI::DSIResultSetColumns& in_columns)
 {
     for (uint16_t column = 0; column < in_columns.GetColumnCount(); ++column)
     {
-        if (in_columns.GetColumn(column)->GetMetadata()->IsLOBType())
+        if (DSI::RowProperties::IsLongData(*in_columns.GetColumn(column)->GetMetadata()))
         {
             return false;
         }

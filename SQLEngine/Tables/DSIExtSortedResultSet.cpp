@@ -132,6 +132,8 @@ Support::AutoPtr<DSI::DSIResultSetColumns> StoredColumnsOf(DSI::IColumns& in_col
         uint32_t& length = columnMetadata->m_charOrBinaryLength;
         if (!metadata->IsLOBType() && (nullptr != in_rows) && metadata->IsCharacterOrBinaryType())
         {
+            // The staged values bound the column, whatever its type allows.
+            metadata->SetIsLengthUnbounded(false);
             // The layout reserves the widest characters of the encoding for
             // each character of the length: the fewest that cover the
             // longest value's bytes.

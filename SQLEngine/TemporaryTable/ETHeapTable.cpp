@@ -4,6 +4,7 @@
 #include "DSI/IBulkProcessor.h"
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -434,7 +435,7 @@ void ETHeapTable::ReadSourceByRows()
     for (uint16_t column = 0; column < columnCount; ++column)
     {
         Support::SqlTypeMetadata* metadata = m_selectColumns.GetColumn(column)->GetMetadata();
-        TAVRO_ASSERT(!metadata->IsLOBType());
+        TAVRO_ASSERT(!DSI::RowProperties::IsLongData(*metadata));
         requests.emplace_back(metadata, false);
         requests.back().SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
     }

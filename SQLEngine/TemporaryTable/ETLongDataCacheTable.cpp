@@ -43,7 +43,11 @@ bool ETLongDataCacheTable::RetrieveSourceDataToCache(uint16_t in_column, Support
         ETDataRequest request(io_data, in_offset, in_maxSize);
         return m_relExpr->RetrieveData(in_column, request);
     }
-    TAVRO_ASSERT(nullptr != m_result);
+    if (nullptr == m_result)
+    {
+        TAVRO_ASSERT(0 == in_offset);
+        return false;
+    }
     return m_result->RetrieveData(in_column, io_data, in_offset, in_maxSize);
 }
 

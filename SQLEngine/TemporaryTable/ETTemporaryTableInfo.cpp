@@ -5,6 +5,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/ETLongDataCacheTable.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -52,6 +53,14 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
 {
     const bool hasLongData = MarkLongDataColumns();
     m_hasRelationSource = true;
+    if (hasLongData && nullptr == in_source && in_forceLongDataCache)
+    {
+        // The owner writes each value whole: the cache keeps it, and the
+        // rows take their bookmarks from the cache.
+        m_hasRelationSource = false;
+        UseCacheTable(in_memoryContext, in_compress, in_source);
+        return;
+    }
     if (!hasLongData || nullptr == in_source)
     {
         return;
@@ -76,7 +85,7 @@ bool ETTemporaryTableInfo::MarkLongDataColumns()
     bool hasLongData = false;
     for (uint16_t column = 0; column < nCols; ++column)
     {
-        if (m_columns->GetColumn(column)->GetMetadata()->IsLOBType())
+        if (DSI::RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()))
         {
             m_longDataColumns[column] = 1;
             hasLongData = true;

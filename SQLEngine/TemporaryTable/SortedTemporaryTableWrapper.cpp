@@ -74,7 +74,7 @@ bool SortedTemporaryTableWrapper::UseHeapTable(const DSI::RowProperties& in_rowL
     bool isLobFree = true;
     for (uint16_t column = 0; column < m_columns.GetColumnCount(); ++column)
     {
-        if (m_columns.GetColumn(column)->GetMetadata()->IsLOBType())
+        if (DSI::RowProperties::IsLongData(*m_columns.GetColumn(column)->GetMetadata()))
         {
             isLobFree = false;
         }

@@ -53,6 +53,7 @@ SqlTypeMetadata::SqlTypeMetadata(SqlTypeMetadataFactory& in_factory)
       m_isFixedPrecScale(false),
       m_isUnsigned(false),
       m_isWideType(false),
+      m_isLengthUnbounded(false),
       m_hasPrecision(false)
 {
 }
@@ -82,6 +83,7 @@ SqlTypeMetadata& SqlTypeMetadata::operator=(const SqlTypeMetadata& in_other)
         m_isFixedPrecScale = in_other.m_isFixedPrecScale;
         m_isUnsigned = in_other.m_isUnsigned;
         m_isWideType = in_other.m_isWideType;
+        m_isLengthUnbounded = in_other.m_isLengthUnbounded;
         m_hasPrecision = in_other.m_hasPrecision;
     }
     return *this;

@@ -170,6 +170,7 @@ void SqlTypeMetadataFactory::SetupStandardMetadata(SqlTypeMetadata& io_metadata,
     io_metadata.SetSqlType(in_sqlType);
     io_metadata.SetVerboseType(in_sqlType);
     io_metadata.SetUserDataType(0);
+    io_metadata.SetIsLengthUnbounded(false);
     io_metadata.ClearTypeFlags();
     io_metadata.StoreIsUnsigned(true);
 

@@ -116,7 +116,9 @@ SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceCastType(
     switch (target->m_result)
     {
     case CastResult::TEXT:
+        // A STRING, which holds text of any length.
         type->SetLengthOrIntervalPrecision(m_stringLength);
+        type->SetIsLengthUnbounded(true);
         break;
     case CastResult::BINARY:
         type->SetLengthOrIntervalPrecision(m_binaryLength);

@@ -684,6 +684,9 @@ void DruneHiveResultSetUtilities::RectifyTypeName(SqlTypeMetadata& io_metadata)
     }
     io_metadata.SetTypeName(*name);
     io_metadata.SetLocalTypeName(*name);
+    // The server's STRING holds values of any length: its length is only
+    // the one the column is described with.
+    io_metadata.SetIsLengthUnbounded(name == &STRING && io_metadata.IsAnyCharacterType());
 }
 
 void DruneHiveResultSetUtilities::RectifySqlCharacterTypes(int16_t& io_sqlType, const DruneSettings& in_settings)

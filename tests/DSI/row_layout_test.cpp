@@ -123,6 +123,33 @@ TEST_F(RowLayoutTest, ACharacterCellHoldsItsDeclaredCharactersInItsEncoding)
     }
 }
 
+// A text or binary type whose values may exceed its declared length (a
+// server's STRING described as VARCHAR(255)) is kept as long data: its cell
+// holds the long-data width, not its declared characters at their widest;
+// the same type bounded keeps its declared width.
+TEST_F(RowLayoutTest, AnUnboundedLengthIsKeptAsLongData)
+{
+    const struct
+    {
+        int16_t type;
+        uint32_t length;
+        bool unbounded;
+        bool longData;
+        uint32_t width;
+    } cases[] = {
+        {SQL_VARCHAR, 255, true, true, 256},  {SQL_VARCHAR, 255, false, false, 1020},
+        {SQL_WVARCHAR, 255, true, true, 256}, {SQL_VARBINARY, 255, true, true, 256},
+        {SQL_INTEGER, 0, true, false, 4},     {SQL_LONGVARCHAR, 5000, false, true, 256},
+    };
+    for (const auto& c : cases)
+    {
+        AutoPtr<IColumn> column = m_columns.Make(c.type, c.length);
+        column->GetMetadata()->SetIsLengthUnbounded(c.unbounded);
+        EXPECT_EQ(RowProperties::IsLongData(*column->GetMetadata()), c.longData) << c.type << " " << c.unbounded;
+        EXPECT_EQ(RowProperties::GetMaxColumnWidth(column.Get(), 256), c.width) << c.type << " " << c.unbounded;
+    }
+}
+
 // CHAR(12) and VARCHAR(12) in UTF-8 take any value of 12 characters: 'é'
 // padded to 12 (13 bytes), twelve 'é' (24), twelve '😀' (48).
 TEST_F(RowLayoutTest, TwelveCharactersOfAnyWidthFitTheirCell)

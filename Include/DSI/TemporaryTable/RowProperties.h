@@ -11,6 +11,7 @@
 namespace Tavro {
 namespace Support {
 class SqlData;
+class SqlTypeMetadata;
 } // namespace Support
 
 namespace DSI {
@@ -94,6 +95,11 @@ public:
 
     // The largest value the column takes in a cell.
     static uint32_t GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDataWidth);
+
+    // Whether temporary storage keeps the type's values as long data: a cell
+    // of their first bytes, the whole value elsewhere. Long types, and text
+    // or binary types whose values may exceed their declared length.
+    static bool IsLongData(const Support::SqlTypeMetadata& in_metadata);
 
     // A new result-set column over copies of the column's type and metadata.
     static Support::AutoPtr<DSIResultSetColumn> CopyIColumn(IColumn* in_column);

@@ -116,6 +116,12 @@ public:
     void SetIsUnsigned(bool in_isUnsigned);
     bool IsWideType() const { return m_isWideType; }
     void SetIsWideType(bool in_value) { m_isWideType = in_value; }
+    /// True when the declared length only describes the type and its values
+    /// may be longer (a server's unbounded text type): temporary storage
+    /// then keeps them as it keeps long data. Cleared by a reset to type
+    /// defaults.
+    bool IsLengthUnbounded() const { return m_isLengthUnbounded; }
+    void SetIsLengthUnbounded(bool in_value) { m_isLengthUnbounded = in_value; }
 
     /// True for approximate and exact numerics, times, timestamps and
     /// intervals; recomputed by OnSqlTypeSet.
@@ -154,6 +160,7 @@ private:
     bool m_isFixedPrecScale;
     bool m_isUnsigned;
     bool m_isWideType;
+    bool m_isLengthUnbounded;
     bool m_hasPrecision;
 };
 

@@ -712,6 +712,28 @@ void MakeConversionMetadata(int16_t in_sqlType, AEValueList* in_arguments, AutoP
     Expect(out_expectedArgMetadata, CreateStringMetadata(SQL_CHAR, DEFAULT_STRING_LENGTH));
 }
 
+namespace {
+
+// Text or bytes made from an argument of any length may be of any length
+// too, whatever length the result is described with.
+void KeepUnboundedLength(AEValueList* in_arguments, SqlTypeMetadata& io_result)
+{
+    if (!io_result.IsCharacterOrBinaryType())
+    {
+        return;
+    }
+    for (size_t position = 0; position < CountArgs(in_arguments); ++position)
+    {
+        if (Argument(in_arguments, position)->GetMetadata()->IsLengthUnbounded())
+        {
+            io_result.SetIsLengthUnbounded(true);
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_context, const tavro_wstring& in_name,
                                                 SEScalarFnID in_functionId, AEValueList* in_arguments,
                                                 AutoPtr<SqlTypeMetadata>& out_resultType,
@@ -726,6 +748,10 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_cont
         AEScalarFnMetadataFactory(in_context)
             .MakeNewMetadata(in_name, in_functionId, in_arguments, out_resultType, out_columnMetadata,
                              out_expectedArgMetadata);
+        if (!out_resultType.IsNull())
+        {
+            KeepUnboundedLength(in_arguments, *out_resultType);
+        }
     }
     catch (...)
     {

@@ -5,6 +5,7 @@
 #include "DSI/IColumns.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/ITemporaryTable.h"
+#include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/ETHeapTable.h"
@@ -131,8 +132,9 @@ void ETRelationalRetriever::InitDataRequests(DSI::IColumns* in_columns, std::vec
     {
         Support::SqlTypeMetadata* metadata = in_columns->GetColumn(column)->GetMetadata();
         io_dataRequests.emplace_back(metadata, false);
-        io_dataRequests.back().SetMaxSize(metadata->IsLOBType() ? DSI::TemporaryTable::GetMaxCachedLOBSize()
-                                                                : ETDataRequest::RETRIEVE_ALL_DATA);
+        io_dataRequests.back().SetMaxSize(DSI::RowProperties::IsLongData(*metadata)
+                                              ? DSI::TemporaryTable::GetMaxCachedLOBSize()
+                                              : ETDataRequest::RETRIEVE_ALL_DATA);
     }
     TAVRO_ASSERT(io_dataRequests.size() == in_columns->GetColumnCount());
 }

@@ -49,8 +49,11 @@ ETDistinctValueStore::ETDistinctValueStore(Support::SqlTypeMetadata* in_metadata
     const unsigned int nullCollation =
         ConnectionProperty(engineContext, DSI::DSI_CONN_NULL_COLLATION).GetUInt32Value();
     const DSI::IMemoryContext& memoryContext = *in_context->GetMemoryContext();
+    // Text of any length is handed over whole and kept whole, so that
+    // values alike in their first bytes stay apart.
+    const bool keepsValuesWhole = m_columns->GetColumn(0)->GetMetadata()->IsLengthUnbounded();
     Support::AutoPtr<DSI::TemporaryTableInfo> info(
-        new ETTemporaryTableInfo(memoryContext, compress, m_columns.Get(), nullptr, false));
+        new ETTemporaryTableInfo(memoryContext, compress, m_columns.Get(), nullptr, keepsValuesWhole));
     m_valuesTable.Attach(new ETSortedTemporaryTable(memoryContext, m_sortSpecs, std::move(info), nullptr, in_blockSizeHint,
                                                     in_blockCount, m_isCanceled,
                                                     engineContext.GetCustomBehaviorProvider(), nullCollation,
@@ -68,11 +71,13 @@ ETDistinctValueStore::~ETDistinctValueStore()
 
 void ETDistinctValueStore::PrepareColumn(Support::SqlTypeMetadata* in_metadata, unsigned int in_columnSize)
 {
-    // Only the type code: the values are the operand's own bytes, and an
-    // unsigned operand merely sorts as signed.
+    // Only the type code and whether its length bounds it: the values are
+    // the operand's own bytes, and an unsigned operand merely sorts as
+    // signed.
     Support::AutoPtr<Support::SqlTypeMetadata> type =
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_metadata->GetSqlType(), false, Support::TDW_BUFFER_OWNED);
+    type->SetIsLengthUnbounded(in_metadata->IsLengthUnbounded());
     Support::AutoPtr<DSI::DSIColumnMetadata> columnMetadata(new DSI::DSIColumnMetadata());
     columnMetadata->m_charOrBinaryLength = in_columnSize;
     Support::AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));

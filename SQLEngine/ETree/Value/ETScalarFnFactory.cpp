@@ -36,6 +36,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,8 +129,10 @@ template <class Fn>
 Node WithResultCap(Call& io_call, int32_t)
 {
     const SqlTypeMetadata& result = *io_call.m_node->GetMetadata();
-    return Node(new Fn(io_call.m_metadata, std::move(io_call.m_arguments), result.GetLengthOrIntervalPrecision(),
-                       result.GetEncoding()));
+    // A result of text of any length has only the cap's own bound.
+    const uint64_t length = result.IsLengthUnbounded() ? std::numeric_limits<uint64_t>::max()
+                                                       : result.GetLengthOrIntervalPrecision();
+    return Node(new Fn(io_call.m_metadata, std::move(io_call.m_arguments), length, result.GetEncoding()));
 }
 
 Node MakeSpace(Call& io_call, int32_t)

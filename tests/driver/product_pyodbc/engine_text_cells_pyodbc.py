@@ -3,12 +3,16 @@ through unixODBC and the product library to ferrow-hs2-server (a child on a
 free port), checking that the driver's engine groups, removes duplicates,
 sorts, keeps the first rows of and joins CHAR(12) and VARCHAR(12) columns
 whose values take more bytes than characters ('\u00e9', '\u65e5\u672c\u8a9e',
-twelve '\u00e9', '\U0001f600') as the server does. The engine runs a statement
-that reads the driver's own system environment table beside the server's
-table; the server runs the same statement without it. "small": a few rows in
-the default memory; "large": 100,000 rows at the lowest memory limit, where
-the sort spills to swap files and leaves none."""
+twelve '\u00e9', '\U0001f600') as the server does, and the same over a STRING
+column, described with 255 characters, holding values of 5,000 and 100,000
+characters, some equal, some differing only in their last character. The
+engine runs a statement that reads the driver's own system environment table
+beside the server's table; the server runs the same statement without it.
+"small": a few rows in the default memory; "large": 100,000 rows (and the long
+values many times over) at the lowest memory limit, where the sort spills to
+swap files and leaves none."""
 import ctypes
+import hashlib
 import os
 import random
 import shutil
@@ -34,6 +38,12 @@ ROWS_PER_INSERT = 1000
 # Rows of the self join, kept few: most large rows share a handful of values.
 JOINED_IDS = 3000
 IN_CREATE = 0x100
+# Far longer than the 255 characters a STRING column is described with, and
+# than the first bytes a row keeps of a long value: equal pairs, pairs that
+# differ only in their last character, one of two-byte characters.
+LONG_VALUES = ["x" * 5000, "x" * 4999 + "y", "x" * 4999 + "a", "\u00e9" * 5000, "x" * 100000, "x" * 99999 + "y",
+               "short"]
+LONG_ROWS = {"small": 3 * len(LONG_VALUES) + 1, "large": 12 * len(LONG_VALUES) + 1}
 
 SIZE = None
 SWAP = None
@@ -96,10 +106,15 @@ class EngineTextCells(unittest.TestCase):
         for first in range(0, len(rows), ROWS_PER_INSERT):
             values = ", ".join("(%d, '%s', '%s')" % (id_, text, text) for id_, text in rows[first:first + ROWS_PER_INSERT])
             cursor.execute("INSERT INTO cv VALUES " + values)
+        cursor.execute("DROP TABLE IF EXISTS ls")
+        cursor.execute("CREATE TABLE ls (id INT, txt STRING)")
+        for id_ in range(LONG_ROWS[SIZE]):
+            cursor.execute("INSERT INTO ls VALUES (%d, '%s')" % (id_, LONG_VALUES[id_ % len(LONG_VALUES)]))
         cls.created = CreatedFiles(SWAP) if SWAP else None
 
     @classmethod
     def tearDownClass(cls):
+        cls.native.cursor().execute("DROP TABLE ls")
         cls.native.cursor().execute("DROP TABLE cv")
         cls.engine.close()
         cls.native.close()
@@ -127,6 +142,49 @@ class EngineTextCells(unittest.TestCase):
         self.assertTrue(server)
         self.assertEqual(engine, server)
         return server
+
+    def assertSameLongRows(self, template, top_rows=None):
+        """As assertSameRows, the texts compared by length, digest and ends,
+        which a failure can print."""
+        def brief(value):
+            if not isinstance(value, str):
+                return value
+            return (len(value), hashlib.sha1(value.encode()).hexdigest()[:16], value[:3], value[-3:])
+        server, engine = self.both_roads(template, top_rows)
+        server = [tuple(brief(value) for value in row) for row in server]
+        engine = [tuple(brief(value) for value in row) for row in engine]
+        self.assertTrue(server)
+        self.assertEqual(engine, server)
+        return server
+
+    def test_long_string_values_whole(self):
+        distinct = len(set(LONG_VALUES))
+        cases = [
+            ("group", "SELECT txt, COUNT(*) FROM ls{from}{where} GROUP BY txt ORDER BY txt", distinct),
+            ("distinct", "SELECT DISTINCT txt FROM ls{from}{where} ORDER BY txt", distinct),
+            ("sort", "SELECT txt, id FROM ls{from}{where} ORDER BY txt DESC, id", LONG_ROWS[SIZE]),
+            ("grouped aggregates", "SELECT id, MIN(txt), MAX(txt) FROM ls{from}{where} GROUP BY id ORDER BY id",
+             LONG_ROWS[SIZE]),
+            ("aggregates", "SELECT MIN(txt), MAX(txt), COUNT(DISTINCT txt) FROM ls{from}{where}", 1),
+            ("union", "SELECT txt FROM ls{from}{where} UNION SELECT txt FROM ls{from}{where} ORDER BY 1", distinct),
+            ("computed text", "SELECT UPPER(txt), CONCAT(txt, 'z'), COUNT(*) FROM ls{from}{where} "
+                              "GROUP BY UPPER(txt), CONCAT(txt, 'z') ORDER BY 2", distinct),
+            ("cast", "SELECT DISTINCT CAST(txt AS STRING) FROM ls{from}{where} ORDER BY 1", distinct),
+            ("join", "SELECT a.txt, COUNT(*) FROM ls a JOIN ls b ON a.txt = b.txt{from}{where} "
+                     "GROUP BY a.txt ORDER BY a.txt", distinct),
+        ]
+        for name, template, count in cases:
+            with self.subTest(case=name):
+                if self.created:
+                    self.created.any_since_last()
+                rows = self.assertSameLongRows(template)
+                self.assertEqual(len(rows), count)
+                if self.created and name == "sort":
+                    # The long values far exceed the memory limit: they went
+                    # through swap files.
+                    self.assertTrue(self.created.any_since_last())
+        with self.subTest(case="top"):
+            self.assertSameLongRows("SELECT {top}txt, id FROM ls{from}{where} ORDER BY txt, id{limit}", top_rows=4)
 
     def test_grouping_counts_every_value(self):
         for column in ("c", "v"):
