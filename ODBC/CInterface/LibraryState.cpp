@@ -99,6 +99,38 @@ Support::CriticalSection& GetEntryLock() noexcept
     return s_criticalSection;
 }
 
+namespace {
+
+/// The gate's answer to a call on a library that is not ready. Kept out of
+/// line: every call passes the gate, and the ready case then needs no frame.
+[[gnu::noinline, gnu::cold]] bool RefuseAtGate(int32_t in_state, GateKind in_kind, const char* in_function,
+                                               const char* in_file, int in_line, SQLRETURN& out_result) noexcept
+{
+    if ((GateKind::CLEANUP == in_kind) && s_fakeCleanupDuringStaticDestruction.load())
+    {
+        out_result = SQL_SUCCESS;
+        return false;
+    }
+    if ((GateKind::ALLOCATE_ENVIRONMENT == in_kind) && (NOT_INITIALIZED == in_state) &&
+        !s_staticDestructorsHaveRun.load())
+    {
+        return true;
+    }
+    std::fprintf(stderr, (DESTROYED == in_state) ? "%s:%s:%d: Driver already destroyed!\n"
+                                                 : "%s:%s:%d: Driver not yet initialized!\n",
+                 in_file, in_function, in_line);
+    std::fflush(stderr);
+    // A call that the driver manager passes on after another thread freed the
+    // last environment names a handle that went with it.
+    out_result = ((NOT_INITIALIZED == in_state) && s_hasBeenReady.load() &&
+                  (GateKind::ALLOCATE_ENVIRONMENT != in_kind))
+                     ? SQL_INVALID_HANDLE
+                     : SQL_ERROR;
+    return false;
+}
+
+} // namespace
+
 bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
               SQLRETURN& out_result) noexcept
 {
@@ -107,26 +139,7 @@ bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, in
     {
         return true;
     }
-    if ((GateKind::CLEANUP == in_kind) && s_fakeCleanupDuringStaticDestruction.load())
-    {
-        out_result = SQL_SUCCESS;
-        return false;
-    }
-    if ((GateKind::ALLOCATE_ENVIRONMENT == in_kind) && (NOT_INITIALIZED == state) &&
-        !s_staticDestructorsHaveRun.load())
-    {
-        return true;
-    }
-    std::fprintf(stderr, (DESTROYED == state) ? "%s:%s:%d: Driver already destroyed!\n"
-                                              : "%s:%s:%d: Driver not yet initialized!\n",
-                 in_file, in_function, in_line);
-    std::fflush(stderr);
-    // A call that the driver manager passes on after another thread freed the
-    // last environment names a handle that went with it.
-    out_result = ((NOT_INITIALIZED == state) && s_hasBeenReady.load() && (GateKind::ALLOCATE_ENVIRONMENT != in_kind))
-                     ? SQL_INVALID_HANDLE
-                     : SQL_ERROR;
-    return false;
+    return RefuseAtGate(state, in_kind, in_function, in_file, in_line, out_result);
 }
 
 } // namespace LibraryState

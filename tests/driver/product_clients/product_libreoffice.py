@@ -19,7 +19,9 @@ types; a result of 100,000 rows, every cell read; an error's SQLState as
 LibreOffice shows it; transactions as LibreOffice drives them; prepared
 statements with a marker read the same whether LibreOffice asked their
 description before running them or not (BIGINT arithmetic beyond 2^53, a
-TIME literal, COALESCE of a number and text). soffice is
+TIME literal, COALESCE of a number and text); open result sets dropped or
+closed on one thread while another closes their connection, 300 rounds of
+each. soffice is
 ended and its profile removed however the run ends; a watchdog ends the run
 if anything hangs."""
 import os
@@ -34,6 +36,7 @@ import unittest
 
 import uno
 from com.sun.star.beans import PropertyValue
+from com.sun.star.lang import DisposedException
 from com.sun.star.sdbc import SQLException
 from com.sun.star.sdbc import DataType
 from com.sun.star.util import Date, DateTime
@@ -48,7 +51,7 @@ COUNTING = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHER
 # ended by this script, not left behind by CTest.
 CONNECT_SECONDS = 90
 WATCHDOG_SECONDS = 540
-SOFFICE = SERVER = LIBRARY = MESSAGES = WORK = PORT = None
+SOFFICE = SERVER = LIBRARY = MESSAGES = WORK = PORT = ENVIRONMENT = None
 OFFICE = None
 
 # Non-ASCII in the Latin, Cyrillic and CJK ranges and beyond the BMP.
@@ -90,11 +93,13 @@ class Office:
     def __init__(self, program, environment):
         self.pipe = "ferrow-lo-%d-%s" % (os.getpid(), os.urandom(4).hex())
         self.profile = os.path.join(WORK, "profile")
+        # soffice writes the stack of its crash here; shown when it is closed.
+        self.errors = os.path.join(WORK, "soffice-%s.err" % self.pipe)
         self.process = subprocess.Popen(
             [program, "--headless", "--invisible", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
              "-env:UserInstallation=" + uno.systemPathToFileUrl(self.profile),
              "--accept=pipe,name=%s;urp;" % self.pipe],
-            env=environment, stdin=subprocess.DEVNULL, start_new_session=True)
+            env=environment, stdin=subprocess.DEVNULL, stderr=open(self.errors, "w"), start_new_session=True)
         self.sockets = {"/tmp/OSL_PIPE_%d_%s" % (os.getuid(), self.pipe)}
         self.context = self.manager = None
 
@@ -176,7 +181,14 @@ class Office:
             pass
         self.process.wait()
 
+    def crash_report(self):
+        with open(self.errors, errors="replace") as report:
+            return report.read()
+
     def remove_leftovers(self):
+        if os.path.exists(self.errors):
+            sys.stderr.write(self.crash_report())
+            os.unlink(self.errors)
         for path in self.sockets:
             if os.path.exists(path):
                 os.unlink(path)
@@ -797,6 +809,122 @@ class Transactions(unittest.TestCase):
             connection.close()
 
 
+# Rounds of result sets let go while their connection closes: before the
+# driver ordered such releases soffice aborted within the first 20.
+TEARDOWN_ROUNDS = 300
+OPEN_RESULT = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+               "SELECT i FROM n")
+# LibreOffice 7.4's own race: a result set disposed on the bridge's thread
+# reads its statement's connection, which the connection's close on another
+# thread clears, and soffice crashes in its sdbc:odbc code with no frame of
+# the driver on the stack, about once in a few hundred rounds, whatever the
+# driver. soffice is started again then, a few times at most.
+LIBREOFFICE_CRASHES_TOLERATED = 3
+
+
+class ReleasedWhileClosing(unittest.TestCase):
+    """A Base macro or extension whose worker thread lets go of an open
+    result set and its statement while another thread closes their
+    connection, as when the user closes the document. Dropped, the last
+    reference makes soffice dispose both (SQLCloseCursor, then the
+    statement's release) on a thread of its bridge; closed, they are closed
+    on the worker's own thread of soffice. Either meets XConnection.close()
+    (SQLDisconnect, then the connection's release) on another thread of
+    soffice. soffice stays up, and the next connection works."""
+
+    @staticmethod
+    def drop(held):
+        # The list holds the only references: clearing it releases the
+        # proxies, and soffice the components behind them.
+        held.clear()
+
+    @staticmethod
+    def close(held):
+        statement, result = held
+        held.clear()
+        result.close()
+        statement.close()
+
+    def open_result(self):
+        connection = connect()
+        statement = connection.createStatement()
+        result = statement.executeQuery(OPEN_RESULT)
+        self.assertTrue(result.next())
+        return connection, [statement, result]
+
+    def let_go(self, how, held, start, failures):
+        try:
+            start.wait()
+            how(held)
+        except (SQLException, DisposedException):
+            # A component the connection's close disposed first refuses.
+            pass
+        except Exception as error:  # pyuno's exceptions are not comparable
+            failures.append("%s: %s" % (type(error).__name__, error))
+
+    def run_round(self, how, failures):
+        connection, held = self.open_result()
+        start = threading.Barrier(2)
+        worker = threading.Thread(target=self.let_go, args=(how, held, start, failures))
+        worker.start()
+        del held
+        start.wait()
+        try:
+            connection.close()
+        finally:
+            worker.join()
+
+    def office_went_away(self):
+        """After soffice's bridge went down: soffice is started again when
+        its crash is LibreOffice's own; false when the driver was on its
+        stack or soffice did not end at all."""
+        global OFFICE
+        try:
+            OFFICE.process.wait(20)
+        except subprocess.TimeoutExpired:
+            return False
+        report = OFFICE.crash_report()
+        OFFICE.close()
+        OFFICE = None
+        if os.path.basename(LIBRARY) in report or "OResultSet9disposing" not in report:
+            return False
+        OFFICE = Office(SOFFICE, ENVIRONMENT)
+        OFFICE.start()
+        return True
+
+    def run_rounds(self, how):
+        failures = []
+        restarts = 0
+        for round_ in range(1, TEARDOWN_ROUNDS + 1):
+            went_away = False
+            try:
+                self.run_round(how, failures)
+            except DisposedException:
+                went_away = True
+            # Outside the handler: a UNO exception refuses the traceback of
+            # one raised while it is handled.
+            if went_away or OFFICE.process.poll() is not None:
+                self.assertTrue(self.office_went_away(), "soffice ended in round %d, the driver on its stack"
+                                " (its report is on stderr)" % round_)
+                restarts += 1
+                self.assertLessEqual(restarts, LIBREOFFICE_CRASHES_TOLERATED, "round %d" % round_)
+            self.assertEqual([], failures, "round %d" % round_)
+        if restarts:
+            sys.stderr.write("soffice crashed in its own code %d times in %d rounds and was started again\n"
+                             % (restarts, TEARDOWN_ROUNDS))
+        connection = connect()
+        try:
+            self.assertEqual("7", scalar(connection, "SELECT 7"))
+        finally:
+            connection.close()
+
+    def test_result_sets_dropped_on_one_thread_while_another_closes_the_connection(self):
+        self.run_rounds(self.drop)
+
+    def test_result_sets_closed_on_one_thread_while_another_closes_the_connection(self):
+        self.run_rounds(self.close)
+
+
 def write_configuration():
     def write(name, text):
         with open(os.path.join(WORK, name), "w") as file:
@@ -842,10 +970,13 @@ def main():
         server = subprocess.Popen([SERVER, "--port", "0", "--no-sasl"], stdout=subprocess.PIPE, text=True)
         watchdog = start_watchdog(server)
         PORT = int(server.stdout.readline())
-        OFFICE = Office(SOFFICE, write_configuration())
+        global ENVIRONMENT
+        ENVIRONMENT = write_configuration()
+        OFFICE = Office(SOFFICE, ENVIRONMENT)
         OFFICE.start()
         suite = unittest.TestSuite()
-        for case in (Connecting, Catalog, Values, PreparedDescriptions, LargeResult, Errors, Transactions):
+        for case in (Connecting, Catalog, Values, PreparedDescriptions, LargeResult, Errors, Transactions,
+                     ReleasedWhileClosing):
             suite.addTests(unittest.defaultTestLoader.loadTestsFromTestCase(case))
         result = unittest.TextTestRunner(verbosity=2).run(suite)
         return 0 if result.wasSuccessful() else 1
