@@ -141,11 +141,8 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
     std::optional<DruneSocketDeadline> deadline;
     if (nullptr != bound && bound->m_isQueryTimeoutEnabled)
     {
-        const std::chrono::seconds grace(bound == m_catalogContext ? 0 : 1);
-        deadline.emplace(
-            noSocket, *m_settings,
-            DruneSocketDeadline::Clock::now() +
-                (bound->m_queryStartTime + std::chrono::seconds(bound->m_queryTimeout) + grace - m_clock->Now()));
+        deadline.emplace(noSocket, *m_settings,
+                         DruneSocketDeadline::Clock::now() + (bound->QueryDeadline() - m_clock->Now()));
     }
     ThriftExtension::TESocketWatch::Scope watch(&m_wait);
     m_wait.Begin(true);
@@ -439,8 +436,23 @@ void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_han
     request.operationHandle = in_handle;
     try
     {
+        // Within what a call may take past its bound; a server that does not
+        // answer in it closes the operation with the session.
+        const auto bound = DruneSocketDeadline::Clock::now() + CANCEL_AND_CLOSE_BUDGET;
+        apache::thrift::transport::TSocket* noSocket = nullptr;
+        DruneSocketDeadline opening(noSocket, *m_settings, bound);
+        DruneTCLIServiceIf& cxn = GetBackendCxn();
+        DruneSocketDeadline waiting(cxn.GetTSocketPtrRef(), *m_settings, bound);
         cli::TCancelOperationResp response;
-        GetBackendCxn().CancelOperation(response, request);
+        cxn.CancelOperation(response, request);
+    }
+    catch (const TTransportException& e)
+    {
+        // A reply may still come on it: the connection is out of step.
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelOperation", "The cancel did not finish: %s",
+                          e.what());
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
     }
     catch (...)
     {
@@ -522,13 +534,9 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         }
         return;
     }
-    // An execution's calls end where its polling loop trips at the latest
-    // (whole seconds: a time-out of 5 at 6); a catalog request, which has no
-    // loop, at the time-out itself.
-    const std::chrono::seconds limit(in_context->m_queryTimeout);
-    const std::chrono::seconds grace(in_context == m_catalogContext ? 0 : 1);
-    const auto remaining = in_sinceQueryStart ? in_context->m_queryStartTime + limit + grace - m_clock->Now()
-                                              : std::chrono::steady_clock::duration(limit);
+    const auto remaining = in_sinceQueryStart
+                               ? in_context->QueryDeadline() - m_clock->Now()
+                               : std::chrono::steady_clock::duration(std::chrono::seconds(in_context->m_queryTimeout));
     bool isExpired = false;
     {
         DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,

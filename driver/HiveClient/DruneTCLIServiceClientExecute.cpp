@@ -23,6 +23,8 @@
 #include "DriverSupport/DSHeartbeatManager.h"
 #include "Tools/trace.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace Tavro {
@@ -378,21 +380,11 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
     while (IsStillRunning(reply.operationState) && IsSuccess(reply.status))
     {
         CheckCancel(io_context, &request.operationHandle);
-        if (io_context.m_isQueryTimeoutEnabled)
-        {
-            // Whole seconds, truncated: a time-out of 5 trips at 6.
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::seconds>(m_clock->Now() - io_context.m_queryStartTime);
-            if (elapsed.count() > static_cast<int64_t>(io_context.m_queryTimeout))
-            {
-                CancelOperation(request.operationHandle);
-                ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryExecTimeoutError",
-                                    std::to_string(io_context.m_queryTimeout).c_str());
-            }
-        }
+        ThrowIfPastQueryTimeout(io_context, request.operationHandle);
         if (0 != pollInterval)
         {
-            m_clock->SleepMilliseconds(pollInterval);
+            m_clock->SleepMilliseconds(PauseBeforePoll(io_context, pollInterval));
+            ThrowIfPastQueryTimeout(io_context, request.operationHandle);
         }
         reply = cli::TGetOperationStatusResp();
         // A poll in flight (a server may hold it while the statement runs)
@@ -405,6 +397,31 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
     // The final state and error fields stay in the reply for the processing.
     status = std::move(reply.status);
     PostRunAsyncProcessing(request, reply, status, io_context, EXECUTE_STATEMENT);
+}
+
+void DruneTCLIServiceClient::ThrowIfPastQueryTimeout(const DruneHS2AutoQueryExecutionContext& in_context,
+                                                     const cli::TOperationHandle& in_handle)
+{
+    if (!in_context.m_isQueryTimeoutEnabled || m_clock->Now() < in_context.QueryDeadline())
+    {
+        return;
+    }
+    CancelOperation(in_handle);
+    ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneQueryExecTimeoutError",
+                        std::to_string(in_context.m_queryTimeout).c_str());
+}
+
+uint32_t DruneTCLIServiceClient::PauseBeforePoll(const DruneHS2AutoQueryExecutionContext& in_context,
+                                                 uint32_t in_pollInterval)
+{
+    if (!in_context.m_isQueryTimeoutEnabled)
+    {
+        return in_pollInterval;
+    }
+    // Rounded up, so that the pause never ends before the time-out does.
+    const int64_t remaining =
+        std::chrono::ceil<std::chrono::milliseconds>(in_context.QueryDeadline() - m_clock->Now()).count();
+    return static_cast<uint32_t>(std::clamp<int64_t>(remaining, 0, in_pollInterval));
 }
 
 void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq& in_request,

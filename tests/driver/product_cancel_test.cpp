@@ -692,6 +692,9 @@ TEST_P(ProductHeldCallTest, ACancelDuringAHeldFinalExecuteIsReportedByTheExecute
 // allows itself, and as much again for a loaded machine. A wait the bound
 // missed lasts until the server's 30 s hold ends.
 constexpr std::chrono::milliseconds kPastTheBound(950);
+// An execution's waits are held to less: a time-out counted in whole
+// seconds, a second late, fails it.
+constexpr std::chrono::milliseconds kPastTheTimeOutOfAnExecution(800);
 constexpr std::chrono::seconds kQueryTimeOut(1);
 constexpr std::chrono::seconds kLoginTimeOut(2);
 
@@ -748,16 +751,14 @@ protected:
         return TimedOutcome{ended.first, diagnostic, ended.second - boundStart};
     }
 
-    // in_loopSecond: an execution's waits end where its polling loop trips,
-    // which counts whole seconds (a time-out of 1 trips at 2).
     static std::chrono::milliseconds LimitFor(Bound in_bound, std::chrono::seconds in_timeOut = kQueryTimeOut,
-                                              bool in_loopSecond = false)
+                                              bool in_isExecution = false)
     {
         if (Bound::Cancel == in_bound)
         {
             return kPastTheBound;
         }
-        return std::chrono::milliseconds(in_timeOut) + std::chrono::seconds(in_loopSecond ? 1 : 0) + kPastTheBound;
+        return std::chrono::milliseconds(in_timeOut) + (in_isExecution ? kPastTheTimeOutOfAnExecution : kPastTheBound);
     }
 
     static void SetQueryTimeOut(SQLHSTMT in_statement, Bound in_bound)
@@ -891,6 +892,52 @@ TEST_P(ProductBoundedWaitTest, AHeldHandshakeOfAStatementsFirstExecutionEndsWith
         EXPECT_EQ(StateFor(bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
         EXPECT_LT(outcome.sinceBoundStart, LimitFor(bound, kQueryTimeOut, true))
             << Seconds(outcome.sinceBoundStart) << " s";
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    }
+}
+
+// An execution under the query time-out: a statement the server runs past
+// it, one whose ExecuteStatement reply or status poll the server holds back,
+// and one whose cancel after the time-out it holds: each ends with HYT00 at
+// the time-out, and the next statement runs where the session is free.
+TEST_P(ProductBoundedWaitTest, AnExecutionEndsAtItsQueryTimeOut)
+{
+    struct Case
+    {
+        const char* name;
+        const char* held; // "" for none
+        const char* statement;
+        bool isSessionFree; // a held cancel leaves the statement running in the session
+    };
+    const Case cases[] = {
+        {"a statement running past it", "", kLongCount, true},
+        {"a held ExecuteStatement reply", "ExecuteStatement", "SELECT 42 AS held", true},
+        {"a held status poll", "GetOperationStatus", kLongCount, true},
+        {"a held cancel after it", "CancelOperation", kLongCount, false},
+    };
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if ('\0' != *c.held)
+        {
+            HoldEvery(c.held);
+        }
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement));
+        SetQueryTimeOut(statement, Bound::QueryTimeOut);
+        const TimedOutcome outcome = RunBounded(Bound::QueryTimeOut, c.held, SQL_HANDLE_STMT, statement, statement,
+                                                [&] { return SQLExecDirect(statement, Text(c.statement), SQL_NTS); });
+        EXPECT_EQ(SQL_ERROR, outcome.result);
+        EXPECT_EQ("HYT00", outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+        EXPECT_LT(outcome.sinceBoundStart, LimitFor(Bound::QueryTimeOut, kQueryTimeOut, true))
+            << Seconds(outcome.sinceBoundStart) << " s";
+        m_server->ClearFaults();
+        if (c.isSessionFree)
+        {
+            EXPECT_EQ(std::vector<std::string>{"42"}, RowsOf(statement, "SELECT 42"));
+        }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
     }
 }

@@ -39,6 +39,7 @@ struct ExecutionCase
     std::vector<std::string> calls;
     int pauses;
     const char* statusMessage = ""; // the final status's message, when not ""
+    int64_t endsAtMilliseconds = -1; // on the client's clock, when not -1
 };
 
 void Synchronous(DruneSettings& io)
@@ -154,7 +155,7 @@ const std::vector<ExecutionCase>& Cases()
          // The refused execution closes the operation it started.
          {"ExecuteStatement SELECT 1", "CloseOperation"},
          0},
-        {"TimeOutCancelsAtSixWholeSecondsOfFive",
+        {"TimeOutCancelsAtFiveSecondsOfFive",
          Running(1000000),
          [](DruneSettings& io) {
              Asynchronous(io);
@@ -168,8 +169,27 @@ const std::vector<ExecutionCase>& Cases()
          "DruneQueryExecTimeoutError",
          "HYT00",
          {"ExecuteStatement SELECT 1", "GetOperationStatus", "GetOperationStatus", "GetOperationStatus",
-          "GetOperationStatus", "GetOperationStatus", "GetOperationStatus", "CancelOperation", "CloseOperation"},
-         6},
+          "GetOperationStatus", "CancelOperation", "CloseOperation"},
+         5,
+         "",
+         5000},
+        {"APauseLongerThanTheTimeOutLeftEndsWithIt",
+         Running(1000000),
+         [](DruneSettings& io) {
+             Asynchronous(io);
+             io.m_defaultQueryTimeout = 5;
+             io.m_asyncExecPollInterval = 3000;
+         },
+         "SELECT 1",
+         nullptr,
+         false,
+         {},
+         "DruneQueryExecTimeoutError",
+         "HYT00",
+         {"ExecuteStatement SELECT 1", "GetOperationStatus", "CancelOperation", "CloseOperation"},
+         2,
+         "",
+         5000},
         {"CanceledStateIsHY008",
          Running(0, 3),
          Asynchronous,
@@ -338,6 +358,10 @@ TEST_P(StatementExecutionTest, RunsAsTheCaseSays)
     EXPECT_EQ(one.state, raised.m_state);
     EXPECT_EQ(one.calls, CallsSinceMark());
     EXPECT_EQ(one.pauses, m_clock.m_pauses);
+    if (-1 != one.endsAtMilliseconds)
+    {
+        EXPECT_EQ(one.endsAtMilliseconds, m_clock.ElapsedMilliseconds());
+    }
     EXPECT_EQ(raised.m_key.empty(), context->m_hasExecuted);
     if (0 != *one.statusMessage)
     {

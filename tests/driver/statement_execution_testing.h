@@ -37,6 +37,8 @@ public:
         ++m_pauses;
     }
 
+    int64_t ElapsedMilliseconds() const { return static_cast<int64_t>(m_elapsed); }
+
     int m_pauses = 0;
 
 private:

@@ -74,6 +74,12 @@ public:
 
     // When the time-out started, on the client's monotonic clock.
     std::chrono::steady_clock::time_point m_queryStartTime;
+    // When the query time-out ends the query; meaningful only while
+    // m_isQueryTimeoutEnabled.
+    std::chrono::steady_clock::time_point QueryDeadline() const
+    {
+        return m_queryStartTime + std::chrono::seconds(m_queryTimeout);
+    }
     // Inside m_executeResp; not owned.
     apache::hive::service::cli::thrift::TSparkDirectResults* m_directResults = nullptr;
     // The offset in the whole result of the next row the driver needs.

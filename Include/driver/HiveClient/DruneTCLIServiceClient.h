@@ -166,7 +166,8 @@ public:
     void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
                            unsigned in_queryTimeout) noexcept override;
 
-    // CancelOperation over the client's connection; never throws.
+    // CancelOperation over the client's connection, given a fraction of a
+    // second: a cancel cut short discards the connection. Never throws.
     void CancelOperation(const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
 
     // GetOperationStatus: true while the operation is alive and finished.
@@ -441,6 +442,13 @@ private:
     void ReexecAfterReconnect(DruneHS2AutoQueryExecutionContext& io_context);
     void SetQueryTimeout(DruneHS2AutoQueryExecutionContext& io_context);
     void PollUntilFinal(DruneHS2AutoQueryExecutionContext& io_context);
+    // Once the query time-out has passed: the operation is cancelled and
+    // HYT00 raised.
+    void ThrowIfPastQueryTimeout(const DruneHS2AutoQueryExecutionContext& in_context,
+                                 const apache::hive::service::cli::thrift::TOperationHandle& in_handle);
+    // The pause before the next poll: the poll interval, cut short where the
+    // query time-out ends first.
+    uint32_t PauseBeforePoll(const DruneHS2AutoQueryExecutionContext& in_context, uint32_t in_pollInterval);
     // After a time-out cut a call short: the context's operation is cancelled,
     // then closed, on a connection of its own (the one that waited is out of
     // step), within one second in all; a failure is logged, never raised.
@@ -455,8 +463,7 @@ private:
 
     // Runs in_call, one call on the connection, so that none of its waits
     // outlasts the context's query time-out when one is on: counted from the
-    // start of the query for its execution (with the polling loop's whole
-    // seconds: a time-out of 5 ends at 6), from the start of a catalog
+    // start of the query for its execution and from the start of a catalog
     // request for its calls, from now for a page. A reply the
     // time-out cut off leaves the stream out of step, so the connection is
     // discarded, the operation cancelled and closed, and HYT00 raised; null or
