@@ -23,6 +23,16 @@ constexpr bool IS_SANITIZED_FOR_THREADS = true;
 constexpr bool IS_SANITIZED_FOR_THREADS = false;
 #endif
 
+/// Orders this thread's stores before its later loads. Under
+/// ThreadSanitizer, which takes no fences, every access of the protocol is
+/// sequentially consistent instead.
+void FullFence() noexcept
+{
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
 long Membarrier(int in_command)
 {
     return syscall(__NR_membarrier, in_command, 0, 0);
@@ -144,7 +154,7 @@ CallInFlight::CallInFlight() noexcept : m_slot(ThreadsSlot())
     }
     else
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullFence();
     }
 }
 
@@ -183,7 +193,7 @@ void AwaitOtherThreadsCalls() noexcept
 {
     if (!s_hasProcessBarrier || (0 != Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED)))
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullFence();
     }
     const CallSlot* const own = t_slot;
     Slots().ForEach([own](CallSlot& in_slot) {
@@ -191,7 +201,7 @@ void AwaitOtherThreadsCalls() noexcept
         {
             return;
         }
-        while (0 != in_slot.m_calls.load(std::memory_order_acquire))
+        while (0 != in_slot.m_calls.load(std::memory_order_seq_cst))
         {
             std::this_thread::yield();
         }
@@ -199,7 +209,7 @@ void AwaitOtherThreadsCalls() noexcept
     // The shared slot holds this thread's calls too when it counts there.
     if (&s_sharedSlot != own)
     {
-        while (0 != s_sharedSlot.m_calls.load(std::memory_order_acquire))
+        while (0 != s_sharedSlot.m_calls.load(std::memory_order_seq_cst))
         {
             std::this_thread::yield();
         }
