@@ -5,6 +5,8 @@
 // there) and touches nothing else.
 #pragma once
 
+#include "ODBC/CallsInFlight.h"
+
 #include <sql.h>
 
 #include <cstdint>
@@ -75,9 +77,10 @@ bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, in
 } // namespace ODBC
 } // namespace Tavro
 
-/// The first statement of an export: returns its refusal when the library is
-/// not ready for it.
+/// The first statement of an export: counts the call in for the rest of the
+/// export and returns its refusal when the library is not ready for it.
 #define FERROW_LIBRARY_GATE(kind, function)                                                                         \
+    ::Tavro::ODBC::LibraryState::CallInFlight ferrowCallInFlight_;                                                \
     do                                                                                                              \
     {                                                                                                               \
         SQLRETURN ferrowGateResult_ = SQL_ERROR;                                                                    \

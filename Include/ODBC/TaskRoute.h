@@ -18,6 +18,7 @@ template <class T>
 SQLRETURN TaskRoute(const char* in_functionName, void* in_handle, typename T::TaskParameters in_parameters,
                     LibraryState::GateKind in_gate = LibraryState::GateKind::ORDINARY)
 {
+    LibraryState::CallInFlight call;
     SQLRETURN refused = SQL_ERROR;
     if (!LibraryState::PassGate(in_gate, in_functionName, __FILE__, __LINE__, refused))
     {

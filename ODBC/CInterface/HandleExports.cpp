@@ -22,7 +22,7 @@
 #include "ODBC/Statement.h"
 #include "ODBC/TaskReporting.h"
 #include "Support/AutoPtr.h"
-#include "Support/CriticalSectionLock.h"
+#include "Support/CriticalSection.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
@@ -60,6 +60,36 @@ Support::CriticalSection* EntryLockFor(SQLSMALLINT in_handleType)
     return ((SQL_HANDLE_ENV == in_handleType) || (SQL_HANDLE_DBC == in_handleType)) ? &LibraryState::GetEntryLock()
                                                                                      : nullptr;
 }
+
+/// The entry lock for the handle type, if it takes one: while the thread
+/// waits for it its calls do not count, so that it never holds up the
+/// release of the last environment, which holds the lock.
+class EntryLockHold
+{
+public:
+    explicit EntryLockHold(SQLSMALLINT in_handleType) : m_lock(EntryLockFor(in_handleType))
+    {
+        if (nullptr != m_lock)
+        {
+            LibraryState::CallsNotCounted whileWaiting;
+            m_lock->Enter();
+        }
+    }
+
+    ~EntryLockHold()
+    {
+        if (nullptr != m_lock)
+        {
+            m_lock->Leave();
+        }
+    }
+
+    EntryLockHold(const EntryLockHold&) = delete;
+    EntryLockHold& operator=(const EntryLockHold&) = delete;
+
+private:
+    Support::CriticalSection* m_lock;
+};
 
 void LogInfoLine(ILogger* in_log, const char* in_function, const char* in_text) noexcept
 {
@@ -274,7 +304,7 @@ SQLRETURN AllocateByType(Driver& io_driver, ILogger* in_log, SQLSMALLINT in_hand
 /// environment.
 SQLRETURN AllocateUnderLock(SQLSMALLINT in_handleType, SQLHANDLE in_input, SQLHANDLE* out_handle)
 {
-    Support::OptionalCriticalSectionLock lock(EntryLockFor(in_handleType));
+    EntryLockHold lock(in_handleType);
     const LibraryState::State oldState = LibraryState::Get();
     if (LibraryState::READY != oldState)
     {
@@ -467,6 +497,9 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
     if (!io_handedOver.IsNull())
     {
         LibraryState::Set(LibraryState::NOT_INITIALIZED);
+        // Calls other threads began on handles that went with the last
+        // environment reach the driver's maps and log: it outlives them.
+        LibraryState::AwaitOtherThreadsCalls();
     }
     return result;
 }
@@ -621,7 +654,7 @@ SQLRETURN SQLFreeHandle_IMPL(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     FERROW_LIBRARY_GATE(GateKind::CLEANUP, "SQLFreeHandle_IMPL");
     FPExceptionDisabler floatingPointGuard;
-    Support::OptionalCriticalSectionLock lock(EntryLockFor(in_handleType));
+    EntryLockHold lock(in_handleType);
     return DoSQLFreeHandle(in_handleType, in_handle);
 }
 

@@ -3,6 +3,8 @@
 // descriptor freed while another thread reads through it.
 #include "descriptor_testing.h"
 
+#include "ODBC/ObjectHandles.h"
+
 #include <atomic>
 #include <thread>
 
@@ -15,9 +17,12 @@ namespace {
 class ExplicitDescriptorTest : public DescriptorTest
 {
 protected:
+    // As the export frees it: from inside its own call on the handle.
     void Free(ExplicitAppDescriptor& io_descriptor)
     {
-        m_connection.GetCurrentState()->SQLFreeHandle(m_connection, SQL_HANDLE_DESC, io_descriptor.GetHandle());
+        void* const handle = io_descriptor.GetHandle();
+        HandleCall<Descriptor> call(handle);
+        m_connection.GetCurrentState()->SQLFreeHandle(m_connection, SQL_HANDLE_DESC, handle);
     }
 
     static void Use(Statement& io_statement, int32_t in_attribute, AppDescriptor& in_descriptor)

@@ -210,7 +210,7 @@ TEST(HandleMapDeathTest, NullHandlesAndTakenSlotsEndTheProcess)
     EXPECT_DEATH(statements.AddStatement(nullptr, &statement), "handleAsIndex");
     EXPECT_DEATH(statements.RemoveStatement(nullptr), "handleAsIndex");
     statements.AddStatement(Handle(1), &statement);
-    EXPECT_DEATH(statements.AddStatement(Handle(1), &statement), "!slots->m_entries\\[handleAsIndex\\]");
+    EXPECT_DEATH(statements.AddStatement(Handle(1), &statement), "!record->m_object");
 }
 
 // Lookups run while other threads add and remove, growing the array: every

@@ -152,9 +152,9 @@ TEST_F(InformationExportsTest, OnlyTheAnsiFormRefusesTypesItDoesNotKnowBeforeThe
         EXPECT_EQ(SQL_ERROR, SQLGetInfo(m_connection, infoType, &value, sizeof value, nullptr)) << infoType;
         const std::vector<std::string> records = Records();
         ASSERT_EQ(1u, records.size()) << infoType;
-        EXPECT_EQ(0u, records[0].find("HY000")) << infoType;
+        EXPECT_EQ(0u, records[0].find("HY096")) << infoType;
     }
-    // The key of the classification: the connection's own answer differs.
+    // The wide form leaves the type to the connection, which answers the same.
     SQLUINTEGER value = 0;
     EXPECT_EQ(SQL_ERROR, SQLGetInfoW(m_connection, 500, &value, sizeof value, nullptr));
     const std::vector<std::string> records = Records();

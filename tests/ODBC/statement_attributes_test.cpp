@@ -8,6 +8,7 @@
 #include "ODBC/Descriptor.h"
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ImplicitAppDescriptor.h"
+#include "ODBC/ObjectHandles.h"
 #include "ODBC/Driver.h"
 #include "ODBC/IAttributeChangedListener.h"
 #include "ODBC/StatementAttributes.h"
@@ -264,7 +265,11 @@ TEST_F(StatementAttributesTest, FreeingADescriptorInUseReturnsItsStatementsToThe
     m_connection.GetCurrentState()->SQLAllocHandle(m_connection, SQL_HANDLE_DESC, nullptr, &handle);
     statement.GetAttributes()->SetAttribute(SQL_ATTR_APP_PARAM_DESC, handle, 0);
 
-    m_connection.GetCurrentState()->SQLFreeHandle(m_connection, SQL_HANDLE_DESC, handle);
+    {
+        // As the export frees it: from inside its own call on the handle.
+        HandleCall<Descriptor> call(handle);
+        m_connection.GetCurrentState()->SQLFreeHandle(m_connection, SQL_HANDLE_DESC, handle);
+    }
 
     EXPECT_EQ(nullptr, Driver::GetDriver()->GetAppDescriptor(handle));
     EXPECT_EQ(statement.GetImplicitAPD(), statement.GetAPD());

@@ -13,7 +13,7 @@ import sys
 
 # Keys of the driver manager, of odbcinst.ini and of clients, which the
 # documents name beside the driver's own.
-NOT_DRIVER_KEYS = {"DRIVER", "Driver", "DSN", "FILEDSN", "SAVEFILE", "Trace", "TraceFile", "Pooling", "CPTimeout",
+NOT_DRIVER_KEYS = {"DRIVER", "Driver", "DSN", "FILEDSN", "SAVEFILE", "Trace", "TraceFile", "Pooling", "CPTimeout", "Threading",
                    "autocommit", "timeout", "UsageCount", "Setup", "Description", "serverUri"}
 KEY_ROW = re.compile(r'^DRUNE_CONNECTION_KEY\("[^"]*", "([^"]*)", "([^"]*)"')
 LINK = re.compile(r"\]\(([^)#\s]+)(?:#[^)]*)?\)")

@@ -1,11 +1,19 @@
-// The product library through unixODBC against the test server in this
-// process: a statement released on one thread (freed with its cursor open,
-// closed with SQLFreeStmt(SQL_CLOSE), closed with SQLCloseCursor and then
-// freed, or cancelled) while another thread disconnects and frees its
-// connection, round after round, under the driver manager's default thread
-// protection and with its level 0 (none) set in the driver's section. Every
-// call answers one of its documented codes with a readable record, the
-// process lives and the next connection works.
+// The product library against the test server in this process: a statement
+// released on one thread (freed with its cursor open, closed with
+// SQLFreeStmt(SQL_CLOSE), closed with SQLCloseCursor and then freed, or
+// cancelled) while another thread disconnects and frees its connection,
+// round after round. Every call answers one of its documented codes with a
+// readable record, the process lives and the next connection works.
+//
+// Two roads. Straight to the library, as a driver manager without thread
+// protection calls it: the disconnecting thread also frees the driver's
+// environment, as unixODBC does when its last connection to the driver
+// closes, so the statement's thread may call on handles that went with it.
+// Through unixODBC at its default thread protection and with its level 0
+// (none) set in the driver's section, fewer rounds: at level 0 unixODBC's
+// own statement handle, which its SQLDisconnect frees, can be used by its
+// other thread's call after the free, and the driver manager then crashes
+// in its own code, now and then, whatever the driver does.
 //
 // unixODBC 2.3.11 reads "Threading" from the driver's section, else from
 // [ODBC], else takes 0: the default is level 0. Levels 1 to 3 serialise the
@@ -18,8 +26,11 @@
 // build runs fewer: each round connects to the server).
 #include "unixodbc_testing.h"
 
+#include <dlfcn.h>
+
 #include <TestServer/HS2Server.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -34,13 +45,14 @@ using FerrowTestServer::ServerOptions;
 
 namespace {
 
-constexpr int kDefaultRounds = 1000;
+constexpr int kDirectRounds = 1000;
+constexpr int kDriverManagerRounds = 50;
 
-int Rounds()
+int Rounds(int in_default)
 {
     const char* value = std::getenv("FERROW_TEARDOWN_ROUNDS");
     const int rounds = (nullptr == value) ? 0 : std::atoi(value);
-    return (rounds > 0) ? rounds : kDefaultRounds;
+    return (rounds > 0) ? std::min(rounds, in_default) : in_default;
 }
 
 // How the statement's thread lets go of it.
@@ -68,16 +80,77 @@ const char* NameOf(Release in_release)
     return "?";
 }
 
-// The odbcinst.ini sections of the product, by thread protection.
-struct Protection
+// The functions a round calls: unixODBC's, or the library's own.
+struct Api
+{
+    decltype(&::SQLAllocHandle) allocHandle;
+    decltype(&::SQLSetEnvAttr) setEnvAttr;
+    decltype(&::SQLDriverConnect) driverConnect;
+    decltype(&::SQLExecDirect) execDirect;
+    decltype(&::SQLFetch) fetch;
+    decltype(&::SQLGetData) getData;
+    decltype(&::SQLFreeHandle) freeHandle;
+    decltype(&::SQLFreeStmt) freeStmt;
+    decltype(&::SQLCloseCursor) closeCursor;
+    decltype(&::SQLCancel) cancel;
+    decltype(&::SQLDisconnect) disconnect;
+    decltype(&::SQLGetDiagRec) getDiagRec;
+};
+
+const Api kDriverManagerApi{&::SQLAllocHandle, &::SQLSetEnvAttr, &::SQLDriverConnect, &::SQLExecDirect,
+                            &::SQLFetch,       &::SQLGetData,    &::SQLFreeHandle,    &::SQLFreeStmt,
+                            &::SQLCloseCursor, &::SQLCancel,     &::SQLDisconnect,    &::SQLGetDiagRec};
+
+template <class TFunction>
+void Resolve(void* in_library, const char* in_name, TFunction& out_function)
+{
+    out_function = reinterpret_cast<TFunction>(dlsym(in_library, in_name));
+    if (nullptr == out_function)
+    {
+        ADD_FAILURE() << "the library has no " << in_name;
+    }
+}
+
+// The library's own functions; it stays loaded for the process.
+const Api& DirectApi()
+{
+    static const Api api = [] {
+        Api loaded{};
+        void* library = dlopen(FERROW_PRODUCT_DRIVER_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (nullptr == library)
+        {
+            ADD_FAILURE() << dlerror();
+            return loaded;
+        }
+        Resolve(library, "SQLAllocHandle", loaded.allocHandle);
+        Resolve(library, "SQLSetEnvAttr", loaded.setEnvAttr);
+        Resolve(library, "SQLDriverConnect", loaded.driverConnect);
+        Resolve(library, "SQLExecDirect", loaded.execDirect);
+        Resolve(library, "SQLFetch", loaded.fetch);
+        Resolve(library, "SQLGetData", loaded.getData);
+        Resolve(library, "SQLFreeHandle", loaded.freeHandle);
+        Resolve(library, "SQLFreeStmt", loaded.freeStmt);
+        Resolve(library, "SQLCloseCursor", loaded.closeCursor);
+        Resolve(library, "SQLCancel", loaded.cancel);
+        Resolve(library, "SQLDisconnect", loaded.disconnect);
+        Resolve(library, "SQLGetDiagRec", loaded.getDiagRec);
+        return loaded;
+    }();
+    return api;
+}
+
+// How a round reaches the library: straight, or through one of the product's
+// odbcinst.ini sections, by thread protection.
+struct Road
 {
     const char* name;
-    const char* driver;
+    const char* driver; // null: straight to the library
     const char* keys;
 };
 
-const Protection kDefault{"Default", "Ferrow Product", ""};
-const Protection kNone{"Level0", "Ferrow Product Threading 0", "Threading=0\n"};
+const Road kDirect{"Direct", nullptr, ""};
+const Road kDefault{"Default", "Ferrow Product", ""};
+const Road kNone{"Level0", "Ferrow Product Threading 0", "Threading=0\n"};
 
 // A call's code, and its record's state read at once on the handle given
 // ("" without a record; "invalid" when the handle was freed meanwhile).
@@ -88,7 +161,7 @@ struct Outcome
     std::string message;
 };
 
-Outcome Answer(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle)
+Outcome Answer(const Api& in_api, SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle)
 {
     Outcome outcome{in_code, "", ""};
     if (SQL_ERROR == in_code)
@@ -97,7 +170,7 @@ Outcome Answer(SQLRETURN in_code, SQLSMALLINT in_type, SQLHANDLE in_handle)
         SQLINTEGER native = 0;
         SQLCHAR text[512] = {0};
         SQLSMALLINT length = 0;
-        const SQLRETURN read = SQLGetDiagRec(in_type, in_handle, 1, state, &native, text, sizeof text, &length);
+        const SQLRETURN read = in_api.getDiagRec(in_type, in_handle, 1, state, &native, text, sizeof text, &length);
         outcome.state = (SQL_INVALID_HANDLE == read) ? "invalid" : reinterpret_cast<const char*>(state);
         outcome.message = std::to_string(read) + " " + reinterpret_cast<const char*>(text);
     }
@@ -122,8 +195,7 @@ bool IsOneOf(const Outcome& in_outcome, const std::set<std::string>& in_states)
            (("invalid" == in_outcome.state) || (in_states.end() != in_states.find(in_outcome.state)));
 }
 
-class ProductTeardownTest : public UnixODBCTest,
-                            public ::testing::WithParamInterface<std::tuple<Release, Protection>>
+class ProductTeardownTest : public UnixODBCTest, public ::testing::WithParamInterface<std::tuple<Release, Road>>
 {
 protected:
     void SetUp() override
@@ -143,42 +215,71 @@ protected:
     std::vector<DriverUnderTest> Drivers() const override
     {
         std::vector<DriverUnderTest> drivers;
-        for (const Protection& protection : {kDefault, kNone})
+        for (const Road& road : {kDefault, kNone})
         {
-            drivers.push_back({protection.driver, FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini",
-                               "TAVROFERROWINI", protection.keys});
+            drivers.push_back(
+                {road.driver, FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI", road.keys});
         }
         return drivers;
     }
 
-    // A connection through the protection's driver entry; null on failure.
-    SQLHDBC Connect(const Protection& in_protection)
+    static const Api& ApiOf(const Road& in_road) { return (nullptr == in_road.driver) ? DirectApi() : kDriverManagerApi; }
+
+    // The environment a connection of the road is made in: the driver
+    // manager's, or one of the library's own made for it.
+    SQLHENV EnvironmentFor(const Road& in_road)
     {
+        if (nullptr != in_road.driver)
+        {
+            return m_environment;
+        }
+        const Api& api = DirectApi();
+        SQLHENV environment = SQL_NULL_HENV;
+        if ((SQL_SUCCESS != api.allocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)) ||
+            (SQL_SUCCESS !=
+             api.setEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+        {
+            ADD_FAILURE() << "the library's environment";
+        }
+        return environment;
+    }
+
+    // A connection on the road; null on failure.
+    SQLHDBC Connect(const Road& in_road, SQLHENV in_environment)
+    {
+        const Api& api = ApiOf(in_road);
         SQLHDBC connection = SQL_NULL_HDBC;
-        if (SQL_SUCCESS != SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection))
+        if (SQL_SUCCESS != api.allocHandle(SQL_HANDLE_DBC, in_environment, &connection))
         {
             return SQL_NULL_HDBC;
         }
-        const std::string text = std::string("DRIVER={") + in_protection.driver +
-                                 "};Host=127.0.0.1;Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0";
+        // Straight to the library the connection string still names a
+        // driver, as the driver manager passes it on.
+        const std::string driver =
+            std::string("DRIVER={") + ((nullptr == in_road.driver) ? kDefault.driver : in_road.driver) + "};";
+        const std::string text =
+            driver + "Host=127.0.0.1;Port=" + std::to_string(m_port) + ";AuthMech=0;ThriftTransport=0";
         const SQLRETURN connected =
-            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+            api.driverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(connected))
         {
-            ADD_FAILURE() << "connect: " << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
-            SQLFreeHandle(SQL_HANDLE_DBC, connection);
+            ADD_FAILURE() << "connect: " << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_DBC, connection));
+            api.freeHandle(SQL_HANDLE_DBC, connection);
             return SQL_NULL_HDBC;
         }
         return connection;
     }
 
     // The statement's side of a round.
-    static Outcome ReleaseStatement(Release in_release, SQLHSTMT in_statement, SQLHDBC in_connection,
-                                    std::string& out_failure)
+    static Outcome ReleaseStatement(const Api& in_api, Release in_release, SQLHSTMT in_statement,
+                                    SQLHDBC in_connection, std::string& out_failure)
     {
         // unixODBC reads a failed statement release's record from the
         // connection, as the release returns.
-        auto freed = [&] { return Answer(SQLFreeHandle(SQL_HANDLE_STMT, in_statement), SQL_HANDLE_DBC, in_connection); };
+        auto freed = [&] {
+            return Answer(in_api, in_api.freeHandle(SQL_HANDLE_STMT, in_statement), SQL_HANDLE_DBC, in_connection);
+        };
+        auto onStatement = [&](SQLRETURN in_code) { return Answer(in_api, in_code, SQL_HANDLE_STMT, in_statement); };
         auto check = [&](const char* in_call, const Outcome& in_outcome, const std::set<std::string>& in_states) {
             if (!IsOneOf(in_outcome, in_states) && out_failure.empty())
             {
@@ -191,31 +292,33 @@ protected:
         case Release::FREE_WITH_OPEN_CURSOR:
             return check("SQLFreeHandle", freed(), {"HY010"});
         case Release::FREE_STMT_CLOSE:
-            return check("SQLFreeStmt", Answer(SQLFreeStmt(in_statement, SQL_CLOSE), SQL_HANDLE_STMT, in_statement),
-                         {"HY010"});
+            return check("SQLFreeStmt", onStatement(in_api.freeStmt(in_statement, SQL_CLOSE)), {"HY010"});
         case Release::CLOSE_CURSOR_THEN_FREE:
-            check("SQLCloseCursor", Answer(SQLCloseCursor(in_statement), SQL_HANDLE_STMT, in_statement),
-                  {"HY010", "24000"});
+            check("SQLCloseCursor", onStatement(in_api.closeCursor(in_statement)), {"HY010", "24000"});
             return check("SQLFreeHandle", freed(), {"HY010"});
         case Release::CANCEL_THEN_FREE:
-            check("SQLCancel", Answer(SQLCancel(in_statement), SQL_HANDLE_STMT, in_statement), {"HY010"});
+            check("SQLCancel", onStatement(in_api.cancel(in_statement)), {"HY010"});
             return check("SQLFreeHandle", freed(), {"HY010"});
         }
         return Outcome();
     }
 
     // One round: a statement with an open cursor, released on one thread
-    // while another disconnects and frees the connection. What either left
-    // undone is done afterwards, and must then succeed.
-    void Round(Release in_release, const Protection& in_protection)
+    // while another disconnects and frees the connection (and, straight to
+    // the library, its environment). What either left undone is done
+    // afterwards, and must then succeed.
+    void Round(Release in_release, const Road& in_road)
     {
-        SQLHDBC connection = Connect(in_protection);
+        const Api& api = ApiOf(in_road);
+        const bool isDirect = (nullptr == in_road.driver);
+        SQLHENV environment = EnvironmentFor(in_road);
+        SQLHDBC connection = Connect(in_road, environment);
         ASSERT_NE(nullptr, connection);
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
-        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text("SELECT 1 AS one UNION ALL SELECT 2"), SQL_NTS))
-            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-        ASSERT_EQ(SQL_SUCCESS, SQLFetch(statement));
+        ASSERT_EQ(SQL_SUCCESS, api.allocHandle(SQL_HANDLE_STMT, connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS, api.execDirect(statement, Text("SELECT 1 AS one UNION ALL SELECT 2"), SQL_NTS))
+            << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_STMT, statement));
+        ASSERT_EQ(SQL_SUCCESS, api.fetch(statement));
 
         std::atomic<int> ready{0};
         auto start = [&] {
@@ -228,14 +331,20 @@ protected:
         Outcome released;
         std::thread releasing([&] {
             start();
-            released = ReleaseStatement(in_release, statement, connection, failure);
+            released = ReleaseStatement(api, in_release, statement, connection, failure);
         });
         start();
-        const Outcome disconnected = Answer(SQLDisconnect(connection), SQL_HANDLE_DBC, connection);
+        const Outcome disconnected = Answer(api, api.disconnect(connection), SQL_HANDLE_DBC, connection);
         Outcome connectionFreed;
+        Outcome environmentFreed;
         if (SQL_SUCCESS == disconnected.code)
         {
-            connectionFreed = Answer(SQLFreeHandle(SQL_HANDLE_DBC, connection), SQL_HANDLE_DBC, connection);
+            connectionFreed = Answer(api, api.freeHandle(SQL_HANDLE_DBC, connection), SQL_HANDLE_DBC, connection);
+            if (isDirect && (SQL_SUCCESS == connectionFreed.code))
+            {
+                environmentFreed =
+                    Answer(api, api.freeHandle(SQL_HANDLE_ENV, environment), SQL_HANDLE_ENV, environment);
+            }
         }
         releasing.join();
 
@@ -245,35 +354,52 @@ protected:
         EXPECT_TRUE(SQL_SUCCESS == disconnected.code || "HY010" == disconnected.state) << Describe(disconnected);
         EXPECT_TRUE(IsOneOf(connectionFreed, {"HY010"})) << Describe(connectionFreed);
         EXPECT_NE(SQL_INVALID_HANDLE, connectionFreed.code);
+        EXPECT_TRUE(IsOneOf(environmentFreed, {"HY010"})) << Describe(environmentFreed);
+        EXPECT_NE(SQL_INVALID_HANDLE, environmentFreed.code);
         const bool isStatementFreed = (Release::FREE_STMT_CLOSE != in_release) && (SQL_SUCCESS == released.code);
         if (SQL_SUCCESS != disconnected.code)
         {
             if (!isStatementFreed)
             {
-                EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+                EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_STMT, statement));
             }
-            EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+            EXPECT_EQ(SQL_SUCCESS, api.disconnect(connection))
+                << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_DBC, connection));
         }
         if (SQL_SUCCESS != connectionFreed.code)
         {
-            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection))
-                << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+            EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_DBC, connection))
+                << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_DBC, connection));
+        }
+        if (isDirect && (SQL_SUCCESS != environmentFreed.code || SQL_SUCCESS != connectionFreed.code))
+        {
+            EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_ENV, environment));
         }
     }
 
     // A new connection answers a query.
-    void ExpectTheNextConnectionWorks(const Protection& in_protection)
+    void ExpectTheNextConnectionWorks(const Road& in_road)
     {
-        SQLHDBC connection = Connect(in_protection);
+        const Api& api = ApiOf(in_road);
+        SQLHENV environment = EnvironmentFor(in_road);
+        SQLHDBC connection = Connect(in_road, environment);
         ASSERT_NE(nullptr, connection);
         SQLHSTMT statement = SQL_NULL_HSTMT;
-        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
-        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(statement, Text("SELECT 6 * 7 AS answer"), SQL_NTS))
-            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
-        EXPECT_EQ(std::vector<std::string>{"42"}, ResultRows(statement));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
-        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+        ASSERT_EQ(SQL_SUCCESS, api.allocHandle(SQL_HANDLE_STMT, connection, &statement));
+        ASSERT_EQ(SQL_SUCCESS, api.execDirect(statement, Text("SELECT 6 * 7 AS answer"), SQL_NTS))
+            << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_STMT, statement));
+        ASSERT_EQ(SQL_SUCCESS, api.fetch(statement));
+        SQLINTEGER answer = 0;
+        EXPECT_EQ(SQL_SUCCESS, api.getData(statement, 1, SQL_C_SLONG, &answer, 0, nullptr));
+        EXPECT_EQ(42, answer);
+        EXPECT_EQ(SQL_NO_DATA, api.fetch(statement));
+        EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, api.disconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_DBC, connection));
+        if (nullptr == in_road.driver)
+        {
+            EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_ENV, environment));
+        }
     }
 
     std::unique_ptr<HS2Server> m_server;
@@ -283,24 +409,24 @@ protected:
 TEST_P(ProductTeardownTest, ReleasingAStatementWhileItsConnectionIsClosedAnswersADocumentedCode)
 {
     const Release release = std::get<0>(GetParam());
-    const Protection& protection = std::get<1>(GetParam());
-    const int rounds = Rounds();
+    const Road& road = std::get<1>(GetParam());
+    const int rounds = Rounds((nullptr == road.driver) ? kDirectRounds : kDriverManagerRounds);
     for (int round = 0; round < rounds && !HasFailure(); ++round)
     {
-        Round(release, protection);
+        Round(release, road);
         if (HasFailure())
         {
             ADD_FAILURE() << "in round " << round + 1 << " of " << rounds;
         }
     }
-    ExpectTheNextConnectionWorks(protection);
+    ExpectTheNextConnectionWorks(road);
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, ProductTeardownTest,
                          ::testing::Combine(::testing::Values(Release::FREE_WITH_OPEN_CURSOR, Release::FREE_STMT_CLOSE,
                                                               Release::CLOSE_CURSOR_THEN_FREE,
                                                               Release::CANCEL_THEN_FREE),
-                                            ::testing::Values(kDefault, kNone)),
+                                            ::testing::Values(kDirect, kDefault, kNone)),
                          [](const auto& in_info) {
                              return std::string(NameOf(std::get<0>(in_info.param))) + "_" +
                                     std::get<1>(in_info.param).name;

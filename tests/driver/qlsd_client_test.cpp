@@ -217,7 +217,7 @@ TEST_F(QlsdEndpointTest, FailingEndpointsGiveOneEntryEachInTheOrderQueried)
     std::string errors = "earlier";
     EXPECT_EQ("", AllServers(client, errors));
     const std::string expected =
-        "earlier" + Entry(Endpoint(s_responders->plain), DruneText("10301", "The QLSD request failed: 404.")) +
+        "earlier" + Entry(Endpoint(s_responders->plain), DruneText("10301", "The QLSD request failed: HTTP status 404.")) +
         Entry(" " + Endpoint(s_responders->secondPlain),
               DruneText("10301", "The QLSD request failed: URL using bad/illegal format or missing URL.")) +
         Entry(closed, DruneText("10301", "The QLSD request failed: Couldn't connect to server."));

@@ -100,10 +100,17 @@ class Messages(unittest.TestCase):
                          shown(raised.exception))
 
     def test_a_parse_error_carries_one_engine_tag(self):
+        # With a marker the statement is the engine's alone (the server takes
+        # none), so its parse error is the first record pyodbc shows.
         server = self.serve(["--no-sasl"])
-        _, message = self.refusal(base.connection_text(server.port), "SELEC 1")
-        self.assertEqual("[Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement SELEC<<< ??? >>> 1.",
-                         message)
+        connection = pyodbc.connect(base.connection_text(server.port), autocommit=True)
+        try:
+            with self.assertRaises(pyodbc.Error) as raised:
+                connection.execute("SELEC ?", 1).fetchall()
+        finally:
+            connection.close()
+        self.assertEqual("[Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement SELEC<<< ??? >>> ?.",
+                         shown(raised.exception))
 
     def test_a_refused_http_sign_in_names_uid_and_pwd(self):
         server = self.serve(["--http", HTTP_PATH, "--http-user", USER, "--http-password", PASSWORD])

@@ -1,0 +1,221 @@
+#include "ODBC/CallsInFlight.h"
+
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Tavro {
+namespace ODBC {
+namespace LibraryState {
+
+namespace {
+
+// ThreadSanitizer does not see the kernel's barrier: under it every call
+// counts with an atomic increment, which it does see.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool IS_SANITIZED_FOR_THREADS = true;
+#else
+constexpr bool IS_SANITIZED_FOR_THREADS = false;
+#endif
+
+/// Orders this thread's stores before its later loads. Under
+/// ThreadSanitizer, which takes no fences, every access of the protocol is
+/// sequentially consistent instead.
+void FullFence() noexcept
+{
+#if !defined(__SANITIZE_THREAD__)
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+}
+
+long Membarrier(int in_command)
+{
+    return syscall(__NR_membarrier, in_command, 0, 0);
+}
+
+/// Whether the release may order every thread's calls with the kernel's
+/// process-wide barrier; decided once, before any call counts.
+bool RegisterProcessBarrier() noexcept
+{
+    return !IS_SANITIZED_FOR_THREADS && (0 == Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED));
+}
+
+const bool s_hasProcessBarrier = RegisterProcessBarrier();
+
+/// The slots of every thread that made a call. A slot outlives its thread
+/// and is taken again by a later one.
+class CallSlots
+{
+public:
+    CallSlot* Take() noexcept
+    {
+        try
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (CallSlot& slot : m_slots)
+            {
+                if (!slot.m_isTaken.load(std::memory_order_relaxed))
+                {
+                    slot.m_isTaken.store(true, std::memory_order_relaxed);
+                    return &slot;
+                }
+            }
+            m_slots.emplace_back();
+            m_slots.back().m_isTaken.store(true, std::memory_order_relaxed);
+            return &m_slots.back();
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+
+    template <class TVisit>
+    void ForEach(TVisit in_visit)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (CallSlot& slot : m_slots)
+        {
+            in_visit(slot);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::deque<CallSlot> m_slots;
+};
+
+CallSlots& Slots()
+{
+    static CallSlots slots;
+    return slots;
+}
+
+// Shared by the threads whose slot could not be made: they count with
+// atomic increments.
+CallSlot s_sharedSlot;
+
+thread_local CallSlot* t_slot = nullptr;
+
+/// Gives the thread's slot back when the thread ends.
+class SlotRelease
+{
+public:
+    ~SlotRelease()
+    {
+        if ((nullptr != t_slot) && (&s_sharedSlot != t_slot))
+        {
+            t_slot->m_isTaken.store(false, std::memory_order_release);
+        }
+        t_slot = nullptr;
+    }
+};
+
+CallSlot& TakeThreadsSlot() noexcept
+{
+    static thread_local SlotRelease release;
+    (void)release;
+    CallSlot* slot = Slots().Take();
+    t_slot = (nullptr == slot) ? &s_sharedSlot : slot;
+    return *t_slot;
+}
+
+CallSlot& ThreadsSlot() noexcept
+{
+    return (nullptr != t_slot) ? *t_slot : TakeThreadsSlot();
+}
+
+bool CountsAtomically(const CallSlot& in_slot)
+{
+    return IS_SANITIZED_FOR_THREADS || (&s_sharedSlot == &in_slot);
+}
+
+} // namespace
+
+CallInFlight::CallInFlight() noexcept : m_slot(ThreadsSlot())
+{
+    if (CountsAtomically(m_slot))
+    {
+        m_slot.m_calls.fetch_add(1, std::memory_order_seq_cst);
+        return;
+    }
+    // Only this thread writes its slot.
+    m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    // The state is read after the count is stored: the kernel's barrier,
+    // which the release issues, stands in for a fence here.
+    if (s_hasProcessBarrier)
+    {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    else
+    {
+        FullFence();
+    }
+}
+
+CallInFlight::~CallInFlight() noexcept
+{
+    if (CountsAtomically(m_slot))
+    {
+        m_slot.m_calls.fetch_sub(1, std::memory_order_release);
+        return;
+    }
+    m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+}
+
+CallsNotCounted::CallsNotCounted() noexcept : m_slot(ThreadsSlot()), m_calls(0)
+{
+    if (&s_sharedSlot == &m_slot)
+    {
+        // Its count is other threads' too: this thread's share stays in it.
+        return;
+    }
+    m_calls = m_slot.m_calls.load(std::memory_order_relaxed);
+    m_slot.m_calls.store(0, std::memory_order_release);
+}
+
+CallsNotCounted::~CallsNotCounted() noexcept
+{
+    if (&s_sharedSlot == &m_slot)
+    {
+        return;
+    }
+    // Taken up again under the entry lock, which the release holds.
+    m_slot.m_calls.store(m_calls, std::memory_order_seq_cst);
+}
+
+void AwaitOtherThreadsCalls() noexcept
+{
+    if (!s_hasProcessBarrier || (0 != Membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED)))
+    {
+        FullFence();
+    }
+    const CallSlot* const own = t_slot;
+    Slots().ForEach([own](CallSlot& in_slot) {
+        if (&in_slot == own)
+        {
+            return;
+        }
+        while (0 != in_slot.m_calls.load(std::memory_order_seq_cst))
+        {
+            std::this_thread::yield();
+        }
+    });
+    // The shared slot holds this thread's calls too when it counts there.
+    if (&s_sharedSlot != own)
+    {
+        while (0 != s_sharedSlot.m_calls.load(std::memory_order_seq_cst))
+        {
+            std::this_thread::yield();
+        }
+    }
+}
+
+} // namespace LibraryState
+} // namespace ODBC
+} // namespace Tavro
