@@ -7,9 +7,7 @@ native road and on the driver's own; and that a DECIMAL(5,2) column rounds
 what it stores and keeps NULL for a value with too many whole digits."""
 import decimal
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -17,7 +15,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 ROADS = {"native": "AuthMech=0;ThriftTransport=0;UseNativeQuery=1",
          "default": "AuthMech=0;ThriftTransport=0;UseNativeQuery=0"}
 D = decimal.Decimal
@@ -107,20 +104,7 @@ class DecimalSemantics(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-decimal-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        DecimalSemantics.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(DecimalSemantics)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(DecimalSemantics, "ferrow-spark-decimal-")
 
 
 if __name__ == "__main__":

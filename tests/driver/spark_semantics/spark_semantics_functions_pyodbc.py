@@ -10,9 +10,7 @@ own."""
 import datetime
 import math
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -20,7 +18,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=1"
 # The driver's own road: it translates the statement and writes parameters
 # into it (an inner NUL as the escape \0).
@@ -218,20 +215,7 @@ class SparkFunctions(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-functions-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        SparkFunctions.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(SparkFunctions)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(SparkFunctions, "ferrow-spark-functions-")
 
 
 if __name__ == "__main__":

@@ -8,9 +8,7 @@ values on the driver's own, and that the refusals of another session's
 temporary table, an unknown schema and transaction statements carry Spark's
 words and SQLSTATEs."""
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -18,7 +16,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=1"
 # The driver's own road: it rewrites the statement and writes parameters
 # into it, as the server takes no parameter markers.
@@ -134,20 +131,7 @@ class DeclaredLengths(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-lengths-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        DeclaredLengths.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(DeclaredLengths)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(DeclaredLengths, "ferrow-spark-lengths-")
 
 
 if __name__ == "__main__":

@@ -10,10 +10,8 @@ array() and map(), a TIMESTAMP_LTZ column; and the refusals of map()."""
 import datetime
 import decimal
 import os
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -21,7 +19,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 ROADS = (("native", "UseNativeQuery=1"), ("engine", "UseNativeQuery=0"))
 # pyodbc reads SQL_INTERVAL_* columns through a converter: the bytes.
 INTERVAL_TYPES = range(101, 114)
@@ -135,20 +132,7 @@ class SparkNames(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-names-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        SparkNames.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(SparkNames)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(SparkNames, "ferrow-spark-names-")
 
 
 if __name__ == "__main__":

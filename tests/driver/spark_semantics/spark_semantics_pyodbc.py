@@ -16,10 +16,8 @@ import decimal
 import math
 import os
 import random
-import shutil
 import struct
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -27,7 +25,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=1"
 # The driver's own road: it rewrites the statement and writes parameters
 # into it, as the server takes no parameter markers.
@@ -387,20 +384,7 @@ class SparkSemantics(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-semantics-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        SparkSemantics.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(SparkSemantics)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(SparkSemantics, "ferrow-spark-semantics-")
 
 
 if __name__ == "__main__":

@@ -11,9 +11,7 @@ import ctypes
 import datetime
 import decimal
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -21,7 +19,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 ROADS = {"native": ";UseNativeQuery=1", "default": ";UseNativeQuery=0"}
 SQL_DECIMAL, SQL_INTEGER, SQL_BIGINT, SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP = 3, 4, -5, 91, 93
 DATE, STAMP = datetime.date, datetime.datetime
@@ -116,20 +113,7 @@ class TypedExpressions(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-semantics-typed-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        TypedExpressions.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(TypedExpressions)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(TypedExpressions, "ferrow-spark-semantics-typed-")
 
 
 if __name__ == "__main__":

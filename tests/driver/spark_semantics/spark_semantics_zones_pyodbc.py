@@ -9,9 +9,7 @@ a key Spark does not read); comparisons with a bound value and ODBC's
 TIMESTAMPADD read the bound time in the session's zone."""
 import datetime
 import os
-import shutil
 import sys
-import tempfile
 import unittest
 
 import pyodbc
@@ -19,7 +17,6 @@ import pyodbc
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "product_pyodbc"))
 import product_pyodbc as base  # noqa: E402  (its server child and configuration)
 
-SERVER_ARGUMENTS = ["--no-sasl"]
 ROADS = {
     "native": "AuthMech=0;ThriftTransport=0;UseNativeQuery=1",
     # The driver rewrites the statement and writes parameters into it.
@@ -109,20 +106,7 @@ class Zones(unittest.TestCase):
 
 
 def main():
-    base.SERVER, base.LIBRARY, base.MESSAGES = sys.argv[1:4]
-    base.WORK = tempfile.mkdtemp(prefix="ferrow-spark-semantics-zones-")
-    server = None
-    try:
-        base.write_configuration()
-        server = base.Server(SERVER_ARGUMENTS)
-        Zones.server = server
-        suite = unittest.defaultTestLoader.loadTestsFromTestCase(Zones)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
-        return 0 if result.wasSuccessful() else 1
-    finally:
-        if server:
-            server.stop()
-        shutil.rmtree(base.WORK)
+    return base.run_case_against_server(Zones, "ferrow-spark-semantics-zones-")
 
 
 if __name__ == "__main__":
