@@ -90,10 +90,14 @@ private:
     std::deque<CallSlot> m_slots;
 };
 
+// Never destroyed: threads of the application (a runtime's workers, their
+// clean-up at exit) may call in, or give their slot back, after static
+// destruction has begun.
 CallSlots& Slots()
 {
-    static CallSlots slots;
-    return slots;
+    alignas(CallSlots) static unsigned char storage[sizeof(CallSlots)];
+    static CallSlots* const slots = ::new (static_cast<void*>(storage)) CallSlots();
+    return *slots;
 }
 
 // Shared by the threads whose slot could not be made: they count with

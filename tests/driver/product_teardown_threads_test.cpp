@@ -22,8 +22,9 @@
 // manager then crashes on its own freed handle before the driver is called,
 // so these rounds have no defined outcome there.
 //
-// FERROW_TEARDOWN_ROUNDS lowers the rounds of each case (the ThreadSanitizer
-// build runs fewer: each round connects to the server).
+// FERROW_TEARDOWN_ROUNDS lowers the rounds of each case; the ThreadSanitizer
+// build runs 250 straight to the library (each round connects to the
+// server).
 #include "unixodbc_testing.h"
 
 #include <dlfcn.h>
@@ -45,7 +46,12 @@ using FerrowTestServer::ServerOptions;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// A round under ThreadSanitizer takes ten times as long.
+constexpr int kDirectRounds = 250;
+#else
 constexpr int kDirectRounds = 1000;
+#endif
 constexpr int kDriverManagerRounds = 50;
 
 int Rounds(int in_default)
