@@ -497,9 +497,6 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
     if (!io_handedOver.IsNull())
     {
         LibraryState::Set(LibraryState::NOT_INITIALIZED);
-        // Calls other threads began on handles that went with the last
-        // environment reach the driver's maps and log: it outlives them.
-        LibraryState::AwaitOtherThreadsCalls();
     }
     return result;
 }

@@ -11,6 +11,7 @@
 #include "ODBC/DiagManager.h"
 #include "ODBC/Environment.h"
 #include "ODBC/FunctionEntrance.h"
+#include "ODBC/LibraryState.h"
 #include "ODBC/ODBCIniReader.h"
 #include "ODBC/ODBCInternalException.h"
 #include "Support/AttributeData.h"
@@ -402,8 +403,13 @@ int16_t Driver::FreeEnvironment(void* in_handle, AutoPtr<Driver>& io_driver)
             return SQL_SUCCESS;
         }
     }
-    // The last environment: the driver leaves the holder for the caller, who
-    // deletes it once this call has returned.
+    // The last environment: no new call passes the gate, and those other
+    // threads already began (on handles that went with it) still find the
+    // driver where they look for it until they return. Then the driver
+    // leaves the holder for the caller, who deletes it once this call has
+    // returned.
+    LibraryState::Set(LibraryState::NOT_INITIALIZED);
+    LibraryState::AwaitOtherThreadsCalls();
     io_driver = s_driverSingleton.TakeDriver();
     return SQL_SUCCESS;
 }

@@ -356,8 +356,12 @@ protected:
 
         EXPECT_EQ("", failure);
         // The disconnect waits for the statement's call; it may refuse only
-        // when calls keep coming, with its record.
-        EXPECT_TRUE(SQL_SUCCESS == disconnected.code || "HY010" == disconnected.state) << Describe(disconnected);
+        // when calls keep coming, or, rarely, while the statement's release
+        // is still leaving its cursor (25000), with its record; the second
+        // disconnect below then succeeds.
+        EXPECT_TRUE(SQL_SUCCESS == disconnected.code || "HY010" == disconnected.state ||
+                    "25000" == disconnected.state)
+            << Describe(disconnected);
         EXPECT_TRUE(IsOneOf(connectionFreed, {"HY010"})) << Describe(connectionFreed);
         EXPECT_NE(SQL_INVALID_HANDLE, connectionFreed.code);
         EXPECT_TRUE(IsOneOf(environmentFreed, {"HY010"})) << Describe(environmentFreed);
