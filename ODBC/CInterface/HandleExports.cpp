@@ -172,9 +172,9 @@ void ReleaseUnusedEnvironment(Driver& io_driver, SQLHANDLE* io_handle, NewDriver
     {
         AutoPtr<Driver> handedOver;
         io_driver.FreeEnvironment(*io_handle, handedOver);
+        // A driver handed over left the library not initialised.
         if (!handedOver.IsNull())
         {
-            LibraryState::Set(LibraryState::NOT_INITIALIZED);
             io_hold.Adopt(handedOver);
         }
     }
@@ -493,10 +493,6 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
     if (SQL_SUCCESS == result)
     {
         closed.Keep();
-    }
-    if (!io_handedOver.IsNull())
-    {
-        LibraryState::Set(LibraryState::NOT_INITIALIZED);
     }
     return result;
 }
