@@ -9,18 +9,13 @@
 // protection calls it: the disconnecting thread also frees the driver's
 // environment, as unixODBC does when its last connection to the driver
 // closes, so the statement's thread may call on handles that went with it.
-// Through unixODBC at its default thread protection and with its level 0
-// (none) set in the driver's section, fewer rounds: at level 0 unixODBC's
-// own statement handle, which its SQLDisconnect frees, can be used by its
-// other thread's call after the free, and the driver manager then crashes
-// in its own code, now and then, whatever the driver does.
-//
-// unixODBC 2.3.11 reads "Threading" from the driver's section, else from
-// [ODBC], else takes 0: the default is level 0. Levels 1 to 3 serialise the
-// two calls in the driver manager, whose SQLDisconnect frees the statement's
-// handle while the other thread waits in it with that handle: the driver
-// manager then crashes on its own freed handle before the driver is called,
-// so these rounds have no defined outcome there.
+// Through unixODBC, at its default thread protection and at level 0, only
+// what the driver manager itself supports: the statement's thread lets go
+// of it and returns, then another thread disconnects and frees the
+// connection. unixODBC 2.3.11 has no defined outcome for the race itself:
+// its SQLDisconnect frees its own statement block while the other thread's
+// call still uses it, and it then crashes in its own code at every
+// "Threading" level, before the driver is called.
 //
 // FERROW_TEARDOWN_ROUNDS lowers the rounds of each case; the ThreadSanitizer
 // build runs 250 straight to the library (each round connects to the
@@ -326,10 +321,13 @@ protected:
             << Describe(Answer(api, SQL_ERROR, SQL_HANDLE_STMT, statement));
         ASSERT_EQ(SQL_SUCCESS, api.fetch(statement));
 
+        // Straight to the library the two threads race; through the driver
+        // manager the connection is handed over once the statement's thread
+        // is done with it.
         std::atomic<int> ready{0};
         auto start = [&] {
             ready.fetch_add(1);
-            while (ready.load() < 2)
+            while (isDirect && ready.load() < 2)
             {
             }
         };
@@ -339,6 +337,11 @@ protected:
             start();
             released = ReleaseStatement(api, in_release, statement, connection, failure);
         });
+        if (!isDirect)
+        {
+            releasing.join();
+            EXPECT_EQ(SQL_SUCCESS, released.code) << NameOf(in_release) << ": " << Describe(released);
+        }
         start();
         const Outcome disconnected = Answer(api, api.disconnect(connection), SQL_HANDLE_DBC, connection);
         Outcome connectionFreed;
@@ -352,9 +355,16 @@ protected:
                     Answer(api, api.freeHandle(SQL_HANDLE_ENV, environment), SQL_HANDLE_ENV, environment);
             }
         }
-        releasing.join();
+        if (releasing.joinable())
+        {
+            releasing.join();
+        }
 
         EXPECT_EQ("", failure);
+        if (!isDirect)
+        {
+            EXPECT_EQ(SQL_SUCCESS, disconnected.code) << Describe(disconnected);
+        }
         // The disconnect waits for the statement's call; it may refuse only
         // when calls keep coming, or, rarely, while the statement's release
         // is still leaving its cursor (25000), with its record; the second
@@ -421,8 +431,8 @@ TEST_P(ProductTeardownTest, ReleasingAStatementWhileItsConnectionIsClosedAnswers
     const Release release = std::get<0>(GetParam());
     const Road& road = std::get<1>(GetParam());
 #if defined(__SANITIZE_THREAD__)
-    // unixODBC is not instrumented, and its slower rounds make its own crash
-    // on a freed handle likelier: here the rounds go straight to the library.
+    // unixODBC is not instrumented: here the rounds go straight to the
+    // library only.
     if (nullptr != road.driver)
     {
         GTEST_SKIP() << "through unixODBC only without ThreadSanitizer";
