@@ -124,6 +124,12 @@ private:
         {
             return CallTold(word, arguments, "BOOLEAN");
         }
+        // A DECIMAL cast to STRING keeps its scale's digits.
+        if (upper == UpperText(kCastToString) && !type.empty() &&
+            ParseDeclaredType(type).id == hive::TTypeId::DECIMAL_TYPE)
+        {
+            return CallTold(word, arguments, ParseDeclaredType(type).name);
+        }
         return Call(word, {}, arguments);
     }
 
