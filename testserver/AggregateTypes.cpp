@@ -797,11 +797,12 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
     }
     // ROUND and BROUND of a number that is no DECIMAL, and reverse(), have
     // their argument's type; a subscript its collection's element type.
-    if ((call->name == "ROUND" || call->name == "BROUND" || call->name == "REVERSE") && !arguments.empty())
+    const bool reverses = call->name == "REVERSE" || call->name == UpperText(kReverseArray);
+    if ((call->name == "ROUND" || call->name == "BROUND" || reverses) && !arguments.empty())
     {
         const std::string type = ExpressionType(db, arguments[0], from, depth + 1);
         const Id::type id = type.empty() ? Id::NULL_TYPE : ParseDeclaredType(type).id;
-        const bool kept = call->name == "REVERSE" ? IsTextType(id) || id == Id::ARRAY_TYPE
+        const bool kept = reverses ? IsTextType(id) || id == Id::ARRAY_TYPE
                                                   : IsIntegral(id) || id == Id::FLOAT_TYPE || id == Id::DOUBLE_TYPE;
         return kept ? ParseDeclaredType(type).name : "";
     }

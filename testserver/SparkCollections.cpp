@@ -24,6 +24,7 @@ const char* const kTypedArray = "spark_array";
 const char* const kTypedMap = "spark_map";
 const char* const kTypeOf = "spark_typeof";
 const char* const kElementAt = "spark_element_at";
+const char* const kReverseArray = "spark_reverse_array";
 
 namespace {
 
@@ -486,7 +487,9 @@ void Split(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerStrings(context, parts);
 }
 
-// reverse(x): an array's elements in reverse order, a text's characters.
+// reverse(x): an array's elements in reverse order, a text's characters;
+// spark_reverse_array(x) for an array the statement's types tell.
+template <bool kArray>
 void Reverse(sqlite3_context* context, int, sqlite3_value** values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL)
@@ -495,7 +498,8 @@ void Reverse(sqlite3_context* context, int, sqlite3_value** values)
     }
     const std::string text = TextOf(values[0]);
     const std::optional<std::vector<std::string>> elements =
-        sqlite3_value_subtype(values[0]) == kCollectionSubtype && text.front() == '[' ? ElementsOf(text)
+        (sqlite3_value_subtype(values[0]) == kCollectionSubtype || kArray) && !text.empty() && text.front() == '['
+            ? ElementsOf(text)
                                                                                       : std::nullopt;
     if (elements)
     {
@@ -534,7 +538,8 @@ void RegisterSparkCollections(sqlite3* db, const SessionTimeZone* zone)
     sqlite3_create_function(db, "cardinality", 1, flags, zoneData, Size, nullptr, nullptr);
     sqlite3_create_function(db, "split", 2, flags, zoneData, Split, nullptr, nullptr);
     sqlite3_create_function(db, "split", 3, flags, zoneData, Split, nullptr, nullptr);
-    sqlite3_create_function(db, "reverse", 1, flags, zoneData, Reverse, nullptr, nullptr);
+    sqlite3_create_function(db, "reverse", 1, flags, zoneData, Reverse<false>, nullptr, nullptr);
+    sqlite3_create_function(db, kReverseArray, 1, flags, zoneData, Reverse<true>, nullptr, nullptr);
     sqlite3_create_function(db, kTypeOf, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeOf, nullptr, nullptr);
     sqlite3_create_function(db, kTypeOf, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeOf, nullptr, nullptr);
 }

@@ -24,6 +24,8 @@ extern const char* const kTypedMap;
 extern const char* const kTypeOf;
 // spark_element_at(x, i): x[i] of an array (from 0) or a map (by key).
 extern const char* const kElementAt;
+// spark_reverse_array(x): reverse() of an ARRAY the statement types so.
+extern const char* const kReverseArray;
 
 // Spark's name of a type as typeof() and DESCRIBE write it: "int",
 // "decimal(2,1)", "array<int>", CHAR and VARCHAR as "string".

@@ -90,6 +90,7 @@ const std::map<std::string, Reversal>& Reversals()
           [](const Arguments& a) {
               return "overlay(" + a[0] + ", " + a[1] + ", " + a[2] + ", " + (a.size() > 3 ? a[3] : "-1") + ")";
           }}},
+        {UpperText(kReverseArray), {1, 1, [](const Arguments& a) { return "reverse(" + a[0] + ")"; }}},
         {UpperText(kElementAt), {2, 2, [](const Arguments& a) { return a[0] + "[" + a[1] + "]"; }}},
         {UpperText(kRegexMatch), {2, 2, [](const Arguments& a) { return "RLIKE(" + a[0] + ", " + a[1] + ")"; }}},
         {UpperText(kCaseBlindLike), {2, 2, [](const Arguments& a) { return "ilike(" + a[0] + ", " + a[1] + ")"; }}},
