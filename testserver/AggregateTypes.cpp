@@ -237,13 +237,12 @@ const char* TypeOfCall(const std::string& upperName)
         const char* type;
     };
     static const Typed kTyped[] = {
-        {"SIZE", "INT"},          {"CARDINALITY", "INT"},  {"WEEKOFYEAR", "INT"},
-        {"LPAD", "STRING"},       {"INITCAP", "STRING"},   {"CHR", "STRING"},
-        {"CHAR", "STRING"},       {"SUBSTRING", "STRING"}, {"SUBSTR", "STRING"},
-        {"SPLIT", "ARRAY<STRING>"}, {"DATE_ADD", "DATE"},  {"ADD_MONTHS", "DATE"},
-        {"LAST_DAY", "DATE"},     {"TRUNC", "DATE"},       {"DATE_TRUNC", "TIMESTAMP"},
-        {"SQRT", "DOUBLE"},       {"SPARK_RLIKE", "BOOLEAN"}, {"REGEXP_LIKE", "BOOLEAN"},
-        {"SPARK_ILIKE", "BOOLEAN"}, {"SPARK_CAST_TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
+        {"SIZE", "INT"},        {"CARDINALITY", "INT"},     {"WEEKOFYEAR", "INT"},     {"LPAD", "STRING"},
+        {"INITCAP", "STRING"},  {"CHR", "STRING"},          {"CHAR", "STRING"},        {"SUBSTRING", "STRING"},
+        {"SUBSTR", "STRING"},   {"SPLIT", "ARRAY<STRING>"}, {"DATE_ADD", "DATE"},      {"ADD_MONTHS", "DATE"},
+        {"LAST_DAY", "DATE"},   {"TRUNC", "DATE"},          {"DATE_TRUNC", "TIMESTAMP"}, {"SQRT", "DOUBLE"},
+        {"SPARK_RLIKE", "BOOLEAN"}, {"REGEXP_LIKE", "BOOLEAN"}, {"SPARK_ILIKE", "BOOLEAN"},
+        {"SPARK_CAST_TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
     };
     for (const Typed& typed : kTyped)
     {
@@ -376,7 +375,8 @@ std::string CastTargetType(const std::string& argument)
         {"BOOLEAN", "BOOLEAN"}, {"TINYINT", "TINYINT"}, {"BYTE", "TINYINT"},  {"SMALLINT", "SMALLINT"},
         {"SHORT", "SMALLINT"},  {"INT", "INT"},         {"INTEGER", "INT"},   {"BIGINT", "BIGINT"},
         {"LONG", "BIGINT"},     {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},    {"DOUBLE", "DOUBLE"},
-        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"}, {"TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
+        {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"},
+        {"TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
         {"STRING", "STRING"},   {"VARCHAR", "STRING"},
         {"CHAR", "STRING"},     {"CHARACTER", "STRING"}, {"BINARY", "BINARY"},
     };
@@ -803,7 +803,7 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
         const std::string type = ExpressionType(db, arguments[0], from, depth + 1);
         const Id::type id = type.empty() ? Id::NULL_TYPE : ParseDeclaredType(type).id;
         const bool kept = reverses ? IsTextType(id) || id == Id::ARRAY_TYPE
-                                                  : IsIntegral(id) || id == Id::FLOAT_TYPE || id == Id::DOUBLE_TYPE;
+                                   : IsIntegral(id) || id == Id::FLOAT_TYPE || id == Id::DOUBLE_TYPE;
         return kept ? ParseDeclaredType(type).name : "";
     }
     if (call->name == UpperText(kElementAt) && arguments.size() == 2)

@@ -880,8 +880,7 @@ private:
             const bool negative = number < close && TokenText(number) == "-";
             number += (negative || (number < close && TokenText(number) == "+")) ? 1 : 0;
             if (number + 1 != close || m_tokens[number].kind != TokenKind::Number ||
-                TokenText(number).find_first_not_of("0123456789") != std::string::npos ||
-                TokenText(number).size() > 3)
+                TokenText(number).find_first_not_of("0123456789") != std::string::npos || TokenText(number).size() > 3)
             {
                 return std::nullopt;
             }
@@ -1036,7 +1035,7 @@ std::string WithExactDecimals(sqlite3* db, const std::string& sql)
 
 std::string DecimalTypeTold(const std::string& upperName, const std::string& arguments)
 {
-    static const char* const kNames[] = {kDecimalOperation, kDecimalCast, kDecimalFloor,
+    static const char* const kNames[] = {kDecimalOperation, kDecimalCast,  kDecimalFloor,
                                          kDecimalCeil,      kDecimalRound, kDecimalBround};
     if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == UpperText(name); }))
     {

@@ -233,7 +233,9 @@ WideDecimal CutAt(WideDecimal value, int scale, Cut cut)
         break;
     case Cut::HalfEven:
     {
-        const bool beyondHalf = tail.size() == dropped && (tail[0] > '5' || (tail[0] == '5' && tail.find_first_not_of('0', 1) != std::string::npos));
+        const bool beyondHalf =
+            tail.size() == dropped &&
+            (tail[0] > '5' || (tail[0] == '5' && tail.find_first_not_of('0', 1) != std::string::npos));
         const bool tie = tail.size() == dropped && tail[0] == '5' && !beyondHalf;
         const bool oddKept = kept > 0 && (value.digits[kept - 1] - '0') % 2 == 1;
         away = beyondHalf || (tie && oddKept);
@@ -474,8 +476,8 @@ void RoundFunction(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_null(context);
         return;
     }
-    const int places = static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_value_int64(arguments[1]), -kMaxPrecision,
-                                                                   kMaxPrecision));
+    const int places =
+        static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_value_int64(arguments[1]), -kMaxPrecision, kMaxPrecision));
     AnswerDecimal(context, DecimalRound(*value, places, kEven, *shape));
 }
 
@@ -519,7 +521,8 @@ void CellFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     // A plain decimal that needs no rounding stays as it was written. A
     // double does not: its shortest text ("5") is not what the column's
     // text affinity would make of it ("5.0"), so it is kept as its digits.
-    const bool plain = text->find_first_of("eE") == std::string::npos && sqlite3_value_type(arguments[0]) != SQLITE_FLOAT;
+    const bool plain =
+        text->find_first_of("eE") == std::string::npos && sqlite3_value_type(arguments[0]) != SQLITE_FLOAT;
     if (plain && value->scale <= shape->scale)
     {
         sqlite3_result_value(context, arguments[0]);

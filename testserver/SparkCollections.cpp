@@ -275,7 +275,8 @@ void TypeOf(sqlite3_context* context, int count, sqlite3_value** values)
 // them, so a quote toggles.
 std::optional<std::vector<std::string>> ElementsOf(const std::string& text)
 {
-    if (text.size() < 2 || !((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
+    if (text.size() < 2 ||
+        !((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
     {
         return std::nullopt;
     }
@@ -367,9 +368,8 @@ void ElementAt(sqlite3_context* context, int, sqlite3_value** values)
 {
     const std::string text = TextOf(values[0]);
     const std::optional<std::vector<std::string>> elements =
-        sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL
-            ? std::nullopt
-            : ElementsOf(text);
+        sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL ? std::nullopt
+                                                                                                     : ElementsOf(text);
     if (!elements)
     {
         return sqlite3_result_null(context);
@@ -466,7 +466,8 @@ void Split(sqlite3_context* context, int count, sqlite3_value** values)
     if (U_FAILURE(status))
     {
         const std::string refusal = "[INVALID_PARAMETER_VALUE.PATTERN] The value of parameter(s) `regexp` in "
-                                    "`split` is invalid: '" + pattern + "'.";
+                                    "`split` is invalid: '" +
+                                    pattern + "'.";
         return sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
     }
     int32_t index = 0;
@@ -500,7 +501,7 @@ void Reverse(sqlite3_context* context, int, sqlite3_value** values)
     const std::optional<std::vector<std::string>> elements =
         (sqlite3_value_subtype(values[0]) == kCollectionSubtype || kArray) && !text.empty() && text.front() == '['
             ? ElementsOf(text)
-                                                                                      : std::nullopt;
+            : std::nullopt;
     if (elements)
     {
         std::string reversed = "[";

@@ -1,7 +1,8 @@
 // Spark's array(...) and map(...) constructors, typeof(), size(), split(),
-// reverse() and the subscript x[i], which SQLite lacks (its own typeof answers its storage classes). An array or a map is
-// its text as Spark's Thrift server writes it ([1,2], {"a":1}), as ARRAY and
-// MAP columns hold theirs. The typed forms name the element types (see
+// reverse() and the subscript x[i], which SQLite lacks (its own typeof
+// answers its storage classes). An array or a map is its text as Spark's
+// Thrift server writes it ([1,2], {"a":1}), as ARRAY and MAP columns hold
+// theirs. The typed forms name the element types (see
 // SparkTypedCalls.h) and write each element as a value of that type; the
 // plain forms, left where the types are unknown, write each by its value.
 #pragma once

@@ -1067,8 +1067,8 @@ void Substring(sqlite3_context* context, int count, sqlite3_value** values)
     const std::int64_t position = sqlite3_value_int64(values[1]);
     const std::int64_t wanted = count == 3 ? sqlite3_value_int64(values[2]) : std::numeric_limits<std::int32_t>::max();
     std::int64_t start = position > 0 ? position - 1 : position < 0 ? length + position : 0;
-    const std::int64_t end = std::min(start + std::max<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::min()),
-                                      length);
+    const std::int64_t end =
+        std::min(start + std::max<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::min()), length);
     start = std::max<std::int64_t>(start, 0);
     if (start >= end)
     {
@@ -1200,7 +1200,8 @@ void RegexMatch(sqlite3_context* context, int count, sqlite3_value** values)
     if (U_FAILURE(status))
     {
         const std::string refusal = "[INVALID_PARAMETER_VALUE.PATTERN] The value of parameter(s) `regexp` in "
-                                    "`rlike` is invalid: '" + std::string(pattern) + "'.";
+                                    "`rlike` is invalid: '" +
+                                    std::string(pattern) + "'.";
         return sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
     }
     const icu::UnicodeString subject =

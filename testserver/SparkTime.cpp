@@ -939,8 +939,8 @@ void TruncDate(sqlite3_context* context, int count, sqlite3_value** values)
 {
     const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
     const std::optional<std::string_view> unit = TextOf(values[1]);
-    const std::optional<std::int64_t> first = days && unit ? TruncatedDays(*days, UpperText(std::string(*unit)))
-                                                           : std::nullopt;
+    const std::optional<std::int64_t> first =
+        days && unit ? TruncatedDays(*days, UpperText(std::string(*unit))) : std::nullopt;
     if (!first)
     {
         return sqlite3_result_null(context);
@@ -970,10 +970,9 @@ void DateTrunc(sqlite3_context* context, int count, sqlite3_value** values)
         const char* unit;
         std::int64_t micros;
     };
-    static const Step kSteps[] = {{"DAY", MICROS_PER_DAY},        {"DD", MICROS_PER_DAY},
-                                  {"HOUR", MICROS_PER_HOUR},      {"MINUTE", MICROS_PER_MINUTE},
-                                  {"SECOND", MICROS_PER_SECOND},  {"MILLISECOND", 1000},
-                                  {"MICROSECOND", 1}};
+    static const Step kSteps[] = {
+        {"DAY", MICROS_PER_DAY},       {"DD", MICROS_PER_DAY}, {"HOUR", MICROS_PER_HOUR}, {"MINUTE", MICROS_PER_MINUTE},
+        {"SECOND", MICROS_PER_SECOND}, {"MILLISECOND", 1000},  {"MICROSECOND", 1}};
     for (const Step& step : kSteps)
     {
         micros = unit == step.unit ? FloorDiv(point->micros, step.micros) * step.micros : micros;

@@ -275,8 +275,7 @@ std::string WithScale(const std::string& text, int scale)
 {
     const std::size_t digits = text.find_first_not_of("-+") == std::string::npos ? 0 : text.find_first_not_of("-+");
     const std::size_t point = text.find('.');
-    if (scale < 0 || text.empty() || digits > 1 ||
-        text.find_first_not_of("0123456789.", digits) != std::string::npos ||
+    if (scale < 0 || text.empty() || digits > 1 || text.find_first_not_of("0123456789.", digits) != std::string::npos ||
         (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
     {
         return text;

@@ -631,11 +631,11 @@ std::optional<std::string> SpecialDoubleCast(const SimpleCast& cast)
 // text would not); null for another target.
 const char* TimeCastFunction(const std::string& target)
 {
-    return target == "DATE"                                   ? kCastToDate
+    return target == "DATE"                                     ? kCastToDate
            : target == "TIMESTAMP" || target == "TIMESTAMP_LTZ" ? kCastToTimestamp
-           : target == "TIMESTAMP_NTZ" ? kCastToTimestampNtz
-           : target == "STRING"    ? kCastToString
-                                   : nullptr;
+           : target == "TIMESTAMP_NTZ"                          ? kCastToTimestampNtz
+           : target == "STRING"                                 ? kCastToString
+                                                                : nullptr;
 }
 
 // The type spark_cast_number reads a text as for CAST to the target, its
@@ -1026,7 +1026,8 @@ std::optional<std::string> MatchOperatorCall(std::string& out, const std::string
 {
     std::size_t leftEnd = WrittenBefore(out, out.size()).size();
     std::size_t leftStart = OperandStart(out, leftEnd);
-    const bool negated = leftStart != std::string::npos && IsKeyword(std::string_view(out).substr(leftStart, leftEnd - leftStart), "NOT");
+    const bool negated = leftStart != std::string::npos &&
+                         IsKeyword(std::string_view(out).substr(leftStart, leftEnd - leftStart), "NOT");
     if (negated)
     {
         leftEnd = WrittenBefore(out, leftStart).size();
