@@ -206,9 +206,10 @@ class SparkFunctions(unittest.TestCase):
                         if road == "native" and name is not None:
                             self.assertEqual(column[0], name)
             # The driver's ROUND escape is Spark's round.
-            cursor = self.engine.cursor()
-            got = cursor.execute("SELECT {fn ROUND(m, 1)} FROM fn_spark WHERE id = 1").fetchone()[0]
-            self.assertEqual((str(got), cursor.description[0][4:6]), ("5.0", (10, 1)))
+            with self.subTest("{fn ROUND(m, 1)}", road="engine"):
+                cursor = self.engine.cursor()
+                got = cursor.execute("SELECT {fn ROUND(m, 1)} FROM fn_spark WHERE id = 1").fetchone()[0]
+                self.assertEqual((str(got), cursor.description[0][4:6]), ("5.0", (10, 1)))
             # A CHAR(3) value compares as Spark pads it beside a shorter one.
             for road, connection in (("native", self.native), ("engine", self.engine)):
                 for where, ids in (("c = 'ab'", [1]), ("c = 'ab '", [1]), ("c IN ('x', 'zz')", [2]),
