@@ -1064,11 +1064,15 @@ void Substring(sqlite3_context* context, int count, sqlite3_value** values)
                                                   static_cast<std::size_t>(sqlite3_value_bytes(values[0])))
                                     : TextOf(values[0]);
     const auto length = static_cast<std::int64_t>(binary ? text.size() : CharacterCount(text));
-    const std::int64_t position = sqlite3_value_int64(values[1]);
-    const std::int64_t wanted = count == 3 ? sqlite3_value_int64(values[2]) : std::numeric_limits<std::int32_t>::max();
+    // Spark's positions and lengths are INTs.
+    const auto asInt = [](sqlite3_value* value) {
+        return std::clamp<std::int64_t>(sqlite3_value_int64(value), std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max());
+    };
+    const std::int64_t position = asInt(values[1]);
+    const std::int64_t wanted = count == 3 ? asInt(values[2]) : std::numeric_limits<std::int32_t>::max();
     std::int64_t start = position > 0 ? position - 1 : position < 0 ? length + position : 0;
-    const std::int64_t end =
-        std::min(start + std::max<std::int64_t>(wanted, std::numeric_limits<std::int32_t>::min()), length);
+    const std::int64_t end = std::min(start + wanted, length);
     start = std::max<std::int64_t>(start, 0);
     if (start >= end)
     {
@@ -1117,7 +1121,7 @@ void LeftPad(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return AnswerText(context, Characters(text, wanted, false));
     }
-    if (!FitsLength(context, wanted * static_cast<std::int64_t>(pad.size())))
+    if (!FitsLength(context, wanted) || !FitsLength(context, wanted * static_cast<std::int64_t>(pad.size())))
     {
         return;
     }

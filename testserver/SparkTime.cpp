@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -865,7 +867,8 @@ void AddToDate(sqlite3_context* context, int count, sqlite3_value** values)
     {
         return sqlite3_result_null(context);
     }
-    const std::int64_t amount = sqlite3_value_int64(values[1]);
+    // Spark's days and months are INTs.
+    const std::int64_t amount = std::clamp<std::int64_t>(sqlite3_value_int64(values[1]), INT32_MIN, INT32_MAX);
     AnswerText(context, DateText(kMonths ? AddMonths(*days, amount) : *days + amount));
 }
 
