@@ -4,8 +4,8 @@
 // such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST and LEAST, which skip
 // NULLs, and NVL, which gives its second where its first is NULL.
-// SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
-// replaced by Spark's meanings. The date and interval arithmetic is in
+// SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER, LOWER, SUBSTR,
+// SQRT and CHAR are replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
 #include "SparkFunctions.h"
 
