@@ -226,7 +226,32 @@ const char* TypeOfCall(const std::string& upperName)
     {
         return "DATE";
     }
-    return upperName == UpperText(kCastToTimestamp) ? "TIMESTAMP" : nullptr;
+    if (upperName == UpperText(kCastToTimestamp))
+    {
+        return "TIMESTAMP";
+    }
+    // Spark's functions of a type of their own, whatever their arguments.
+    struct Typed
+    {
+        const char* name;
+        const char* type;
+    };
+    static const Typed kTyped[] = {
+        {"SIZE", "INT"},        {"CARDINALITY", "INT"},     {"WEEKOFYEAR", "INT"},     {"LPAD", "STRING"},
+        {"INITCAP", "STRING"},  {"CHR", "STRING"},          {"CHAR", "STRING"},        {"SUBSTRING", "STRING"},
+        {"SUBSTR", "STRING"},   {"SPLIT", "ARRAY<STRING>"}, {"DATE_ADD", "DATE"},      {"ADD_MONTHS", "DATE"},
+        {"LAST_DAY", "DATE"},   {"TRUNC", "DATE"},          {"DATE_TRUNC", "TIMESTAMP"}, {"SQRT", "DOUBLE"},
+        {"SPARK_RLIKE", "BOOLEAN"}, {"REGEXP_LIKE", "BOOLEAN"}, {"SPARK_ILIKE", "BOOLEAN"},
+        {"SPARK_CAST_TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
+    };
+    for (const Typed& typed : kTyped)
+    {
+        if (upperName == typed.name)
+        {
+            return typed.type;
+        }
+    }
+    return nullptr;
 }
 
 // The type of a typed interval literal, rewritten as spark_interval('text',
@@ -351,6 +376,7 @@ std::string CastTargetType(const std::string& argument)
         {"SHORT", "SMALLINT"},  {"INT", "INT"},         {"INTEGER", "INT"},   {"BIGINT", "BIGINT"},
         {"LONG", "BIGINT"},     {"FLOAT", "FLOAT"},     {"REAL", "FLOAT"},    {"DOUBLE", "DOUBLE"},
         {"DATE", "DATE"},       {"TIMESTAMP", "TIMESTAMP"}, {"TIMESTAMP_LTZ", "TIMESTAMP"},
+        {"TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
         {"STRING", "STRING"},   {"VARCHAR", "STRING"},
         {"CHAR", "STRING"},     {"CHARACTER", "STRING"}, {"BINARY", "BINARY"},
     };
@@ -768,6 +794,25 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
             return "TIMESTAMP";
         }
         return start.id == Id::DATE_TYPE ? (IntervalOperandHasTime(arguments[1]) ? "TIMESTAMP" : "DATE") : "";
+    }
+    // ROUND and BROUND of a number that is no DECIMAL, and reverse(), have
+    // their argument's type; a subscript its collection's element type.
+    const bool reverses = call->name == "REVERSE" || call->name == UpperText(kReverseArray);
+    if ((call->name == "ROUND" || call->name == "BROUND" || reverses) && !arguments.empty())
+    {
+        const std::string type = ExpressionType(db, arguments[0], from, depth + 1);
+        const Id::type id = type.empty() ? Id::NULL_TYPE : ParseDeclaredType(type).id;
+        const bool kept = reverses ? IsTextType(id) || id == Id::ARRAY_TYPE
+                                   : IsIntegral(id) || id == Id::FLOAT_TYPE || id == Id::DOUBLE_TYPE;
+        return kept ? ParseDeclaredType(type).name : "";
+    }
+    if (call->name == UpperText(kElementAt) && arguments.size() == 2)
+    {
+        const std::string type = ExpressionType(db, arguments[0], from, depth + 1);
+        const SparkType collection = type.empty() ? SparkType() : ParseDeclaredType(type);
+        const bool array = collection.id == Id::ARRAY_TYPE && collection.components.size() == 1;
+        const bool map = collection.id == Id::MAP_TYPE && collection.components.size() == 2;
+        return array ? collection.components[0].second.name : map ? collection.components[1].second.name : "";
     }
     const Choice choice = ChoiceOf(call->name);
     return choice == Choice::None ? "" : SharedExpressionType(db, arguments, from, depth + 1, choice);

@@ -690,7 +690,11 @@ private:
         }
         else if (upper == "FLOOR" || upper == "CEIL" || upper == "CEILING")
         {
-            node = CutPrimary(open, upper != "FLOOR", from);
+            node = CutPrimary(open, upper == "FLOOR" ? kDecimalFloor : kDecimalCeil, from);
+        }
+        else if (upper == "ROUND" || upper == "BROUND")
+        {
+            node = CutPrimary(open, upper == "ROUND" ? kDecimalRound : kDecimalBround, from);
         }
         if (!node)
         {
@@ -846,8 +850,11 @@ private:
 
     // FLOOR(x, places) and CEIL(x, places): Spark cuts a DECIMAL, and an
     // integer or a DOUBLE made one first (a DOUBLE as DECIMAL(30,15)).
-    std::optional<Node> CutPrimary(std::size_t open, bool up, const std::string& from)
+    // ROUND(x[, places]) and BROUND(...) round a DECIMAL to the same type
+    // and leave other numbers their own.
+    std::optional<Node> CutPrimary(std::size_t open, const char* function, const std::string& from)
     {
+        const bool rounds = function == kDecimalRound || function == kDecimalBround;
         const std::size_t close = m_partner[open];
         std::size_t comma = std::string::npos;
         for (std::size_t k = open + 1; k < close; k = Next(k))
@@ -861,21 +868,25 @@ private:
                 comma = k;
             }
         }
-        if (comma == std::string::npos || comma == open + 1)
+        if ((comma == std::string::npos && !rounds) || comma == open + 1 || close == open + 1)
         {
             return std::nullopt;
         }
-        // The places: an integer literal, a sign before it or none.
-        std::size_t number = comma + 1;
-        const bool negative = number < close && TokenText(number) == "-";
-        number += (negative || (number < close && TokenText(number) == "+")) ? 1 : 0;
-        if (number + 1 != close || m_tokens[number].kind != TokenKind::Number ||
-            TokenText(number).find_first_not_of("0123456789") != std::string::npos || TokenText(number).size() > 3)
+        int places = 0;
+        if (comma != std::string::npos)
         {
-            return std::nullopt;
+            // The places: an integer literal, a sign before it or none.
+            std::size_t number = comma + 1;
+            const bool negative = number < close && TokenText(number) == "-";
+            number += (negative || (number < close && TokenText(number) == "+")) ? 1 : 0;
+            if (number + 1 != close || m_tokens[number].kind != TokenKind::Number ||
+                TokenText(number).find_first_not_of("0123456789") != std::string::npos || TokenText(number).size() > 3)
+            {
+                return std::nullopt;
+            }
+            places = std::stoi(TokenText(number)) * (negative ? -1 : 1);
         }
-        const int places = std::stoi(TokenText(number)) * (negative ? -1 : 1);
-        Rendered value = Render(open + 1, comma, from);
+        Rendered value = Render(open + 1, comma == std::string::npos ? close : comma, from);
         if (!value.only)
         {
             return std::nullopt;
@@ -889,6 +900,10 @@ private:
         case Kind::Decimal:
             break;
         case Kind::Integral:
+            if (rounds)
+            {
+                return std::nullopt;
+            }
             // As an argument of a function an integer literal is an INT or
             // a BIGINT.
             if (operand.integerLiteral)
@@ -897,6 +912,10 @@ private:
             }
             break;
         case Kind::Double:
+            if (rounds)
+            {
+                return std::nullopt;
+            }
             shape = {30, 15};
             argument = CallText(kDecimalCast, {argument, QuoteLiteral(DecimalShapeName(shape))});
             break;
@@ -905,8 +924,7 @@ private:
         }
         const DecimalShape result = CutResultShape(shape, places);
         Node node;
-        node.text = CallText(up ? kDecimalCeil : kDecimalFloor,
-                             {argument, std::to_string(places), QuoteLiteral(DecimalShapeName(result))});
+        node.text = CallText(function, {argument, std::to_string(places), QuoteLiteral(DecimalShapeName(result))});
         node.kind = Kind::Decimal;
         node.shape = result;
         node.rewritten = true;
@@ -992,7 +1010,7 @@ private:
 };
 
 // Whether the text may hold decimal arithmetic at all: an operator, a CAST,
-// a FLOOR or a CEIL.
+// a FLOOR, a CEIL, a ROUND or a BROUND.
 bool MayHoldDecimalWork(const std::string& sql)
 {
     if (sql.find_first_of("+-*/%") != std::string::npos)
@@ -1001,7 +1019,7 @@ bool MayHoldDecimalWork(const std::string& sql)
     }
     const std::string upper = UpperText(sql);
     return upper.find("CAST") != std::string::npos || upper.find("FLOOR") != std::string::npos ||
-           upper.find("CEIL") != std::string::npos;
+           upper.find("CEIL") != std::string::npos || upper.find("ROUND") != std::string::npos;
 }
 
 } // namespace
@@ -1017,7 +1035,8 @@ std::string WithExactDecimals(sqlite3* db, const std::string& sql)
 
 std::string DecimalTypeTold(const std::string& upperName, const std::string& arguments)
 {
-    static const char* const kNames[] = {kDecimalOperation, kDecimalCast, kDecimalFloor, kDecimalCeil};
+    static const char* const kNames[] = {kDecimalOperation, kDecimalCast,  kDecimalFloor,
+                                         kDecimalCeil,      kDecimalRound, kDecimalBround};
     if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == UpperText(name); }))
     {
         return "";

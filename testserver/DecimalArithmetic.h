@@ -7,8 +7,8 @@
 // own form), and each operation with a DECIMAL operand and no DOUBLE one is
 // written as a call of the exact functions (DecimalValues.h) that names the
 // result's type. CAST to DECIMAL, and FLOOR and CEIL with a number of
-// places of a DECIMAL, an integer or a DOUBLE, are written as such calls
-// too. A select-list item so rewritten keeps the name it had.
+// places of a DECIMAL, an integer or a DOUBLE, and ROUND and BROUND of a
+// DECIMAL, are written as such calls too. A select-list item so rewritten keeps the name it had.
 #pragma once
 
 #include <string>

@@ -14,6 +14,8 @@ const char* const kDecimalOperation = "spark_decimal_op";
 const char* const kDecimalCast = "spark_decimal_cast";
 const char* const kDecimalFloor = "spark_decimal_floor";
 const char* const kDecimalCeil = "spark_decimal_ceil";
+const char* const kDecimalRound = "spark_decimal_round";
+const char* const kDecimalBround = "spark_decimal_bround";
 const char* const kDecimalCell = "spark_decimal_cell";
 const char* const kNumericOutOfRange = "[NUMERIC_VALUE_OUT_OF_RANGE] ";
 
@@ -206,6 +208,7 @@ std::optional<WideDecimal> ParseWide(std::string_view text)
 enum class Cut
 {
     HalfUp,
+    HalfEven, // the nearer, a tie to the even neighbour
     Down, // towards negative infinity
     Up    // towards positive infinity
 };
@@ -228,6 +231,16 @@ WideDecimal CutAt(WideDecimal value, int scale, Cut cut)
     case Cut::HalfUp:
         away = tail.size() == dropped && tail[0] >= '5';
         break;
+    case Cut::HalfEven:
+    {
+        const bool beyondHalf =
+            tail.size() == dropped &&
+            (tail[0] > '5' || (tail[0] == '5' && tail.find_first_not_of('0', 1) != std::string::npos));
+        const bool tie = tail.size() == dropped && tail[0] == '5' && !beyondHalf;
+        const bool oddKept = kept > 0 && (value.digits[kept - 1] - '0') % 2 == 1;
+        away = beyondHalf || (tie && oddKept);
+        break;
+    }
     case Cut::Down:
         away = inexact && value.negative;
         break;
@@ -451,6 +464,23 @@ void CastFunction(sqlite3_context* context, int, sqlite3_value** arguments)
     AnswerDecimal(context, value && shape ? DecimalCast(*value, *shape) : std::nullopt);
 }
 
+// spark_decimal_round(x, places, 'DECIMAL(p,s)') and the bround form: x
+// rounded half up, or half to even, at the places.
+template <bool kEven>
+void RoundFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const std::optional<std::string> value = OperandText(arguments[0]);
+    const std::optional<DecimalShape> shape = ShapeArgument(arguments[2]);
+    if (!value || !shape || sqlite3_value_type(arguments[1]) != SQLITE_INTEGER)
+    {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int places =
+        static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_value_int64(arguments[1]), -kMaxPrecision, kMaxPrecision));
+    AnswerDecimal(context, DecimalRound(*value, places, kEven, *shape));
+}
+
 template <bool kUp>
 void CutFunction(sqlite3_context* context, int, sqlite3_value** arguments)
 {
@@ -488,8 +518,11 @@ void CellFunction(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
         return;
     }
-    // A plain decimal that needs no rounding stays as it was written.
-    const bool plain = text->find_first_of("eE") == std::string::npos;
+    // A plain decimal that needs no rounding stays as it was written. A
+    // double does not: its shortest text ("5") is not what the column's
+    // text affinity would make of it ("5.0"), so it is kept as its digits.
+    const bool plain =
+        text->find_first_of("eE") == std::string::npos && sqlite3_value_type(arguments[0]) != SQLITE_FLOAT;
     if (plain && value->scale <= shape->scale)
     {
         sqlite3_result_value(context, arguments[0]);
@@ -595,6 +628,16 @@ std::optional<std::string> DecimalCut(std::string_view value, int places, bool u
     return Finished(CutAt(*parsed, places, up ? Cut::Up : Cut::Down), result);
 }
 
+std::optional<std::string> DecimalRound(std::string_view value, int places, bool halfEven, DecimalShape result)
+{
+    const std::optional<WideDecimal> parsed = ParseWide(value);
+    if (!parsed)
+    {
+        return std::nullopt;
+    }
+    return Finished(CutAt(*parsed, places, halfEven ? Cut::HalfEven : Cut::HalfUp), result);
+}
+
 void RegisterDecimalValues(sqlite3* db)
 {
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -605,6 +648,8 @@ void RegisterDecimalValues(sqlite3* db)
     sqlite3_create_function(db, kDecimalCast, 2, flags, nullptr, CastFunction, nullptr, nullptr);
     sqlite3_create_function(db, kDecimalFloor, 3, flags, nullptr, CutFunction<false>, nullptr, nullptr);
     sqlite3_create_function(db, kDecimalCeil, 3, flags, nullptr, CutFunction<true>, nullptr, nullptr);
+    sqlite3_create_function(db, kDecimalRound, 3, flags, nullptr, RoundFunction<false>, nullptr, nullptr);
+    sqlite3_create_function(db, kDecimalBround, 3, flags, nullptr, RoundFunction<true>, nullptr, nullptr);
     sqlite3_create_function(db, kDecimalCell, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, CellFunction, nullptr,
                             nullptr);
 }

@@ -37,6 +37,8 @@ std::optional<DecimalShape> ParseDecimalShape(std::string_view name);
 std::optional<std::string> DecimalOperation(char operation, std::string_view left, std::string_view right,
                                             DecimalShape result);
 std::optional<std::string> DecimalCast(std::string_view value, DecimalShape target);
+// ROUND (half up) or BROUND (half to even) of the value at `places`.
+std::optional<std::string> DecimalRound(std::string_view value, int places, bool halfEven, DecimalShape result);
 // FLOOR (up false) or CEIL of the value at `places` digits after the point
 // (before it when negative).
 std::optional<std::string> DecimalCut(std::string_view value, int places, bool up, DecimalShape result);
@@ -53,6 +55,9 @@ extern const char* const kDecimalOperation;
 extern const char* const kDecimalCast;
 extern const char* const kDecimalFloor;
 extern const char* const kDecimalCeil;
+//   spark_decimal_round(x, places, 'DECIMAL(p,s)'), spark_decimal_bround(...)
+extern const char* const kDecimalRound;
+extern const char* const kDecimalBround;
 extern const char* const kDecimalCell;
 extern const char* const kNumericOutOfRange;
 

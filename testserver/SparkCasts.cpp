@@ -2,6 +2,7 @@
 
 #include "SessionTimeZone.h"
 #include "SparkTime.h"
+#include "SparkTypes.h"
 
 #include <sqlite3.h>
 
@@ -19,6 +20,7 @@ namespace FerrowTestServer {
 const char* const kCastToDate = "spark_cast_date";
 const char* const kCastToTimestamp = "spark_cast_timestamp";
 const char* const kCastToString = "spark_cast_string";
+const char* const kCastToTimestampNtz = "spark_cast_timestamp_ntz";
 const char* const kDoubleCell = "spark_double_cell";
 const char* const kCastToNumber = "spark_cast_number";
 
@@ -92,14 +94,52 @@ void CastToTimestamp(sqlite3_context* context, int, sqlite3_value** arguments)
     AnswerText(context, *stored);
 }
 
+// CAST(x AS TIMESTAMP_NTZ): the wall-clock time of the value, an instant's
+// in the session's zone and a date's midnight, kept as wall-clock text that
+// no zone shifts when it is read.
+void CastToTimestampNtz(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const int type = sqlite3_value_type(arguments[0]);
+    const std::optional<TimePoint> point =
+        type == SQLITE_TEXT ? ParseTimePoint(TrimmedText(arguments[0]), ZoneOf(context)) : std::nullopt;
+    if (!point)
+    {
+        sqlite3_result_null(context);
+        return;
+    }
+    AnswerText(context, TimestampText(point->micros));
+}
+
+// A number or text value as the server's row sets take it.
+Cell CellOfValue(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value))
+    {
+    case SQLITE_INTEGER:
+        return Cell::Integer(sqlite3_value_int64(value));
+    case SQLITE_FLOAT:
+        return Cell::Real(sqlite3_value_double(value));
+    default:
+        return Cell::Text(std::string(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                      static_cast<std::size_t>(sqlite3_value_bytes(value))));
+    }
+}
+
 // CAST(x AS STRING): SQLite's text of the value, a timestamp's the
 // wall-clock time of its instant in the session's zone; with the operand's
-// type BOOLEAN told, true or false.
+// type told, BOOLEAN as true or false and a DECIMAL with its scale's digits.
 void CastToString(sqlite3_context* context, int count, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL)
     {
         return sqlite3_result_null(context);
+    }
+    const std::string told = count > 1 && sqlite3_value_type(arguments[1]) == SQLITE_TEXT
+                                 ? reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]))
+                                 : "";
+    if (told.rfind("DECIMAL(", 0) == 0)
+    {
+        return AnswerText(context, CellText(CellOfValue(arguments[0]), ParseDeclaredType(told)));
     }
     if (count > 1 && sqlite3_value_type(arguments[0]) != SQLITE_TEXT)
     {
@@ -356,6 +396,8 @@ void RegisterSparkCasts(sqlite3* db, const SessionTimeZone* zone)
                             nullptr);
     sqlite3_create_function(db, kCastToTimestamp, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData, CastToTimestamp,
                             nullptr, nullptr);
+    sqlite3_create_function(db, kCastToTimestampNtz, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData,
+                            CastToTimestampNtz, nullptr, nullptr);
     for (const int count : {1, 2})
     {
         sqlite3_create_function(db, kCastToString, count, SQLITE_UTF8 | SQLITE_DETERMINISTIC, zoneData,

@@ -23,6 +23,7 @@ class SessionTimeZone;
 extern const char* const kCastToDate;
 extern const char* const kCastToTimestamp;
 extern const char* const kCastToString;
+extern const char* const kCastToTimestampNtz;
 // spark_cast_number(x, 'TARGET'), TARGET one of TINYINT, SMALLINT, INT,
 // BIGINT, FLOAT, DOUBLE, BOOLEAN: the shim writes it inside SQLite's CAST to
 // that type, which then converts a number as before.

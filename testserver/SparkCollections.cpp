@@ -5,10 +5,15 @@
 #include "TextUtilities.h"
 
 #include <sqlite3.h>
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
+#include <optional>
+#include <system_error>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -18,6 +23,8 @@ namespace FerrowTestServer {
 const char* const kTypedArray = "spark_array";
 const char* const kTypedMap = "spark_map";
 const char* const kTypeOf = "spark_typeof";
+const char* const kElementAt = "spark_element_at";
+const char* const kReverseArray = "spark_reverse_array";
 
 namespace {
 
@@ -262,6 +269,254 @@ void TypeOf(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_text(context, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
 }
 
+// The elements of an array's text, or the entries of a map's, each as it
+// is written ("1", "\"a\"", "null", a nested collection, "k":v); nothing
+// for text that is neither. Texts inside are not escaped, as Spark writes
+// them, so a quote toggles.
+std::optional<std::vector<std::string>> ElementsOf(const std::string& text)
+{
+    if (text.size() < 2 ||
+        !((text.front() == '[' && text.back() == ']') || (text.front() == '{' && text.back() == '}')))
+    {
+        return std::nullopt;
+    }
+    std::vector<std::string> elements;
+    if (text.size() == 2)
+    {
+        return elements;
+    }
+    int depth = 0;
+    bool quoted = false;
+    std::size_t start = 1;
+    for (std::size_t at = 1; at + 1 < text.size(); ++at)
+    {
+        const char c = text[at];
+        quoted = c == '"' ? !quoted : quoted;
+        if (quoted)
+        {
+            continue;
+        }
+        depth += (c == '[' || c == '{') ? 1 : (c == ']' || c == '}') ? -1 : 0;
+        if (c == ',' && depth == 0)
+        {
+            elements.push_back(text.substr(start, at - start));
+            start = at + 1;
+        }
+    }
+    elements.push_back(text.substr(start, text.size() - 1 - start));
+    return elements;
+}
+
+// Where a map entry's key ends (its colon), outside quotes and nesting.
+std::size_t KeyEnd(const std::string& entry)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t at = 0; at < entry.size(); ++at)
+    {
+        const char c = entry[at];
+        quoted = c == '"' ? !quoted : quoted;
+        depth += quoted ? 0 : (c == '[' || c == '{') ? 1 : (c == ']' || c == '}') ? -1 : 0;
+        if (!quoted && depth == 0 && c == ':')
+        {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// One element's text as the value SQLite computes with: NULL, text without
+// its quotes, an integer, a double, a nested collection as such.
+void AnswerElement(sqlite3_context* context, const std::string& element)
+{
+    if (element == "null")
+    {
+        return sqlite3_result_null(context);
+    }
+    if (element.size() >= 2 && element.front() == '"' && element.back() == '"')
+    {
+        return sqlite3_result_text(context, element.c_str() + 1, static_cast<int>(element.size() - 2),
+                                   SQLITE_TRANSIENT);
+    }
+    if (!element.empty() && (element.front() == '[' || element.front() == '{'))
+    {
+        return AnswerCollection(context, element);
+    }
+    if (element == "true" || element == "false")
+    {
+        return sqlite3_result_int(context, element == "true" ? 1 : 0);
+    }
+    std::int64_t integer = 0;
+    const auto read = std::from_chars(element.data(), element.data() + element.size(), integer);
+    if (read.ec == std::errc() && read.ptr == element.data() + element.size())
+    {
+        return sqlite3_result_int64(context, integer);
+    }
+    char* end = nullptr;
+    const double real = std::strtod(element.c_str(), &end);
+    if (!element.empty() && end == element.c_str() + element.size())
+    {
+        return sqlite3_result_double(context, real);
+    }
+    sqlite3_result_text(context, element.c_str(), static_cast<int>(element.size()), SQLITE_TRANSIENT);
+}
+
+// a[i] and m[key], called as spark_element_at(a, i): an array's element at
+// the index counted from 0, a map's value of the key; NULL where there is
+// none, as Spark gives with ANSI mode off.
+void ElementAt(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::string text = TextOf(values[0]);
+    const std::optional<std::vector<std::string>> elements =
+        sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL ? std::nullopt
+                                                                                                     : ElementsOf(text);
+    if (!elements)
+    {
+        return sqlite3_result_null(context);
+    }
+    if (text.front() == '[')
+    {
+        const sqlite3_int64 index = sqlite3_value_int64(values[1]);
+        if (index < 0 || static_cast<std::size_t>(index) >= elements->size())
+        {
+            return sqlite3_result_null(context);
+        }
+        return AnswerElement(context, (*elements)[static_cast<std::size_t>(index)]);
+    }
+    const std::string key = ElementText(values[1], TypeOfValue(values[1]), ZoneOf(context));
+    for (const std::string& entry : *elements)
+    {
+        const std::size_t colon = KeyEnd(entry);
+        if (colon != std::string::npos && entry.compare(0, colon, key) == 0 && colon == key.size())
+        {
+            return AnswerElement(context, entry.substr(colon + 1));
+        }
+    }
+    sqlite3_result_null(context);
+}
+
+// size(a) and size(m): the elements or entries, an INT; -1 for NULL, as
+// Spark answers with ANSI mode off.
+void Size(sqlite3_context* context, int, sqlite3_value** values)
+{
+    const std::optional<std::vector<std::string>> elements =
+        sqlite3_value_type(values[0]) == SQLITE_NULL ? std::nullopt : ElementsOf(TextOf(values[0]));
+    if (sqlite3_value_type(values[0]) != SQLITE_NULL && !elements)
+    {
+        return sqlite3_result_error(context, "[DATATYPE_MISMATCH.UNEXPECTED_INPUT_TYPE] size takes an array or a map",
+                                    -1);
+    }
+    sqlite3_result_int64(context, elements ? static_cast<sqlite3_int64>(elements->size()) : -1);
+}
+
+void AnswerStrings(sqlite3_context* context, const std::vector<std::string>& parts)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        text += (i ? ",\"" : "\"") + parts[i] + "\"";
+    }
+    AnswerCollection(context, text + "]");
+}
+
+icu::UnicodeString UnicodeOf(const std::string& text)
+{
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string Utf8Of(const icu::UnicodeString& text)
+{
+    std::string out;
+    return text.toUTF8String(out);
+}
+
+// split(s, regex[, limit]): an ARRAY<STRING> of the parts between the
+// pattern's matches, as Java's String.split with that limit (all parts,
+// trailing empty ones too, for a limit below 1); an empty pattern parts
+// every character.
+void Split(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (sqlite3_value_type(values[i]) == SQLITE_NULL)
+        {
+            return sqlite3_result_null(context);
+        }
+    }
+    const icu::UnicodeString text = UnicodeOf(TextOf(values[0]));
+    const std::string pattern = TextOf(values[1]);
+    const sqlite3_int64 limit = count == 3 ? sqlite3_value_int64(values[2]) : -1;
+    std::vector<std::string> parts;
+    if (pattern.empty() && text.length() > 0)
+    {
+        const sqlite3_int64 characters = text.countChar32();
+        const sqlite3_int64 kept = limit <= 0 || limit > characters ? characters : limit;
+        int32_t at = 0;
+        for (sqlite3_int64 k = 0; k + 1 < kept; ++k)
+        {
+            const int32_t next = text.moveIndex32(at, 1);
+            parts.push_back(Utf8Of(text.tempSubStringBetween(at, next)));
+            at = next;
+        }
+        parts.push_back(Utf8Of(text.tempSubStringBetween(at)));
+        return AnswerStrings(context, parts);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RegexMatcher matcher(UnicodeOf(pattern), text, 0, status);
+    if (U_FAILURE(status))
+    {
+        const std::string refusal = "[INVALID_PARAMETER_VALUE.PATTERN] The value of parameter(s) `regexp` in "
+                                    "`split` is invalid: '" +
+                                    pattern + "'.";
+        return sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
+    }
+    int32_t index = 0;
+    while ((limit <= 0 || static_cast<sqlite3_int64>(parts.size()) < limit - 1) && matcher.find(status) &&
+           U_SUCCESS(status))
+    {
+        const int32_t start = matcher.start(status);
+        const int32_t end = matcher.end(status);
+        // A match of nothing at the very start parts nothing off.
+        if (start == 0 && end == 0)
+        {
+            continue;
+        }
+        parts.push_back(Utf8Of(text.tempSubStringBetween(index, start)));
+        index = end;
+    }
+    parts.push_back(Utf8Of(text.tempSubStringBetween(index)));
+    AnswerStrings(context, parts);
+}
+
+// reverse(x): an array's elements in reverse order, a text's characters;
+// spark_reverse_array(x) for an array the statement's types tell.
+template <bool kArray>
+void Reverse(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string text = TextOf(values[0]);
+    const std::optional<std::vector<std::string>> elements =
+        (sqlite3_value_subtype(values[0]) == kCollectionSubtype || kArray) && !text.empty() && text.front() == '['
+            ? ElementsOf(text)
+            : std::nullopt;
+    if (elements)
+    {
+        std::string reversed = "[";
+        for (auto at = elements->rbegin(); at != elements->rend(); ++at)
+        {
+            reversed += (at == elements->rbegin() ? "" : ",") + *at;
+        }
+        return AnswerCollection(context, reversed + "]");
+    }
+    icu::UnicodeString unicode = UnicodeOf(text);
+    unicode.reverse();
+    const std::string reversed = Utf8Of(unicode);
+    sqlite3_result_text(context, reversed.c_str(), static_cast<int>(reversed.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 std::string SparkTypeName(const std::string& declared)
@@ -279,6 +534,13 @@ void RegisterSparkCollections(sqlite3* db, const SessionTimeZone* zone)
     sqlite3_create_function(db, kTypedArray, -1, flags, zoneData, TypedArray, nullptr, nullptr);
     sqlite3_create_function(db, "map", -1, flags, zoneData, PlainMap, nullptr, nullptr);
     sqlite3_create_function(db, kTypedMap, -1, flags, zoneData, TypedMap, nullptr, nullptr);
+    sqlite3_create_function(db, kElementAt, 2, flags, zoneData, ElementAt, nullptr, nullptr);
+    sqlite3_create_function(db, "size", 1, flags, zoneData, Size, nullptr, nullptr);
+    sqlite3_create_function(db, "cardinality", 1, flags, zoneData, Size, nullptr, nullptr);
+    sqlite3_create_function(db, "split", 2, flags, zoneData, Split, nullptr, nullptr);
+    sqlite3_create_function(db, "split", 3, flags, zoneData, Split, nullptr, nullptr);
+    sqlite3_create_function(db, "reverse", 1, flags, zoneData, Reverse<false>, nullptr, nullptr);
+    sqlite3_create_function(db, kReverseArray, 1, flags, zoneData, Reverse<true>, nullptr, nullptr);
     sqlite3_create_function(db, kTypeOf, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeOf, nullptr, nullptr);
     sqlite3_create_function(db, kTypeOf, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, TypeOf, nullptr, nullptr);
 }

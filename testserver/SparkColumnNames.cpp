@@ -75,8 +75,7 @@ const std::map<std::string, Reversal>& Reversals()
         {UpperText(kCastToDate), {1, 1, [](const Arguments& a) { return "CAST(" + a[0] + " AS DATE)"; }}},
         {UpperText(kCastToTimestamp), {1, 1, [](const Arguments& a) { return "CAST(" + a[0] + " AS TIMESTAMP)"; }}},
         {"SPARK_DATETIME_ADD",
-         {3, 3,
-          [](const Arguments& a) { return a[0] + (a[2].rfind('-', 0) == 0 ? " - " : " + ") + a[1]; }}},
+         {3, 3, [](const Arguments& a) { return a[0] + (a[2].rfind('-', 0) == 0 ? " - " : " + ") + a[1]; }}},
         {UpperText(kCurrentTimestamp), {0, 0, [](const Arguments&) { return std::string("current_timestamp()"); }}},
         {UpperText(kCurrentDate), {0, 0, [](const Arguments&) { return std::string("current_date()"); }}},
         {UpperText(kIntegralDivide), {2, 2, [](const Arguments& a) { return "(" + a[0] + " div " + a[1] + ")"; }}},
@@ -90,6 +89,12 @@ const std::map<std::string, Reversal>& Reversals()
           [](const Arguments& a) {
               return "overlay(" + a[0] + ", " + a[1] + ", " + a[2] + ", " + (a.size() > 3 ? a[3] : "-1") + ")";
           }}},
+        {UpperText(kReverseArray), {1, 1, [](const Arguments& a) { return "reverse(" + a[0] + ")"; }}},
+        {UpperText(kElementAt), {2, 2, [](const Arguments& a) { return a[0] + "[" + a[1] + "]"; }}},
+        {UpperText(kRegexMatch), {2, 2, [](const Arguments& a) { return "RLIKE(" + a[0] + ", " + a[1] + ")"; }}},
+        {UpperText(kCaseBlindLike), {2, 2, [](const Arguments& a) { return "ilike(" + a[0] + ", " + a[1] + ")"; }}},
+        {UpperText(kCastToTimestampNtz),
+         {1, 1, [](const Arguments& a) { return "CAST(" + a[0] + " AS TIMESTAMP_NTZ)"; }}},
         {"SPARK_DOUBLE", {1, 1, [](const Arguments& a) { return Unquoted(a[0]); }}},
         {"SPARK_EXTRACT",
          {2, 2, [](const Arguments& a) { return "extract(" + Unquoted(a[0]) + " FROM " + a[1] + ")"; }}},

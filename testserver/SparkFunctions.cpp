@@ -4,8 +4,8 @@
 // such a text gives NULL, as the server gives for a bad date.
 // Any NULL argument gives NULL, except in GREATEST and LEAST, which skip
 // NULLs, and NVL, which gives its second where its first is NULL.
-// SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER and LOWER are
-// replaced by Spark's meanings. The date and interval arithmetic is in
+// SQLite's own HEX, one-argument LOG, LIKE, ROUND, UPPER, LOWER, SUBSTR,
+// SQRT and CHAR are replaced by Spark's meanings. The date and interval arithmetic is in
 // SparkTime.cpp.
 #include "SparkFunctions.h"
 
@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 #include <unicode/locid.h>
+#include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
@@ -35,6 +37,9 @@
 namespace FerrowTestServer {
 
 const char* const kIntegralDivide = "spark_div";
+const char* const kRegexMatch = "spark_rlike";
+const char* const kCaseBlindLike = "spark_ilike";
+const char* const kPaddedCollation = "SPARK_CHAR";
 
 namespace {
 
@@ -839,8 +844,9 @@ void Rand(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, UnitInterval(SplitMix(*state)));
 }
 
-// An integer rounded half away from zero to a power of ten (places < 0).
-std::int64_t RoundInteger(std::int64_t value, std::int64_t places)
+// An integer rounded half away from zero, or half to even, to a power of
+// ten (places < 0).
+std::int64_t RoundInteger(std::int64_t value, std::int64_t places, bool halfEven = false)
 {
     if (places >= 0)
     {
@@ -857,17 +863,19 @@ std::int64_t RoundInteger(std::int64_t value, std::int64_t places)
     }
     std::int64_t quotient = value / unit;
     const std::int64_t rest = value % unit;
-    if ((rest < 0 ? -rest : rest) >= unit - (rest < 0 ? -rest : rest))
+    const std::int64_t magnitude = rest < 0 ? -rest : rest;
+    const bool tie = magnitude == unit - magnitude;
+    if (magnitude > unit - magnitude || (tie && (!halfEven || quotient % 2 != 0)))
     {
         quotient += (value < 0) ? -1 : 1;
     }
     return quotient * unit;
 }
 
-// A double rounded half up, as the server rounds it: the shortest decimal
-// text that reads back as the double is rounded at the place, so that 0.125
-// rounds to 0.13 and 2.5 to 3.
-double RoundDouble(double value, std::int64_t places)
+// A double rounded half up (or half to even), as the server rounds it: the
+// shortest decimal text that reads back as the double is rounded at the
+// place, so that 0.125 rounds to 0.13 and 2.5 to 3 (to 2 half to even).
+double RoundDouble(double value, std::int64_t places, bool halfEven = false)
 {
     if (!std::isfinite(value) || value == 0)
     {
@@ -905,7 +913,10 @@ double RoundDouble(double value, std::int64_t places)
         return 0.0;
     }
     std::string rounded = digits.substr(0, static_cast<std::size_t>(kept));
-    if (digits[static_cast<std::size_t>(kept)] >= '5')
+    const std::string_view dropped = std::string_view(digits).substr(static_cast<std::size_t>(kept));
+    const bool tie = dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string_view::npos;
+    const bool evenKept = rounded.empty() || (rounded.back() - '0') % 2 == 0;
+    if (dropped[0] > '5' || (dropped[0] == '5' && !(tie && halfEven && evenKept)))
     {
         std::size_t at = rounded.size();
         while (at > 0 && rounded[at - 1] == '9')
@@ -929,7 +940,10 @@ double RoundDouble(double value, std::int64_t places)
     return std::strtod(result.c_str(), nullptr);
 }
 
-// ROUND(x[, places]): half up; places may be negative. An integer stays one.
+// ROUND(x[, places]): half up; BROUND half to even; places may be
+// negative. An integer stays one. (A DECIMAL's rounding is exact, see
+// DecimalArithmetic.h.)
+template <bool kHalfEven>
 void Round(sqlite3_context* context, int count, sqlite3_value** values)
 {
     if (AnyNull(count, values))
@@ -939,9 +953,9 @@ void Round(sqlite3_context* context, int count, sqlite3_value** values)
     const std::int64_t places = (count == 2) ? sqlite3_value_int64(values[1]) : 0;
     if (sqlite3_value_numeric_type(values[0]) == SQLITE_INTEGER)
     {
-        return sqlite3_result_int64(context, RoundInteger(sqlite3_value_int64(values[0]), places));
+        return sqlite3_result_int64(context, RoundInteger(sqlite3_value_int64(values[0]), places, kHalfEven));
     }
-    sqlite3_result_double(context, RoundDouble(sqlite3_value_double(values[0]), places));
+    sqlite3_result_double(context, RoundDouble(sqlite3_value_double(values[0]), places, kHalfEven));
 }
 
 // x cut at the place towards plus or minus infinity on its decimal digits,
@@ -1035,6 +1049,216 @@ void ExactDouble(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_double(context, value);
 }
 
+// substring(s, pos[, len]) and substr: Spark counts positions from 1, reads
+// 0 as 1 and a negative one from the end, and gives nothing for a length
+// below 1 (SQLite's own reads 0 before the first character and a negative
+// length backwards). A binary value counts bytes.
+void Substring(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const bool binary = sqlite3_value_type(values[0]) == SQLITE_BLOB;
+    const std::string text = binary ? std::string(static_cast<const char*>(sqlite3_value_blob(values[0])),
+                                                  static_cast<std::size_t>(sqlite3_value_bytes(values[0])))
+                                    : TextOf(values[0]);
+    const auto length = static_cast<std::int64_t>(binary ? text.size() : CharacterCount(text));
+    // Spark's positions and lengths are INTs.
+    const auto asInt = [](sqlite3_value* value) {
+        return std::clamp<std::int64_t>(sqlite3_value_int64(value), std::numeric_limits<std::int32_t>::min(),
+                                        std::numeric_limits<std::int32_t>::max());
+    };
+    const std::int64_t position = asInt(values[1]);
+    const std::int64_t wanted = count == 3 ? asInt(values[2]) : std::numeric_limits<std::int32_t>::max();
+    std::int64_t start = position > 0 ? position - 1 : position < 0 ? length + position : 0;
+    const std::int64_t end = std::min(start + wanted, length);
+    start = std::max<std::int64_t>(start, 0);
+    if (start >= end)
+    {
+        return binary ? sqlite3_result_zeroblob(context, 0) : sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    }
+    const auto offset = [&](std::int64_t at) {
+        return binary ? static_cast<std::size_t>(at) : StartOfCharacter(text, static_cast<std::size_t>(at));
+    };
+    const std::string part = text.substr(offset(start), offset(end) - offset(start));
+    if (binary)
+    {
+        return sqlite3_result_blob(context, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+    }
+    AnswerText(context, part);
+}
+
+// sqrt(x): a DOUBLE, NaN for a negative x (kept as its text, which a DOUBLE
+// result reads as NaN; SQLite's own gives NULL).
+void SquareRoot(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const double value = sqlite3_value_double(values[0]);
+    if (std::isnan(value) || value < 0)
+    {
+        return sqlite3_result_text(context, "NaN", -1, SQLITE_STATIC);
+    }
+    sqlite3_result_double(context, std::sqrt(value));
+}
+
+// lpad(s, len[, pad]): s cut or padded on the left to len characters with
+// the pad repeated (a blank by default); an empty pad pads nothing.
+void LeftPad(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string text = TextOf(values[0]);
+    const std::int64_t wanted = sqlite3_value_int64(values[1]);
+    const std::string pad = count == 3 ? TextOf(values[2]) : std::string(" ");
+    const auto length = static_cast<std::int64_t>(CharacterCount(text));
+    if (wanted <= length || pad.empty())
+    {
+        return AnswerText(context, Characters(text, wanted, false));
+    }
+    if (!FitsLength(context, wanted) || !FitsLength(context, wanted * static_cast<std::int64_t>(pad.size())))
+    {
+        return;
+    }
+    const std::int64_t missing = wanted - length;
+    const auto padLength = static_cast<std::int64_t>(CharacterCount(pad));
+    std::string padding;
+    for (std::int64_t k = 0; k < missing / padLength; ++k)
+    {
+        padding += pad;
+    }
+    AnswerText(context, padding + Characters(pad, missing % padLength, false) + text);
+}
+
+// initcap(s): every letter lower case but the first of each word, words
+// parted by blanks, as Spark writes it.
+void InitialCapitals(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(ViewOf(values[0]).data(), static_cast<int32_t>(ViewOf(values[0]).size())));
+    text.toLower(icu::Locale::getRoot());
+    icu::UnicodeString titled;
+    bool wordStart = true;
+    for (int32_t at = 0; at < text.length();)
+    {
+        const UChar32 code = text.char32At(at);
+        titled.append(wordStart ? u_totitle(code) : code);
+        wordStart = code == ' ';
+        at += U16_LENGTH(code);
+    }
+    std::string mapped;
+    AnswerText(context, titled.toUTF8String(mapped));
+}
+
+// chr(n): the character of n's lowest byte (U+0000 to U+00FF); nothing for
+// a negative n.
+void CharacterOfCode(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t code = sqlite3_value_int64(values[0]);
+    if (code < 0)
+    {
+        return sqlite3_result_text(context, "", 0, SQLITE_STATIC);
+    }
+    const auto byte = static_cast<unsigned>(code & 0xFF);
+    std::string text;
+    if (byte < 0x80)
+    {
+        text += static_cast<char>(byte);
+    }
+    else
+    {
+        text += static_cast<char>(0xC0 | (byte >> 6));
+        text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    AnswerText(context, text);
+}
+
+// x RLIKE pattern, called as spark_rlike(x, pattern): whether the regular
+// expression (ICU's, close to Java's) matches anywhere in x. A pattern that
+// does not compile fails the statement.
+void RegexMatch(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string_view text = ViewOf(values[0]);
+    const std::string_view pattern = ViewOf(values[1]);
+    icu::RegexMatcher matcher(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size()))), 0,
+        status);
+    if (U_FAILURE(status))
+    {
+        const std::string refusal = "[INVALID_PARAMETER_VALUE.PATTERN] The value of parameter(s) `regexp` in "
+                                    "`rlike` is invalid: '" +
+                                    std::string(pattern) + "'.";
+        return sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
+    }
+    const icu::UnicodeString subject =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    matcher.reset(subject);
+    const bool found = matcher.find(status);
+    sqlite3_result_int(context, found && U_SUCCESS(status) ? 1 : 0);
+}
+
+// x ILIKE pattern, called as spark_ilike(x, pattern): LIKE of both in lower
+// case, as Spark compares them.
+void CaseBlindLike(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const auto lowered = [](std::string_view text) {
+        icu::UnicodeString unicode =
+            icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+        unicode.toLower(icu::Locale::getRoot());
+        std::string mapped;
+        return unicode.toUTF8String(mapped);
+    };
+    const std::string text = lowered(ViewOf(values[0]));
+    const std::string pattern = lowered(ViewOf(values[1]));
+    const std::string_view escape("\\");
+    if (!EscapesAreValid(pattern, escape))
+    {
+        return sqlite3_result_error(context, "the escape character may only precede '_', '%' or itself", -1);
+    }
+    sqlite3_result_int(context, Matches(text, pattern, escape) ? 1 : 0);
+}
+
+// A CHAR(n) column compares as Spark pads it beside a shorter value: the
+// shorter text as if blanks followed it.
+int ComparePadded(void*, int leftSize, const void* left, int rightSize, const void* right)
+{
+    const std::string_view a(static_cast<const char*>(left), static_cast<std::size_t>(leftSize));
+    const std::string_view b(static_cast<const char*>(right), static_cast<std::size_t>(rightSize));
+    const std::size_t longer = std::max(a.size(), b.size());
+    for (std::size_t at = 0; at < longer; ++at)
+    {
+        const auto x = static_cast<unsigned char>(at < a.size() ? a[at] : ' ');
+        const auto y = static_cast<unsigned char>(at < b.size() ? b[at] : ' ');
+        if (x != y)
+        {
+            return x < y ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
 using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct Registration
@@ -1050,8 +1274,23 @@ const Registration FUNCTIONS[] = {
     {"upper", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, true); }},
     {"lower", 1, [](sqlite3_context* c, int n, sqlite3_value** v) { CaseMapped(c, n, v, false); }},
     {"cot", 1, Cot},
-    {"round", 1, Round},
-    {"round", 2, Round},
+    {"round", 1, Round<false>},
+    {"round", 2, Round<false>},
+    {"bround", 1, Round<true>},
+    {"bround", 2, Round<true>},
+    {"substring", 2, Substring},
+    {"substring", 3, Substring},
+    {"substr", 2, Substring},
+    {"substr", 3, Substring},
+    {"sqrt", 1, SquareRoot},
+    {"lpad", 2, LeftPad},
+    {"lpad", 3, LeftPad},
+    {"initcap", 1, InitialCapitals},
+    {"chr", 1, CharacterOfCode},
+    {"char", 1, CharacterOfCode},
+    {kRegexMatch, 2, RegexMatch},
+    {"regexp_like", 2, RegexMatch},
+    {kCaseBlindLike, 2, CaseBlindLike},
     {"FLOOR", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, false); }},
     {"CEIL", 2, [](sqlite3_context* c, int n, sqlite3_value** v) { CutToPlaces(c, n, v, true); }},
     {"spark_double", 1, ExactDouble},
@@ -1108,6 +1347,7 @@ void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
     {
         sqlite3_create_function(db, "rand", arguments, SQLITE_UTF8, nullptr, Rand, nullptr, nullptr);
     }
+    sqlite3_create_collation(db, kPaddedCollation, SQLITE_UTF8, nullptr, ComparePadded);
     RegisterSparkTimeFunctions(db, zone);
     RegisterSparkFormatFunctions(db, zone);
 }

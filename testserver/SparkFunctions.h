@@ -10,6 +10,13 @@ class SessionTimeZone;
 
 // The name the statement shim calls x DIV y by: spark_div(x, y).
 extern const char* const kIntegralDivide;
+// The names it calls x RLIKE p (and REGEXP) and x ILIKE p by:
+// spark_rlike(x, p), spark_ilike(x, p).
+extern const char* const kRegexMatch;
+extern const char* const kCaseBlindLike;
+// The collation of CHAR(n) columns: texts compare as if the shorter were
+// padded with blanks to the longer's length.
+extern const char* const kPaddedCollation;
 
 // Registers the string, arithmetic and date functions on the connection;
 // the date functions read the session's time zone (UTC when none is given).

@@ -2,10 +2,13 @@
 
 #include "SessionTimeZone.h"
 #include "SparkFormatFunctions.h"
+#include "TextUtilities.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -847,6 +850,144 @@ int CollateTime(void* zone, int leftSize, const void* left, int rightSize, const
                             static_cast<const SessionTimeZone*>(zone));
 }
 
+// The date of a date or timestamp argument (of a timestamp, in the
+// session's zone), in days since 1970-01-01.
+std::optional<std::int64_t> DaysOfArgument(sqlite3_context* context, sqlite3_value* value)
+{
+    const std::optional<TimePoint> point = PointOfArgument(context, value);
+    return point ? std::optional<std::int64_t>(FloorDiv(point->micros, MICROS_PER_DAY)) : std::nullopt;
+}
+
+// date_add(start, days) and add_months(start, months): a DATE.
+template <bool kMonths>
+void AddToDate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    // Spark's days and months are INTs.
+    const std::int64_t amount = std::clamp<std::int64_t>(sqlite3_value_int64(values[1]), INT32_MIN, INT32_MAX);
+    AnswerText(context, DateText(kMonths ? AddMonths(*days, amount) : *days + amount));
+}
+
+// last_day(date): the last date of its month.
+void LastDay(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(*days, year, month, day);
+    AnswerText(context, DateText(DaysFromCivil(year, month, DaysInMonth(year, month))));
+}
+
+// 1 for Monday through 7 for Sunday.
+int IsoDayOfWeek(std::int64_t days)
+{
+    return (DayOfWeek(days) + 5) % 7 + 1;
+}
+
+// weekofyear(date): the ISO 8601 week, whose days belong to the year of
+// their Thursday; an INT.
+void WeekOfYear(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t thursday = *days + 4 - IsoDayOfWeek(*days);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(thursday, year, month, day);
+    sqlite3_result_int64(context, (thursday - DaysFromCivil(year, 1, 1)) / 7 + 1);
+}
+
+// The first day of the unit (YEAR, QUARTER, MONTH, WEEK from Monday) the
+// date lies in, by Spark's names of the units; nothing for another name.
+std::optional<std::int64_t> TruncatedDays(std::int64_t days, const std::string& unit)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(days, year, month, day);
+    if (unit == "YEAR" || unit == "YYYY" || unit == "YY")
+    {
+        return DaysFromCivil(year, 1, 1);
+    }
+    if (unit == "QUARTER")
+    {
+        return DaysFromCivil(year, (month - 1) / 3 * 3 + 1, 1);
+    }
+    if (unit == "MONTH" || unit == "MM" || unit == "MON")
+    {
+        return DaysFromCivil(year, month, 1);
+    }
+    if (unit == "WEEK")
+    {
+        return days - IsoDayOfWeek(days) + 1;
+    }
+    return std::nullopt;
+}
+
+// trunc(date, unit): a DATE, NULL for a unit below a week.
+void TruncDate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    const std::optional<std::string_view> unit = TextOf(values[1]);
+    const std::optional<std::int64_t> first =
+        days && unit ? TruncatedDays(*days, UpperText(std::string(*unit))) : std::nullopt;
+    if (!first)
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, DateText(*first));
+}
+
+// date_trunc(unit, timestamp): the TIMESTAMP at the unit's start, the
+// wall-clock time cut in the session's zone; NULL for another unit.
+void DateTrunc(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::string_view> unitText = AnyNull(count, values) ? std::nullopt : TextOf(values[0]);
+    const std::optional<TimePoint> point = unitText ? PointOfArgument(context, values[1]) : std::nullopt;
+    if (!point)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::string unit = UpperText(std::string(*unitText));
+    const std::int64_t days = FloorDiv(point->micros, MICROS_PER_DAY);
+    std::optional<std::int64_t> micros;
+    if (const std::optional<std::int64_t> first = TruncatedDays(days, unit))
+    {
+        micros = *first * MICROS_PER_DAY;
+    }
+    struct Step
+    {
+        const char* unit;
+        std::int64_t micros;
+    };
+    static const Step kSteps[] = {
+        {"DAY", MICROS_PER_DAY},       {"DD", MICROS_PER_DAY}, {"HOUR", MICROS_PER_HOUR}, {"MINUTE", MICROS_PER_MINUTE},
+        {"SECOND", MICROS_PER_SECOND}, {"MILLISECOND", 1000},  {"MICROSECOND", 1}};
+    for (const Step& step : kSteps)
+    {
+        micros = unit == step.unit ? FloorDiv(point->micros, step.micros) * step.micros : micros;
+    }
+    if (!micros)
+    {
+        return sqlite3_result_null(context);
+    }
+    const SessionTimeZone* zone = ZoneOf(context);
+    AnswerText(context, InstantText(zone ? zone->ToUtc(*micros) : *micros));
+}
+
 } // namespace
 
 bool IsLeapYear(int year)
@@ -1139,6 +1280,12 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         {"to_timestamp", 1, ToTimestamp, true},
         {kTimestampCell, 1, TimestampCell, true},
         {"spark_extract", 2, Extract, true},
+        {"date_add", 2, AddToDate<false>, true},
+        {"add_months", 2, AddToDate<true>, true},
+        {"last_day", 1, LastDay, true},
+        {"weekofyear", 1, WeekOfYear, true},
+        {"trunc", 2, TruncDate, true},
+        {"date_trunc", 2, DateTrunc, true},
     };
     // Every one reads the session's zone (which the statement does not
     // change while it runs).

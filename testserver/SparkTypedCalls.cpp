@@ -70,7 +70,8 @@ public:
 private:
     static bool IsTyped(const std::string& upper)
     {
-        return upper == "ARRAY" || upper == "MAP" || upper == UpperText(kTypeOf) || upper == UpperText(kCastToString);
+        return upper == "ARRAY" || upper == "MAP" || upper == UpperText(kTypeOf) || upper == UpperText(kCastToString) ||
+               upper == "REVERSE";
     }
 
     std::string TypeOf(const std::string& expression) const
@@ -124,6 +125,18 @@ private:
         {
             return CallTold(word, arguments, "BOOLEAN");
         }
+        // reverse() of an array reverses its elements, which its text alone
+        // (a stored ARRAY column's) does not tell.
+        if (upper == "REVERSE" && !type.empty() && ParseDeclaredType(type).id == hive::TTypeId::ARRAY_TYPE)
+        {
+            return Call(kReverseArray, {}, arguments);
+        }
+        // A DECIMAL cast to STRING keeps its scale's digits.
+        if (upper == UpperText(kCastToString) && !type.empty() &&
+            ParseDeclaredType(type).id == hive::TTypeId::DECIMAL_TYPE)
+        {
+            return CallTold(word, arguments, ParseDeclaredType(type).name);
+        }
         return Call(word, {}, arguments);
     }
 
@@ -163,7 +176,8 @@ std::string WithTypedCalls(sqlite3* db, const std::string& sql)
     const std::string upper = UpperText(sql);
     const bool mayHold = upper.find("ARRAY") != std::string::npos || upper.find("MAP") != std::string::npos ||
                          upper.find(UpperText(kTypeOf)) != std::string::npos ||
-                         upper.find(UpperText(kCastToString)) != std::string::npos;
+                         upper.find(UpperText(kCastToString)) != std::string::npos ||
+                         upper.find("REVERSE") != std::string::npos;
     return mayHold ? CallTyper(db, PlainSelectFrom(sql)).Rewrite(sql) : sql;
 }
 

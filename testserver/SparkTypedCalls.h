@@ -4,7 +4,8 @@
 // result columns are typed (see AggregateTypes.h) and written into the
 // calls. typeof(x) is given its answer, CAST of a BOOLEAN to STRING the
 // operand's type, and array(...) and map(...) their element types, so
-// that each element is written as Spark writes a value of that type. A
+// that each element is written as Spark writes a value of that type, and
+// reverse() of an ARRAY its type. A
 // call whose types stay unknown answers by its values.
 #pragma once
 

@@ -275,13 +275,19 @@ std::string WithScale(const std::string& text, int scale)
 {
     const std::size_t digits = text.find_first_not_of("-+") == std::string::npos ? 0 : text.find_first_not_of("-+");
     const std::size_t point = text.find('.');
-    if (scale <= 0 || text.empty() || digits > 1 ||
-        text.find_first_not_of("0123456789.", digits) != std::string::npos ||
+    if (scale < 0 || text.empty() || digits > 1 || text.find_first_not_of("0123456789.", digits) != std::string::npos ||
         (point != std::string::npos && text.find('.', point + 1) != std::string::npos))
     {
         return text;
     }
     const std::size_t fraction = point == std::string::npos ? 0 : text.size() - point - 1;
+    if (fraction > static_cast<std::size_t>(scale) &&
+        text.find_first_not_of('0', point + 1 + static_cast<std::size_t>(scale)) == std::string::npos)
+    {
+        // Zeros past the scale ("5.0" of a scale 0) are no digits of the
+        // value's type.
+        return text.substr(0, point + (scale > 0 ? 1 + static_cast<std::size_t>(scale) : 0));
+    }
     if (fraction >= static_cast<std::size_t>(scale))
     {
         return text;

@@ -631,10 +631,11 @@ std::optional<std::string> SpecialDoubleCast(const SimpleCast& cast)
 // text would not); null for another target.
 const char* TimeCastFunction(const std::string& target)
 {
-    return target == "DATE"                                   ? kCastToDate
+    return target == "DATE"                                     ? kCastToDate
            : target == "TIMESTAMP" || target == "TIMESTAMP_LTZ" ? kCastToTimestamp
-           : target == "STRING"    ? kCastToString
-                                   : nullptr;
+           : target == "TIMESTAMP_NTZ"                          ? kCastToTimestampNtz
+           : target == "STRING"                                 ? kCastToString
+                                                                : nullptr;
 }
 
 // The type spark_cast_number reads a text as for CAST to the target, its
@@ -992,6 +993,61 @@ std::string WithWrittenNumbers(const std::string& name)
     return written;
 }
 
+namespace {
+
+// Where the subscript that opens at `open` closes, quotes and nested
+// brackets passed over; nothing when it does not.
+std::optional<std::size_t> SubscriptEnd(const std::string& sql, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t at = open; at < sql.size(); ++at)
+    {
+        const char c = sql[at];
+        if (c == '\'' || c == '`' || c == '"')
+        {
+            std::string skipped;
+            at = (c == '\'' ? CopyStringLiteral(sql, at, skipped) : CopyQuoted(sql, at, skipped)) - 1;
+            continue;
+        }
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (depth == 0)
+        {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+// The call that replaces "left OPERATOR right" (RLIKE, REGEXP or ILIKE),
+// the left operand taken off the text written so far, "NOT" before the
+// operator kept before the call; nothing when either operand is missing.
+std::optional<std::string> MatchOperatorCall(std::string& out, const std::string& sql, std::string_view word,
+                                             std::size_t end, Division division)
+{
+    std::size_t leftEnd = WrittenBefore(out, out.size()).size();
+    std::size_t leftStart = OperandStart(out, leftEnd);
+    const bool negated = leftStart != std::string::npos &&
+                         IsKeyword(std::string_view(out).substr(leftStart, leftEnd - leftStart), "NOT");
+    if (negated)
+    {
+        leftEnd = WrittenBefore(out, leftStart).size();
+        leftStart = OperandStart(out, leftEnd);
+    }
+    const std::size_t rightEnd = OperandEnd(sql, end);
+    if (leftStart == std::string::npos || rightEnd == std::string::npos ||
+        IsClauseWord(std::string_view(out).substr(leftStart, leftEnd - leftStart)))
+    {
+        return std::nullopt;
+    }
+    const std::string left = out.substr(leftStart, leftEnd - leftStart);
+    out.erase(leftStart);
+    const char* function = IsKeyword(word, "ILIKE") ? kCaseBlindLike : kRegexMatch;
+    return std::string(negated ? "NOT " : "") + function + "(" + left + ", " +
+           ToSqliteStatement(TrimText(sql.substr(end, rightEnd - end)), division) + ")";
+}
+
+} // namespace
+
 std::string ToSqliteStatement(const std::string& sql, Division division)
 {
     std::string out;
@@ -1017,6 +1073,26 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             i = CopyQuoted(sql, i, out);
             previous = Preceding::Nothing;
             continue;
+        }
+        // a[i] and m[key]: Spark's subscripts, which SQLite would read as a
+        // bracketed name; only right after an operand.
+        if (c == '[' && division == Division::Spark && i > 0 &&
+            (IsWordChar(sql[i - 1]) || sql[i - 1] == ')' || sql[i - 1] == '`' || sql[i - 1] == ']'))
+        {
+            if (const std::optional<std::size_t> close = SubscriptEnd(sql, i))
+            {
+                const std::size_t start = OperandStart(out, out.size());
+                if (start != std::string::npos)
+                {
+                    const std::string operand = out.substr(start);
+                    out.erase(start);
+                    out += std::string(kElementAt) + "(" + operand + ", " +
+                           ToSqliteStatement(TrimText(sql.substr(i + 1, *close - i - 1)), division) + ")";
+                    i = *close + 1;
+                    previous = Preceding::Nothing;
+                    continue;
+                }
+            }
         }
         if (!IsWordChar(c) || (i > 0 && IsWordChar(sql[i - 1])))
         {
@@ -1109,6 +1185,29 @@ std::string ToSqliteStatement(const std::string& sql, Division division)
             i = end;
             previous = Preceding::Nothing;
             continue;
+        }
+        // The bare keywords are the same calls to Spark; SQLite's own are
+        // UTC text.
+        if ((IsKeyword(word, "CURRENT_TIMESTAMP") || IsKeyword(word, "CURRENT_DATE")) && previous != Preceding::As &&
+            division == Division::Spark)
+        {
+            out += std::string(IsKeyword(word, "CURRENT_DATE") ? kCurrentDate : kCurrentTimestamp) + "()";
+            i = end;
+            previous = Preceding::Nothing;
+            continue;
+        }
+        // x RLIKE pattern, x REGEXP pattern and x ILIKE pattern: calls on
+        // the operands beside the operator, typed BOOLEAN as Spark's are.
+        if ((IsKeyword(word, "RLIKE") || IsKeyword(word, "REGEXP") || IsKeyword(word, "ILIKE")) &&
+            division == Division::Spark)
+        {
+            if (std::optional<std::string> call = MatchOperatorCall(out, sql, word, end, division))
+            {
+                out += *call;
+                i = OperandEnd(sql, end);
+                previous = Preceding::Nothing;
+                continue;
+            }
         }
         // overlay(a PLACING b FROM p [FOR n]): a call with the words as
         // commas between its arguments.

@@ -1,7 +1,8 @@
 // What the server's dialect writes that SQLite reads otherwise, rewritten
 // before SQLite sees a statement: string literals with backslash escapes,
 // typed DATE and TIMESTAMP literals (stored as their text, through calls
-// that tell their type), current_timestamp(), current_date(), overlay(...
+// that tell their type), current_timestamp() and current_date() (called or
+// bare), subscripts a[i], x RLIKE p and x ILIKE p, overlay(...
 // placing ...), INSERT INTO TABLE, CAST to the text-stored types, CAST of
 // text to a number, x DIV y, LEFT and RIGHT called as functions,
 // EXTRACT(field FROM x), typed INTERVAL literals, a date or timestamp plus

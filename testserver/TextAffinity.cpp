@@ -4,6 +4,7 @@
 #include "DecimalValues.h"
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
+#include "SparkFunctions.h"
 #include "SparkTime.h"
 #include "SparkTypes.h"
 #include "TextUtilities.h"
@@ -196,6 +197,11 @@ MarkedColumn MarkColumn(const std::string& definition)
     const bool textAffinity = upperType.find("CHAR") != std::string::npos ||
                               upperType.find("CLOB") != std::string::npos ||
                               upperType.find("TEXT") != std::string::npos;
+    if (!type.empty() && ParseDeclaredType(type).id == hive::TTypeId::CHAR_TYPE && type.find('(') != std::string::npos)
+    {
+        // A CHAR(n) value compares as Spark pads it beside a shorter one.
+        return {" " + text.substr(0, typeEnd) + " COLLATE " + kPaddedCollation + " " + text.substr(typeEnd), "", ""};
+    }
     if (type.empty() || textAffinity)
     {
         return {definition, "", ""};

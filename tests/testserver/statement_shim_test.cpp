@@ -160,7 +160,16 @@ TEST(StatementShim, RewritesIntegralDivisionNumberCastsAndCurrentDate)
         {"SELECT CAST(CAST(s AS SHORT) AS STRING), CAST(f(x, 'AS INT)') AS Real)",
          "SELECT spark_cast_string(CAST(spark_cast_number(s, 'SMALLINT') AS SHORT)), "
          "CAST(spark_cast_number(f(x, 'AS INT)'), 'FLOAT') AS REAL)"},
-        {"SELECT current_date(), CURRENT_DATE", "SELECT spark_current_date(), CURRENT_DATE"},
+        {"SELECT current_date(), CURRENT_DATE", "SELECT spark_current_date(), spark_current_date()"},
+        {"SELECT current_timestamp, x AS current_date FROM t",
+         "SELECT spark_current_timestamp(), x AS current_date FROM t"},
+        // Subscripts right after an operand, and the matching operators as
+        // calls on the operands beside them.
+        {"SELECT arr[0], f(x)[i + 1], m['k'], a [b] FROM t",
+         "SELECT spark_element_at(arr, 0), spark_element_at(f(x), i + 1), spark_element_at(m, 'k'), a [b] FROM t"},
+        {"SELECT s RLIKE 'a+', s NOT REGEXP '^b', lower(s) ILIKE 'C%' FROM t WHERE s RLIKE 'x'",
+         "SELECT spark_rlike(s, 'a+'), NOT spark_rlike(s, '^b'), spark_ilike(lower(s), 'C%') FROM t WHERE "
+         "spark_rlike(s, 'x')"},
     };
     for (const auto& rewrite : cases)
     {

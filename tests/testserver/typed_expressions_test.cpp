@@ -157,7 +157,7 @@ TEST_F(TypedExpressionsTest, SparksFormsAnswerWithSparksValuesTypesAndNames)
         {"CAST(-12.5 AS DECIMAL)", {"CAST(-12.5 AS DECIMAL(10,0))", "DECIMAL_TYPE(10,0)", "-13"}},
         {"CAST(1.5 AS STRING)", {"CAST(1.5 AS STRING)", "STRING_TYPE", "1.5"}},
         {"5 / 2", {"5 / 2", "DOUBLE_TYPE", "2.500000"}},
-        {"upper(CAST(m / 2 AS STRING))", {"upper(CAST(m / 2 AS STRING))", "STRING_TYPE", "6.125"}},
+        {"upper(CAST(m / 2 AS STRING))", {"upper(CAST(m / 2 AS STRING))", "STRING_TYPE", "6.125000"}},
         {"INTERVAL 1 HOUR", {"INTERVAL '01' HOUR", "INTERVAL_DAY_TIME_TYPE", "0 01:00:00.000000000"}},
         {"INTERVAL -90 MINUTES", {"INTERVAL '-90' MINUTE", "INTERVAL_DAY_TIME_TYPE", "-0 01:30:00.000000000"}},
         {"INTERVAL 2 WEEKS", {"INTERVAL '14' DAY", "INTERVAL_DAY_TIME_TYPE", "14 00:00:00.000000000"}},

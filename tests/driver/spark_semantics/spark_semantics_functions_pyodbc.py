@@ -8,6 +8,7 @@ of text to a number gives NULL for text that is none, and a string literal
 or parameter holding U+0000 keeps it, on the native road and on the driver's
 own."""
 import datetime
+import decimal
 import math
 import os
 import sys
@@ -68,11 +69,28 @@ class SparkFunctions(unittest.TestCase):
             with self.subTest(name):
                 cursor = self.native.cursor()
                 self.assert_row(cursor, tuple(cursor.execute(sql).fetchone()), expected)
+        # The bare keywords are the calls: the session zone's TIMESTAMP and
+        # DATE, not UTC text (New York is five hours behind in winter).
+        cursor = self.native.cursor()
+        cursor.execute("SET spark.sql.session.timeZone=America/New_York")
+        try:
+            for road, connection in (("native", self.native), ("engine", self.engine)):
+                with self.subTest("bare keywords", road=road):
+                    cursor = connection.cursor()
+                    row = cursor.execute("SELECT current_timestamp = current_timestamp(), current_date = current_date(), "
+                                         "hour(current_timestamp) = hour(current_timestamp()) FROM " + ROWS_3000 +
+                                         " WHERE k = 1").fetchone()
+                    self.assertEqual(tuple(row), (1, 1, 1))
+        finally:
+            self.native.cursor().execute("SET spark.sql.session.timeZone=UTC")
         # Typed as Spark types them, on both roads.
         for road, connection, sql in (
                 ("native", self.native, "SELECT now(), current_timestamp(), current_date()"),
-                ("engine", self.engine, "SELECT {fn NOW()}, {fn CURRENT_TIMESTAMP()}, {fn CURRENT_DATE()}")):
-            with self.subTest("typed", road=road):
+                ("native", self.native, "SELECT now(), current_timestamp, current_date"),
+                ("engine", self.engine, "SELECT {fn NOW()}, {fn CURRENT_TIMESTAMP()}, {fn CURRENT_DATE()}"),
+                ("engine", self.engine, "SELECT now(), current_timestamp, current_date FROM " + ROWS_3000 +
+                                        " WHERE k = 1")):
+            with self.subTest("typed", road=road, sql=sql):
                 cursor = connection.cursor()
                 now, current, today = cursor.execute(sql).fetchone()
                 self.assertEqual([c[1] for c in cursor.description], [datetime.datetime, datetime.datetime,
@@ -100,6 +118,108 @@ class SparkFunctions(unittest.TestCase):
                               "number is %d. Please, refer to 'https://spark.apache.org/docs/latest/"
                               "sql-ref-functions.html' for a fix." % (name, count), raised.exception.args[1])
                 self.assertNotIn("spark_", raised.exception.args[1])
+
+    def test_spark_values_types_and_names(self):
+        # One row read on both roads (the driver's road hands these on to
+        # the server, translating its escapes).
+        cursor = self.native.cursor()
+        cursor.execute("DROP TABLE IF EXISTS fn_spark")
+        cursor.execute("CREATE TABLE fn_spark (id INT, m DECIMAL(10,2), z DECIMAL(10,0), w DECIMAL(28,6), c CHAR(3), "
+                       "dt DATE, ts TIMESTAMP, s STRING, arr ARRAY<INT>)")
+        try:
+            cursor.execute("INSERT INTO fn_spark VALUES (1, 5, 5.0, -0.5, 'ab', DATE '2024-02-29', "
+                           "TIMESTAMP '2024-02-29 13:45:10.5', 'hello world', array(3, 4)), "
+                           "(2, 0.0, 0.0, 0.0, 'x', NULL, NULL, NULL, NULL)")
+            dec = decimal.Decimal
+            # The driver's own road answers these itself, otherwise than
+            # Spark: it reads arr[1] as the column arr named 1, types ROUND
+            # of a DECIMAL at negative places an INT, and refuses sqrt(-1)
+            # with 22003. The server's answers are read on the native road.
+            NATIVE_ONLY = True
+            # expression, the row's id, Spark's value (its text for a
+            # DECIMAL, which keeps its type's scale), Python type, DECIMAL
+            # precision and scale or None, Spark's column name on the native
+            # road or None where the server names by the text as written,
+            # and NATIVE_ONLY for a case of the native road alone.
+            cases = [
+                ("round(m, 1)", 1, "5.0", dec, (10, 1), "round(m, 1)"),
+                ("round(2.5)", 1, "3", dec, (2, 0), "round(2.5)"),
+                ("round(m, -1)", 1, "10", dec, (9, 0), "round(m, -1)", NATIVE_ONLY),
+                ("bround(2.5)", 1, "2", dec, (2, 0), "bround(2.5)"),
+                ("bround(m, -1)", 1, "0", dec, (9, 0), "bround(m, -1)"),
+                ("bround(3.5)", 1, "4", dec, (2, 0), "bround(3.5)"),
+                ("bround(25, -1)", 1, 20, int, None, "bround(25, -1)"),
+                ("bround(2.5E0)", 1, 2.0, float, None, None),
+                ("substring('hello', 0, 2)", 1, "he", str, None, None),
+                ("substring(s, -5)", 1, "world", str, None, "substring(s, -5)"),
+                ("substr('hello', 2, -1)", 1, "", str, None, None),
+                ("sqrt(-1)", 1, NAN, float, None, None, NATIVE_ONLY),
+                ("array(1, 2)[0]", 1, 1, int, None, "array(1, 2)[0]"),
+                ("arr[1]", 1, 4, int, None, "arr[1]", NATIVE_ONLY),
+                ("arr[2]", 1, None, int, None, "arr[2]", NATIVE_ONLY),
+                ("map('k', 1)['k']", 1, 1, int, None, None),
+                ("CAST(dt AS TIMESTAMP_NTZ)", 1, datetime.datetime(2024, 2, 29), datetime.datetime, None,
+                 "CAST(dt AS TIMESTAMP_NTZ)"),
+                ("m", 1, "5.00", dec, (10, 2), "m"),
+                ("z", 1, "5", dec, (10, 0), "z"),
+                ("w", 1, "-0.500000", dec, (28, 6), "w"),
+                ("m", 2, "0.00", dec, (10, 2), "m"),
+                ("z", 2, "0", dec, (10, 0), "z"),
+                ("w", 2, "0.000000", dec, (28, 6), "w"),
+                ("CAST(w AS STRING)", 1, "-0.500000", str, None, "CAST(w AS STRING)"),
+                ("CAST(z AS STRING)", 2, "0", str, None, "CAST(z AS STRING)"),
+                ("size(arr)", 1, 2, int, None, "size(arr)"),
+                ("size(arr)", 2, -1, int, None, "size(arr)"),
+                ("lpad('hi', 5, 'ab')", 1, "abahi", str, None, None),
+                ("lpad(s, 3)", 1, "hel", str, None, None),
+                ("reverse(s)", 1, "dlrow olleh", str, None, "reverse(s)"),
+                ("reverse(arr)", 1, "[4,3]", str, None, "reverse(arr)"),
+                ("initcap('sPark sql-x')", 1, "Spark Sql-x", str, None, None),
+                ("date_add(dt, 1)", 1, datetime.date(2024, 3, 1), datetime.date, None, "date_add(dt, 1)"),
+                ("add_months(DATE '2024-01-31', 1)", 1, datetime.date(2024, 2, 29), datetime.date, None, None),
+                ("last_day(dt)", 1, datetime.date(2024, 2, 29), datetime.date, None, "last_day(dt)"),
+                ("weekofyear(DATE '2021-01-03')", 1, 53, int, None, None),
+                ("weekofyear(dt)", 1, 9, int, None, "weekofyear(dt)"),
+                ("date_trunc('HOUR', ts)", 1, datetime.datetime(2024, 2, 29, 13), datetime.datetime, None, None),
+                ("date_trunc('WEEK', ts)", 1, datetime.datetime(2024, 2, 26), datetime.datetime, None, None),
+                ("trunc(dt, 'MM')", 1, datetime.date(2024, 2, 1), datetime.date, None, None),
+                ("trunc(dt, 'DD')", 1, None, datetime.date, None, None),
+                ("chr(65)", 1, "A", str, None, "chr(65)"),
+                ("chr(321)", 1, "A", str, None, "chr(321)"),
+                ("split('oneAtwoBthreeC', '[ABC]')", 1, '["one","two","three",""]', str, None, None),
+                ("s RLIKE 'w.r'", 1, True, bool, None, None),
+                ("s RLIKE '^w'", 1, False, bool, None, None),
+                ("s ILIKE 'HELLO%'", 1, True, bool, None, None),
+            ]
+            for expression, row_id, value, python_type, shape, name, *only in cases:
+                roads = (("native", self.native), ("engine", self.engine))
+                for road, connection in roads[:1] if only else roads:
+                    with self.subTest(expression, row=row_id, road=road):
+                        cursor = connection.cursor()
+                        got = cursor.execute("SELECT %s FROM fn_spark WHERE id = %d" % (expression, row_id)).fetchone()[0]
+                        column = cursor.description[0]
+                        self.assertIs(column[1], python_type)
+                        if python_type is dec:
+                            self.assertEqual((str(got), (column[4], column[5])), (value, shape))
+                        else:
+                            self.assertTrue(same(got, value), "%r, expected %r" % (got, value))
+                        if road == "native" and name is not None:
+                            self.assertEqual(column[0], name)
+            # The driver's ROUND escape is Spark's round.
+            with self.subTest("{fn ROUND(m, 1)}", road="engine"):
+                cursor = self.engine.cursor()
+                got = cursor.execute("SELECT {fn ROUND(m, 1)} FROM fn_spark WHERE id = 1").fetchone()[0]
+                self.assertEqual((str(got), cursor.description[0][4:6]), ("5.0", (10, 1)))
+            # A CHAR(3) value compares as Spark pads it beside a shorter one.
+            for road, connection in (("native", self.native), ("engine", self.engine)):
+                for where, ids in (("c = 'ab'", [1]), ("c = 'ab '", [1]), ("c IN ('x', 'zz')", [2]),
+                                   ("c > 'ab'", [2]), ("c = 'a'", [])):
+                    with self.subTest(where, road=road):
+                        rows = connection.cursor().execute("SELECT id FROM fn_spark WHERE %s ORDER BY id"
+                                                           % where).fetchall()
+                        self.assertEqual([row[0] for row in rows], ids)
+        finally:
+            self.native.cursor().execute("DROP TABLE fn_spark")
 
     def test_least_and_integral_division(self):
         cursor = self.native.cursor()
