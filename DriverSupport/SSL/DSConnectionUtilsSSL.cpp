@@ -89,13 +89,13 @@ tavro_wstring Prefixed(const DSUidPwdProperties& in_record, const tavro_wstring&
 
 // Decrypts unless the record's own plain password is given: that wins.
 void PlainOrDecrypted(const DSConnectionUtils::SettingsMap& in_settings, const std::string& in_encrypted,
-                      DSUidPwdSettings& out_pair, Support::ILogger* in_log, const DSUidPwdProperties& in_record,
-                      const DSConnectionSettingProperties& in_properties)
+                      const tavro_wstring& in_encryptedKey, DSUidPwdSettings& out_pair, Support::ILogger* in_log,
+                      const DSUidPwdProperties& in_record, const DSConnectionSettingProperties& in_properties)
 {
     if (!DSConnectionUtils::ReadUTF8StringSetting(Prefixed(in_record, in_record.m_pwdKey), in_settings,
                                                   out_pair.m_password, false, in_log, in_properties))
     {
-        DSEncryptionUtils::DecryptFromHex(in_encrypted, out_pair.m_password, in_record);
+        DSEncryptionUtils::DecryptFromHex(in_encrypted, out_pair.m_password, in_record, in_encryptedKey.GetAsUTF8());
     }
 }
 
@@ -256,10 +256,10 @@ void DSConnectionUtils::ReadUidPwdConnectionSettings(const SettingsMap& in_setti
                           (nullptr == alias) ? tavro_wstring("") : Prefixed(*alias, alias->m_uidKey));
 
     std::string encrypted;
-    if (ReadUTF8StringSetting(Prefixed(record, record.m_encryptedPwdKey), in_settings, encrypted, false, in_log,
-                              in_properties))
+    const tavro_wstring encryptedKey = Prefixed(record, record.m_encryptedPwdKey);
+    if (ReadUTF8StringSetting(encryptedKey, in_settings, encrypted, false, in_log, in_properties))
     {
-        PlainOrDecrypted(in_settings, encrypted, out_pair, in_log, record, in_properties);
+        PlainOrDecrypted(in_settings, encrypted, encryptedKey, out_pair, in_log, record, in_properties);
         return;
     }
     if (nullptr != alias)
@@ -271,10 +271,10 @@ void DSConnectionUtils::ReadUidPwdConnectionSettings(const SettingsMap& in_setti
                                   in_properties);
             return;
         }
-        if (ReadUTF8StringSetting(Prefixed(*alias, alias->m_encryptedPwdKey), in_settings, encrypted, false, in_log,
-                                  in_properties))
+        const tavro_wstring aliasKey = Prefixed(*alias, alias->m_encryptedPwdKey);
+        if (ReadUTF8StringSetting(aliasKey, in_settings, encrypted, false, in_log, in_properties))
         {
-            PlainOrDecrypted(in_settings, encrypted, out_pair, in_log, record, in_properties);
+            PlainOrDecrypted(in_settings, encrypted, aliasKey, out_pair, in_log, record, in_properties);
             return;
         }
     }

@@ -148,7 +148,7 @@ std::string Decrypt(const std::vector<unsigned char>& in_bytes, const DSEncrypti
 } // namespace
 
 void DSEncryptionUtils::DecryptFromHex(const std::string& in_encrypted, std::string& out_plain,
-                                       const DSEncryptionProperties& in_properties)
+                                       const DSEncryptionProperties& in_properties, const std::string& in_key)
 {
     if (in_encrypted.empty())
     {
@@ -168,7 +168,7 @@ void DSEncryptionUtils::DecryptFromHex(const std::string& in_encrypted, std::str
     // Half-decoded text would pass for a secret.
     if (!IsHexText(text))
     {
-        ThrowDSError("DSInvalidHexEncodedStringError", {});
+        ThrowDSError("DSInvalidHexEncodedStringError", {tavro_wstring(in_key)});
     }
     std::vector<unsigned char> bytes(text.size() / 2);
     if (!bytes.empty())

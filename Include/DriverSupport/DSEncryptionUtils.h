@@ -15,11 +15,12 @@ class DSEncryptionUtils
 {
 public:
     // Hex text (two digits a byte) to the plain text. Text of odd length or
-    // with a non-hex character raises "DSInvalidHexEncodedStringError".
+    // with a non-hex character raises "DSInvalidHexEncodedStringError",
+    // which names in_key, the setting the text came from.
     // With m_isPrefixRequired, only text that begins with the marker is
     // decrypted; other text is only hex-decoded.
     static void DecryptFromHex(const std::string& in_encrypted, std::string& out_plain,
-                               const DSEncryptionProperties& in_properties);
+                               const DSEncryptionProperties& in_properties, const std::string& in_key);
 
     // Pads to a multiple of 4 and decodes; the output holds one trailing
     // zero byte beyond the decoded bytes. Length 1 modulo 4 raises

@@ -334,6 +334,9 @@ void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoTyp
         SetInfoLength(out_length, length);
         return;
     }
+    // A type ODBC does not list is refused as such before any value is
+    // looked for, as the ANSI form refuses it: one answer for both forms.
+    CInterfaceUtilities::GetInfoSqlType(in_infoType);
     const AttributeData* value = in_connection.GetInfo(in_infoType);
     if (nullptr == value)
     {
@@ -353,8 +356,6 @@ void ConnectionState::SQLGetInfoW(Connection& in_connection, uint16_t in_infoTyp
         SetInfoLength(out_length, length);
         return;
     }
-    // A value held for a type the driver does not know is not answered.
-    CInterfaceUtilities::GetInfoSqlType(in_infoType);
     Attributes::ExtractAttrData(&in_connection.GetDiagManager(), *value, in_bufferLength, out_value, &length);
     SetInfoLength(out_length, length);
 }

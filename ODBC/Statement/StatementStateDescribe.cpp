@@ -18,6 +18,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/ILogger.h"
+#include "Support/NumberConverter.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 #include "Tools/trace.h"
@@ -49,9 +50,19 @@ constexpr int32_t MAX_REPORTED_STRING_LENGTH = 0x7FFF;
         ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR, tavro_wstring(L"InvalidDescIndex")));
 }
 
-[[noreturn]] void RaiseInvalidFieldIdentifier(const wchar_t* in_key)
+// The refusal names the field the application asked for.
+[[noreturn]] void RaiseInvalidFieldIdentifier(const wchar_t* in_key, uint16_t in_field)
 {
-    TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, Support::ODBC_ERROR, tavro_wstring(in_key)));
+    TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, Support::ODBC_ERROR, tavro_wstring(in_key),
+                              std::vector<tavro_wstring>{Support::NumberConverter::ConvertUInt16ToWString(in_field)}));
+}
+
+// The row descriptor's refusal of a field it does not hold, which names no
+// field.
+bool IsUnheldField(const ErrorException& in_error)
+{
+    return (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_error.GetStateKey()) &&
+           (tavro_wstring(L"InvalidDescFieldIdent") == in_error.GetLocalizableDiagnostic().GetMessageKey());
 }
 
 /// Column attributes that describe descriptors or buffers, not columns.
@@ -170,7 +181,7 @@ TransitionResult StatementState::DoColAttributeAllFields(uint16_t in_column, uin
     HandleLockHolder lock(ird.GetCriticalSection());
     if (IsRefusedColumnAttribute(in_field))
     {
-        RaiseInvalidFieldIdentifier(L"InvalidColAttrFieldIdent");
+        RaiseInvalidFieldIdentifier(L"InvalidColAttrFieldIdent", in_field);
     }
     Support::IWarningListener* listener = &m_statement->GetDiagManager();
     int32_t stringLength = NUMERIC_ATTRIBUTE_LENGTH;
@@ -205,7 +216,8 @@ TransitionResult StatementState::DoColAttributeAllFields(uint16_t in_column, uin
             }
             break;
         default:
-            RaiseInvalidFieldIdentifier(L"InvalidDescFieldIdent");
+            // A pointer: the field of a buffer, not of a column.
+            RaiseInvalidFieldIdentifier(L"InvalidColAttrFieldIdent", in_field);
         }
     }
     catch (NoDataException&)
@@ -220,6 +232,15 @@ TransitionResult StatementState::DoColAttributeAllFields(uint16_t in_column, uin
         {
             *out_numericAttribute = 0;
         }
+    }
+    catch (ErrorException& e)
+    {
+        if (!IsUnheldField(e))
+        {
+            throw;
+        }
+        // Named by the number the application gave.
+        RaiseInvalidFieldIdentifier(L"UnknownColAttrField", in_field);
     }
     if (nullptr != out_stringLength)
     {

@@ -638,10 +638,13 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
         ResetCookies(http);
         TAVROTHROW(MakeAuthError("Token expired: " + code));
     }
+    // A token passed through and refused without a notice that it expired:
+    // no refresh can follow, the token itself is the cause.
     if (http.m_processAuthTokenErr)
     {
-        ThrowTransportExceptionMidBuffer(
-            "Unauthorized/Forbidden error response returned, but no token expired message received");
+        http.m_processAuthTokenErr = false;
+        http.m_processThriftErrorMsg = false;
+        TAVROTHROW(MakeAuthError(RefusedSignInText(code, m_settings)));
     }
     if (http.m_processThriftErrorMsg)
     {

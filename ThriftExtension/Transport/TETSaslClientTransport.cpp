@@ -64,6 +64,21 @@ bool IsDirectory(const std::string& in_path)
                                        WideParameters(in_parameters)));
 }
 
+// What a refused sign-in of the mechanism asks the user to check, by the
+// connection keys that hold it.
+std::string KeysToCheck(TESASLAuthMech in_mechanism)
+{
+    switch (in_mechanism)
+    {
+    case TE_SASL_PLAIN:
+        return "the user name and password (UID and PWD)";
+    case TE_SASL_KERBEROS:
+        return "the Kerberos ticket and the Kerberos keys (KrbRealm, KrbHostFQDN, KrbServiceName)";
+    default:
+        return "the sign-in mechanism and its credentials (AuthMech, UID and PWD)";
+    }
+}
+
 } // namespace
 
 bool TETSaslClientTransport::s_useCustomPlugins = false;
@@ -200,7 +215,7 @@ void TETSaslClientTransport::open()
     {
         if (0 == std::strcmp(failure.what(), PEER_FAILURE_TEXT))
         {
-            ThrowAuthenticationError("TEAuthError", {});
+            ThrowAuthenticationError("TEAuthError", {KeysToCheck(m_settings.m_saslAuthMech)});
         }
         throw;
     }

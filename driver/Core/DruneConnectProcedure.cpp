@@ -703,7 +703,7 @@ void ReadCredentials(const Reader& in, DruneSettings& io)
                                                      tavro_wstring("User ID"));
             if (in.Text("EncryptedPWD", io.m_pwd))
             {
-                DruneUtils::DecryptPassword(io.m_pwd);
+                DruneUtils::DecryptPassword(io.m_pwd, "EncryptedPWD");
                 DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, false, in.log,
                                                          in.props, tavro_wstring("Password"));
             }

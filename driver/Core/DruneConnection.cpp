@@ -599,6 +599,16 @@ void DruneConnection::Establish()
     client->TestConnection();
 }
 
+namespace {
+
+// A failure of service discovery, which names the ensemble it asked.
+bool IsZooKeeperFailure(const Support::ErrorException& in_error)
+{
+    return tavro_wstring("DruneZkConnError") == in_error.GetLocalizableDiagnostic().GetMessageKey();
+}
+
+} // namespace
+
 void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_connect)
 {
     if (!m_settings.m_isLoginTimeoutSet || 0 == m_settings.m_loginTimeout)
@@ -629,7 +639,10 @@ void DruneConnection::ConnectWithinLoginTimeout(const std::function<void()>& in_
         GetClientFactory()->GetBackendCxnPool()->DiscardIdleConnections();
         // A server that took the connection and never answered may speak
         // another framing: the text that says so stays.
-        if (tavro_wstring("TEServerDidNotAnswer") == e.GetLocalizableDiagnostic().GetMessageKey())
+        // So does a ZooKeeper ensemble that never answered: its text names
+        // the ensemble and the wait the time-out cut short.
+        if (tavro_wstring("TEServerDidNotAnswer") == e.GetLocalizableDiagnostic().GetMessageKey() ||
+            IsZooKeeperFailure(e))
         {
             TAVROTHROW(Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, e.GetLocalizableDiagnostic()));
         }

@@ -9,6 +9,10 @@
 #include "Support/IWarningListener.h"
 #include "Support/SQLState.h"
 #include "Support/SecretRedaction.h"
+#include "Support/NarrowStringUtilities.h"
+
+#include <cctype>
+#include <string>
 
 namespace Tavro {
 namespace Drune {
@@ -70,6 +74,70 @@ bool IsOutsideEngineGrammar(const Support::ErrorException& in_refusal)
     return (nullptr != parsing) && parsing->GetErrorInfo().m_isSyntaxError;
 }
 
+// The position after the blanks from in_at on.
+size_t SkipBlanks(const std::string& in_text, size_t in_at)
+{
+    while (in_at < in_text.size() && std::isspace(static_cast<unsigned char>(in_text[in_at])))
+    {
+        ++in_at;
+    }
+    return in_at;
+}
+
+// Whether in_text at in_at reads in_word, letters in either case.
+bool ReadsWord(const std::string& in_text, size_t in_at, const std::string& in_word)
+{
+    return !in_word.empty() && in_at + in_word.size() <= in_text.size() &&
+           Support::IsEqualCI(in_text.substr(in_at, in_word.size()), in_word);
+}
+
+// Whether the statement calls the function through ODBC's escape
+// "{fn name(...)}", which the server never reads untranslated.
+bool CallsThroughEscape(const std::string& in_statement, const std::string& in_function)
+{
+    for (size_t open = in_statement.find('{'); std::string::npos != open; open = in_statement.find('{', open + 1))
+    {
+        size_t at = SkipBlanks(in_statement, open + 1);
+        if (!ReadsWord(in_statement, at, "fn"))
+        {
+            continue;
+        }
+        at = SkipBlanks(in_statement, at + 2);
+        if (ReadsWord(in_statement, at, in_function) &&
+            '(' == in_statement[SkipBlanks(in_statement, at + in_function.size())])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The engine does not know a function the statement calls by its own name:
+// the server reads that name as written and knows its own functions, so its
+// refusal names what actually failed (perhaps another call of the
+// statement).
+bool IsUnknownPlainFunction(const Support::ErrorException& in_refusal, const std::string& in_statement)
+{
+    if (Support::tavro_wstring("InvalidScalarFnName") != in_refusal.GetLocalizableDiagnostic().GetMessageKey() ||
+        in_refusal.GetMessageParams().empty())
+    {
+        return false;
+    }
+    return !CallsThroughEscape(in_statement, in_refusal.GetMessageParams().front().GetAsUTF8());
+}
+
+// Two refusals that would read as one record: the text as written may be
+// the generated text itself, refused again for the same reason.
+bool IsSameRefusal(const Support::ErrorException& in_first, const Support::ErrorException& in_second)
+{
+    return in_first.GetComponentId() == in_second.GetComponentId() &&
+           in_first.GetStateKey() == in_second.GetStateKey() &&
+           in_first.GetCustomState() == in_second.GetCustomState() &&
+           in_first.GetLocalizableDiagnostic().GetMessageKey() ==
+               in_second.GetLocalizableDiagnostic().GetMessageKey() &&
+           in_first.GetMessageParams() == in_second.GetMessageParams();
+}
+
 } // namespace
 
 Support::AutoPtr<Support::ErrorException> CopyEngineRefusal(const Support::ErrorException& in_refusal)
@@ -92,8 +160,8 @@ void ThrowWithRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExc
                         "The server refused the generated text: %s The text as written failed too: %s",
                         generated.ToString().GetAsUTF8().c_str(), in_failure.ToString().GetAsUTF8().c_str());
         // The generated text is what the driver meant to run: its refusal
-        // comes first.
-        if (nullptr != in_listener)
+        // comes first, once.
+        if ((nullptr != in_listener) && !IsSameRefusal(generated, in_failure))
         {
             in_listener->PostError(generated);
         }
@@ -111,17 +179,18 @@ void ThrowWithRefusals(DruneQueryExecutionContext& in_context, Support::ErrorExc
         throw;
     }
     // Most clients show the first record alone.
-    if (IsOutsideEngineGrammar(*in_context.m_engineRefusal))
+    if (IsOutsideEngineGrammar(*in_context.m_engineRefusal) ||
+        IsUnknownPlainFunction(*in_context.m_engineRefusal, in_context.GetStatement()))
     {
-        // A statement of the server's own (SHOW, a transaction word) or a
-        // misspelt one: the server's refusal names the cause, the engine's
-        // syntax error follows it.
+        // A statement of the server's own (SHOW, a transaction word), a
+        // misspelt one or a function of the server's: the server's refusal
+        // names the cause, the engine's refusal follows it.
         in_listener->PostError(in_failure);
         throw Support::ErrorException(*in_context.m_engineRefusal);
     }
     // The engine's reason says what is wrong with the statement as the
-    // application wrote it (an escape or a function the server never sees
-    // translated); the server's refusal follows it.
+    // application wrote it (an escape the server never sees translated);
+    // the server's refusal follows it.
     in_listener->PostError(*in_context.m_engineRefusal);
     throw;
 }

@@ -139,6 +139,21 @@ std::string CauseOf(const cli::TStatus& in_status, const std::string& in_operati
     return cause.empty() ? "a failure of " + in_operationName : cause;
 }
 
+// The SQLSTATE and the error code of a refusal of the server's compiler,
+// whose message carries the error class itself.
+std::string CompilerCodesOf(const cli::TStatus& in_status)
+{
+    const bool hasState = 5 == in_status.sqlState.size();
+    const bool hasCode = 0 != in_status.errorCode;
+    const std::string state = hasState ? "SQLSTATE " + in_status.sqlState : std::string();
+    const std::string code = hasCode ? "error code " + std::to_string(in_status.errorCode) : std::string();
+    if (hasState && hasCode)
+    {
+        return state + " and " + code;
+    }
+    return hasState ? state : (hasCode ? code : std::string("no SQLSTATE or error code"));
+}
+
 [[noreturn]] void ThrowStatus(const Support::SQLState& in_state, const char* in_key,
                               std::vector<tavro_wstring> in_parameters)
 {
@@ -196,7 +211,8 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
     if (IsSyntaxOrSemanticAnalysisError(in_status))
     {
         ThrowStatus(useServerState ? serverState : Support::SQLState(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION),
-                    "DruneHQLSyntaxOrSemanticError", {tavro_wstring(in_status.errorMessage)});
+                    "DruneHQLSyntaxOrSemanticError",
+                    {tavro_wstring(CompilerCodesOf(in_status)), tavro_wstring(in_status.errorMessage)});
     }
     const Support::SQLState state = useServerState ? serverState : Support::SQLState(Support::DIAG_GENERAL_ERROR);
     if (!in_status.errorMessage.empty())

@@ -308,12 +308,12 @@ void DruneUtils::RemapHDInsightAuthMechs(DruneAuthMechanism& io_authMech)
     }
 }
 
-bool DruneUtils::DecryptPassword(std::string& io_text)
+bool DruneUtils::DecryptPassword(std::string& io_text, const std::string& in_key)
 {
     if (!io_text.empty())
     {
         std::string plain;
-        DriverSupport::DSEncryptionUtils::DecryptFromHex(io_text, plain, GetEncryptionProps());
+        DriverSupport::DSEncryptionUtils::DecryptFromHex(io_text, plain, GetEncryptionProps(), in_key);
         io_text.swap(plain);
     }
     return true;

@@ -442,9 +442,9 @@ TEST(EncryptionUtilsTest, DecryptFromHex)
     const std::string secret = "s3cr&t =+%";
     const std::string encrypted = EncryptToHex(secret, PASSPHRASE, SALT);
     std::string plain = "old";
-    DSEncryptionUtils::DecryptFromHex(encrypted, plain, WITH_KEY);
+    DSEncryptionUtils::DecryptFromHex(encrypted, plain, WITH_KEY, "EncryptedPWD");
     EXPECT_EQ(secret, plain);
-    DSEncryptionUtils::DecryptFromHex("", plain, NO_KEY);
+    DSEncryptionUtils::DecryptFromHex("", plain, NO_KEY, "EncryptedPWD");
     EXPECT_EQ("", plain);
 
     const DSEncryptionProperties saltless("", "", "", PASSPHRASE, nullptr, 1, false);
@@ -452,9 +452,9 @@ TEST(EncryptionUtilsTest, DecryptFromHex)
     const std::vector<std::pair<std::string, std::string>> failures = {
         {"110|DSOpenSSLDecryptKeyMissingErr", encrypted},
         {"110|DSOpenSSLDecryptSaltMissingErr", encrypted},
-        {"110|DSInvalidHexEncodedStringError", encrypted.substr(1)},
-        {"110|DSInvalidHexEncodedStringError", "0g" + encrypted},
-        {"110|DSInvalidHexEncodedStringError", "enc:xyz1"},
+        {"110|DSInvalidHexEncodedStringError|EncryptedPWD", encrypted.substr(1)},
+        {"110|DSInvalidHexEncodedStringError|EncryptedPWD", "0g" + encrypted},
+        {"110|DSInvalidHexEncodedStringError|EncryptedPWD", "enc:xyz1"},
         // Not this key's: the padding does not come out right, or the length
         // is no whole number of blocks.
         {"110|DSDecryptionFailedError", encrypted.substr(2)},
@@ -467,14 +467,14 @@ TEST(EncryptionUtilsTest, DecryptFromHex)
     {
         SCOPED_TRACE(failures[i].second);
         const std::string raised =
-            RaisedErrorText([&] { DSEncryptionUtils::DecryptFromHex(failures[i].second, plain, *records[i]); });
+            RaisedErrorText([&] { DSEncryptionUtils::DecryptFromHex(failures[i].second, plain, *records[i], "EncryptedPWD"); });
         EXPECT_EQ(0u, raised.find(failures[i].first)) << raised;
     }
 
     // With the marker required, only marked text (any case) is decrypted.
-    DSEncryptionUtils::DecryptFromHex("eNC:" + encrypted, plain, prefixed);
+    DSEncryptionUtils::DecryptFromHex("eNC:" + encrypted, plain, prefixed, "EncryptedPWD");
     EXPECT_EQ(secret, plain);
-    DSEncryptionUtils::DecryptFromHex("414243", plain, prefixed);
+    DSEncryptionUtils::DecryptFromHex("414243", plain, prefixed, "EncryptedPWD");
     EXPECT_EQ("ABC", plain);
 }
 

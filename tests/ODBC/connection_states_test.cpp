@@ -356,9 +356,11 @@ TEST(ConnectionStatesTest, InformationRequestsInEveryState)
         EXPECT_EQ(0u, value) << STATE_NAMES[index];
         EXPECT_EQ(4, length) << STATE_NAMES[index];
 
+        // A type ODBC does not list is refused as such, before any value is
+        // looked for.
         const Raised unknown = Raises([&] { state->SQLGetInfoW(connection.m_connection, 9999, &value, 4, &length); });
         EXPECT_EQ(DIAG_INVALID_INFO_TYPE, unknown.m_state) << STATE_NAMES[index];
-        EXPECT_EQ("GetInfoPropNotFound", unknown.m_key) << STATE_NAMES[index];
+        EXPECT_EQ("InvalidGetInfoField", unknown.m_key) << STATE_NAMES[index];
 
         int32_t lockTypes = 0;
         state->SQLGetInfoW(connection.m_connection, SQL_LOCK_TYPES, &lockTypes, 4, &length);

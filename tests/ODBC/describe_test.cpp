@@ -108,7 +108,8 @@ TEST_F(DescribeTest, ColumnAttributesAnswerByFieldKindWithTheirSubstitutionsAndR
         {"the allocation type is no column attribute", 1, SQL_DESC_ALLOC_TYPE, true, 0, 0, "HY091",
          "InvalidColAttrFieldIdent"},
         {"nor the interval code", 1, SQL_DESC_DATETIME_INTERVAL_CODE, true, 0, 0, "HY091", "InvalidColAttrFieldIdent"},
-        {"a pointer field", 1, SQL_DESC_DATA_PTR, true, 0, 0, "HY091", "InvalidDescFieldIdent"},
+        {"a pointer field", 1, SQL_DESC_DATA_PTR, true, 0, 0, "HY091", "InvalidColAttrFieldIdent"},
+        {"a field nobody defines", 1, 9999, true, 0, 0, "HY091", "UnknownColAttrField"},
         {"beyond the columns", 5, SQL_DESC_CONCISE_TYPE, true, 0, 0, "07009", "InvalidDescIndex"},
     };
     for (const ColumnAttributeCase& c : cases)

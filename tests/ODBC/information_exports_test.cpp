@@ -144,22 +144,22 @@ TEST_F(InformationExportsTest, ANegativeLengthIsRefusedForTextTypesOnly)
     EXPECT_EQ(wide, ansi);
 }
 
-TEST_F(InformationExportsTest, OnlyTheAnsiFormRefusesTypesItDoesNotKnowBeforeTheConnectionSeesThem)
+TEST_F(InformationExportsTest, BothFormsRefuseATypeTheyDoNotKnowWithOneRecord)
 {
+    // Types ODBC does not list: each read the same through the ANSI and the
+    // wide form.
     for (const SQLUSMALLINT infoType : {500, 10010, 10026})
     {
         SQLUINTEGER value = 0;
         EXPECT_EQ(SQL_ERROR, SQLGetInfo(m_connection, infoType, &value, sizeof value, nullptr)) << infoType;
-        const std::vector<std::string> records = Records();
-        ASSERT_EQ(1u, records.size()) << infoType;
-        EXPECT_EQ(0u, records[0].find("HY096")) << infoType;
+        const std::vector<std::string> ansi = Records();
+        EXPECT_EQ(SQL_ERROR, SQLGetInfoW(m_connection, infoType, &value, sizeof value, nullptr)) << infoType;
+        const std::vector<std::string> wide = Records();
+        ASSERT_EQ(1u, ansi.size()) << infoType;
+        EXPECT_EQ(0u, ansi[0].find("HY096")) << ansi[0];
+        EXPECT_NE(std::string::npos, ansi[0].find(std::to_string(infoType))) << ansi[0];
+        EXPECT_EQ(ansi, wide) << infoType;
     }
-    // The wide form leaves the type to the connection, which answers the same.
-    SQLUINTEGER value = 0;
-    EXPECT_EQ(SQL_ERROR, SQLGetInfoW(m_connection, 500, &value, sizeof value, nullptr));
-    const std::vector<std::string> records = Records();
-    ASSERT_EQ(1u, records.size());
-    EXPECT_EQ(0u, records[0].find("HY096"));
 }
 
 TEST_F(InformationExportsTest, NativeSqlConvertsBothTexts)

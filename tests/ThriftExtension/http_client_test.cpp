@@ -344,7 +344,8 @@ TEST(HttpReplies, TokenPassThroughWithoutAnExpiredNoticeFails)
     settings.m_tokenAuthMode = 0;
     settings.m_tokenAuthFlow = 1;
     HttpSession session({Exchange{{Reply("HTTP/1.1 403 Forbidden", "")}}}, settings);
-    EXPECT_EQ("transport: Unauthorized/Forbidden error response returned, but no token expired message received",
+    EXPECT_EQ("TEAuthErrorWithDetails(The server refused the sign-in with HTTP status 403 (Forbidden): check the "
+              "OAuth access token (Auth_AccessToken) or the OAuth flow that obtains it (Auth_Flow).)",
               CallAndRead(*session.client, -1).error);
 }
 

@@ -687,7 +687,7 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
         std::string m_serverRefusal;
     } statements[] = {
         {"SELECT {fn NOSUCHFN(1)}", "[SQLEngine]", "NOSUCHFN", "unrecognized token"},
-        {"SELECT NOSUCHFN(1)", "[SQLEngine]", "NOSUCHFN", "no such function: NOSUCHFN"},
+        {"SELECT { FN nosuchfn (1) }", "[SQLEngine]", "nosuchfn", "unrecognized token"},
         // A date escape that is no date: the support layer reads the
         // engine's literals.
         {"SELECT {d 'not-a-date'}", "[Support]", "Invalid date format: \"not-a-date\"", "unrecognized token"},
@@ -717,9 +717,10 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
 }
 
 // Statements outside the engine's grammar (the server's own, a misspelt
-// one) that the server refuses too: the server's refusal, which names the
-// cause, is the first record, the engine's syntax error the second.
-TEST_P(OdbcFunctionsRoadsTest, WhenTheEngineCannotParseTheServersCauseComesFirst)
+// one), or calling by its own name a function the engine does not know,
+// that the server refuses too: the server's refusal, which names the cause,
+// is the first record, the engine's refusal the second.
+TEST_P(OdbcFunctionsRoadsTest, WhenTheEngineCannotParseOrKnowTheServersCauseComesFirst)
 {
     if (Road::ENGINE == GetParam())
     {
@@ -730,11 +731,17 @@ TEST_P(OdbcFunctionsRoadsTest, WhenTheEngineCannotParseTheServersCauseComesFirst
         std::string m_text;
         std::string m_state;
         std::string m_cause;
+        std::string m_engineRefusal;
     } statements[] = {
-        {"SHOW TABLES IN nosuchdb", "42704", "[SCHEMA_NOT_FOUND]"},
-        {"COMMIT", "42000", "Operation not allowed: COMMIT"},
-        {"BEGIN", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'BEGIN'"},
-        {"SELEC 1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"},
+        {"SHOW TABLES IN nosuchdb", "42704", "[SCHEMA_NOT_FOUND]", "[SQLEngine] (4164)"},
+        {"COMMIT", "42000", "Operation not allowed: COMMIT", "[SQLEngine] (4164)"},
+        {"BEGIN", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'BEGIN'", "[SQLEngine] (4164)"},
+        {"SELEC 1", "42601", "[PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'", "[SQLEngine] (4164)"},
+        {"SELECT NOSUCHFN(1)", "42000", "no such function: NOSUCHFN", "Unknown scalar function NOSUCHFN."},
+        // The engine stops at the first call it does not know; the server
+        // has that one and fails on another.
+        {"SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s", "42000",
+         "no such function: named_struct", "Unknown scalar function array."},
     };
     for (const auto& statement : statements)
     {
@@ -753,7 +760,7 @@ TEST_P(OdbcFunctionsRoadsTest, WhenTheEngineCannotParseTheServersCauseComesFirst
             EXPECT_NE(std::string::npos, first.m_message.find("[FerrowODBC]")) << first.m_message;
             EXPECT_NE(std::string::npos, first.m_message.find(statement.m_cause)) << first.m_message;
             EXPECT_EQ("42000", second.m_state) << second.m_message;
-            EXPECT_NE(std::string::npos, second.m_message.find("[SQLEngine] (4164)")) << second.m_message;
+            EXPECT_NE(std::string::npos, second.m_message.find(statement.m_engineRefusal)) << second.m_message;
             EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
             SQLFreeStmt(m_statement, SQL_CLOSE);
         }

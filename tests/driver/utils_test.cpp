@@ -141,15 +141,16 @@ TEST(DruneRectifyTest, HDInsightSignsInWithUserNameAndPassword)
 TEST(DrunePasswordTest, DecryptsWithTheBuildKeyAndKeepsEmptyText)
 {
     std::string text = EncryptSettingToHex("s3cret pässword");
-    EXPECT_TRUE(DruneUtils::DecryptPassword(text));
+    EXPECT_TRUE(DruneUtils::DecryptPassword(text, "EncryptedPWD"));
     EXPECT_EQ("s3cret pässword", text);
 
     std::string empty;
-    EXPECT_TRUE(DruneUtils::DecryptPassword(empty));
+    EXPECT_TRUE(DruneUtils::DecryptPassword(empty, "EncryptedPWD"));
     EXPECT_EQ("", empty);
 
     std::string notHex = "zz";
-    EXPECT_EQ("110|DSInvalidHexEncodedStringError", RaisedErrorText([&] { DruneUtils::DecryptPassword(notHex); }));
+    EXPECT_EQ("110|DSInvalidHexEncodedStringError|EncryptedPWD",
+              RaisedErrorText([&] { DruneUtils::DecryptPassword(notHex, "EncryptedPWD"); }));
 }
 
 TEST(DruneDescriptorTest, ReadersFollowTheDescriptors)

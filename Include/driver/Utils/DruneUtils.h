@@ -75,7 +75,7 @@ public:
     static void RemapHDInsightAuthMechs(DruneAuthMechanism& io_authMech);
 
     // Replaces a non-empty hex text by its decryption; a failure is raised.
-    static bool DecryptPassword(std::string& io_text);
+    static bool DecryptPassword(std::string& io_text, const std::string& in_key);
 
     // Descriptors of the setting readers, built once, never copied.
     static const DriverSupport::DSEncryptionProperties& GetEncryptionProps();

@@ -7,10 +7,11 @@ as a HiveServer2 writes it; the DSN names the ensemble, the mode and the
 namespace and no Port. The mode is given by its number and by its name.
 The administrators' guide's ActivePassiveHA record leads to the server and, with
 ZKSettingsTakePrecedence, its settings win. A dead ensemble ends at the
-login time-out, and a namespace that is
+login time-out with a message that names the ensemble, and a namespace that is
 missing, empty or without an active ActivePassiveHA record is named in the
 message."""
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -165,7 +166,10 @@ class ZooKeeperFailures(unittest.TestCase):
                 state, message = refused_connect(self, discovery_keys(ensemble, mode, NAMESPACE), 5)
                 elapsed = time.monotonic() - started
                 self.assertEqual("HYT00", state, message)
-                self.assertIn("login time-out of 5 seconds", message)
+                # The ensemble by its key and the bound that ended the wait.
+                self.assertRegex(message, r"\(10307\) The connection to the ZooKeeper ensemble %s \(Host\) failed: "
+                                 r"no member of it opened a session within \d+ ms, what the login time-out "
+                                 r"\(SQL_ATTR_LOGIN_TIMEOUT\) left of the connect\." % re.escape(ensemble))
                 self.assertLess(elapsed, 40, message)
 
     def test_what_the_namespace_lacks_is_named(self):

@@ -11,7 +11,9 @@
 # values as text on both roads; a result of 100,000 rows; a server error's
 # SQLSTATE, and the server's cause first where the driver's engine refused
 # the statement too; INSERT ... SELECT with a column list on every road;
-# AutoCommit as DBI drives it.
+# AutoCommit as DBI drives it; refusals of the sign-in, of settings, of
+# discovery and of statements read whole, each naming the key that changes
+# it, one record each, the cause first.
 use strict;
 use warnings;
 use utf8;
@@ -457,6 +459,108 @@ subtest 'transactions as DBI drives them' => sub {
   is_deeply($ignoring->selectrow_arrayref('SELECT COUNT(*) FROM perl_values WHERE id = 8'), [1],
     'and the row written stays');
   $ignoring->disconnect;
+};
+
+# Servers of their own for the refusals below, stopped at the end.
+my @children;
+END { for my $child (@children) { kill 'TERM', $child->[0]; waitpid($child->[0], 0); } }
+
+sub start_child {
+  my $pid = open(my $output, '-|', $SERVER, '--port', '0', @_) or die "cannot start $SERVER: $!";
+  my $line = <$output>;
+  die "the server printed no port\n" unless defined $line && $line =~ /^(\d+)$/;
+  push @children, [$pid, $output];
+  return $1;
+}
+
+sub free_port {
+  require IO::Socket::INET;
+  my $probe = IO::Socket::INET->new(LocalAddr => '127.0.0.1', LocalPort => 0, Listen => 1) or die "no port: $!";
+  my $free = $probe->sockport;
+  close($probe);
+  return $free;
+}
+
+subtest 'each refusal names its cause and the key that changes it, once, the cause first' => sub {
+  my ($user, $password, $path) = ('ferrow', 'perl-secret', '/cliservice');
+  my $sasl = start_child('--sasl', 'PLAIN', '--sasl-user', $user, '--sasl-password', $password);
+  my $http = start_child('--http', $path, '--http-user', $user, '--http-password', $password);
+  my $faulting = start_child('--no-sasl', '--fault',
+    'call=ExecuteStatement,occurrence=0,kind=error,sqlState=42000,errorCode=7,message=nope9');
+  my $ensemble = '127.0.0.1:' . free_port();
+  # name, connection keys, statement (undef: the connect fails), SQLSTATE,
+  # native code of the first record, the records DBD::ODBC reads into errstr,
+  # one a line.
+  my @cases = (
+    ['a wrong password over the binary SASL sign-in',
+     "Host=127.0.0.1;Port=$sasl;AuthMech=3;ThriftTransport=1;UID=$user;PWD=wrong", undef, '28000', 20015,
+     ['[Tavro][ThriftExtension] (20015) Authentication failed: the server refused the credentials; check the user '
+      . 'name and password (UID and PWD).']],
+    ['a refused OAuth token over HTTP',
+     "Host=127.0.0.1;Port=$http;AuthMech=11;Auth_Flow=0;Auth_AccessToken=bad;ThriftTransport=2;HTTPPath=$path",
+     undef, '28000', 20100,
+     ['[Tavro][ThriftExtension] (20100) Authentication failed: The server refused the sign-in with HTTP status 401 '
+      . '(Unauthorized): check the OAuth access token (Auth_AccessToken) or the OAuth flow that obtains it '
+      . '(Auth_Flow).']],
+    ['an encrypted password that is no hex text',
+     "Host=127.0.0.1;Port=$port;AuthMech=3;ThriftTransport=1;UID=$user;EncryptedPWD=zz", undef, 'HY000', 11020,
+     ['[Tavro][DriverSupport] (11020) The encrypted setting EncryptedPWD is not hex-encoded text: it must have an '
+      . 'even number of the digits 0-9 and a-f.']],
+    # DBI sets no login time-out: the ZooKeeper session time-out ends the
+    # wait.
+    ['a ZooKeeper ensemble that does not answer',
+     "Host=$ensemble;ServiceDiscoveryMode=1;ZKNamespace=hiveserver2;ZKSessionTimeout=2;AuthMech=0;"
+     . 'ThriftTransport=0', undef, 'HY000', 10307,
+     ["[Tavro][FerrowODBC] (10307) The connection to the ZooKeeper ensemble $ensemble (Host) failed: no member of "
+      . 'it opened a session within 2000 ms, the ZooKeeper session time-out (ZKSessionTimeout).']],
+    ['a server refusal with a SQLSTATE and a code, the default road trying twice',
+     "Host=127.0.0.1;Port=$faulting;AuthMech=0;ThriftTransport=0", 'SELECT 1', '42000', 10500,
+     ["[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000 and "
+      . 'error code 7: nope9']],
+    ['a function the server does not have beside ones the engine does not know',
+     "Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0",
+     "SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s", '42000', 10500,
+     ["[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000: "
+      . 'org.apache.spark.sql.AnalysisException: no such function: named_struct',
+      '[Tavro][SQLEngine] (4060) Unknown scalar function array.']],
+  );
+  for my $case (@cases) {
+    my ($name, $keys, $statement, $state, $native, $records) = @$case;
+    my $handle = DBI->connect("dbi:ODBC:DRIVER={$DRIVER};$keys", '', '',
+      { RaiseError => 0, PrintError => 0, PrintWarn => 0, AutoCommit => 1 });
+    my ($got_state, $errstr);
+    if (defined $statement) {
+      ok($handle, "$name: connected") or next;
+      ok(!$handle->do($statement), "$name: refused");
+      ($got_state, $errstr) = ($handle->state, $handle->errstr);
+      $handle->disconnect;
+    } else {
+      ok(!$handle, "$name: refused");
+      ($got_state, $errstr) = ($DBI::state, $DBI::errstr);
+    }
+    # DBD::ODBC's err is its own (1) and its state the last record's; each
+    # record is a line of errstr, "(SQL-state)" after it, and holds its
+    # native code.
+    like($errstr, qr/\A\[Tavro\]\[\w+\] \($native\) /, "$name: the first record's native code");
+    is($got_state, $state, "$name: the SQLSTATE");
+    my @lines = split /\n/, $errstr;
+    is(scalar(@lines), scalar(@$records), "$name: one line a record") or diag($errstr);
+    for my $i (0 .. $#$records) {
+      my $line = $lines[$i] // '';
+      $line =~ s/ \(SQL-\w{5}\)(?: \[state was \w{5} now \w{5}\])?$//;
+      is($line, $records->[$i], "$name: record " . ($i + 1));
+    }
+  }
+  # Autocommit off, which a server without transactions refuses: the key
+  # that lets it through is named.
+  ok(!eval { connect_by_dsn(AutoCommit => 0); 1 }, 'autocommit off is refused');
+  is($DBI::state, 'HYC00', 'with HYC00');
+  like($DBI::errstr, qr/\A\Q[Tavro][ODBC] (1477) Transactions are not supported by the data source: set IgnoreTransactions=1 to accept autocommit off and the transaction calls, which then do nothing.\E/,
+    'naming IgnoreTransactions');
+  # An information type no one defines.
+  ok(!eval { $dbh->get_info(500); 1 }, 'information type 500 is refused');
+  like($dbh->errstr // '', qr/\A\Q[Tavro][ODBC] (1700) Invalid information type 500: the driver does not know it.\E/,
+    'and is named');
 };
 
 $dbh->do('DROP TABLE perl_values');

@@ -4,9 +4,15 @@ diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
 range by its column and row; a statement the SQL engine cannot parse
 under one engine tag; an HTTP sign-in refused without a message, naming UID
-and PWD. Through unixODBC and the product library against
-ferrow-hs2-server children on 127.0.0.1 at free ports."""
+and PWD. A table of provoked refusals, each read whole (SQLSTATE, native
+code, text naming the key that changes it), once however often the driver
+tried, the failure's cause first; the information types and column
+attributes no one defines, the same through the ANSI and the wide calls.
+Through unixODBC and the product library against ferrow-hs2-server
+children on 127.0.0.1 at free ports."""
+import ctypes
 import re
+import socket
 import sys
 import unittest
 
@@ -32,6 +38,119 @@ REFUSALS = [
 ]
 RETRIES_RUN_OUT = ("(10105) The server reported a failure of FetchResults: Unable to continue fetch after "
                    "reconnect. Retry limit exceeded.")
+
+
+# name, server arguments (None: nothing listens at the port, the ZooKeeper
+# ensemble's), connection keys after Host and Port, statement (None: the connect fails), SQLSTATE, native code,
+# the first record's text as a pattern (re.escape'd but for a number).
+SASL = ["--sasl", "PLAIN", "--sasl-user", USER, "--sasl-password", PASSWORD]
+BASIC = ["--http", HTTP_PATH, "--http-user", USER, "--http-password", PASSWORD]
+NUMBER = "<number>"
+TRANSACTIONS_REFUSED = ("[Tavro][ODBC] (1477) Transactions are not supported by the data source: set "
+                        "IgnoreTransactions=1 to accept autocommit off and the transaction calls, which then do "
+                        "nothing.")
+PROVOKED = [
+    ("a wrong password over the binary SASL sign-in", SASL,
+     "AuthMech=3;ThriftTransport=1;UID=%s;PWD=wrong" % USER, None, "28000", 20015,
+     "[Tavro][ThriftExtension] (20015) Authentication failed: the server refused the credentials; check the user "
+     "name and password (UID and PWD)."),
+    ("a refused OAuth token over HTTP", BASIC,
+     "AuthMech=11;Auth_Flow=0;Auth_AccessToken=bad;ThriftTransport=2;HTTPPath=" + HTTP_PATH, None, "28000", 20100,
+     "[Tavro][ThriftExtension] (20100) Authentication failed: The server refused the sign-in with HTTP status 401 "
+     "(Unauthorized): check the OAuth access token (Auth_AccessToken) or the OAuth flow that obtains it "
+     "(Auth_Flow)."),
+    ("an encrypted password that is no hex text", ["--no-sasl"],
+     "AuthMech=3;ThriftTransport=1;UID=%s;EncryptedPWD=zz" % USER, None, "HY000", 11020,
+     "[Tavro][DriverSupport] (11020) The encrypted setting EncryptedPWD is not hex-encoded text: it must have an "
+     "even number of the digits 0-9 and a-f."),
+    # No member of the ensemble answers; the login time-out (3 s) ends the
+    # wait.
+    ("a ZooKeeper ensemble that does not answer", None,
+     "AuthMech=0;ThriftTransport=0;ServiceDiscoveryMode=1;ZKNamespace=hiveserver2", None, "HYT00", 10307,
+     "[Tavro][FerrowODBC] (10307) The connection to the ZooKeeper ensemble 127.0.0.1:<port> (Host) failed: no "
+     "member of it opened a session within <number> ms, what the login time-out (SQL_ATTR_LOGIN_TIMEOUT) left of "
+     "the connect."),
+    # The default road tries the generated text, then the text as written:
+    # the server refuses both the same way, and one record says so.
+    ("a server refusal with a SQLSTATE and a code",
+     ["--no-sasl", "--fault", "call=ExecuteStatement,occurrence=0,kind=error,sqlState=42000,errorCode=7,message=nope9"],
+     "AuthMech=0;ThriftTransport=0", "SELECT 1", "42000", 10500,
+     "[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000 and "
+     "error code 7: nope9"),
+    # The engine stops at array, which the server has; the server fails on
+    # named_struct.
+    ("a function the server does not have beside ones the engine does not know", ["--no-sasl"],
+     "AuthMech=0;ThriftTransport=0", "SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s",
+     "42000", 10500,
+     "[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000: "
+     "org.apache.spark.sql.AnalysisException: no such function: named_struct"),
+]
+# The records a refusal leaves after the first (the engine's own refusal
+# follows the server's where both refused).
+FOLLOWING = {"a function the server does not have beside ones the engine does not know":
+             [("42000", 4060, "[Tavro][SQLEngine] (4060) Unknown scalar function array.")]}
+
+
+def pattern(text):
+    return re.escape(text).replace(re.escape(NUMBER), r"\d+").replace(re.escape("<port>"), r"\d+")
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Records(base.CtypesStatement):
+    """A connection of its own through unixODBC by ctypes, whose calls'
+    records are read whole, all of them."""
+
+    def __init__(self, connection_text):
+        super().__init__(connection_text, ("SQLExecDirect", "SQLGetInfo", "SQLGetInfoW", "SQLColAttribute",
+                                           "SQLColAttributeW"))
+
+    def all(self, handle_type, handle):
+        records = []
+        state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(2048)
+        native, length = ctypes.c_int(), ctypes.c_short()
+        while self.lib.SQLGetDiagRec(handle_type, handle, len(records) + 1, state, ctypes.byref(native), message,
+                                     len(message), ctypes.byref(length)) in (0, 1):
+            records.append((state.value.decode(), native.value, message.value.decode()))
+        return records
+
+
+def connect_records(connection_text):
+    """The records of a failed SQLDriverConnect through ctypes."""
+    lib = ctypes.CDLL("libodbc.so.2")
+    for name in ("SQLAllocHandle", "SQLSetEnvAttr", "SQLDriverConnect", "SQLGetDiagRec", "SQLFreeHandle"):
+        getattr(lib, name).restype = ctypes.c_short
+    environment, connection = ctypes.c_void_p(), ctypes.c_void_p()
+    lib.SQLAllocHandle(1, None, ctypes.byref(environment))
+    lib.SQLSetEnvAttr(environment, 200, ctypes.c_void_p(3), 0)
+    lib.SQLAllocHandle(2, environment, ctypes.byref(connection))
+    # SQL_ATTR_LOGIN_TIMEOUT, as pyodbc's timeout sets it.
+    lib.SQLSetConnectAttr(connection, 103, ctypes.c_void_p(3), 0)
+    text = connection_text.encode()
+    returned = lib.SQLDriverConnect(connection, None, text, len(text), None, 0, None, 0)
+    records = []
+    state, message = ctypes.create_string_buffer(6), ctypes.create_string_buffer(2048)
+    native, length = ctypes.c_int(), ctypes.c_short()
+    while lib.SQLGetDiagRec(2, connection, len(records) + 1, state, ctypes.byref(native), message, len(message),
+                            ctypes.byref(length)) in (0, 1):
+        records.append((state.value.decode(), native.value, message.value.decode()))
+    if returned in (0, 1):
+        lib.SQLDisconnect(connection)
+    lib.SQLFreeHandle(2, connection)
+    lib.SQLFreeHandle(1, environment)
+    return returned, records
+
+
+def pyodbc_record(error):
+    """SQLSTATE, native code and text of pyodbc's error (its first record)."""
+    match = re.fullmatch(r"\[(\w{5})\] (.*) \((-?\d+)\) \(SQL\w+(?:\(\w+\))?\)", error.args[1], re.S)
+    if match is None:
+        raise AssertionError("not an ODBC error as pyodbc writes it: %r" % (error.args,))
+    return match.group(1), int(match.group(3)), match.group(2)
 
 
 def shown(error):
@@ -124,8 +243,101 @@ class Messages(unittest.TestCase):
         self.assertNotIn("wrong", message)
 
 
+class ProvokedRefusals(unittest.TestCase):
+    """Each refusal through pyodbc and through the plain calls of unixODBC:
+    its whole first record, and the records that follow it."""
+    servers = []
+
+    @classmethod
+    def tearDownClass(cls):
+        for server in cls.servers:
+            server.stop()
+
+    def serve(self, arguments):
+        if arguments is None:
+            return free_port()
+        server = base.Server(arguments)
+        self.servers.append(server)
+        return server.port
+
+    def test_each_refusal_names_its_cause_and_the_key_that_changes_it(self):
+        for name, arguments, keys, statement, state, native, text in PROVOKED:
+            with self.subTest(name):
+                port = self.serve(arguments)
+                # Service discovery reads the ensemble from Host.
+                host = ("Host=127.0.0.1:%d" if arguments is None else "Host=127.0.0.1;Port=%d") % port
+                connection_text = "DRIVER={%s};%s;%s" % (base.DRIVER_NAME, host, keys)
+                with self.assertRaises(pyodbc.Error) as raised:
+                    connection = pyodbc.connect(connection_text, autocommit=True, timeout=3)
+                    try:
+                        connection.execute(statement).fetchall()
+                    finally:
+                        connection.close()
+                got_state, got_native, got_text = pyodbc_record(raised.exception)
+                self.assertEqual((state, native), (got_state, got_native), got_text)
+                self.assertRegex(got_text, "^%s$" % pattern(text))
+                self.assertNotIn("wrong", got_text)
+                # The plain calls: the same first record, the records after
+                # it, and nothing more however often the driver tried.
+                if statement is None:
+                    returned, records = connect_records(connection_text)
+                else:
+                    raw = Records(connection_text)
+                    try:
+                        query = statement.encode()
+                        returned = raw.lib.SQLExecDirect(raw.statement, query, len(query))
+                        records = raw.all(raw.SQL_HANDLE_STMT, raw.statement)
+                    finally:
+                        raw.close()
+                self.assertEqual(-1, returned)
+                self.assertEqual((state, native), records[0][:2], records)
+                self.assertRegex(records[0][2], "^%s$" % pattern(text))
+                self.assertEqual(FOLLOWING.get(name, []), records[1:])
+
+    def test_without_autocommit_the_refusal_names_ignore_transactions(self):
+        port = self.serve(["--no-sasl"])
+        text = base.connection_text(port)
+        with self.assertRaises(pyodbc.Error) as raised:
+            pyodbc.connect(text)
+        self.assertEqual(("HYC00", 1477, TRANSACTIONS_REFUSED), pyodbc_record(raised.exception))
+        # The key it names lets the same connect through.
+        pyodbc.connect(text + ";IgnoreTransactions=1").close()
+
+    def test_unknown_identifiers_read_the_same_through_both_forms(self):
+        raw = Records(base.connection_text(self.serve(["--no-sasl"])))
+        try:
+            value, length = ctypes.create_string_buffer(64), ctypes.c_short()
+            for info_type in (500, 10010):
+                with self.subTest(info_type=info_type):
+                    both = []
+                    for function in (raw.lib.SQLGetInfo, raw.lib.SQLGetInfoW):
+                        self.assertEqual(-1, function(raw.connection, info_type, value, 64, ctypes.byref(length)))
+                        both.append(raw.all(raw.SQL_HANDLE_DBC, raw.connection))
+                    expected = [("HY096", 1700, "[Tavro][ODBC] (1700) Invalid information type %d: the driver does "
+                                 "not know it." % info_type)]
+                    self.assertEqual([expected, expected], both)
+            query = b"SELECT 1 AS one"
+            raw.check(raw.lib.SQLExecDirect(raw.statement, query, len(query)))
+            numeric = ctypes.c_long()
+            # field, its record.
+            fields = [(9999, ("HY091", 1499, "[Tavro][ODBC] (1499) Invalid column attribute 9999: ODBC defines no "
+                              "column attribute of that number, nor does the driver.")),
+                      # SQL_DESC_ALLOC_TYPE: a descriptor's, not a column's.
+                      (1099, ("HY091", 1495, "[Tavro][ODBC] (1495) Invalid column attribute 1099: the field "
+                              "describes a descriptor or a buffer, not a column."))]
+            for field, record in fields:
+                for function in (raw.lib.SQLColAttribute, raw.lib.SQLColAttributeW):
+                    with self.subTest(field=field, function=function.__name__):
+                        self.assertEqual(-1, function(raw.statement, 1, field, value, 64, ctypes.byref(length),
+                                                      ctypes.byref(numeric)))
+                        self.assertEqual([record], raw.all(raw.SQL_HANDLE_STMT, raw.statement))
+        finally:
+            raw.close()
+
+
 def main():
-    return base.run_case_against_server(Messages, "ferrow-messages-")
+    status = base.run_case_against_server(Messages, "ferrow-messages-")
+    return base.run_case_against_server(ProvokedRefusals, "ferrow-provoked-") or status
 
 
 if __name__ == "__main__":
