@@ -818,8 +818,11 @@ OPEN_RESULT = ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n W
 # reads its statement's connection, which the connection's close on another
 # thread clears, and soffice crashes in its sdbc:odbc code with no frame of
 # the driver on the stack, about once in a few hundred rounds, whatever the
-# driver. soffice is started again then, a few times at most.
-LIBREOFFICE_CRASHES_TOLERATED = 3
+# driver (four times in 300 rounds seen on a loaded machine). soffice is
+# started again then: its own crash never fails the rounds, which end early
+# after this many restarts to bound their time. A crash with the driver on
+# the stack fails them at once.
+LIBREOFFICE_RESTARTS = 10
 
 
 class ReleasedWhileClosing(unittest.TestCase):
@@ -907,11 +910,12 @@ class ReleasedWhileClosing(unittest.TestCase):
                 self.assertTrue(self.office_went_away(), "soffice ended in round %d, the driver on its stack"
                                 " (its report is on stderr)" % round_)
                 restarts += 1
-                self.assertLessEqual(restarts, LIBREOFFICE_CRASHES_TOLERATED, "round %d" % round_)
             self.assertEqual([], failures, "round %d" % round_)
+            if restarts >= LIBREOFFICE_RESTARTS:
+                break
         if restarts:
             sys.stderr.write("soffice crashed in its own code %d times in %d rounds and was started again\n"
-                             % (restarts, TEARDOWN_ROUNDS))
+                             % (restarts, round_))
         connection = connect()
         try:
             self.assertEqual("7", scalar(connection, "SELECT 7"))
