@@ -52,11 +52,16 @@ void AppendKey(MemoryTypedColumn& io_column, const RandomColumnSpec& in_spec, ui
         default:
         {
             std::string text = ((0 == in_variant % 2) ? "k" : "K") + std::to_string(in_key);
-            if (text.size() < in_spec.m_textLength)
+            if (0 != in_spec.m_textLength)
             {
-                text.append(in_spec.m_textLength - text.size(), '.');
+                // Filled text has no trailing blanks: each value stands for
+                // itself alone, whichever of alike values an answer keeps.
+                text.append(in_spec.m_textLength - std::min<size_t>(text.size(), in_spec.m_textLength), '.');
             }
-            text.append(in_variant % 3, ' ');
+            else
+            {
+                text.append(in_variant % 3, ' ');
+            }
             io_column.Append(text.data(), text.size(), false);
             return;
         }

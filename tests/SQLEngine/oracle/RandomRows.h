@@ -29,7 +29,8 @@ struct RandomColumnSpec
     // The column's user data type (MemoryColumnType).
     uint16_t m_userDataType = 0;
     // VARCHAR: each value filled after its key to at least this many
-    // characters, and the column declared as long; with m_isLengthUnbounded
+    // characters (without trailing blanks), and the column declared as
+    // long; with m_isLengthUnbounded
     // declared as a STRING is (255 characters, values of any length).
     uint32_t m_textLength = 0;
     bool m_isLengthUnbounded = false;
