@@ -86,7 +86,7 @@ trap 'rm -rf "$work"' EXIT
 # the repetitions after the first, as "instructions iterations".
 count_run() {
   local program=$1 name=$2 repetitions=$3 out=$work/count.out csv=$work/count.csv
-  local args=("--benchmark_filter=^$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|/]/\\&/g')\$"
+  local args=("--benchmark_filter=^$(printf '%s' "$name" | sed 's/[[\\.^$*+?(){}|]/\\&/g')\$"
               --benchmark_min_time=0.000001 "--benchmark_repetitions=$repetitions"
               --benchmark_report_aggregates_only=false --benchmark_format=csv)
   local instructions
