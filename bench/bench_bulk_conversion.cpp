@@ -18,7 +18,9 @@
 //
 // SMALLINT into SQL_C_SSHORT: 5x and within 2x of memcpy; SMALLINT into
 // SQL_C_STINYINT and TINYINT into SQL_C_SLONG: 4x; unsigned SMALLINT into
-// SQL_C_CHAR: 2x.
+// SQL_C_CHAR: 2x. DECIMAL(18,4) into SQL_C_CHAR, values of scale 2 written
+// at the column's 4 and values of scale 4, a quarter of them below 1: 1.5x;
+// the figure to compare across changes in instructions a cell.
 #include "DSI/DSISqlToCBulkConverterFactory.h"
 #include "DSI/SqlToCBulkRows.h"
 #include "Support/TypedDataWrapper/SqlToCBulkConverter.h"
@@ -320,6 +322,16 @@ const bool REGISTERED = [] {
                  [] { return ValuesOf<int16_t>([](int64_t in_row) { return in_row % 256 - 128; }); });
     RegisterPair("Bulk TINYINT to SLONG, 1,024 cells", {SQL_TINYINT, SQL_C_SLONG, 4},
                  [] { return ValuesOf<int8_t>([](int64_t in_row) { return in_row % 256 - 128; }); });
+    BulkCellSpec decimalText{SQL_DECIMAL, SQL_C_CHAR, 24};
+    decimalText.m_sqlPrecision = 18;
+    decimalText.m_sqlScale = 4;
+    RegisterPair("Bulk DECIMAL(18,4) to CHAR, 1,024 cells", decimalText, [] {
+        return ValuesOf<TDWExactNumericType>([](int64_t in_row) {
+            const long long magnitude = (0 == in_row % 4) ? in_row : in_row * 1234567 + 89;
+            return TDWExactNumericType(static_cast<unsigned long long>(magnitude), (0 == in_row % 2) ? 2 : 4,
+                                       static_cast<short>((0 == in_row % 3) ? -1 : 1));
+        });
+    });
     BulkCellSpec unsignedText{SQL_SMALLINT, SQL_C_CHAR, 8};
     unsignedText.m_sqlUnsigned = true;
     RegisterPair("Bulk USMALLINT to CHAR, 1,024 cells", unsignedText,

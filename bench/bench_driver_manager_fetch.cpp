@@ -12,7 +12,11 @@
 // interleaved in short repetitions, so that a change in the machine's speed
 // moves both figures alike; each reports the median of its repetitions.
 //
-// Measured at rowset 1, and at rowset 100 with column-wise binding. One
+// Measured at rowset 1, and at rowset 100 with column-wise binding; and row
+// by row as generic clients read (nothing bound: SQLNumResultCols and
+// SQLDescribeCol of each column after the execution, then SQLFetch and
+// SQLGetData of every cell), whose target is the main a change started from
+// (scripts/bench-compare.sh), beside the same reference. One
 // iteration is one execution read to its end; the throughput is rows per
 // second and "time_per_row" the time of one row.
 // Targets: rowset 1 at least 3 times the reference's rows per second (at most
@@ -273,6 +277,83 @@ int64_t ReadTable(Session& io_session, const BoundColumns& in_columns)
     return sum;
 }
 
+// The same execution read as generic clients read it, nothing bound: the
+// columns described, then each row fetched and each cell got.
+int64_t ReadTableRowByRow(Session& io_session)
+{
+    SQLHSTMT statement = io_session.Statement();
+    if (!SQL_SUCCEEDED(SQLExecDirect(statement, Text(QUERY), SQL_NTS)))
+    {
+        io_session.Fail(QUERY);
+        return -1;
+    }
+    SQLSMALLINT columns = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(statement, &columns)) || 2 != columns)
+    {
+        io_session.Fail("SQLNumResultCols");
+        return -1;
+    }
+    for (SQLUSMALLINT column = 1; column <= columns; ++column)
+    {
+        SQLCHAR name[64];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeCol(statement, column, name, sizeof(name), &nameLength, &type, &size, &digits,
+                                          &nullable)))
+        {
+            io_session.Fail("SQLDescribeCol");
+            return -1;
+        }
+    }
+    int64_t sum = 0;
+    SQLRETURN fetched = SQL_SUCCESS;
+    while (SQL_SUCCESS == (fetched = SQLFetch(statement)))
+    {
+        SQLINTEGER number = 0;
+        SQLCHAR label[LABEL_BYTES];
+        SQLLEN numberLength = 0;
+        SQLLEN labelLength = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(statement, 1, SQL_C_SLONG, &number, 0, &numberLength)) ||
+            !SQL_SUCCEEDED(SQLGetData(statement, 2, SQL_C_CHAR, label, sizeof(label), &labelLength)))
+        {
+            io_session.Fail("SQLGetData");
+            return -1;
+        }
+        sum += number;
+    }
+    if (SQL_NO_DATA != fetched)
+    {
+        io_session.Fail("SQLFetch");
+        return -1;
+    }
+    SQLFreeStmt(statement, SQL_CLOSE);
+    return sum;
+}
+
+void RowByRowLoop(benchmark::State& io_state, const char* in_dataSource)
+{
+    Session session(in_dataSource);
+    if (!session.Error().empty())
+    {
+        io_state.SkipWithError(session.Error().c_str());
+        return;
+    }
+    for (auto _ : io_state)
+    {
+        if (SUM_OF_N != ReadTableRowByRow(session))
+        {
+            io_state.SkipWithError(session.Error().empty() ? "rows missing" : session.Error().c_str());
+            return;
+        }
+    }
+    const double rows = static_cast<double>(io_state.iterations()) * ROWS;
+    io_state.SetItemsProcessed(static_cast<int64_t>(rows));
+    io_state.counters["time_per_row"] = benchmark::Counter(rows, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void FetchLoop(benchmark::State& io_state, const char* in_dataSource)
 {
     Session session(in_dataSource);
@@ -300,19 +381,41 @@ void ThroughTheTestDriver(benchmark::State& io_state)
     FetchLoop(io_state, "SampleDSN");
 }
 
-void ThroughSQLite(benchmark::State& io_state)
+// Whether the SQLite reference can run; else the benchmark says why.
+bool SQLiteIsReady(benchmark::State& io_state)
 {
     if (0 == *FERROW_SQLITE_ODBC_DRIVER)
     {
         io_state.SkipWithError("the SQLite ODBC driver (libsqliteodbc) is not installed");
-        return;
+        return false;
     }
     if (!SQLiteTableError().empty())
     {
         io_state.SkipWithError(SQLiteTableError().c_str());
-        return;
+        return false;
     }
-    FetchLoop(io_state, "SQLiteDSN");
+    return true;
+}
+
+void ThroughSQLite(benchmark::State& io_state)
+{
+    if (SQLiteIsReady(io_state))
+    {
+        FetchLoop(io_state, "SQLiteDSN");
+    }
+}
+
+void RowByRowThroughTheTestDriver(benchmark::State& io_state)
+{
+    RowByRowLoop(io_state, "SampleDSN");
+}
+
+void RowByRowThroughSQLite(benchmark::State& io_state)
+{
+    if (SQLiteIsReady(io_state))
+    {
+        RowByRowLoop(io_state, "SQLiteDSN");
+    }
 }
 
 // The two drivers' figures are compared only when measured under the same
@@ -328,6 +431,12 @@ const bool s_registered = [] {
     for (benchmark::internal::Benchmark* benchmark : {both.first, both.second})
     {
         benchmark->Arg(1)->Arg(100)->MinTime(REPETITION_SECONDS)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+    }
+    auto rowByRow = FerrowBench::RegisterWithReference("DriverManagerFetch/RowByRow", RowByRowThroughTheTestDriver,
+                                                       "SQLite ODBC driver", RowByRowThroughSQLite);
+    for (benchmark::internal::Benchmark* benchmark : {rowByRow.first, rowByRow.second})
+    {
+        benchmark->MinTime(REPETITION_SECONDS)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
     }
     return true;
 }();

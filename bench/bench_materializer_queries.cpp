@@ -6,7 +6,11 @@
 // a, COUNT(*), SUM(b) FROM t GROUP BY a (a thousand groups); SELECT DISTINCT
 // a FROM t ORDER BY a. Besides, a self join of 100,000 rows on a text key
 // beside the same join on an integer key, both in the engine (target: within
-// 3x of the integer key's).
+// 3x of the integer key's). And text over 1 million rows, 100,000 distinct
+// values of 20 and of 300 characters, as STRING (described with 255
+// characters, values of any length) and as VARCHAR: GROUP BY, DISTINCT,
+// ORDER BY with every value fetched, and a hash self join, each beside SQLite
+// (target: within 3x of SQLite's time).
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_reference.h"
@@ -35,7 +39,9 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -185,11 +191,12 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_table.m_rowCount));
 }
 
-void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
+void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query, const Table& in_table)
 {
     FerrowBench::WithEngine([&] {
         FerrowTest::SqliteOracle sqlite;
-        sqlite.Load("t", COLUMNS, *TheRows());
+        sqlite.Load(std::string(in_table.m_name, in_table.m_name + std::wcslen(in_table.m_name)), in_table.m_columns,
+                    *in_table.m_rows);
         sqlite3_stmt* query = nullptr;
         sqlite3_prepare_v2(sqlite.GetDatabase(), in_query.m_sql, -1, &query, nullptr);
         const int columns = sqlite3_column_count(query);
@@ -207,7 +214,10 @@ void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
             {
                 for (int column = 0; column < columns; ++column)
                 {
-                    sum += sqlite3_column_int(query, column);
+                    // Text is read as the engine's is: its bytes.
+                    sum += (SQLITE_TEXT == sqlite3_column_type(query, column))
+                               ? static_cast<int64_t>(sqlite3_column_bytes(query, column))
+                               : sqlite3_column_int(query, column);
                 }
                 ++rows;
             }
@@ -216,7 +226,7 @@ void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query)
         sqlite3_finalize(query);
         state.counters["rows"] = static_cast<double>(rows);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_table.m_rowCount));
 }
 
 const Table T = {L"t", COLUMNS, TheRows(), ROWS};
@@ -225,7 +235,100 @@ bool RegisterQuery(const char* in_name, const Query& in_query)
 {
     FerrowBench::RegisterWithReference(
         in_name, [&in_query](benchmark::State& state) { BM_EngineQueryRows(state, in_query, T); }, "SQLite",
-        [&in_query](benchmark::State& state) { BM_SqliteQueryRows(state, in_query); });
+        [&in_query](benchmark::State& state) { BM_SqliteQueryRows(state, in_query, T); });
+    return true;
+}
+
+// The text tables: one column s of 100,000 values drawn evenly (so that the
+// self join gives about ten rows a row), and n beside it.
+constexpr uint32_t TEXT_KEYS = 100 * 1000;
+
+struct TextTable
+{
+    const wchar_t* m_name;
+    const char* m_label;
+    uint32_t m_length;
+    bool m_isString;
+};
+
+const TextTable TEXT_TABLES[] = {{L"s20", "String20", 20, true},
+                                 {L"v20", "Varchar20", 20, false},
+                                 {L"s300", "String300", 300, true},
+                                 {L"v300", "Varchar300", 300, false}};
+
+struct TextQuery
+{
+    const char* m_label;
+    const char* m_sql;
+};
+
+const TextQuery TEXT_QUERIES[] = {{"GroupBy", "SELECT s, COUNT(*) FROM %s GROUP BY s"},
+                                  {"Distinct", "SELECT DISTINCT s FROM %s"},
+                                  {"OrderBy", "SELECT s FROM %s ORDER BY s"},
+                                  {"SelfJoin", "SELECT COUNT(*) FROM %s a INNER JOIN %s b ON a.s = b.s"}};
+
+// Generated once, on the first benchmark of the table that runs.
+struct TextTableRows
+{
+    std::vector<FerrowTest::RandomColumnSpec> m_columns;
+    std::shared_ptr<FerrowTest::MemoryTypedRows> m_rows;
+    Table m_table;
+
+    explicit TextTableRows(const TextTable& in_table)
+        : m_columns(ColumnsOf(in_table)),
+          m_rows(FerrowTest::RandomRowGenerator().Generate(m_columns, ROWS)),
+          m_table{in_table.m_name, m_columns, m_rows, ROWS}
+    {
+    }
+
+    static std::vector<FerrowTest::RandomColumnSpec> ColumnsOf(const TextTable& in_table)
+    {
+        FerrowTest::RandomColumnSpec text{"s", SQL_VARCHAR, 0.01, TEXT_KEYS};
+        text.m_textLength = in_table.m_length;
+        text.m_isLengthUnbounded = in_table.m_isString;
+        text.m_isUniform = true;
+        return {text, {"n", SQL_INTEGER, 0.05, 1000}};
+    }
+};
+
+const Table& TextTableOf(size_t in_index)
+{
+    static std::unique_ptr<TextTableRows> tables[sizeof(TEXT_TABLES) / sizeof(TEXT_TABLES[0])];
+    if (!tables[in_index])
+    {
+        tables[in_index] = std::make_unique<TextTableRows>(TEXT_TABLES[in_index]);
+    }
+    return tables[in_index]->m_table;
+}
+
+bool RegisterTextQueries()
+{
+    // The texts outlive registration: the benchmarks hold their queries.
+    static std::vector<std::unique_ptr<std::string>> texts;
+    static std::vector<std::unique_ptr<Query>> queries;
+    for (size_t table = 0; table < sizeof(TEXT_TABLES) / sizeof(TEXT_TABLES[0]); ++table)
+    {
+        for (const TextQuery& textQuery : TEXT_QUERIES)
+        {
+            std::string sql(textQuery.m_sql);
+            const std::string name(TEXT_TABLES[table].m_name,
+                                   TEXT_TABLES[table].m_name + std::wcslen(TEXT_TABLES[table].m_name));
+            for (size_t at = sql.find("%s"); std::string::npos != at; at = sql.find("%s", at))
+            {
+                sql.replace(at, 2, name);
+            }
+            texts.push_back(std::make_unique<std::string>(sql));
+            queries.push_back(std::make_unique<Query>(Query{texts.back()->c_str(), {}}));
+            const Query& query = *queries.back();
+            const auto both = FerrowBench::RegisterWithReference(
+                std::string("EngineText/") + TEXT_TABLES[table].m_label + "/" + textQuery.m_label,
+                [&query, table](benchmark::State& state) { BM_EngineQueryRows(state, query, TextTableOf(table)); },
+                "sqlite",
+                [&query, table](benchmark::State& state) { BM_SqliteQueryRows(state, query, TextTableOf(table)); });
+            both.first->Unit(benchmark::kMillisecond)->Iterations(1);
+            both.second->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+    }
     return true;
 }
 
@@ -245,6 +348,7 @@ bool RegisterSelfJoins()
 
 const bool REGISTERED = RegisterQuery("EngineQuery/SelectWhereLike", SELECT_WHERE_LIKE) &&
                         RegisterQuery("EngineQuery/GroupBy", GROUP_BY) &&
-                        RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY) && RegisterSelfJoins();
+                        RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY) && RegisterSelfJoins() &&
+                        RegisterTextQueries();
 
 } // namespace

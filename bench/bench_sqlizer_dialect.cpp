@@ -182,16 +182,18 @@ void InsertValuesRounds(benchmark::State& state)
 {
     DialectBench bench(InsertStatement());
     Sets sets(INSERT_SETS, INSERT_COLUMNS);
-    std::string text;
-    text.reserve(INSERT_RESERVE);
+    size_t length = 0;
     for (auto _ : state)
     {
-        text.clear();
+        // A text of its own each round, as every execution gets: the
+        // generator's own growth is part of the cost.
+        std::string text;
         sets.Rewind();
         bench.Generator().GenerateInsertValues(&sets, text);
         benchmark::DoNotOptimize(text.data());
+        length = text.size();
     }
-    state.counters["bytes"] = static_cast<double>(text.size());
+    state.counters["bytes"] = static_cast<double>(length);
 }
 
 // The same numbers, separators and parentheses, with nothing else.

@@ -127,6 +127,7 @@ TemporaryTable::TemporaryTable(const IMemoryContext& in_memoryContext,
       m_currentBlock(nullptr),
       m_currentRow(0),
       m_lastBookmarkedRow(-1),
+      m_lastCachedRow(-1),
       m_lastAppendFilledBlock(false),
       m_isCursorStarted(false),
       m_isAppending(false),
@@ -169,11 +170,12 @@ void TemporaryTable::CloseCursor()
     m_currentRow = 0;
     m_currentBlock = nullptr;
     m_lastBookmarkedRow = -1;
+    m_lastCachedRow = -1;
     m_swapManager->Reset();
     m_swapManager->FreePool();
     if (!m_info->m_longDataCacheTable.IsNull())
     {
-        // Both tables keep the same rows, so that row numbers are bookmarks.
+        // The cache's rows are reached through this table's bookmarks only.
         m_info->m_longDataCacheTable->CloseCursor();
     }
 }
@@ -233,9 +235,17 @@ void TemporaryTable::AppendRow()
     m_lastAppendFilledBlock = m_currentBlock->GetNumRows() >= m_currentBlock->GetWritableRows();
     m_currentRow = Size() - 1;
     m_isAppending = true;
-    if (!m_info->m_longDataCacheTable.IsNull())
+}
+
+void TemporaryTable::AppendCacheRowOnce()
+{
+    // Only a row with a value longer than its cell takes a row of the cache,
+    // on its first such value; the bookmark the row keeps names it.
+    LongDataCacheTable* cache = m_info->m_longDataCacheTable.Get();
+    if ((nullptr != cache) && (static_cast<int64_t>(m_currentRow) != m_lastCachedRow))
     {
-        m_info->m_longDataCacheTable->AppendRow();
+        cache->AppendRow();
+        m_lastCachedRow = static_cast<int64_t>(m_currentRow);
     }
 }
 
@@ -266,15 +276,16 @@ bool TemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_sqlData,
     {
         if (0 == in_offset)
         {
-            if (in_sqlData->GetLength() > s_maxCachedLOBSize)
+            if (in_sqlData->GetLength() < s_maxCachedLOBSize)
             {
-                m_currentBlock->WriteData(in_column, in_sqlData->GetBuffer(), s_maxCachedLOBSize);
-            }
-            else
-            {
+                // Shorter than its cell: the row holds the value whole, as
+                // reading it takes for granted, and nothing goes elsewhere.
                 m_currentBlock->WriteData(in_column, in_sqlData);
+                return false;
             }
+            m_currentBlock->WriteData(in_column, in_sqlData->GetBuffer(), s_maxCachedLOBSize);
         }
+        AppendCacheRowOnce();
         WriteDataToCacheFromSource(in_column, in_column, in_sqlData, in_offset);
         return false;
     }

@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -91,9 +92,24 @@ private:
     bool m_isMoved;
     const std::atomic<bool>& m_cancel;
     bool m_isSorted;
-    // The two whole values last compared, kept to reuse their memory.
-    std::vector<unsigned char> m_leftWhole;
-    std::vector<unsigned char> m_rightWhole;
+    // A whole long value read through a row's bookmark.
+    struct WholeValue
+    {
+        bool m_isHeld = false;
+        uint16_t m_column = 0;
+        std::vector<unsigned char> m_bookmark;
+        std::vector<unsigned char> m_bytes;
+    };
+    // The slot holding the column's value of the row the bookmark names,
+    // read into a slot other than in_keep if neither holds it.
+    size_t HeldWholeValue(uint16_t in_column, const unsigned char* in_bookmark, size_t in_keep);
+    void ForgetWholeValues();
+
+    // The two whole values last read: a sort compares one row with many in
+    // turn (a pivot, the head of a run), and reading it once saves a seek
+    // and a read of the long-data cache for each of those comparisons.
+    WholeValue m_wholeValues[2];
+    size_t m_lastReadWhole = 0;
 };
 
 } // namespace SQLEngine

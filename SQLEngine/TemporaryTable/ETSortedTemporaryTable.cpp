@@ -16,6 +16,7 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -98,12 +99,50 @@ int32_t ETSortedTemporaryTable::CompareWhole(const ICellComparator& in_comparato
                                              const unsigned char* in_leftBookmark,
                                              const unsigned char* in_rightBookmark)
 {
-    ReadWholeLongValue(in_column, in_leftBookmark, m_leftWhole);
-    ReadWholeLongValue(in_column, in_rightBookmark, m_rightWhole);
+    const size_t NO_SLOT = sizeof(m_wholeValues) / sizeof(m_wholeValues[0]);
+    const size_t left = HeldWholeValue(in_column, in_leftBookmark, NO_SLOT);
+    const size_t right = HeldWholeValue(in_column, in_rightBookmark, left);
+    const std::vector<unsigned char>& leftBytes = m_wholeValues[left].m_bytes;
+    const std::vector<unsigned char>& rightBytes = m_wholeValues[right].m_bytes;
     return in_comparator.Compare(
-        m_leftWhole.data(), Support::tavro_number_cast_throw<uint32_t>(m_leftWhole.size(), __func__, __FILE__, __LINE__),
-        m_rightWhole.data(),
-        Support::tavro_number_cast_throw<uint32_t>(m_rightWhole.size(), __func__, __FILE__, __LINE__));
+        leftBytes.data(), Support::tavro_number_cast_throw<uint32_t>(leftBytes.size(), __func__, __FILE__, __LINE__),
+        rightBytes.data(),
+        Support::tavro_number_cast_throw<uint32_t>(rightBytes.size(), __func__, __FILE__, __LINE__));
+}
+
+size_t ETSortedTemporaryTable::HeldWholeValue(uint16_t in_column, const unsigned char* in_bookmark, size_t in_keep)
+{
+    const size_t bookmarkSize = m_info->m_bookmarkSize;
+    for (size_t slot = 0; slot < 2; ++slot)
+    {
+        const WholeValue& held = m_wholeValues[slot];
+        if (held.m_isHeld && (held.m_column == in_column) && (held.m_bookmark.size() == bookmarkSize) &&
+            (0 == std::memcmp(held.m_bookmark.data(), in_bookmark, bookmarkSize)))
+        {
+            return slot;
+        }
+    }
+    // The slot read longer ago goes, unless the other side of the
+    // comparison is in it.
+    const size_t slot = (in_keep < 2) ? (1 - in_keep) : (1 - m_lastReadWhole);
+    WholeValue& value = m_wholeValues[slot];
+    value.m_isHeld = false;
+    ReadWholeLongValue(in_column, in_bookmark, value.m_bytes);
+    value.m_bookmark.assign(in_bookmark, in_bookmark + bookmarkSize);
+    value.m_column = in_column;
+    value.m_isHeld = true;
+    m_lastReadWhole = slot;
+    return slot;
+}
+
+void ETSortedTemporaryTable::ForgetWholeValues()
+{
+    // Bookmarks name rows of the long-data cache, which a closed cursor
+    // gives to other values.
+    for (WholeValue& value : m_wholeValues)
+    {
+        value.m_isHeld = false;
+    }
 }
 
 void ETSortedTemporaryTable::ReadWholeLongValue(uint16_t in_column, const unsigned char* in_bookmark,
@@ -138,6 +177,7 @@ void ETSortedTemporaryTable::Sort()
 
 void ETSortedTemporaryTable::CloseCursor()
 {
+    ForgetWholeValues();
     ForgetForwardScan();
     m_isSorted = false;
     ETTemporaryTable::CloseCursor();

@@ -436,12 +436,17 @@ int TDWExactNumericType::WriteDigits(char* out_buffer) const
 
 size_t TDWExactNumericType::GetPlainTextLength(bool in_leadingZero) const
 {
+    return GetPlainTextLength(in_leadingZero, m_magnitude.DigitCount());
+}
+
+size_t TDWExactNumericType::GetPlainTextLength(bool in_leadingZero, size_t in_digitCount) const
+{
     const size_t scale = (m_exponent < 0) ? static_cast<size_t>(-static_cast<long long>(m_exponent)) : 0;
     if (IsZero())
     {
         return (0 == scale) ? 1 : 2 + scale;
     }
-    const size_t digits = m_magnitude.DigitCount();
+    const size_t digits = in_digitCount;
     const size_t sign = (m_sign < 0) ? 1 : 0;
     if (m_exponent > 0)
     {
@@ -478,12 +483,16 @@ size_t TDWExactNumericType::WritePlainText(char* out_buffer, bool in_leadingZero
     if (m_exponent < 0)
     {
         const int scale = -m_exponent;
-        if (in_leadingZero && (scale >= m_magnitude.DigitCount()))
+        const size_t written = static_cast<size_t>(m_magnitude.ToString(out_buffer + length, scale));
+        // The text starts with the point only when no digit stands before
+        // it; moving that rarer text by one is cheaper than counting the
+        // digits of every value.
+        if (in_leadingZero && ('.' == out_buffer[length]))
         {
+            std::memmove(out_buffer + length + 1, out_buffer + length, written + 1);
             out_buffer[length++] = '0';
         }
-        length += static_cast<size_t>(m_magnitude.ToString(out_buffer + length, scale));
-        return length;
+        return length + written;
     }
     length += static_cast<size_t>(WriteDigits(out_buffer + length));
     if (m_exponent > 0)

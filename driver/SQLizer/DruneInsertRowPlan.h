@@ -40,8 +40,9 @@ public:
     // after the separator from earlier rows unless they are the first.
     void Append(const std::vector<DSI::IParameterSource*>& in_sources, bool in_isFirst, std::string& io_out);
 
-    // The room Append asks for beyond what it writes.
-    size_t GetSlack() const { return m_boundedLength; }
+    // The most one set's pieces of known length write, which is also the
+    // room Append asks for beyond what it writes.
+    size_t GetBoundedLength() const { return m_boundedLength; }
 
 private:
     enum PieceKind

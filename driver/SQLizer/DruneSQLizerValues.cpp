@@ -34,6 +34,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 namespace Tavro {
 namespace Drune {
 
@@ -109,24 +111,28 @@ int16_t SqlTypeOf(DSI::IColumn* in_column)
     return in_column->GetMetadata()->GetSqlType();
 }
 
-// Room for the rows of the later sets, about as long as the first set's,
-// and for the slack the last one asks for, so that the text grows once
-// instead of doubling over and over.
-void ReserveForLaterSets(size_t in_firstSetLength, uint64_t in_setCount, size_t in_slack, std::string& io_out)
+// Room for the rows of the later sets, so that the text grows once instead
+// of doubling over and over. A set is taken to write what the first did, but
+// never more than the plan's pieces of known length can (its texts and the
+// plain writers' longest values): a long value of the first set says nothing
+// of the others, and a later long value grows the text as it comes. The room
+// is so bounded by the count of sets whatever order their values come in.
+void ReserveForLaterSets(size_t in_firstSetLength, uint64_t in_setCount, size_t in_boundedLength, std::string& io_out)
 {
     if (in_setCount < 2)
     {
         return;
     }
     const uint64_t later = in_setCount - 1;
+    const uint64_t likely = static_cast<uint64_t>(std::min(in_firstSetLength, in_boundedLength));
     // An eighth more for values longer than the first set's.
-    const uint64_t perSet = static_cast<uint64_t>(in_firstSetLength) + (in_firstSetLength / 8) + 1;
-    const uint64_t room = static_cast<uint64_t>(io_out.max_size() - io_out.size() - in_slack);
+    const uint64_t perSet = likely + (likely / 8) + 1;
+    const uint64_t room = static_cast<uint64_t>(io_out.max_size() - io_out.size() - in_boundedLength);
     if (later > room / perSet)
     {
         return;
     }
-    io_out.reserve(io_out.size() + static_cast<size_t>(later * perSet) + in_slack);
+    io_out.reserve(io_out.size() + static_cast<size_t>(later * perSet) + in_boundedLength);
 }
 
 } // namespace
@@ -340,7 +346,7 @@ void DruneSQLizer::GenerateInsertionSetRows(AENode* in_table, DSI::IParameterSet
     DruneInsertRowPlan plan(*this, in_table, in_columnNumbers, in_columnCount, io_sources,
                             GetSettings()->m_supportsInsertValues);
     plan.Append(io_sources, true, io_out);
-    ReserveForLaterSets(io_out.size() - start, in_sets->GetParameterSetCount(), plan.GetSlack(), io_out);
+    ReserveForLaterSets(io_out.size() - start, in_sets->GetParameterSetCount(), plan.GetBoundedLength(), io_out);
     while (in_sets->Next())
     {
         UseSetSources(*in_sets, io_sources);

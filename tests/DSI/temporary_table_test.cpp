@@ -338,8 +338,9 @@ TEST_F(TableTest, LongValuesBeyondTheCachedBytesComeFromTheSource)
     AppendRow(*table, {BytesOf<int32_t>(0), Cell("a"), value});
     AppendRow(*table, {BytesOf<int32_t>(1), Cell("b"), Cell()});
     AppendRow(*table, {BytesOf<int32_t>(2), Cell("c"), Text(100, 5)});
-    // Copied in one piece, as the retrieve size is larger.
-    EXPECT_EQ(std::vector<size_t>({300, 100}), table->Cache().m_pieces);
+    // Copied in one piece, as the retrieve size is larger; the value its
+    // cell holds whole stays in the row alone.
+    EXPECT_EQ(std::vector<size_t>({300}), table->Cache().m_pieces);
     ASSERT_TRUE(table->Move(FIRST, 0));
 
     auto first = Piece(*table, 2, 0, 100);

@@ -156,6 +156,8 @@ protected:
     RowBlock* m_currentBlock;
     uint64_t m_currentRow;
     int64_t m_lastBookmarkedRow;
+    // The row the long-data cache's last row belongs to.
+    int64_t m_lastCachedRow;
     bool m_lastAppendFilledBlock;
     bool m_isCursorStarted;
 
@@ -182,6 +184,7 @@ private:
     [[noreturn]] static void ThrowInvalidColumn();
     bool HoldsCurrentRow() const { return m_currentBlock->HasRow(m_currentRow); }
     bool RetrieveLongData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
+    void AppendCacheRowOnce();
     bool RetrieveLongPart(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset, int64_t in_maxSize);
     // The same for the bookmark held in the information's bookmark holder.
     bool RetrieveLongPartOfBookmark(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,

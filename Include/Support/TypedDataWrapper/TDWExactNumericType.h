@@ -143,6 +143,8 @@ public:
     // GetPlainTextLength(in_leadingZero) + 1 bytes; returns the length.
     size_t WritePlainText(char* out_buffer, bool in_leadingZero) const;
     size_t GetPlainTextLength(bool in_leadingZero) const;
+    // The same for a caller that has counted the magnitude's digits.
+    size_t GetPlainTextLength(bool in_leadingZero, size_t in_digitCount) const;
 
     // Digits and a decimal exponent ("-15e-1", "15e-09", "7e064"); zero is
     // "0". No NUL; returns the length. See SCIENTIFIC_BUFFER_SIZE.

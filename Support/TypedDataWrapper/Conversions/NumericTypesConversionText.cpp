@@ -148,7 +148,9 @@ bool NumericTypesConversion::ConvertExactNumericToChar(const TDWExactNumericType
     }
 
     const bool leadingZero = ConversionUtilities::s_keepNumstringLeadingZero;
-    const size_t textLength = in_value->GetPlainTextLength(leadingZero);
+    // The digits counted above: counting them again costs as much as a
+    // quarter of the text.
+    const size_t textLength = in_value->GetPlainTextLength(leadingZero, static_cast<size_t>(digits));
     TextScratch scratch(textLength + 1);
     char* const text = scratch.Get();
     in_value->WritePlainText(text, leadingZero);

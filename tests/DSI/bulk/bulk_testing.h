@@ -156,6 +156,8 @@ struct BulkCellSpec
     int32_t m_cEncoding = -1;
     /// An unsigned column: the ODBC code of an integer names both forms.
     bool m_sqlUnsigned = false;
+    /// The column's scale; KEEP_SCALE keeps the type's default.
+    int16_t m_sqlScale = KEEP_SCALE;
 };
 
 /// The cell of an ODBC SQL code and a C TDWType, at the defaults.
@@ -257,6 +259,10 @@ public:
         if (0 <= in_spec.m_sqlPrecision)
         {
             meta.SetPrecision(in_spec.m_sqlPrecision);
+        }
+        if (BulkCellSpec::KEEP_SCALE != in_spec.m_sqlScale)
+        {
+            meta.SetScale(in_spec.m_sqlScale);
         }
         return meta;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace FerrowTest {
@@ -39,6 +40,25 @@ inline std::vector<std::string> LongValuesQueries()
         "SELECT DISTINCT v, k FROM (SELECT k, v FROM t UNION ALL SELECT k, v FROM t) d",
         "SELECT COUNT(*) FROM (SELECT v FROM t UNION SELECT v FROM t) d",
     };
+}
+
+// Over a text column s of the tables StringValuesFixture makes: grouping,
+// DISTINCT, a sort (whose order counts), a hash self join and a grouped
+// one. Each query with whether its order counts.
+inline std::vector<std::pair<std::string, bool>> StringValuesQueries()
+{
+    std::vector<std::pair<std::string, bool>> queries;
+    for (const char* table : {"s20", "v20", "s300", "v300", "ls"})
+    {
+        const std::string t(table);
+        queries.emplace_back("SELECT s, COUNT(*) FROM " + t + " GROUP BY s", false);
+        queries.emplace_back("SELECT DISTINCT s FROM " + t, false);
+        queries.emplace_back("SELECT s FROM " + t + " ORDER BY s", true);
+        queries.emplace_back("SELECT COUNT(*) FROM " + t + " a INNER JOIN " + t + " b ON a.s = b.s", false);
+        queries.emplace_back("SELECT a.s, COUNT(*) FROM " + t + " a INNER JOIN " + t + " b ON a.s = b.s GROUP BY a.s",
+                             false);
+    }
+    return queries;
 }
 
 // t (k INTEGER, v VARCHAR(2000)): for each point of difference, a pair
@@ -73,8 +93,43 @@ protected:
         MemoryTableData table{L"", L"", L"t", {L"k", L"v"}, {}};
         table.m_columnTypes = {{SQL_INTEGER, 0}, {SQL_VARCHAR, 2000}};
         table.m_typedRows = rows;
-        m_catalog->m_tables.push_back(std::move(table));
+        m_catalog->m_tables.push_back(table);
         m_sqlite.Load("t", columns, *rows);
+        // The same values as a STRING column (described with 255
+        // characters), around and far beyond the bytes its cell holds.
+        table.m_name = L"ls";
+        table.m_columns = {L"k", L"s"};
+        table.m_columnTypes[1] = {SQL_VARCHAR, 255};
+        table.m_columnTypes[1].m_isLengthUnbounded = true;
+        m_catalog->m_tables.push_back(std::move(table));
+        m_sqlite.Load("ls", {{"k", SQL_INTEGER}, {"s", SQL_VARCHAR}}, *rows);
+    }
+};
+
+// The long values above as ls, and in_rowCount generated rows of text of 20
+// and of 300 characters (in_rowCount / 10 keys, so about ten rows share a
+// value) as STRING (s20, s300) and as VARCHAR (v20, v300), each with an
+// integer n.
+class StringValuesFixture : public LongValuesFixture
+{
+protected:
+    explicit StringValuesFixture(int in_copies, uint64_t in_rowCount) : LongValuesFixture(in_copies)
+    {
+        struct Table
+        {
+            const char* m_name;
+            uint32_t m_length;
+            bool m_isString;
+        };
+        for (const Table& table : {Table{"s20", 20, true}, Table{"v20", 20, false}, Table{"s300", 300, true},
+                                   Table{"v300", 300, false}})
+        {
+            RandomColumnSpec text{"s", SQL_VARCHAR, 0.05, static_cast<uint32_t>(in_rowCount / 10)};
+            text.m_textLength = table.m_length;
+            text.m_isLengthUnbounded = table.m_isString;
+            text.m_isUniform = true;
+            AddGeneratedTable(table.m_name, {text, {"n", SQL_INTEGER}}, in_rowCount);
+        }
     }
 };
 

@@ -202,15 +202,17 @@ TEST_F(ETTemporaryTableTest, LongValuesComeBackWholeThroughBookmarksOrTheCacheTa
         const size_t cachedPieces = source.m_retrieveCount - retrievesBefore - 3 * texts.size();
         if (0 == c.m_sourceBookmarkSize || c.m_force)
         {
-            // Each non-NULL value of both columns from offset 0 on, the long
-            // one in three pieces, the empty one in one call.
-            EXPECT_EQ(2u * (texts.size() - 1) + 2u * 2u, cachedPieces);
+            // Each value of both columns that its cell cannot hold whole
+            // (300, 150,000 and 256 bytes and one more) from offset 0 on,
+            // the 150,000-byte ones in three pieces; a shorter one stays in
+            // its row alone.
+            EXPECT_EQ(2u * 3u + 2u * 2u, cachedPieces);
             EXPECT_EQ(0u, source.m_bookmarksTaken);
         }
         else
         {
             EXPECT_EQ(0u, cachedPieces);
-            EXPECT_EQ(texts.size() - 1, source.m_bookmarksTaken) << "one bookmark per row with a long value";
+            EXPECT_EQ(3u, source.m_bookmarksTaken) << "one bookmark per row with a value longer than its cell";
         }
         for (size_t row = 0; row < texts.size(); ++row)
         {

@@ -296,6 +296,7 @@ MemoryTable::MemoryTable(Tavro::DSI::IConnection& in_connection, const MemoryTab
             sqlType->SetScale(type.m_scale);
         }
         sqlType->SetUserDataType(type.m_userDataType);
+        sqlType->SetIsLengthUnbounded(type.m_isLengthUnbounded);
         columns->AddColumn(
             AutoPtr<Tavro::DSI::IColumn>(new Tavro::DSI::DSIResultSetColumn(std::move(sqlType), std::move(metadata))));
     }

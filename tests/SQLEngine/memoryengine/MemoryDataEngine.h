@@ -48,6 +48,9 @@ struct MemoryColumnType
     // A driver's own type over the SQL type (a server's VARCHAR beside its
     // STRING); 0 for none.
     uint16_t m_userDataType = 0;
+    // Text whose declared length only describes it (a server's STRING): its
+    // values may be longer.
+    bool m_isLengthUnbounded = false;
 };
 
 struct MemoryIndexState;

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -51,7 +52,16 @@ void AppendKey(MemoryTypedColumn& io_column, const RandomColumnSpec& in_spec, ui
         default:
         {
             std::string text = ((0 == in_variant % 2) ? "k" : "K") + std::to_string(in_key);
-            text.append(in_variant % 3, ' ');
+            if (0 != in_spec.m_textLength)
+            {
+                // Filled text has no trailing blanks: each value stands for
+                // itself alone, whichever of alike values an answer keeps.
+                text.append(in_spec.m_textLength - std::min<size_t>(text.size(), in_spec.m_textLength), '.');
+            }
+            else
+            {
+                text.append(in_variant % 3, ' ');
+            }
             io_column.Append(text.data(), text.size(), false);
             return;
         }
@@ -93,7 +103,9 @@ std::shared_ptr<MemoryTypedRows> RandomRowGenerator::Generate(const std::vector<
                 rows->m_columns[index].Append(nullptr, 0, true);
                 continue;
             }
-            const uint32_t key = DrawKey(spec.m_distinctValues);
+            const uint32_t key = spec.m_isUniform
+                                     ? std::uniform_int_distribution<uint32_t>(0, spec.m_distinctValues - 1)(m_random)
+                                     : DrawKey(spec.m_distinctValues);
             AppendKey(rows->m_columns[index], spec, key, m_random());
         }
     }
@@ -109,6 +121,13 @@ MemoryTableData MakeGeneratedTable(const std::wstring& in_name, const std::vecto
         table.m_columns.emplace_back(spec.m_name.begin(), spec.m_name.end());
         MemoryColumnType type{spec.m_sqlType, (SQL_VARCHAR == spec.m_sqlType) ? 32u : 0u};
         type.m_userDataType = spec.m_userDataType;
+        if (SQL_VARCHAR == spec.m_sqlType)
+        {
+            // Room for the fill and the trailing blanks, or a STRING's
+            // described 255.
+            type.m_length = spec.m_isLengthUnbounded ? 255u : std::max<uint64_t>(32u, spec.m_textLength + 2u);
+            type.m_isLengthUnbounded = spec.m_isLengthUnbounded;
+        }
         table.m_columnTypes.push_back(type);
     }
     table.m_typedRows = std::move(in_rows);

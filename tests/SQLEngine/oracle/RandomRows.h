@@ -28,6 +28,14 @@ struct RandomColumnSpec
     uint32_t m_distinctValues = 50;
     // The column's user data type (MemoryColumnType).
     uint16_t m_userDataType = 0;
+    // VARCHAR: each value filled after its key to at least this many
+    // characters (without trailing blanks), and the column declared as
+    // long; with m_isLengthUnbounded
+    // declared as a STRING is (255 characters, values of any length).
+    uint32_t m_textLength = 0;
+    bool m_isLengthUnbounded = false;
+    // Keys drawn evenly instead of crowded toward 0.
+    bool m_isUniform = false;
 };
 
 class RandomRowGenerator

@@ -13,7 +13,10 @@ array, and the whole array, naming the row, when it does not. A marker for a STR
 described with size 0 (no limit), and texts of 300 and 100,000
 characters bound with the described size (or a smaller one) arrive whole
 and are read back by SQLGetData in 256-byte pieces, each reporting the
-length of what remains. Text bound as SQL_DECIMAL and as SQL_NUMERIC is
+length of what remains. An array whose first row holds a text of 250,000
+characters and the rest short ones takes memory by what its rows hold: all
+100,000 rows arrive, and 10,000 do in a child process whose address space
+is cut to 2 GB. Text bound as SQL_DECIMAL and as SQL_NUMERIC is
 held alike to the bound precision and scale, a cut fraction a warning its
 row's status tells."""
 import ctypes
@@ -21,7 +24,9 @@ import datetime
 import math
 import os
 import random
+import resource
 import struct
+import subprocess
 import sys
 import unittest
 import uuid
@@ -70,6 +75,21 @@ def random_doubles(count, seed):
         if math.isfinite(value):
             values.append(value)
     return values
+
+
+def long_first_rows(count):
+    """A text of 250,000 characters in the first row, ten in every other."""
+    return [(0, "L" * 250000)] + [(i, "%010d" % i) for i in range(1, count)]
+
+
+def insert_long_first_rows(connection_text, table, count):
+    """The child's part: the rows through fast_executemany, nothing else."""
+    connection = pyodbc.connect(connection_text, autocommit=True)
+    cursor = connection.cursor()
+    cursor.fast_executemany = True
+    cursor.executemany("INSERT INTO %s VALUES (?, ?)" % table, long_first_rows(count))
+    connection.close()
+    return 0
 
 
 def connection_string(port):
@@ -385,6 +405,30 @@ class ParameterValues(unittest.TestCase):
         read = self.cursor.execute("SELECT i, s FROM %s ORDER BY i" % table).fetchall()
         self.assertEqual(rows, [tuple(row) for row in read])
 
+    def test_an_array_whose_first_row_holds_a_long_text_takes_memory_by_its_rows(self):
+        table = self.table("long_first_row", "i INT, s STRING")
+        rows = long_first_rows(100000)
+        cursor = self.connection.cursor()
+        cursor.fast_executemany = True
+        cursor.executemany("INSERT INTO %s VALUES (?, ?)" % table, rows)
+        cursor.close()
+        read = self.cursor.execute("SELECT i, s FROM %s ORDER BY i" % table).fetchall()
+        self.assertEqual(rows, [tuple(row) for row in read])
+
+    def test_an_array_whose_first_row_holds_a_long_text_fits_a_cut_address_space(self):
+        table = self.table("long_first_row_limited", "i INT, s STRING")
+        limit = 2000000 * 1024
+
+        def cut_address_space():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+        child = subprocess.run([sys.executable, os.path.abspath(__file__), "--insert-long-first-row",
+                                connection_string(self.server.port), table, "10000"],
+                               preexec_fn=cut_address_space, capture_output=True, text=True, timeout=120)
+        self.assertEqual(0, child.returncode, child.stderr)
+        read = self.cursor.execute("SELECT i, s FROM %s ORDER BY i" % table).fetchall()
+        self.assertEqual(long_first_rows(10000), [tuple(row) for row in read])
+
     def test_a_parameter_type_without_a_value_is_refused_naming_the_parameter(self):
         cursor = self.connection.cursor()
         cursor.setinputsizes([(SQL_INTERVAL_DAY, 2, 0)])
@@ -577,4 +621,6 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "--insert-long-first-row":
+        sys.exit(insert_long_first_rows(sys.argv[2], sys.argv[3], int(sys.argv[4])))
     sys.exit(main())

@@ -158,3 +158,25 @@ TEST_F(InsertSetsTest, ALaterSetRefusedAsAloneStopsTheStatement)
 }
 
 } // namespace
+
+// The statement text of many short sets and one long value takes memory by
+// what the sets hold, wherever the long value comes: not the first set's
+// length again for every later set.
+TEST_F(InsertSetsTest, TheTextTakesMemoryByWhatTheSetsHoldInAnyOrder)
+{
+    const size_t setCount = 1000;
+    ValueSource number(SQL_INTEGER, Bytes<int32_t>(12345));
+    ValueSource shortText(SQL_VARCHAR, "ten chars.");
+    ValueSource longText(SQL_VARCHAR, std::string(250000, 'L'));
+    for (const size_t longSet : {size_t{0}, size_t{1}, setCount - 1})
+    {
+        std::vector<SourceSet> sets(setCount, SourceSet{&number, &shortText});
+        sets[longSet][1] = &longText;
+        std::string text;
+        DruneSQLizer& dialect = Dialect("INSERT INTO mix (n, s) VALUES (?, ?)");
+        ParameterSets iterator(sets);
+        dialect.GenerateInsertValues(&iterator, text);
+        EXPECT_NE(std::string::npos, text.find(std::string(250000, 'L'))) << longSet;
+        EXPECT_LE(text.capacity(), 3 * text.size()) << "long value in set " << longSet;
+    }
+}

@@ -65,20 +65,18 @@ inline TDWExactNumericType LoadExact(const void* in_source)
 
 /// The value as text shows it: with at least the scale of the column's
 /// type (5 of DECIMAL(10,2) is 5.00), never with fewer digits than it has.
-inline TDWExactNumericType LoadExactAtScale(const void* in_source, int16_t in_typeScale)
+/// In place: most values already have the scale, and a copy of each would
+/// cost more than the text's digits.
+inline void PadToTypeScale(TDWExactNumericType& io_value, int16_t in_typeScale)
 {
-    TDWExactNumericType value = LoadExact(in_source);
-    if (value.GetScale() < in_typeScale)
+    // The exponent as it is, without the checked narrowing of GetScale on
+    // every cell.
+    if (-static_cast<long long>(io_value.GetExponent()) < in_typeScale)
     {
-        TDWExactNumericType padded = value;
+        // A scale the magnitude cannot take leaves the value as it was.
         bool overflow = false;
-        padded.SetScale(in_typeScale, overflow);
-        if (!overflow)
-        {
-            return padded;
-        }
+        io_value.SetScale(in_typeScale, overflow);
     }
-    return value;
 }
 
 } // namespace Impl
@@ -94,7 +92,8 @@ public:
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        const TDWExactNumericType value = Impl::LoadExactAtScale(in_source, m_typeScale);
+        TDWExactNumericType value = Impl::LoadExact(in_source);
+        Impl::PadToTypeScale(value, m_typeScale);
         NumericTypesConversion::ConvertExactNumericToChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                           io_length, in_listener, true);
     }
@@ -117,7 +116,8 @@ public:
     void Run(const void* in_source, int64_t in_sourceLength, void* in_target, int64_t& io_length,
              IConversionListener& in_listener)
     {
-        const TDWExactNumericType value = Impl::LoadExactAtScale(in_source, m_typeScale);
+        TDWExactNumericType value = Impl::LoadExact(in_source);
+        Impl::PadToTypeScale(value, m_typeScale);
         NumericTypesConversion::ConvertExactNumericToWChar(&value, in_sourceLength, static_cast<char*>(in_target),
                                                            io_length, m_encoding, in_listener, true);
     }
