@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "Support/CriticalSection.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 
@@ -32,6 +34,8 @@ public:
     // The inner client's, when it is one of the product's.
     void Open() override;
 
+    bool IsOutOfStep() const override { return m_isOutOfStep.load(); }
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
               const apache::hive::service::cli::thrift::T##name##Req& in_request) override;
@@ -54,6 +58,8 @@ private:
     apache::hive::service::cli::thrift::TCLIServiceIf* m_client;
     Support::CriticalSection m_mutex;
     DruneSettings& m_settings;
+    // Read by the pool and by SQLCancel's thread without the call's lock.
+    std::atomic<bool> m_isOutOfStep{false};
 };
 
 } // namespace Drune
