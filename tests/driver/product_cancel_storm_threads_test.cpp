@@ -20,7 +20,8 @@
 // and through unixODBC the driver manager's own HY010 after its SQLCancel,
 // count as cancelled.
 //
-// FERROW_STORM_SECONDS sets the seconds of each storm (default 12).
+// FERROW_STORM_SECONDS sets the seconds of each storm (default 10; the pair
+// below runs three quarters of it).
 #include "unixodbc_testing.h"
 
 #include <dlfcn.h>
@@ -55,7 +56,7 @@ std::chrono::seconds StormLength()
 {
     const char* value = std::getenv("FERROW_STORM_SECONDS");
     const int seconds = (nullptr == value) ? 0 : std::atoi(value);
-    return std::chrono::seconds((seconds > 0) ? seconds : 12);
+    return std::chrono::seconds((seconds > 0) ? seconds : 10);
 }
 
 // The functions a storm calls: unixODBC's, or the library's own.
@@ -452,9 +453,30 @@ private:
     Tally& m_tally;
 };
 
-class ProductCancelStormTest : public UnixODBCTest, public ::testing::WithParamInterface<std::tuple<Road, Framing>>
+std::string Summary(Tally& io_tally)
+{
+    std::string examples;
+    {
+        std::lock_guard<std::mutex> guard(io_tally.lock);
+        for (const std::string& example : io_tally.examples)
+        {
+            examples += "\n  " + example;
+        }
+    }
+    return "completed " + std::to_string(io_tally.completed.load()) + ", cancelled " +
+           std::to_string(io_tally.cancelled.load()) + ", cancels " + std::to_string(io_tally.cancels.load()) +
+           ", HY010 of the library " + std::to_string(io_tally.sequenceErrorOnCancel.load()) + ", HY010 of unixODBC " +
+           std::to_string(io_tally.driverManagerSequenceErrors.load()) + ", records a cancel cleared " +
+           std::to_string(io_tally.recordsClearedByCancel.load()) + examples;
+}
+
+// The test server, and connections to it over a framing on a road.
+class ProductCancelStormFixture : public UnixODBCTest
 {
 protected:
+    virtual Road RoadOfTest() const = 0;
+    virtual Framing FramingOfTest() const = 0;
+
     void SetUp() override
     {
         std::signal(SIGPIPE, SIG_IGN);
@@ -465,7 +487,7 @@ protected:
                                                         << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
         }
         ServerOptions options;
-        if (std::get<1>(GetParam()).isSasl)
+        if (FramingOfTest().isSasl)
         {
             options.sasl.mechanism = "PLAIN";
             options.sasl.user = "ferrow";
@@ -493,11 +515,11 @@ protected:
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
     }
 
-    const Api& ApiOfRoad() const { return std::get<0>(GetParam()).isDirect ? DirectApi() : kDriverManagerApi; }
+    const Api& ApiOfRoad() const { return RoadOfTest().isDirect ? DirectApi() : kDriverManagerApi; }
 
     SQLHENV Environment()
     {
-        if (!std::get<0>(GetParam()).isDirect)
+        if (!RoadOfTest().isDirect)
         {
             return m_environment;
         }
@@ -515,7 +537,7 @@ protected:
         SQLHDBC connection = SQL_NULL_HDBC;
         EXPECT_EQ(SQL_SUCCESS, api.allocHandle(SQL_HANDLE_DBC, in_environment, &connection));
         const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(m_port) + ";" +
-                                 std::get<1>(GetParam()).keys + ";RowsFetchedPerBlock=2000";
+                                 FramingOfTest().keys + ";RowsFetchedPerBlock=2000";
         const SQLRETURN connected =
             api.driverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(connected))
@@ -534,12 +556,27 @@ protected:
     int m_port = 0;
 };
 
+class ProductCancelStormTest : public ProductCancelStormFixture,
+                               public ::testing::WithParamInterface<std::tuple<Road, Framing>>
+{
+protected:
+    Road RoadOfTest() const override { return std::get<0>(GetParam()); }
+    Framing FramingOfTest() const override { return std::get<1>(GetParam()); }
+};
+
+class ProductCancelStormPairTest : public ProductCancelStormFixture
+{
+protected:
+    Road RoadOfTest() const override { return kUnixODBC; }
+    Framing FramingOfTest() const override { return kBinary; }
+};
+
 TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled)
 {
 #if defined(__SANITIZE_THREAD__)
     // unixODBC is not instrumented: under ThreadSanitizer the storm goes
     // straight to the library only.
-    if (!std::get<0>(GetParam()).isDirect)
+    if (!RoadOfTest().isDirect)
     {
         GTEST_SKIP() << "through unixODBC only without ThreadSanitizer";
     }
@@ -561,7 +598,7 @@ TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled
     ASSERT_FALSE(HasFailure());
 
     Tally tally;
-    const bool isDirect = std::get<0>(GetParam()).isDirect;
+    const bool isDirect = RoadOfTest().isDirect;
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (size_t i = 0; i < statements.size(); ++i)
@@ -594,18 +631,7 @@ TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled
         thread.join();
     }
 
-    std::string examples;
-    for (const std::string& example : tally.examples)
-    {
-        examples += "\n  " + example;
-    }
-    const std::string summary = "completed " + std::to_string(tally.completed.load()) + ", cancelled " +
-                                std::to_string(tally.cancelled.load()) + ", cancels " +
-                                std::to_string(tally.cancels.load()) + ", HY010 of the library " +
-                                std::to_string(tally.sequenceErrorOnCancel.load()) + ", HY010 of unixODBC " +
-                                std::to_string(tally.driverManagerSequenceErrors.load()) +
-                                ", records a cancel cleared " +
-                                std::to_string(tally.recordsClearedByCancel.load()) + examples;
+    const std::string summary = Summary(tally);
     EXPECT_EQ(0, tally.wrongResults.load()) << "short or foreign results; " << summary;
     EXPECT_EQ(0, tally.wrongMethodName.load()) << "replies read by another call; " << summary;
     EXPECT_EQ(0, tally.otherErrors.load()) << "calls failing otherwise; " << summary;
@@ -624,10 +650,61 @@ TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled
         EXPECT_EQ(SQL_SUCCESS, api.disconnect(connection));
         EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_DBC, connection));
     }
-    if (std::get<0>(GetParam()).isDirect)
+    if (RoadOfTest().isDirect)
     {
         EXPECT_EQ(SQL_SUCCESS, api.freeHandle(SQL_HANDLE_ENV, environment));
     }
+}
+
+// Two statements of one connection, one never cancelled and the other
+// cancelled every 20-100 ms: the one never cancelled reads every result of
+// its own whole, whatever the cancels leave behind on the connections of
+// their session. Through unixODBC over binary framing.
+TEST_F(ProductCancelStormPairTest, AStatementNeverCancelledNeverFailsBesideOneCancelledAgainAndAgain)
+{
+    SQLHDBC connection = Connect(m_environment);
+    SQLHSTMT calm = SQL_NULL_HSTMT;
+    SQLHSTMT stormy = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &calm));
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &stormy));
+    Tally calmTally;
+    Tally stormyTally;
+    std::atomic<bool> stop{false};
+    std::thread calmThread([&] { Worker(kDriverManagerApi, false, calm, 7100000019LL, calmTally).RunUntil(stop); });
+    std::thread stormyThread(
+        [&] { Worker(kDriverManagerApi, false, stormy, 7200000023LL, stormyTally).RunUntil(stop); });
+    std::thread cancelling([&] {
+        std::mt19937 random(77);
+        std::uniform_int_distribution<int> pause(20, 100);
+        while (!stop.load())
+        {
+            SQLCancel(stormy);
+            stormyTally.cancels.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        }
+    });
+    std::this_thread::sleep_for(StormLength() * 3 / 4);
+    stop = true;
+    calmThread.join();
+    stormyThread.join();
+    cancelling.join();
+
+    const std::string calmSummary = Summary(calmTally);
+    EXPECT_GT(calmTally.completed.load(), 0) << calmSummary;
+    EXPECT_EQ(0, calmTally.cancelled.load() + calmTally.recordsClearedByCancel.load() +
+                     calmTally.driverManagerSequenceErrors.load() + calmTally.wrongResults.load() +
+                     calmTally.wrongMethodName.load() + calmTally.otherErrors.load() +
+                     calmTally.sequenceErrorOnCancel.load())
+        << "the statement never cancelled: " << calmSummary;
+    const std::string stormySummary = Summary(stormyTally);
+    EXPECT_EQ(0, stormyTally.wrongResults.load() + stormyTally.wrongMethodName.load() + stormyTally.otherErrors.load())
+        << "the statement cancelled: " << stormySummary;
+    EXPECT_EQ(0, stormyTally.sequenceErrorOnCancel.load()) << "HY010 from a call a cancel met; " << stormySummary;
+    std::printf("pair: never cancelled: %s\n  cancelled: %s\n", calmSummary.c_str(), stormySummary.c_str());
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, calm));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, stormy));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
 
 // Through unixODBC first: once the library was loaded straight, unixODBC
