@@ -241,10 +241,10 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
         Support::CriticalSectionLock lock(m_mutex);
         if (m_isOutOfStep.load())
         {
-            // Its stream may still bring the reply of the call cut short.
-            throw apache::thrift::transport::TTransportException(
-                apache::thrift::transport::TTransportException::NOT_OPEN,
-                "The connection was given up: a call on it ended before its reply was read");
+            // Its stream may still bring the reply of the call cut short:
+            // nothing is sent, and the call fails as that one did, so that
+            // a retry on it reads as the same time-out or loss.
+            throw apache::thrift::transport::TTransportException(m_outOfStepType, m_outOfStepCause);
         }
         if (m_settings.m_isLoginDeadlineSet && nullptr != m_socket)
         {
@@ -260,12 +260,25 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
         }
         catch (const apache::thrift::TApplicationException& e)
         {
-            m_isOutOfStep = m_isOutOfStep.load() || !IsReplyReadWhole(e);
+            if (!IsReplyReadWhole(e))
+            {
+                PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+            }
+            throw;
+        }
+        catch (const apache::thrift::transport::TTransportException& e)
+        {
+            PutOutOfStep(e.getType(), e.what());
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
             throw;
         }
         catch (...)
         {
-            m_isOutOfStep = true;
+            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, "the call failed");
             throw;
         }
         if constexpr (LOGS_HANDLE)
@@ -280,6 +293,18 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
             DebugText(*m_log, in_name, ResponseText(out_response));
         }
     }
+}
+
+void DruneTCLIServiceThreadSafeClient::PutOutOfStep(
+    apache::thrift::transport::TTransportException::TTransportExceptionType in_type, const char* in_cause)
+{
+    if (m_isOutOfStep.load())
+    {
+        return;
+    }
+    m_outOfStepType = in_type;
+    m_outOfStepCause = in_cause;
+    m_isOutOfStep = true;
 }
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                              \

@@ -9,8 +9,8 @@
 // error fails the storm.
 //
 // Over plain binary and SASL framing, straight to the library and through
-// unixODBC. Every third cancel reply is held past the half second a cancel
-// may take, so that cancels give up at their bound while the other threads'
+// unixODBC. Every third cancel reply is held 0.45 s, past the 0.3 s a cancel
+// may wait, so that cancels give up at their bound while the other threads'
 // calls go on over the same session.
 //
 // A statement answering HY010 to a cancel that met its call is a separate
@@ -481,11 +481,6 @@ protected:
     {
         std::signal(SIGPIPE, SIG_IGN);
         UnixODBCTest::SetUp();
-        if (const char* dir = std::getenv("XX_STORM_LOGDIR"))
-        {
-            std::ofstream(std::getenv("TAVROFERROWINI")) << "[Driver]\nLogLevel=DEBUG\nLogPath=" << dir
-                                                        << "/\nERRORMESSAGESPATH=" << FERROW_ERROR_MESSAGES_DIR << "\n";
-        }
         ServerOptions options;
         if (FramingOfTest().isSasl)
         {
@@ -493,7 +488,7 @@ protected:
             options.sasl.user = "ferrow";
             options.sasl.password = "secret";
         }
-        // Every third cancel is answered after the half second a cancel may
+        // Every third cancel is answered 0.45 s late, past the 0.3 s a cancel may
         // wait: it gives up at its bound, its reply still to come.
         for (int occurrence = 3; occurrence < 30000; occurrence += 3)
         {

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <atomic>
-
 #include "Support/CriticalSection.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
+
+#include <thrift/transport/TTransportException.h>
+
+#include <atomic>
+#include <string>
 
 namespace Tavro {
 namespace Drune {
@@ -58,8 +61,15 @@ private:
     apache::hive::service::cli::thrift::TCLIServiceIf* m_client;
     Support::CriticalSection m_mutex;
     DruneSettings& m_settings;
+    // Under the call's lock: the first failure that put it out of step.
+    void PutOutOfStep(apache::thrift::transport::TTransportException::TTransportExceptionType in_type,
+                      const char* in_cause);
+
     // Read by the pool and by SQLCancel's thread without the call's lock.
     std::atomic<bool> m_isOutOfStep{false};
+    apache::thrift::transport::TTransportException::TTransportExceptionType m_outOfStepType =
+        apache::thrift::transport::TTransportException::UNKNOWN;
+    std::string m_outOfStepCause;
 };
 
 } // namespace Drune
