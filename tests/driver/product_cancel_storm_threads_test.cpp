@@ -657,6 +657,9 @@ TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled
 // their session. Through unixODBC over binary framing.
 TEST_F(ProductCancelStormPairTest, AStatementNeverCancelledNeverFailsBesideOneCancelledAgainAndAgain)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "through unixODBC only without ThreadSanitizer";
+#endif
     SQLHDBC connection = Connect(m_environment);
     SQLHSTMT calm = SQL_NULL_HSTMT;
     SQLHSTMT stormy = SQL_NULL_HSTMT;
