@@ -705,8 +705,9 @@ TEST_F(ProductCancelStormPairTest, AStatementNeverCancelledNeverFailsBesideOneCa
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }
 
-// Through unixODBC first: once the library was loaded straight, unixODBC
-// fails to load it again in the same process.
+// Through unixODBC first: unixODBC keeps the path of the first odbcinst.ini
+// it read for the process, which a later test's fixture has removed (CTest
+// runs each storm in a process of its own).
 INSTANTIATE_TEST_SUITE_P(Storms, ProductCancelStormTest,
                          ::testing::Combine(::testing::Values(kUnixODBC, kDirect), ::testing::Values(kBinary, kSasl)),
                          [](const auto& in_info) {
