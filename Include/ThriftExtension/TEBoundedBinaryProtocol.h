@@ -6,6 +6,12 @@
 // few bytes claim gigabytes; here the claimed bytes are read ahead first (a
 // short reply then ends in an END_OF_FILE or the socket's time-out, with
 // nothing but what arrived held in memory).
+//
+// Each call it writes gets a sequence number of its own, and the reply read
+// after it must carry that number and the call's name: a reply to an earlier
+// call (one a cancel or a time-out cut short) is refused with a
+// TApplicationException before any of it is read as this call's, and the
+// connection must then be given up, since the awaited reply may still come.
 #pragma once
 
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -72,6 +78,7 @@ class TEBoundedBinaryProtocol
 public:
     explicit TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport);
 
+    uint32_t writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);
     uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
     uint32_t readString(std::string& out_text);
     uint32_t readBinary(std::string& out_bytes);
@@ -90,8 +97,15 @@ private:
     uint64_t ElementBytes(TType in_type);
     void EnsureElements(uint32_t in_count, uint64_t in_elementBytes);
 
+    void CheckReplyBelongsToCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);
+
     transport::TEReadAheadTransport& m_readAhead;
     transport::TTransport* m_inner;
+    // The call written last whose reply is still to be read.
+    std::string m_awaitedName;
+    int32_t m_awaitedSequenceId = 0;
+    bool m_isReplyAwaited = false;
+    int32_t m_nextSequenceId = 0;
 };
 
 // The driver's protocol over a connection's transport: the bounded binary

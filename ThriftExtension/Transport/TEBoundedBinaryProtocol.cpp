@@ -1,5 +1,7 @@
 #include "ThriftExtension/TEBoundedBinaryProtocol.h"
 
+#include <thrift/TApplicationException.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -190,6 +192,42 @@ void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elem
     Ensure(static_cast<uint64_t>(in_count) * in_elementBytes);
 }
 
+uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type,
+                                                    int32_t)
+{
+    // The generated client numbers every call 0: the number is ours.
+    const int32_t sequenceId = m_nextSequenceId;
+    m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
+    m_isReplyAwaited = (T_CALL == in_type);
+    m_awaitedName = in_name;
+    m_awaitedSequenceId = sequenceId;
+    return TBinaryProtocolT<transport::TTransport>::writeMessageBegin(in_name, in_type, sequenceId);
+}
+
+void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name, TMessageType in_type,
+                                                      int32_t in_sequenceId)
+{
+    // Only a call written through this protocol is awaited: a reply read
+    // alone (no call before it) is taken as it is.
+    if (!m_isReplyAwaited || ((T_REPLY != in_type) && (T_EXCEPTION != in_type)))
+    {
+        return;
+    }
+    m_isReplyAwaited = false;
+    if (in_name != m_awaitedName)
+    {
+        throw TApplicationException(TApplicationException::WRONG_METHOD_NAME,
+                                    "Wrong method name: the reply to " + in_name + " came for " + m_awaitedName);
+    }
+    if (in_sequenceId != m_awaitedSequenceId)
+    {
+        throw TApplicationException(TApplicationException::BAD_SEQUENCE_ID,
+                                    "Bad sequence id: the reply to call " + std::to_string(in_sequenceId) +
+                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" +
+                                        m_awaitedName + ")");
+    }
+}
+
 uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessageType& out_type,
                                                    int32_t& out_sequenceId)
 {
@@ -216,7 +254,9 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     {
         throw TProtocolException(TProtocolException::INVALID_DATA, "invalid message type " + std::to_string(type));
     }
-    return TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+    const uint32_t read = TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+    CheckReplyBelongsToCall(out_name, out_type, out_sequenceId);
+    return read;
 }
 
 uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)

@@ -113,6 +113,12 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2CxnInternal
     ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
     DruneTCLIServiceIf* cxn = m_idleHS2Cxns.back();
     m_idleHS2Cxns.pop_back();
+    // Whatever bound its last user set stays behind: it serves with the
+    // settings' time-outs (within the bound of the call taking it, if any).
+    if (nullptr != cxn->GetTSocketPtrRef())
+    {
+        DruneHiveCxnFactory::ApplySocketTimeout(*cxn->GetTSocketPtrRef(), m_settings);
+    }
     return Wrap(cxn);
 }
 
@@ -192,7 +198,12 @@ void DruneHiveCxnPool::Discard(AutoPtr<HS2CxnWrapper> in_old)
     {
         return;
     }
-    AutoPtr<DruneTCLIServiceIf> old(in_old->Detach());
+    GiveUp(in_old->Detach());
+}
+
+void DruneHiveCxnPool::GiveUp(DruneTCLIServiceIf* in_cxn)
+{
+    AutoPtr<DruneTCLIServiceIf> old(in_cxn);
     {
         CriticalSectionLock lock(m_lock);
         m_hs2Cxns.erase(old.Get());
@@ -226,6 +237,15 @@ void DruneHiveCxnPool::ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn)
 {
     if (nullptr == in_cxn)
     {
+        return;
+    }
+    if (in_cxn->IsOutOfStep())
+    {
+        // A call on it was cut short, its reply perhaps still to come: it
+        // never serves another call, whoever gave it back.
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn",
+                         "Give up an HS2 connection out of step.");
+        GiveUp(in_cxn);
         return;
     }
     CriticalSectionLock lock(m_lock);

@@ -43,7 +43,7 @@ DruneSocketDeadline::DruneSocketDeadline(apache::thrift::transport::TSocket*& io
 DruneSocketDeadline::~DruneSocketDeadline()
 {
     t_deadline = m_outerThreadDeadline;
-    if (nullptr != m_socket)
+    if (!m_isForgotten && nullptr != m_socket)
     {
         DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
     }

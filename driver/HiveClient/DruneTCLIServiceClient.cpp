@@ -5,6 +5,7 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
+#include "driver/HiveClient/DruneHiveCxnFactory.h"
 #include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
@@ -113,6 +114,14 @@ DruneTCLIServiceClient::~DruneTCLIServiceClient() = default;
 
 DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
 {
+    if (!m_backendCxn.IsNull() && nullptr != m_backendCxn->GetCxn() && m_backendCxn->GetCxn()->IsOutOfStep())
+    {
+        // A call on it was cut short: the next call takes a clean one.
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetBackendCxn",
+                         "The connection is out of step: it is given up.");
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
+    }
     if (m_backendCxn.IsNull())
     {
         if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
@@ -159,6 +168,13 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
             socket->CompleteHandshake();
         }
         outcome = m_wait.End();
+        // The opening's bound is not the calls': their own bounds are set
+        // call by call.
+        deadline.reset();
+        if (nullptr != m_backendCxn->GetCxn()->GetTSocketPtrRef())
+        {
+            DruneHiveCxnFactory::ApplySocketTimeout(*m_backendCxn->GetCxn()->GetTSocketPtrRef(), *m_settings);
+        }
     }
     catch (...)
     {
@@ -344,10 +360,18 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
     {
         cli::TCancelOperationResp response;
         {
-            // Never the connection the executing thread may be blocked on;
-            // the holder gives it back also when the call fails.
+            // Never the connection the executing thread may be blocked on.
+            // One whose call failed is given up: its reply may still come.
             Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own = m_cxnPool->GetHS2Cxn();
-            own->GetCxn()->CancelOperation(response, request);
+            try
+            {
+                own->GetCxn()->CancelOperation(response, request);
+            }
+            catch (...)
+            {
+                m_cxnPool->Discard(std::move(own));
+                throw;
+            }
         }
         if (response.status.statusCode >= cli::TStatusCode::STILL_EXECUTING_STATUS)
         {
@@ -439,14 +463,20 @@ void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_han
         // Within what a call may take past its bound; a server that does not
         // answer in it closes the operation with the session.
         const auto bound = DruneSocketDeadline::Clock::now() + CANCEL_AND_CLOSE_BUDGET;
-        apache::thrift::transport::TSocket* noSocket = nullptr;
-        DruneSocketDeadline opening(noSocket, *m_settings, bound);
-        DruneTCLIServiceIf& cxn = GetBackendCxn();
-        DruneSocketDeadline waiting(cxn.GetTSocketPtrRef(), *m_settings, bound);
+        DruneTCLIServiceIf* cxn = nullptr;
+        {
+            // A connection opened now takes the bound from the start; the
+            // bound ends with the cancel, so it is set on the socket alone
+            // below, whose settings' time-outs then come back.
+            apache::thrift::transport::TSocket* noSocket = nullptr;
+            DruneSocketDeadline opening(noSocket, *m_settings, bound);
+            cxn = &GetBackendCxn();
+        }
+        DruneSocketDeadline waiting(cxn->GetTSocketPtrRef(), *m_settings, bound);
         cli::TCancelOperationResp response;
-        cxn.CancelOperation(response, request);
+        cxn->CancelOperation(response, request);
     }
-    catch (const TTransportException& e)
+    catch (const std::exception& e)
     {
         // A reply may still come on it: the connection is out of step.
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelOperation", "The cancel did not finish: %s",
@@ -457,6 +487,8 @@ void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_han
     catch (...)
     {
         // The caller reports the cancel or the time-out by itself.
+        Support::CriticalSectionLock lock(m_reconnectLock);
+        m_cxnPool->Discard(std::move(m_backendCxn));
     }
 }
 
@@ -539,14 +571,24 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                                : std::chrono::steady_clock::duration(std::chrono::seconds(in_context->m_queryTimeout));
     bool isExpired = false;
     {
-        DruneSocketDeadline deadline(GetBackendCxn().GetTSocketPtrRef(), *m_settings,
+        DruneTCLIServiceIf* const cxn = &GetBackendCxn();
+        DruneSocketDeadline deadline(cxn->GetTSocketPtrRef(), *m_settings,
                                      DruneSocketDeadline::Clock::now() + remaining);
+        // A call SQLCancel cut short gives its connection up: the deadline
+        // must not reach into it afterwards.
+        auto forgetGivenUp = [&] {
+            if (m_backendCxn.IsNull() || cxn != m_backendCxn->GetCxn())
+            {
+                deadline.Forget();
+            }
+        };
         try
         {
             CallInterruptibly(in_context, in_call);
         }
         catch (const TTransportException& e)
         {
+            forgetGivenUp();
             // Past the deadline a failed wait is the deadline's, whatever the
             // transport made of it: a TLS read or handshake that timed out
             // fails as a TLS error.
@@ -558,6 +600,11 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                             "The query time-out of %u s ended the wait for the reply to %s: %s",
                             in_context->m_queryTimeout, in_callName, e.what());
             isExpired = true;
+        }
+        catch (...)
+        {
+            forgetGivenUp();
+            throw;
         }
     }
     if (isExpired)

@@ -135,6 +135,12 @@ DruneTCLIServiceTestClient::~DruneTCLIServiceTestClient()
     }
 }
 
+bool DruneTCLIServiceTestClient::IsOutOfStep() const
+{
+    const DruneTCLIServiceIf* const inner = dynamic_cast<const DruneTCLIServiceIf*>(m_inner.Get());
+    return nullptr != inner && inner->IsOutOfStep();
+}
+
 size_t DruneTCLIServiceTestClient::CountedOperations()
 {
     Support::CriticalSectionLock lock(CountsLock());

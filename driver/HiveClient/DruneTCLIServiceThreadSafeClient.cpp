@@ -12,6 +12,9 @@
 #include "Support/SecretRedaction.h"
 #include "ThriftExtension/TETHttpClient.h"
 
+#include <thrift/TApplicationException.h>
+#include <thrift/transport/TTransportException.h>
+
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -130,6 +133,17 @@ std::string ResponseText(const cli::TOpenSessionResp& in_response)
            SessionLine(in_response.sessionHandle);
 }
 
+// An exception the server sent as its reply, read whole: the stream stays in
+// step. The kinds the reply checks raise (another call's reply, an unknown
+// message type) leave the awaited reply still to come.
+bool IsReplyReadWhole(const apache::thrift::TApplicationException& in_exception)
+{
+    using apache::thrift::TApplicationException;
+    const TApplicationException::TApplicationExceptionType type = in_exception.getType();
+    return TApplicationException::WRONG_METHOD_NAME != type && TApplicationException::BAD_SEQUENCE_ID != type &&
+           TApplicationException::INVALID_MESSAGE_TYPE != type;
+}
+
 void DebugText(Support::ILogger& in_log, const char* in_function, const std::string& in_text)
 {
     if (!in_text.empty())
@@ -225,6 +239,13 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
     }
     {
         Support::CriticalSectionLock lock(m_mutex);
+        if (m_isOutOfStep.load())
+        {
+            // Its stream may still bring the reply of the call cut short:
+            // nothing is sent, and the call fails as that one did, so that
+            // a retry on it reads as the same time-out or loss.
+            throw apache::thrift::transport::TTransportException(m_outOfStepType, m_outOfStepCause);
+        }
         if (m_settings.m_isLoginDeadlineSet && nullptr != m_socket)
         {
             // Each call of a connect gets what is left of its bound, so the
@@ -233,7 +254,33 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
         }
         BeforeCall(in_request);
         ProfileScope profile(*m_log, in_name);
-        (m_client->*in_call)(out_response, in_request);
+        try
+        {
+            (m_client->*in_call)(out_response, in_request);
+        }
+        catch (const apache::thrift::TApplicationException& e)
+        {
+            if (!IsReplyReadWhole(e))
+            {
+                PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+            }
+            throw;
+        }
+        catch (const apache::thrift::transport::TTransportException& e)
+        {
+            PutOutOfStep(e.getType(), e.what());
+            throw;
+        }
+        catch (const std::exception& e)
+        {
+            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+            throw;
+        }
+        catch (...)
+        {
+            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, "the call failed");
+            throw;
+        }
         if constexpr (LOGS_HANDLE)
         {
             ThriftExtension::LogTOperationHandle(out_response.operationHandle, *m_log);
@@ -246,6 +293,18 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
             DebugText(*m_log, in_name, ResponseText(out_response));
         }
     }
+}
+
+void DruneTCLIServiceThreadSafeClient::PutOutOfStep(
+    apache::thrift::transport::TTransportException::TTransportExceptionType in_type, const char* in_cause)
+{
+    if (m_isOutOfStep.load())
+    {
+        return;
+    }
+    m_outOfStepType = in_type;
+    m_outOfStepCause = in_cause;
+    m_isOutOfStep = true;
 }
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                              \

@@ -6,6 +6,7 @@
 #include "ThriftExtension/TETSocket.h"
 
 #include <thrift-generated/TCLIService_types.h>
+#include <thrift/TApplicationException.h>
 #include <thrift/transport/TBufferTransports.h>
 
 #include <gtest/gtest.h>
@@ -190,4 +191,61 @@ TEST(BoundedProtocol, TypeCodesOutsideThriftsTypesAreRefused)
     int32_t sequence = 0;
     auto protocol = ProtocolOver(Bytes({0x80, 0x01, 0x00, 0x5D, 0, 0, 0, 1, 'X', 0, 0, 0, 1}));
     EXPECT_THROW(protocol->readMessageBegin(name, type, sequence), apache::thrift::protocol::TProtocolException);
+}
+
+// Every call written gets a number of its own, and the reply read after it
+// must carry that number and the call's name: a reply to another call (one a
+// cancel or a time-out cut short, still on the wire) is refused before any of
+// it is read. A reply read with no call before it is taken as it is.
+TEST(BoundedProtocol, AReplyIsReadOnlyByTheCallItAnswers)
+{
+    using apache::thrift::TApplicationException;
+    using apache::thrift::protocol::T_CALL;
+    using apache::thrift::protocol::T_EXCEPTION;
+    using apache::thrift::protocol::T_REPLY;
+    const struct
+    {
+        const char* name;
+        int calls;          // calls written before the reply
+        std::string replyName;
+        int32_t replySequence;
+        apache::thrift::protocol::TMessageType replyType;
+        int refusal; // -1: read; else the TApplicationException type
+    } cases[] = {
+        {"its own reply", 1, "GetInfo", 0, T_REPLY, -1},
+        {"its own exception", 1, "GetInfo", 0, T_EXCEPTION, -1},
+        {"the second call's own reply", 2, "GetInfo", 1, T_REPLY, -1},
+        {"the reply to another call", 1, "CancelOperation", 0, T_REPLY, TApplicationException::WRONG_METHOD_NAME},
+        {"the reply to an earlier call of the same name", 2, "GetInfo", 0, T_REPLY,
+         TApplicationException::BAD_SEQUENCE_ID},
+        {"a reply with no call", 0, "GetInfo", 9, T_REPLY, -1},
+    };
+    for (const auto& one : cases)
+    {
+        auto wire = std::make_shared<TMemoryBuffer>(4096, apache::thrift::transport::TEGetTransportConfiguration());
+        auto protocol = TECreateReplyProtocol(wire);
+        for (int call = 0; call < one.calls; ++call)
+        {
+            // The generated client numbers every call 0.
+            protocol->writeMessageBegin("GetInfo", T_CALL, 0);
+            protocol->writeMessageEnd();
+        }
+        wire->resetBuffer();
+        apache::thrift::protocol::TBinaryProtocol server(wire);
+        server.writeMessageBegin(one.replyName, one.replyType, one.replySequence);
+        std::string name;
+        apache::thrift::protocol::TMessageType type;
+        int32_t sequence = -1;
+        try
+        {
+            protocol->readMessageBegin(name, type, sequence);
+            EXPECT_EQ(-1, one.refusal) << one.name << " was read";
+            EXPECT_EQ(one.replyName, name) << one.name;
+            EXPECT_EQ(one.replySequence, sequence) << one.name;
+        }
+        catch (const TApplicationException& e)
+        {
+            EXPECT_EQ(one.refusal, e.getType()) << one.name << ": " << e.what();
+        }
+    }
 }

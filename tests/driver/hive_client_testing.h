@@ -143,6 +143,10 @@ public:
     int Id() const { return m_id; }
     ProbeSocket& Probe() { return m_probe; }
 
+    // As after a call cut short.
+    void PutOutOfStep() { m_isOutOfStep = true; }
+    bool IsOutOfStep() const override { return m_isOutOfStep; }
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                       \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,                  \
               const apache::hive::service::cli::thrift::T##name##Req&) override                 \
@@ -171,6 +175,7 @@ private:
     CxnLedger& m_ledger;
     int m_id;
     ProbeSocket m_probe;
+    bool m_isOutOfStep = false;
 };
 
 class FakeHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveNull

@@ -35,7 +35,8 @@ struct PoolStep
         DISCARD,       // the slot's wrapper goes through Discard
         CLOSE_IDLE,    // CloseIdleConnections
         FAIL_NEXT,     // the next connection the factory makes fails
-        SOCKET_TIMEOUT // SocketTimeout becomes value, then UpdateHS2BackendCxnsSocketTimeout
+        SOCKET_TIMEOUT, // SocketTimeout becomes value, then UpdateHS2BackendCxnsSocketTimeout
+        OUT_OF_STEP     // the slot's connection is out of step, as after a call cut short
     };
     Kind kind;
     char slot;
@@ -79,6 +80,16 @@ const PoolCase POOL_CASES[] = {
      {Get('a'), Get('b'), Release('a'), Release('b'), Get('c')},
      {{'c', 1}},
      {2},
+     0,
+     1,
+     0,
+     {}},
+    {"a connection out of step is given up when released, the session-opening one too",
+     5,
+     {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, {PoolStep::OUT_OF_STEP, 'a', 0},
+      {PoolStep::OUT_OF_STEP, 'b', 0}, Release('a'), Release('b'), Get('c')},
+     {{'c', 3}},
+     {1, 2},
      0,
      1,
      0,
@@ -221,6 +232,9 @@ protected:
             break;
         case PoolStep::FAIL_NEXT:
             ++io_ledger.m_failures;
+            break;
+        case PoolStep::OUT_OF_STEP:
+            dynamic_cast<FakeHS2Cxn&>(*slot->GetCxn()).PutOutOfStep();
             break;
         case PoolStep::SOCKET_TIMEOUT:
             m_settings.m_socketTimeout = in_step.value;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <optional>
@@ -258,6 +259,46 @@ INSTANTIATE_TEST_SUITE_P(TransportsAndMoments, ProductSqlCancelTest,
                                     (CancelAt::WhilePolling == std::get<1>(in_info.param) ? "WhilePolling"
                                                                                           : "BeforeTheHandle");
                          });
+
+// A long statement cancelled half a second after it starts, round after
+// round on one connection, no time-out key set: it reads as cancelled every
+// time, and never as a time-out, since no wait has one (a bound a cancel set
+// on a connection, or a deadline counted from a time-out of 0, would end a
+// later wait early). FERROW_CANCEL_ROUNDS sets the rounds (default 15).
+class ProductUnboundedCancelTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+TEST_P(ProductUnboundedCancelTest, AStatementCancelledAtHalfASecondIsCancelledNeverTimedOut)
+{
+    ConnectOver(GetParam());
+    const char* value = std::getenv("FERROW_CANCEL_ROUNDS");
+    const int rounds = (nullptr != value && std::atoi(value) > 0) ? std::atoi(value) : 15;
+    for (int round = 0; round < rounds && !HasFailure(); ++round)
+    {
+        SQLRETURN executed = SQL_SUCCESS;
+        Diagnostic diagnostic;
+        std::promise<void> started;
+        std::thread executing([&] {
+            started.set_value();
+            executed = SQLExecDirect(m_statement, Text(kLongCount), SQL_NTS);
+            diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        });
+        started.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const SQLRETURN cancelled = SQLCancel(m_statement);
+        executing.join();
+        EXPECT_EQ(SQL_SUCCESS, cancelled) << "round " << round;
+        EXPECT_EQ(SQL_ERROR, executed) << "round " << round;
+        EXPECT_EQ("HY008", diagnostic.m_state) << "round " << round << ": " << diagnostic.m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
+    ExpectTheHandleServesTheNextStatement();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductUnboundedCancelTest,
+                         ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 // Round after round, the first of each connection included: SQLCancel
 // succeeds or, when it fails, says why; the statement always reads as

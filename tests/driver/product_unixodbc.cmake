@@ -66,11 +66,30 @@ if(FERROW_UNIXODBC_LIBRARY)
     ${CMAKE_CURRENT_SOURCE_DIR}/product_teardown_threads_test.cpp THREADS)
   target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
     ${PROJECT_SOURCE_DIR}/tests/common)
+  # The cancel storm: statements on several threads of two connections, each
+  # result checked row by row, while other threads cancel at random. Five
+  # CTest tests of ten seconds or so, each in a process of its own (unixODBC
+  # keeps the first odbcinst.ini it read for the process), labelled
+  # "cancel_storm" besides "threads" (ctest -L cancel_storm runs them alone).
+  ferrow_test_program(drune_product_cancel_storm_threads_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_storm_threads_test.cpp THREADS LIBS ${FERROW_UNIXODBC_LIBRARY})
+  ferrow_driver_manager_program(drune_product_cancel_storm_threads_tests)
+  foreach(storm ProductCancelStormPairTest.*
+                Storms/ProductCancelStormTest.*/Binary_UnixODBC Storms/ProductCancelStormTest.*/Sasl_UnixODBC
+                Storms/ProductCancelStormTest.*/Binary_Direct Storms/ProductCancelStormTest.*/Sasl_Direct)
+    string(REGEX REPLACE "[^A-Za-z]+" "_" name "${storm}")
+    string(REGEX REPLACE "_$" "" name "${name}")
+    add_test(NAME drune_cancel_storm_${name}
+             COMMAND drune_product_cancel_storm_threads_tests --gtest_filter=${storm})
+    set_tests_properties(drune_cancel_storm_${name} PROPERTIES LABELS "threads;cancel_storm" TIMEOUT 180
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  endforeach()
   # Cells written straight into the application's buffers beside the
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
   foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
-          drune_product_direct_cells_tests drune_product_teardown_threads_tests)
+          drune_product_direct_cells_tests drune_product_teardown_threads_tests
+          drune_product_cancel_storm_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
     add_dependencies(${program} ferrowodbc64)

@@ -213,7 +213,7 @@ TEST_F(TCLIServiceClientTest, TheSessionsProtocolDecidesTheRowLayout)
     }
 }
 
-TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThePool)
+TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThePoolUnlessItsCallFailed)
 {
     struct Case
     {
@@ -256,8 +256,13 @@ TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThe
         EXPECT_TRUE(held.m_cancelledOperations.empty());
         EXPECT_EQ(one.transportFails ? 0u : 1u, own->m_cancelledOperations.size());
         EXPECT_EQ(before + (0 == idleBefore ? 1u : 0u), m_factory->m_made.size());
-        EXPECT_EQ(1u, m_pool->GetIdleHS2CxnCount()) << "the cancel's connection is back";
-        own->m_transportFailures.clear();
+        // Back when its reply came; given up when the call failed, since
+        // the reply may still come on it.
+        EXPECT_EQ(one.transportFails ? 0u : 1u, m_pool->GetIdleHS2CxnCount()) << "the cancel's connection";
+        if (!one.transportFails)
+        {
+            own->m_transportFailures.clear();
+        }
     }
 }
 

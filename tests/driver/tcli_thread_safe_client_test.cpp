@@ -187,14 +187,25 @@ TEST_F(ThreadSafeClientTest, ThrowingCallWritesLeaveLineAndFreesTheMutex)
     // No handle is logged for a call that failed.
     EXPECT_FALSE(Logged("hasResultSet=false"));
 
-    // Another thread gets the lock.
+    // Another thread gets the lock, and the connection, out of step after
+    // the failed call, refuses the call without sending it.
     m_inner->m_throw = false;
-    std::thread other([this]() {
+    EXPECT_TRUE(m_client->IsOutOfStep());
+    bool isRefused = false;
+    std::thread other([this, &isRefused]() {
         cli::TGetOperationStatusResp status;
-        m_client->GetOperationStatus(status, cli::TGetOperationStatusReq());
+        try
+        {
+            m_client->GetOperationStatus(status, cli::TGetOperationStatusReq());
+        }
+        catch (const apache::thrift::transport::TTransportException&)
+        {
+            isRefused = true;
+        }
     });
     other.join();
-    EXPECT_EQ(2, m_inner->m_calls.load());
+    EXPECT_TRUE(isRefused);
+    EXPECT_EQ(1, m_inner->m_calls.load());
 }
 
 TEST_F(ThreadSafeClientTest, BelowDebugNoRequestResponseOrHandleLines)

@@ -110,7 +110,8 @@ public:
     // the idle list. A null wrapper does nothing.
     void Discard(Support::AutoPtr<HS2CxnWrapper> in_old);
 
-    // Called by the wrappers. Null does nothing.
+    // Called by the wrappers. Null does nothing; a connection out of step
+    // is given up as by Discard.
     void ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn);
     void ReleaseBackendCxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
 
@@ -144,6 +145,9 @@ private:
     Support::AutoPtr<HS1CxnWrapper> CreateHS1Cxn();
     void RecordHost();
     void DestroyHS2Cxn(DruneTCLIServiceIf* in_cxn);
+    // Destroys a connection out of step without waiting for its peer; takes
+    // the pool's lock only to forget it.
+    void GiveUp(DruneTCLIServiceIf* in_cxn);
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
     template <typename T>
     Support::AutoPtr<DrunePooledHiveCxnWrapper<T>> Wrap(T* in_cxn);

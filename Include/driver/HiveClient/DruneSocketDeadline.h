@@ -43,6 +43,10 @@ public:
     DruneSocketDeadline(const DruneSocketDeadline&) = delete;
     DruneSocketDeadline& operator=(const DruneSocketDeadline&) = delete;
 
+    // The connection went (given up within the scope): its socket is not
+    // touched again.
+    void Forget() { m_isForgotten = true; }
+
     // True once the deadline has come: a wait that timed out now was ended
     // by it, not by the socket time-out.
     bool HasPassed() const { return Clock::now() >= m_deadline; }
@@ -60,6 +64,7 @@ private:
     const DruneSettings& m_settings;
     Clock::time_point m_deadline;
     std::optional<Clock::time_point> m_outerThreadDeadline;
+    bool m_isForgotten = false;
 };
 
 } // namespace Drune

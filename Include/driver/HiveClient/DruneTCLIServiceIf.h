@@ -43,6 +43,11 @@ public:
     // connection opened when built has nothing to do.
     virtual void Open() {}
 
+    // True once a call on it ended before its reply was read whole (a
+    // cancel, a time-out, a lost or garbled reply, a reply that was another
+    // call's): its stream is out of step, and it serves no other call.
+    virtual bool IsOutOfStep() const { return false; }
+
     // Not offered by the product's servers: raise without sending anything.
     void CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp& out_response,
                               const apache::hive::service::cli::thrift::TCloseImpalaOperationReq& in_request) override;

@@ -31,6 +31,9 @@ public:
     // never closed.
     ~DruneTCLIServiceTestClient() override;
 
+    // The inner connection's.
+    bool IsOutOfStep() const override;
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
               const apache::hive::service::cli::thrift::T##name##Req& in_request) override;

@@ -3,6 +3,11 @@
 #include "Support/CriticalSection.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 
+#include <thrift/transport/TTransportException.h>
+
+#include <atomic>
+#include <string>
+
 namespace Tavro {
 namespace Drune {
 
@@ -32,6 +37,8 @@ public:
     // The inner client's, when it is one of the product's.
     void Open() override;
 
+    bool IsOutOfStep() const override { return m_isOutOfStep.load(); }
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
               const apache::hive::service::cli::thrift::T##name##Req& in_request) override;
@@ -54,6 +61,15 @@ private:
     apache::hive::service::cli::thrift::TCLIServiceIf* m_client;
     Support::CriticalSection m_mutex;
     DruneSettings& m_settings;
+    // Under the call's lock: the first failure that put it out of step.
+    void PutOutOfStep(apache::thrift::transport::TTransportException::TTransportExceptionType in_type,
+                      const char* in_cause);
+
+    // Read by the pool and by SQLCancel's thread without the call's lock.
+    std::atomic<bool> m_isOutOfStep{false};
+    apache::thrift::transport::TTransportException::TTransportExceptionType m_outOfStepType =
+        apache::thrift::transport::TTransportException::UNKNOWN;
+    std::string m_outOfStepCause;
 };
 
 } // namespace Drune
