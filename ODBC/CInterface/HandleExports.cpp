@@ -474,6 +474,17 @@ void RefuseWhileCallsAreInside(bool in_areClosed)
     }
 }
 
+/// An environment goes only after its connections: freeing it with one still
+/// allocated is a sequence error, and every handle is kept. The entry lock,
+/// which connections are allocated and freed under, is held.
+void RefuseWhileConnectionsAreAllocated(Environment& in_environment)
+{
+    if (0 != in_environment.NumAssociatedConnections())
+    {
+        throw MakeError(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+    }
+}
+
 SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handle, AutoPtr<Driver>& io_handedOver)
 {
     TraceAndLogInfo(in_log, "Freeing environment handle.");
@@ -485,9 +496,8 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
         {
             return SQL_INVALID_HANDLE;
         }
-        RefuseWhileTasksAreHeld(environment->HasConnectionWithStatementTask());
-        RefuseWhileCallsAreInside(closed.TryClose(io_driver.GetEnvironmentHandleMap().CallsOf(in_handle), 1) &&
-                                  environment->TryCloseConnectionCalls(closed));
+        RefuseWhileConnectionsAreAllocated(*environment);
+        RefuseWhileCallsAreInside(closed.TryClose(io_driver.GetEnvironmentHandleMap().CallsOf(in_handle), 1));
     }
     const SQLRETURN result = io_driver.FreeEnvironment(in_handle, io_handedOver);
     if (SQL_SUCCESS == result)
