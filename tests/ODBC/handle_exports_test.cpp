@@ -469,9 +469,14 @@ TEST_F(HandleExportsTest, ObjectsWhoseStatementsHoldATaskAreKeptUntilItIsCollect
     }
     EXPECT_EQ(SQL_SUCCESS, collected);
 
-    // Collected: the connection and its statement go with the environment.
-    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+    // Collected: the environment is still kept while its connection is
+    // allocated; the statement, the connection and then the environment go.
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+    EXPECT_EQ(sequenceError, RecordsOf<Environment>(environment));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
     EXPECT_EQ(nullptr, ObjectHandles<Statement>::Map(statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
 }
 
 // Exit handlers run in reverse order of registration: one registered before
