@@ -378,9 +378,9 @@ TEST_P(ProductPoolTest, ConnectionsHandedFromThreadToThreadAreNeverRefused)
     constexpr int kConnections = 8;
     constexpr int kThreads = 32;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 50;
 #else
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 300;
 #endif
     const Api& api = ApiOf(GetParam());
     const SQLHENV environment = EnvironmentFor(GetParam());
@@ -509,9 +509,9 @@ INSTANTIATE_TEST_SUITE_P(Releases, ProductReleaseDuringConnectTest,
 TEST_F(ProductDirectCallsTest, DiagnosticsReadWhileTheirStatementIsFreedStayValid)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    constexpr int kRounds = 300;
-#else
     constexpr int kRounds = 1000;
+#else
+    constexpr int kRounds = 3000;
 #endif
     const SQLHENV environment = EnvironmentFor(kDirect);
     const SQLHDBC connection = Connect(m_api, environment);
