@@ -44,17 +44,17 @@ public:
     CallCount(const CallCount&) = delete;
     CallCount& operator=(const CallCount&) = delete;
 
-    /// Counts a call in, unless the record is closed.
+    /// Counts a call in, unless the record is closed: one atomic addition,
+    /// taken back when the record turns out closed. A close never meets such
+    /// a passing count (it closes only an open record), and a wait for the
+    /// calls to end is woken when it is taken back.
     bool TryEnter()
     {
-        uint64_t seen = m_word.load();
-        while (0 == (seen & CLOSED))
+        if (__builtin_expect(0 == (m_word.fetch_add(1) & CLOSED), 1))
         {
-            if (m_word.compare_exchange_weak(seen, seen + 1))
-            {
-                return true;
-            }
+            return true;
         }
+        Leave();
         return false;
     }
 

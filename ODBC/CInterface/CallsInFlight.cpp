@@ -104,7 +104,10 @@ CallSlots& Slots()
 // atomic increments.
 CallSlot s_sharedSlot;
 
-thread_local CallSlot* t_slot = nullptr;
+// Initial-exec: the library is loaded at a driver manager's start or by
+// dlopen with static TLS room to spare, and every call reads this, where the
+// general model would call __tls_get_addr each time.
+thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
 
 /// Gives the thread's slot back when the thread ends.
 class SlotRelease

@@ -316,11 +316,8 @@ TEST_F(HandleExportsTest, AFailedFirstAllocationLeavesNoDriverAndTheLibraryNotIn
     testing::internal::CaptureStderr();
     EXPECT_EQ(SQL_ERROR, SQLAllocHandle(SQL_HANDLE_DBC, AsHandle(1), &output));
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_DBC, AsHandle(1)));
-    const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, lines.find(":SQLAllocHandle:")) << lines;
-    EXPECT_NE(std::string::npos, lines.find(":SQLFreeHandle_IMPL:")) << lines;
-    EXPECT_EQ(2u, static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'))) << lines;
-    EXPECT_EQ(std::string::npos, lines.find("already destroyed")) << lines;
+    // The refusals' lines go to the trace, never to standard error.
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 
     SQLHANDLE environment = AllocEnvironment();
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
@@ -507,20 +504,14 @@ protected:
 
 TEST_F(HandleExportsDeathTest, OnceExitBeganEveryCallIsRefused)
 {
-    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0),
-                ":SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLFreeHandle_IMPL:[0-9]+: Driver already destroyed!\n"
-                "results -1 -1 -1\n");
+    // Refused without a line on standard error.
+    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0), "^results -1 -1 -1\n$");
 }
 
 TEST_F(HandleExportsDeathTest, OnceExitBeganReleasesSucceedSilentlyUnderRelaxedReporting)
 {
     UseSettings("RelaxedErrorReportingDuringUnload=1\n");
-    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0),
-                ":SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                "results -1 -1 0\n");
+    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0), "^results -1 -1 0\n$");
 }
 
 } // namespace
