@@ -208,14 +208,23 @@ int CountUnderCallgrind(Library& io_library)
     }
     // One execution first: what is made once (a page, caches) is not counted.
     io_library.ReadAll();
+    // Run with collection on from the start (FERROW_ROW_CALLS_PROFILE set)
+    // for a profile by function, whose setup costs then count too.
+    const bool isToggled = (nullptr == std::getenv("FERROW_ROW_CALLS_PROFILE"));
     CALLGRIND_ZERO_STATS;
-    CALLGRIND_TOGGLE_COLLECT;
+    if (isToggled)
+    {
+        CALLGRIND_TOGGLE_COLLECT;
+    }
     int64_t sum = 0;
     for (int i = 0; i < CALLGRIND_EXECUTIONS; ++i)
     {
         sum += io_library.ReadAll();
     }
-    CALLGRIND_TOGGLE_COLLECT;
+    if (isToggled)
+    {
+        CALLGRIND_TOGGLE_COLLECT;
+    }
     CALLGRIND_DUMP_STATS_AT("row calls");
     std::printf("calls %d\n", CALLGRIND_EXECUTIONS * CALLS_PER_EXECUTION);
     return (CALLGRIND_EXECUTIONS * SUM_OF_N == sum) ? 0 : 1;
