@@ -24,13 +24,76 @@ struct alignas(64) CallSlot
     std::atomic<bool> m_isTaken{false};
 };
 
+namespace Impl {
+
+// ThreadSanitizer does not see the kernel's barrier: under it every call
+// counts with an atomic increment, which it does see.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool IS_SANITIZED_FOR_THREADS = true;
+#else
+constexpr bool IS_SANITIZED_FOR_THREADS = false;
+#endif
+
+/// The calling thread's slot, null until its first call. Initial-exec: the
+/// library is loaded at a driver manager's start or by dlopen with static
+/// TLS room to spare, and every call reads it, where the general model would
+/// call __tls_get_addr each time.
+extern thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec")));
+/// Shared by the threads whose slot could not be made: they count with
+/// atomic increments.
+extern CallSlot s_sharedSlot;
+/// Whether the release may order every thread's calls with the kernel's
+/// process-wide barrier; decided once, before any call counts.
+extern const bool s_hasProcessBarrier;
+
+/// The thread's first call: takes a slot for it.
+CallSlot& TakeThreadsSlot() noexcept;
+/// Orders this thread's stores before its later loads, where the kernel's
+/// barrier cannot stand in.
+void FullFence() noexcept;
+
+inline bool CountsAtomically(const CallSlot& in_slot)
+{
+    return IS_SANITIZED_FOR_THREADS || (&s_sharedSlot == &in_slot);
+}
+
+} // namespace Impl
+
 /// An export's call, counted from before its gate reads the state to its
-/// return.
+/// return. Inline: every export makes one.
 class CallInFlight
 {
 public:
-    CallInFlight() noexcept;
-    ~CallInFlight() noexcept;
+    CallInFlight() noexcept : m_slot((nullptr != Impl::t_slot) ? *Impl::t_slot : Impl::TakeThreadsSlot())
+    {
+        if (Impl::CountsAtomically(m_slot))
+        {
+            m_slot.m_calls.fetch_add(1, std::memory_order_seq_cst);
+            return;
+        }
+        // Only this thread writes its slot.
+        m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        // The state is read after the count is stored: the kernel's barrier,
+        // which the release issues, stands in for a fence here.
+        if (Impl::s_hasProcessBarrier)
+        {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+        else
+        {
+            Impl::FullFence();
+        }
+    }
+
+    ~CallInFlight() noexcept
+    {
+        if (Impl::CountsAtomically(m_slot))
+        {
+            m_slot.m_calls.fetch_sub(1, std::memory_order_release);
+            return;
+        }
+        m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+    }
 
     CallInFlight(const CallInFlight&) = delete;
     CallInFlight& operator=(const CallInFlight&) = delete;

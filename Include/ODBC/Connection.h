@@ -240,12 +240,23 @@ private:
     /// diagnostics, handlers and result form.
     template <class Work>
     int16_t RunEntry(const ConnectionEntry& in_entry, Work in_work);
+    /// The same for a call made on a statement or descriptor handle and run
+    /// through the connection: the diagnostics it clears, posts and chooses
+    /// its code by are that handle's, never the connection's, whose records
+    /// belong to the application's last call on the connection.
     template <class Work>
-    int16_t RunHandled(const ConnectionEntry& in_entry, Work& in_work, bool& out_isNormalPath);
+    int16_t RunEntryFor(DiagManager& io_diagnostics, const ConnectionEntry& in_entry, Work in_work);
+    template <class Work>
+    int16_t RunHandled(DiagManager& io_diagnostics, const ConnectionEntry& in_entry, Work& in_work,
+                       bool& out_isNormalPath);
     /// Posts, traces and logs the error; a failure in doing so is dropped.
-    void ReportError(Support::ErrorException& in_error, const char* in_function) noexcept;
+    void ReportError(DiagManager& io_diagnostics, Support::ErrorException& in_error, const char* in_function) noexcept;
     /// Inside a catch block: the failure in flight reported; SQL_ERROR.
     int16_t ReportCurrentException(const char* in_function) noexcept;
+    int16_t ReportCurrentException(DiagManager& io_diagnostics, const char* in_function) noexcept;
+    /// The diagnostics of the statement or descriptor a release names, else
+    /// the connection's.
+    DiagManager& DiagnosticsOfReleased(int16_t in_handleType, void* in_handle);
     /// What every connect call does once its state operation returned.
     void FinishConnectCall(int16_t in_result, bool in_isBrowse, bool in_setsLocale);
     /// One try of SQLDisconnect. When another thread's call on a statement

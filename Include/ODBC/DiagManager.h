@@ -128,6 +128,13 @@ public:
     void PostWarning(Support::ErrorException& in_exception, Support::DiagState in_state) override;
     void PostWarning(Support::ErrorException& in_exception, const Support::SQLState& in_state) override;
 
+    /// The record of a call refused because another thread's call is
+    /// inside the object: it is the refused call's own answer, so the running
+    /// call, which reads this area to choose its code, does not take it for a
+    /// failure of its own (HasError and HasWarning stay as they are). The
+    /// next clear removes it.
+    void PostRefusal(Support::ErrorException& in_exception);
+
     /// Texts posted from now on come in this locale; the shared truncation
     /// text is reloaded by the next truncation warning.
     void SetLocale(const std::string& in_locale) override;
@@ -256,6 +263,9 @@ private:
         // Read without the lock by entry points deciding their return code.
         std::atomic<bool> m_hasError{false};
         std::atomic<bool> m_hasWarning{false};
+        // Records of refusals only (PostRefusal): cleared like any other,
+        // but no call's code follows them.
+        std::atomic<bool> m_hasRefusal{false};
         bool m_isSorted = false;
     };
 

@@ -26,7 +26,6 @@ class ILogger;
 
 namespace ODBC {
 
-class ClosedCalls;
 class Connection;
 class EnvironmentAttributes;
 class EnvironmentState;
@@ -66,15 +65,6 @@ public:
     // The connections allocated on the environment, in allocation order; the
     // environment owns them.
     size_t NumAssociatedConnections();
-    /// Whether a statement of one of its connections holds a task: freeing
-    /// the environment would delete it under a pool thread that may still
-    /// run it.
-    bool HasConnectionWithStatementTask();
-
-    /// Closes the handle records of every connection and of what it holds,
-    /// for a release that destroys them; false when another thread's call
-    /// is inside one.
-    bool TryCloseConnectionCalls(ClosedCalls& io_closed);
     void AddConnection(Connection* in_connection);
     /// Removes the connection from the list and deletes it; one not in the
     /// list is left alone.

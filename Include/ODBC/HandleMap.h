@@ -44,17 +44,17 @@ public:
     CallCount(const CallCount&) = delete;
     CallCount& operator=(const CallCount&) = delete;
 
-    /// Counts a call in, unless the record is closed.
+    /// Counts a call in, unless the record is closed: one atomic addition,
+    /// taken back when the record turns out closed. A close never meets such
+    /// a passing count (it closes only an open record), and a wait for the
+    /// calls to end is woken when it is taken back.
     bool TryEnter()
     {
-        uint64_t seen = m_word.load();
-        while (0 == (seen & CLOSED))
+        if (__builtin_expect(0 == (m_word.fetch_add(1) & CLOSED), 1))
         {
-            if (m_word.compare_exchange_weak(seen, seen + 1))
-            {
-                return true;
-            }
+            return true;
         }
+        Leave();
         return false;
     }
 
@@ -77,6 +77,8 @@ public:
 
     /// Blocks until no call is inside, closed or not.
     void WaitUntilNoCalls();
+
+    bool HasCallsInside() const { return 0 != (m_word.load() & CALLS); }
 
     /// An object was stored under the record (opens it) or removed (closes it).
     void OnAssociated() { m_word.fetch_and(~(CLOSED | WAITED)); }
@@ -141,6 +143,7 @@ protected:
     void AssociateHandle(void* in_handle, TObject& in_object)
     {
         const size_t handleAsIndex = HandleToIndex(in_handle);
+        AwaitTheLastRelease(in_handle);
         WriteLock lock(m_lock);
         Record* record = RecordFor(handleAsIndex);
         TAVRO_ASSERT(!record->m_object.load(std::memory_order_relaxed));
@@ -232,6 +235,20 @@ private:
         const size_t m_length;
         std::unique_ptr<std::atomic<Record*>[]> m_entries;
     };
+
+    /// A release gives the handle back from inside its own call, which is
+    /// still counted in the record until it returns: the handle's next object
+    /// is stored only once that call left, so that no call of the old object
+    /// is counted as one of the new (a release of the new object would find
+    /// it inside and be refused).
+    void AwaitTheLastRelease(void* in_handle)
+    {
+        Record* record = RecordOf(in_handle);
+        if ((nullptr != record) && record->m_calls.HasCallsInside())
+        {
+            record->m_calls.WaitUntilNoCalls();
+        }
+    }
 
     Record* RecordOf(void* in_handle) const
     {

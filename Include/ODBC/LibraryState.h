@@ -1,14 +1,16 @@
 // Whether the library may serve a call: not initialised until the first
 // environment creates the driver, ready while one exists, destroyed once the
 // process has begun to exit. Every export asks the gate first; a refused call
-// writes one line to standard error (the driver's log may be gone or not yet
-// there) and touches nothing else.
+// writes one line to the trace when it is on (the driver's log may be gone or
+// not yet there; standard error is the application's) and touches nothing
+// else.
 #pragma once
 
 #include "ODBC/CallsInFlight.h"
 
 #include <sql.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tavro {
@@ -67,11 +69,30 @@ bool RegisterMarkDriverDestroyedOnce() noexcept;
 /// a destroyed lock.
 Support::CriticalSection& GetEntryLock() noexcept;
 
+/// The answer of the gate to a call on a library that is not ready: true
+/// for the allocation that may make it ready, else false with out_result set.
+bool RefuseAtGate(int32_t in_state, GateKind in_kind, const char* in_function, const char* in_file, int in_line,
+                  SQLRETURN& out_result) noexcept;
+
+namespace Impl {
+/// Read by every export without a lock; one aligned word.
+extern std::atomic<int32_t> s_driverState;
+} // namespace Impl
+
 /// True when the call may go on. Otherwise out_result holds what the export
-/// returns, and unless the call was a silent clean-up one line
-/// "<file>:<function>:<line>: Driver ..." went to standard error.
-bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
-              SQLRETURN& out_result) noexcept;
+/// returns, and unless the call was a silent clean-up one trace line
+/// "Driver ..." names the export's file, function and line. Inline: on
+/// a ready library the gate is one load and one comparison in the export.
+inline bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
+                     SQLRETURN& out_result) noexcept
+{
+    const int32_t state = Impl::s_driverState.load();
+    if (__builtin_expect(READY == state, 1))
+    {
+        return true;
+    }
+    return RefuseAtGate(state, in_kind, in_function, in_file, in_line, out_result);
+}
 
 } // namespace LibraryState
 } // namespace ODBC

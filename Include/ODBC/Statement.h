@@ -241,6 +241,10 @@ public:
     /// traces and logs it (namespace "Tavro::ODBC", the class and function
     /// given); nothing escapes. Returns SQL_ERROR.
     int16_t ReportCurrentException(const char* in_className, const char* in_function) noexcept;
+    /// Whether the failure is a fetch's sequence error on a cursor that an
+    /// idle SQLCancel closed: that fetch is the function the cancel
+    /// interrupted, and answers HY008 (once).
+    bool IsFetchOfCursorClosedByCancel(const char* in_function, const Support::ErrorException& in_error);
 
     void OnTaskStarted() override;
     void OnTaskFinished() override;
@@ -435,6 +439,10 @@ private:
     // SQLCancel, which cannot take the cancel lock the close holds, ends the
     // close's wait on the server instead.
     std::atomic<bool> m_isClosingCursor{false};
+    // An SQLCancel with no function running closed the cursor, as the driver
+    // manager does on its side; a fetch it passed on just before meets no
+    // cursor. Cleared by the next change of state.
+    std::atomic<bool> m_isCursorClosedByCancel{false};
     // Written by the frame under the statement lock; SQLCancel's state call
     // may read it from another thread.
     std::atomic<uint8_t> m_entryLogging;

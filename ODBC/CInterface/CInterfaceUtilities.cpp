@@ -10,6 +10,7 @@
 #include "ODBC/Driver.h"
 #include "ODBC/Environment.h"
 #include "ODBC/HandleMaps.h"
+#include "ODBC/ObjectHandles.h"
 #include "ODBC/Statement.h"
 #include "Tools/trace.h"
 
@@ -34,6 +35,36 @@ bool IsCatalogNameSupported(const ICatalogFunctionContext& in_statement)
     const Support::AttributeData* catalogName = in_statement.GetInfo(SQL_CATALOG_NAME);
     return (nullptr != catalogName) && (nullptr != catalogName->GetWStringValue()) &&
            (tavro_wstring(L"Y") == *catalogName->GetWStringValue());
+}
+
+/// Runs the read on the diagnostics of the object behind the handle, counted
+/// in on the handle while it reads: a release of the object waits for or
+/// refuses the read as it does any other call, so the records and their lock
+/// stay valid under it. SQL_INVALID_HANDLE for a handle of no object.
+template <class TObject, class TRead>
+int16_t ReadDiagnosticsOf(void* in_handle, TRead& in_read)
+{
+    HandleCall<TObject> call(in_handle);
+    TObject* object = call.Get();
+    return (nullptr == object) ? static_cast<int16_t>(SQL_INVALID_HANDLE) : in_read(object->GetDiagManager());
+}
+
+template <class TRead>
+int16_t ReadDiagnostics(int16_t in_handleType, void* in_handle, TRead in_read)
+{
+    switch (in_handleType)
+    {
+    case SQL_HANDLE_ENV:
+        return ReadDiagnosticsOf<Environment>(in_handle, in_read);
+    case SQL_HANDLE_DBC:
+        return ReadDiagnosticsOf<Connection>(in_handle, in_read);
+    case SQL_HANDLE_STMT:
+        return ReadDiagnosticsOf<Statement>(in_handle, in_read);
+    case SQL_HANDLE_DESC:
+        return ReadDiagnosticsOf<Descriptor>(in_handle, in_read);
+    default:
+        return SQL_INVALID_HANDLE;
+    }
 }
 
 } // namespace
@@ -88,26 +119,20 @@ int16_t CInterfaceUtilities::DoGetDiagFieldW(int16_t in_handleType, void* in_han
         TAVRO_TRACE(1, "HandleType: %d, DiagIdentifier: %d", in_handleType, in_diagIdentifier);
         return SQL_ERROR;
     }
-    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriverUnchecked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
-    {
-        return SQL_INVALID_HANDLE;
-    }
-    return diagnostics->SQLGetDiagFieldW(in_recNumber, in_diagIdentifier, out_diagInfo, in_bufferLength,
-                                         out_stringLength);
+    return ReadDiagnostics(in_handleType, in_handle, [&](DiagManager& io_diagnostics) {
+        return io_diagnostics.SQLGetDiagFieldW(in_recNumber, in_diagIdentifier, out_diagInfo, in_bufferLength,
+                                               out_stringLength);
+    });
 }
 
 int16_t CInterfaceUtilities::DoGetDiagRecW(int16_t in_handleType, void* in_handle, int16_t in_recNumber,
                                            void* out_sqlState, int32_t* out_nativeError, void* out_messageText,
                                            int16_t in_bufferLength, int16_t* out_textLength)
 {
-    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriverUnchecked(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
-    {
-        return SQL_INVALID_HANDLE;
-    }
-    return diagnostics->SQLGetDiagRecW(in_recNumber, out_sqlState, out_nativeError, out_messageText, in_bufferLength,
-                                       out_textLength);
+    return ReadDiagnostics(in_handleType, in_handle, [&](DiagManager& io_diagnostics) {
+        return io_diagnostics.SQLGetDiagRecW(in_recNumber, out_sqlState, out_nativeError, out_messageText,
+                                             in_bufferLength, out_textLength);
+    });
 }
 
 } // namespace ODBC

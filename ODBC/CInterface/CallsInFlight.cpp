@@ -13,19 +13,10 @@ namespace Tavro {
 namespace ODBC {
 namespace LibraryState {
 
-namespace {
+namespace Impl {
 
-// ThreadSanitizer does not see the kernel's barrier: under it every call
-// counts with an atomic increment, which it does see.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool IS_SANITIZED_FOR_THREADS = true;
-#else
-constexpr bool IS_SANITIZED_FOR_THREADS = false;
-#endif
-
-/// Orders this thread's stores before its later loads. Under
-/// ThreadSanitizer, which takes no fences, every access of the protocol is
-/// sequentially consistent instead.
+/// Under ThreadSanitizer, which takes no fences, every access of the
+/// protocol is sequentially consistent instead.
 void FullFence() noexcept
 {
 #if !defined(__SANITIZE_THREAD__)
@@ -33,19 +24,22 @@ void FullFence() noexcept
 #endif
 }
 
+} // namespace Impl
+
+using Impl::FullFence;
+using Impl::IS_SANITIZED_FOR_THREADS;
+
+namespace {
+
 long Membarrier(int in_command)
 {
     return syscall(__NR_membarrier, in_command, 0, 0);
 }
 
-/// Whether the release may order every thread's calls with the kernel's
-/// process-wide barrier; decided once, before any call counts.
 bool RegisterProcessBarrier() noexcept
 {
     return !IS_SANITIZED_FOR_THREADS && (0 == Membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED));
 }
-
-const bool s_hasProcessBarrier = RegisterProcessBarrier();
 
 /// The slots of every thread that made a call. A slot outlives its thread
 /// and is taken again by a later one.
@@ -100,11 +94,21 @@ CallSlots& Slots()
     return *slots;
 }
 
-// Shared by the threads whose slot could not be made: they count with
-// atomic increments.
-CallSlot s_sharedSlot;
+} // namespace
 
-thread_local CallSlot* t_slot = nullptr;
+namespace Impl {
+
+const bool s_hasProcessBarrier = RegisterProcessBarrier();
+CallSlot s_sharedSlot;
+thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
+
+} // namespace Impl
+
+using Impl::s_hasProcessBarrier;
+using Impl::s_sharedSlot;
+using Impl::t_slot;
+
+namespace {
 
 /// Gives the thread's slot back when the thread ends.
 class SlotRelease
@@ -120,56 +124,20 @@ public:
     }
 };
 
-CallSlot& TakeThreadsSlot() noexcept
+CallSlot& ThreadsSlot() noexcept
+{
+    return (nullptr != t_slot) ? *t_slot : Impl::TakeThreadsSlot();
+}
+
+} // namespace
+
+CallSlot& Impl::TakeThreadsSlot() noexcept
 {
     static thread_local SlotRelease release;
     (void)release;
     CallSlot* slot = Slots().Take();
     t_slot = (nullptr == slot) ? &s_sharedSlot : slot;
     return *t_slot;
-}
-
-CallSlot& ThreadsSlot() noexcept
-{
-    return (nullptr != t_slot) ? *t_slot : TakeThreadsSlot();
-}
-
-bool CountsAtomically(const CallSlot& in_slot)
-{
-    return IS_SANITIZED_FOR_THREADS || (&s_sharedSlot == &in_slot);
-}
-
-} // namespace
-
-CallInFlight::CallInFlight() noexcept : m_slot(ThreadsSlot())
-{
-    if (CountsAtomically(m_slot))
-    {
-        m_slot.m_calls.fetch_add(1, std::memory_order_seq_cst);
-        return;
-    }
-    // Only this thread writes its slot.
-    m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    // The state is read after the count is stored: the kernel's barrier,
-    // which the release issues, stands in for a fence here.
-    if (s_hasProcessBarrier)
-    {
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
-    else
-    {
-        FullFence();
-    }
-}
-
-CallInFlight::~CallInFlight() noexcept
-{
-    if (CountsAtomically(m_slot))
-    {
-        m_slot.m_calls.fetch_sub(1, std::memory_order_release);
-        return;
-    }
-    m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
 
 CallsNotCounted::CallsNotCounted() noexcept : m_slot(ThreadsSlot()), m_calls(0)

@@ -465,10 +465,32 @@ void RefuseWhileTasksAreHeld(bool in_hasTask)
 }
 
 /// A call another thread makes on the object, or on one it holds, would
-/// outlive it: refused, the objects are kept.
-void RefuseWhileCallsAreInside(bool in_areClosed)
+/// outlive it: the release is refused and the objects are kept. The refusal
+/// is posted on the refused handle's diagnostics as a refusal, which the
+/// running call does not take for a failure of its own.
+template <class... TObjects>
+SQLRETURN RefuseBesideOtherCalls(ILogger* in_log, TObjects&... io_objects) noexcept
 {
-    if (!in_areClosed)
+    try
+    {
+        Support::ErrorException refusal = MakeError(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
+        LogErrorLine(in_log, "", ENTRY_CLASS, FREE_NAME, "Another thread's call is inside the handle.");
+        (io_objects.GetDiagManager().PostRefusal(refusal), ...);
+    }
+    catch (...)
+    {
+        // The code alone tells the application, as for a report that
+        // cannot be made anywhere else.
+    }
+    return SQL_ERROR;
+}
+
+/// An environment goes only after its connections: freeing it with one still
+/// allocated is a sequence error, and every handle is kept. The entry lock,
+/// which connections are allocated and freed under, is held.
+void RefuseWhileConnectionsAreAllocated(Environment& in_environment)
+{
+    if (0 != in_environment.NumAssociatedConnections())
     {
         throw MakeError(Support::DIAG_FUNC_SQNCE_ERR, L"FuncSeqErr");
     }
@@ -485,9 +507,11 @@ SQLRETURN FreeEnvironment(Driver& io_driver, ILogger* in_log, SQLHANDLE in_handl
         {
             return SQL_INVALID_HANDLE;
         }
-        RefuseWhileTasksAreHeld(environment->HasConnectionWithStatementTask());
-        RefuseWhileCallsAreInside(closed.TryClose(io_driver.GetEnvironmentHandleMap().CallsOf(in_handle), 1) &&
-                                  environment->TryCloseConnectionCalls(closed));
+        RefuseWhileConnectionsAreAllocated(*environment);
+        if (!closed.TryClose(io_driver.GetEnvironmentHandleMap().CallsOf(in_handle), 1))
+        {
+            return RefuseBesideOtherCalls(in_log, *environment);
+        }
     }
     const SQLRETURN result = io_driver.FreeEnvironment(in_handle, io_handedOver);
     if (SQL_SUCCESS == result)
@@ -509,9 +533,11 @@ SQLRETURN FreeConnection(ILogger* in_log, EventHandlerHelper& io_events, SQLHAND
     io_events.StartConnectionFunction(connection->GetDSIConnection());
     RefuseWhileTasksAreHeld(connection->HasStatementWithTask());
     ClosedCalls closed;
-    RefuseWhileCallsAreInside(
-        closed.TryClose(Driver::GetDriverUnchecked()->GetConnectionHandleMap().CallsOf(in_handle), 1) &&
-        connection->TryCloseChildCalls(closed, true));
+    if (!closed.TryClose(Driver::GetDriverUnchecked()->GetConnectionHandleMap().CallsOf(in_handle), 1) ||
+        !connection->TryCloseChildCalls(closed, true))
+    {
+        return RefuseBesideOtherCalls(in_log, *connection);
+    }
     const SQLRETURN result = connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
     if (SQL_SUCCESS == result)
     {
@@ -555,11 +581,16 @@ SQLRETURN FreeStatement(ILogger* in_log, EventHandlerHelper& io_events, SQLHANDL
     {
         io_events.StartStatementFunction(statement->GetDSIStatement());
         RefuseWhileTasksAreHeld(statement->HasRunningTask());
-        RefuseWhileCallsAreInside(closed.TryCloseStatement(*statement, 1));
     }
     catch (...)
     {
         return RefuseStatementRelease(in_log, *statement);
+    }
+    if (!closed.TryCloseStatement(*statement, 1))
+    {
+        // On the connection too, from which unixODBC reads a failed
+        // statement release.
+        return RefuseBesideOtherCalls(in_log, *statement, *statement->GetParentConnection());
     }
     const SQLRETURN result = statement->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
     if (SQL_SUCCESS == result)

@@ -4,7 +4,6 @@
 #include "Tools/trace.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,10 +11,16 @@ namespace Tavro {
 namespace ODBC {
 namespace LibraryState {
 
+namespace Impl {
+
+std::atomic<int32_t> s_driverState{NOT_INITIALIZED};
+
+} // namespace Impl
+
+using Impl::s_driverState;
+
 namespace {
 
-// Read by every export without a lock; one aligned word.
-std::atomic<int32_t> s_driverState{NOT_INITIALIZED};
 std::atomic<bool> s_fakeCleanupDuringStaticDestruction{false};
 std::atomic<bool> s_staticDestructorsHaveRun{false};
 // Set once the library was ready: when it is not initialised again, every
@@ -99,10 +104,8 @@ Support::CriticalSection& GetEntryLock() noexcept
     return s_criticalSection;
 }
 
-namespace {
-
-/// The gate's answer to a call on a library that is not ready. Kept out of
-/// line: every call passes the gate, and the ready case then needs no frame.
+/// Kept out of line: every call passes the gate, and the ready case then
+/// needs no frame.
 [[gnu::noinline, gnu::cold]] bool RefuseAtGate(int32_t in_state, GateKind in_kind, const char* in_function,
                                                const char* in_file, int in_line, SQLRETURN& out_result) noexcept
 {
@@ -116,10 +119,13 @@ namespace {
     {
         return true;
     }
-    std::fprintf(stderr, (DESTROYED == in_state) ? "%s:%s:%d: Driver already destroyed!\n"
-                                                 : "%s:%s:%d: Driver not yet initialized!\n",
-                 in_file, in_function, in_line);
-    std::fflush(stderr);
+    // Not on standard error, which is the application's: without a driver
+    // there is no log, so the line goes to the trace when it is on.
+    if (tavro_trace_on())
+    {
+        tavro_trace(1, in_function, in_file, in_line, "%s",
+                    (DESTROYED == in_state) ? "Driver already destroyed!" : "Driver not yet initialized!");
+    }
     // A call that the driver manager passes on after another thread freed the
     // last environment names a handle that went with it.
     out_result = ((NOT_INITIALIZED == in_state) && s_hasBeenReady.load() &&
@@ -129,18 +135,6 @@ namespace {
     return false;
 }
 
-} // namespace
-
-bool PassGate(GateKind in_kind, const char* in_function, const char* in_file, int in_line,
-              SQLRETURN& out_result) noexcept
-{
-    const int32_t state = s_driverState.load();
-    if (READY == state)
-    {
-        return true;
-    }
-    return RefuseAtGate(state, in_kind, in_function, in_file, in_line, out_result);
-}
 
 } // namespace LibraryState
 } // namespace ODBC

@@ -4,6 +4,7 @@
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/IConnection.h"
+#include "ODBC/AppDescriptor.h"
 #include "ODBC/CatalogFunctionInfo.h"
 #include "ODBC/ClosedCalls.h"
 #include "ODBC/ConnectionAttributes.h"
@@ -581,6 +582,12 @@ std::string Connection::GetParameterString(const std::vector<Support::Variant>& 
 template <class Work>
 int16_t Connection::RunEntry(const ConnectionEntry& in_entry, Work in_work)
 {
+    return RunEntryFor(m_diagManager, in_entry, in_work);
+}
+
+template <class Work>
+int16_t Connection::RunEntryFor(DiagManager& io_diagnostics, const ConnectionEntry& in_entry, Work in_work)
+{
     // Read once: the release at the end follows the same reading.
     const bool takesLock = (EntryLock::ALWAYS == in_entry.m_lock) || !Driver::s_allowIncreasedStmtConc;
     EntryLockHolder lock(m_connectionLock, takesLock);
@@ -598,7 +605,7 @@ int16_t Connection::RunEntry(const ConnectionEntry& in_entry, Work in_work)
             cancelable.emplace(*this, EntrySection::CANCELABLE == in_entry.m_section);
         }
         bool isNormalPath = false;
-        result = RunHandled(in_entry, in_work, isNormalPath);
+        result = RunHandled(io_diagnostics, in_entry, in_work, isNormalPath);
         if ((StepRelease::EVERY_PATH == in_entry.m_steps) ||
             ((StepRelease::NORMAL_PATH == in_entry.m_steps) && isNormalPath))
         {
@@ -613,12 +620,13 @@ int16_t Connection::RunEntry(const ConnectionEntry& in_entry, Work in_work)
 }
 
 template <class Work>
-int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, bool& out_isNormalPath)
+int16_t Connection::RunHandled(DiagManager& io_diagnostics, const ConnectionEntry& in_entry, Work& in_work,
+                               bool& out_isNormalPath)
 {
     const bool isInformation = (EntryHandlers::ERRORS_ONLY == in_entry.m_handlers);
     if (isInformation)
     {
-        m_diagManager.Clear();
+        io_diagnostics.Clear();
     }
     try
     {
@@ -631,7 +639,7 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
             LogFunctionEntrance(m_log, LOG_CLASS, in_entry.m_name);
             if (EntryHandlers::ALL_KEEPING_RECORDS != in_entry.m_handlers)
             {
-                m_diagManager.Clear();
+                io_diagnostics.Clear();
             }
         }
         const int16_t code = in_work();
@@ -639,10 +647,10 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
         switch (in_entry.m_form)
         {
         case ResultForm::STATE_CODE:
-            result = ((SQL_SUCCESS == code) && m_diagManager.HasWarning()) ? SQL_SUCCESS_WITH_INFO : code;
+            result = ((SQL_SUCCESS == code) && io_diagnostics.HasWarning()) ? SQL_SUCCESS_WITH_INFO : code;
             break;
         case ResultForm::SUCCESS_OR_WARNING:
-            result = m_diagManager.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+            result = io_diagnostics.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
             break;
         case ResultForm::SUCCESS:
             break;
@@ -656,11 +664,11 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
         {
             return SQL_NO_DATA;
         }
-        ReportError(e, in_entry.m_name);
+        ReportError(io_diagnostics, e, in_entry.m_name);
     }
     catch (ErrorException& e)
     {
-        ReportError(e, in_entry.m_name);
+        ReportError(io_diagnostics, e, in_entry.m_name);
     }
     catch (...)
     {
@@ -668,16 +676,16 @@ int16_t Connection::RunHandled(const ConnectionEntry& in_entry, Work& in_work, b
         {
             throw;
         }
-        return ReportCurrentException(in_entry.m_name);
+        return ReportCurrentException(io_diagnostics, in_entry.m_name);
     }
     return SQL_ERROR;
 }
 
-void Connection::ReportError(ErrorException& in_error, const char* in_function) noexcept
+void Connection::ReportError(DiagManager& io_diagnostics, ErrorException& in_error, const char* in_function) noexcept
 {
     try
     {
-        m_diagManager.PostError(in_error);
+        io_diagnostics.PostError(in_error);
         if (tavro_trace_on())
         {
             Support::Impl::TraceError(in_function, TRACE_FILE, __LINE__, in_error);
@@ -696,6 +704,11 @@ void Connection::ReportError(ErrorException& in_error, const char* in_function) 
 
 int16_t Connection::ReportCurrentException(const char* in_function) noexcept
 {
+    return ReportCurrentException(m_diagManager, in_function);
+}
+
+int16_t Connection::ReportCurrentException(DiagManager& io_diagnostics, const char* in_function) noexcept
+{
     try
     {
         try
@@ -704,19 +717,19 @@ int16_t Connection::ReportCurrentException(const char* in_function) noexcept
         }
         catch (ErrorException& e)
         {
-            ReportError(e, in_function);
+            ReportError(io_diagnostics, e, in_function);
         }
         catch (const std::bad_alloc&)
         {
             ErrorException error(Support::DIAG_MEM_ALLOC_ERR, Support::ODBC_ERROR, tavro_wstring(L"MemAllocErr"));
-            ReportError(error, in_function);
+            ReportError(io_diagnostics, error, in_function);
         }
         catch (...)
         {
             ErrorException error(Support::DIAG_GENERAL_ERROR,
                                  QEN_LOCALIZABLE_DIAG1(Support::ODBC_ERROR, tavro_wstring(L"GenErr1"),
                                                        ErrorException::GetCurrentExceptionLocalizableDiagnostic()));
-            ReportError(error, in_function);
+            ReportError(io_diagnostics, error, in_function);
         }
     }
     EXCEPTION_LOG_SWALLOW_EXCEPTIONS(m_log, LOG_NAMESPACE, LOG_CLASS, in_function)
@@ -889,18 +902,36 @@ int16_t Connection::SQLEndTran(int16_t in_handleType, int16_t in_completionType)
 
 int16_t Connection::SQLExecute(Statement* in_statement)
 {
-    return RunEntry(EXECUTE, [&]() { return GetCurrentState()->SQLExecute(*this, *in_statement); });
+    return RunEntryFor(in_statement->GetDiagManager(), EXECUTE,
+                       [&]() { return GetCurrentState()->SQLExecute(*this, *in_statement); });
 }
 
 int16_t Connection::SQLExecDirectW(Statement* in_statement, void* in_text, int32_t in_length)
 {
-    return RunEntry(EXEC_DIRECT,
-                    [&]() { return GetCurrentState()->SQLExecDirectW(*this, *in_statement, in_text, in_length); });
+    return RunEntryFor(in_statement->GetDiagManager(), EXEC_DIRECT, [&]() {
+        return GetCurrentState()->SQLExecDirectW(*this, *in_statement, in_text, in_length);
+    });
+}
+
+DiagManager& Connection::DiagnosticsOfReleased(int16_t in_handleType, void* in_handle)
+{
+    Driver* driver = Driver::GetDriver();
+    if (SQL_HANDLE_STMT == in_handleType)
+    {
+        Statement* statement = driver->GetStatementHandleMap().MapStatementHandle(in_handle);
+        return (nullptr == statement) ? m_diagManager : statement->GetDiagManager();
+    }
+    if (SQL_HANDLE_DESC == in_handleType)
+    {
+        AppDescriptor* descriptor = driver->GetAppDescriptor(in_handle);
+        return (nullptr == descriptor) ? m_diagManager : descriptor->GetDiagManager();
+    }
+    return m_diagManager;
 }
 
 int16_t Connection::SQLFreeHandle(int16_t in_handleType, void* in_handle)
 {
-    return RunEntry(FREE_HANDLE, [&]() {
+    return RunEntryFor(DiagnosticsOfReleased(in_handleType, in_handle), FREE_HANDLE, [&]() {
         GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
         return static_cast<int16_t>(SQL_SUCCESS);
     });
@@ -974,7 +1005,7 @@ int16_t Connection::SQLGetFunctions(uint16_t in_functionId, uint16_t* out_suppor
 int16_t Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_function,
                                            const std::vector<Support::Variant>& in_arguments)
 {
-    return RunEntry(EXECUTE_CATALOG_FUNCTION, [&]() {
+    return RunEntryFor(in_statement->GetDiagManager(), EXECUTE_CATALOG_FUNCTION, [&]() {
         const char* name = CatalogFunctionInfo::GetInstance().GetString(in_function);
         if (tavro_trace_on())
         {

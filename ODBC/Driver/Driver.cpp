@@ -264,9 +264,11 @@ void Driver::ReportStartupFailure() noexcept
         Support::Impl::LogAndSwallowCurrentException(m_log, LOG_NAMESPACE, LOG_CLASS, "Initialize", __FILE__, __LINE__);
         return;
     }
+    // Without a log the line goes to the trace (and to standard error only
+    // when the driver-wide setting TraceToStdErr asks for it): a library
+    // does not write to its host's terminal on its own.
     try
     {
-        Support::Platform::SetLogToStdErr(true);
         const Support::tavro_wstring message = Support::ErrorException::GetCurrentExceptionMessage();
         std::string line = "[ODBC] Driver initialization error: ";
         const Support::EncodingType ansiEncoding = Support::tavro_wstring::s_appCharEncoding.load();

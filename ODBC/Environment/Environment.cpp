@@ -4,7 +4,6 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDriver.h"
 #include "DSI/IEnvironment.h"
-#include "ODBC/ClosedCalls.h"
 #include "ODBC/Connection.h"
 #include "ODBC/Driver.h"
 #include "ODBC/EnvironmentAttributes.h"
@@ -193,23 +192,6 @@ size_t Environment::NumAssociatedConnections()
 {
     CriticalSectionLock lock(m_callLock);
     return m_connections.size();
-}
-
-bool Environment::HasConnectionWithStatementTask()
-{
-    CriticalSectionLock lock(m_callLock);
-    return std::any_of(m_connections.begin(), m_connections.end(),
-                       [](Connection* in_connection) { return in_connection->HasStatementWithTask(); });
-}
-
-bool Environment::TryCloseConnectionCalls(ClosedCalls& io_closed)
-{
-    CriticalSectionLock lock(m_callLock);
-    ConnectionHandleMap& connections = Driver::GetDriver()->GetConnectionHandleMap();
-    return std::all_of(m_connections.begin(), m_connections.end(), [&](Connection* in_connection) {
-        return io_closed.TryClose(connections.CallsOf(in_connection->GetHandle()), 0) &&
-               in_connection->TryCloseChildCalls(io_closed, true);
-    });
 }
 
 void Environment::AddConnection(Connection* in_connection)

@@ -233,10 +233,13 @@ void DiagManager::TakeTaskRecords()
                                        std::memory_order_release);
     m_applicationArea.m_hasWarning.store(m_taskArea.m_hasWarning.load(std::memory_order_relaxed),
                                          std::memory_order_release);
+    m_applicationArea.m_hasRefusal.store(m_taskArea.m_hasRefusal.load(std::memory_order_relaxed),
+                                         std::memory_order_release);
     // The records left are the application's old ones, emptied above.
     m_taskArea.m_header.Reset();
     m_taskArea.m_hasError.store(false, std::memory_order_release);
     m_taskArea.m_hasWarning.store(false, std::memory_order_release);
+    m_taskArea.m_hasRefusal.store(false, std::memory_order_release);
     m_taskArea.m_isSorted = false;
 }
 
@@ -349,6 +352,24 @@ void DiagManager::PostError(ErrorException& in_exception)
         PostText(in_exception.GetStateKey(), nativeErrorCode, text, in_exception.GetRowNumber(),
                  in_exception.GetColumnNumber(), true);
     }
+}
+
+void DiagManager::PostRefusal(ErrorException& in_exception)
+{
+    CriticalSectionLock lock(m_criticalSection);
+    const tavro_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
+    const int32_t nativeErrorCode = in_exception.GetNativeErrorCode(m_messageSource, m_locale);
+    if (in_exception.HasCustomState())
+    {
+        PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), PLACEHOLDER_ERROR,
+                       in_exception.GetCustomState(), nativeErrorCode, &text, true);
+    }
+    else
+    {
+        PostDiagnostic(in_exception.GetRowNumber(), in_exception.GetColumnNumber(), in_exception.GetStateKey(),
+                       StateForApplication(in_exception.GetStateKey()), nativeErrorCode, &text, true);
+    }
+    CurrentArea().m_hasRefusal.store(true, std::memory_order_release);
 }
 
 void DiagManager::PostError(DiagState in_state,
@@ -576,7 +597,9 @@ void DiagManager::Clear()
     // Every call starts here: an area with no records (the usual case) is
     // left without taking the lock. A record another thread posts meanwhile
     // is as if posted just after the clearing.
-    if (!HasErrorOrWarning())
+    const Area& area = CurrentArea();
+    if (!area.m_hasError.load(std::memory_order_acquire) && !area.m_hasWarning.load(std::memory_order_acquire) &&
+        !area.m_hasRefusal.load(std::memory_order_acquire))
     {
         return;
     }
@@ -586,7 +609,8 @@ void DiagManager::Clear()
 
 void DiagManager::ClearArea(Area& io_area)
 {
-    if (!io_area.m_hasError.load(std::memory_order_relaxed) && !io_area.m_hasWarning.load(std::memory_order_relaxed))
+    if (!io_area.m_hasError.load(std::memory_order_relaxed) && !io_area.m_hasWarning.load(std::memory_order_relaxed) &&
+        !io_area.m_hasRefusal.load(std::memory_order_relaxed))
     {
         return;
     }
@@ -594,6 +618,7 @@ void DiagManager::ClearArea(Area& io_area)
     io_area.m_header.Reset();
     io_area.m_hasError.store(false, std::memory_order_release);
     io_area.m_hasWarning.store(false, std::memory_order_release);
+    io_area.m_hasRefusal.store(false, std::memory_order_release);
     io_area.m_isSorted = false;
 }
 

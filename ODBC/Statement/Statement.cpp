@@ -38,6 +38,9 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <new>
 
 namespace Tavro {
@@ -687,6 +690,18 @@ bool Statement::TryRunIdleGuarded(const FrameSpec& in_frame, IdleGuard in_guard,
     return true;
 }
 
+bool Statement::IsFetchOfCursorClosedByCancel(const char* in_function, const ErrorException& in_error)
+{
+    if ((Support::DIAG_FUNC_SQNCE_ERR != in_error.GetStateKey()) || !m_isCursorClosedByCancel.load())
+    {
+        return false;
+    }
+    static const char* const FETCHES[] = {"SQLFetch", "SQLFetchScroll", "SQLExtendedFetch", "SQLGetData"};
+    const bool isFetch = std::any_of(std::begin(FETCHES), std::end(FETCHES),
+                                     [in_function](const char* in_name) { return 0 == std::strcmp(in_name, in_function); });
+    return isFetch && m_isCursorClosedByCancel.exchange(false);
+}
+
 int16_t Statement::ReportCurrentException(const char* in_className, const char* in_function) noexcept
 {
     // A fetch may run without the export's guard; making a failure's text
@@ -701,7 +716,15 @@ int16_t Statement::ReportCurrentException(const char* in_className, const char* 
         }
         catch (ErrorException& error)
         {
-            m_diagMgr.PostError(error);
+            if (IsFetchOfCursorClosedByCancel(in_function, error))
+            {
+                DSI::OperationCanceledException canceled(Support::ODBC_ERROR, tavro_wstring(L"OperationCanceled"));
+                m_diagMgr.PostError(canceled);
+            }
+            else
+            {
+                m_diagMgr.PostError(error);
+            }
             if (tavro_trace_on())
             {
                 Support::Impl::TraceError(in_function, __FILE__, __LINE__, error);
@@ -766,6 +789,7 @@ void Statement::TransitionState(StatementState* in_nextState)
     }
     // Another state may fetch another way.
     m_floatingPointFreeFetchAt = FETCH_MAY_USE_FLOATING_POINT;
+    m_isCursorClosedByCancel.store(false);
     AutoPtr<StatementState> next(in_nextState);
     AutoPtr<StatementState> previous;
     bool hadCursor = false;
@@ -821,6 +845,16 @@ int16_t Statement::SQLCancel()
     }
     CancelMarksSection section(*this);
     const bool isFunctionRunning = 0 != (section.Marks() & MARK_RUNNING);
+    // A call admitted on another thread that has not yet entered its
+    // cancelable part owns the statement as much as one inside it: the
+    // cancel leaves its state and diagnostics alone (a cursor closed under
+    // it would turn its fetch into a sequence error). Nothing of it can be
+    // interrupted yet; the cancel has no effect on it.
+    if (!isFunctionRunning && IsOperationExecutingSynchronously())
+    {
+        ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "SQLCancel");
+        return SQL_SUCCESS;
+    }
     try
     {
         if (!isFunctionRunning)
@@ -840,7 +874,9 @@ int16_t Statement::SQLCancel()
         AutoPtr<StatementState> next = m_state->SQLCancel();
         if (!isFunctionRunning)
         {
+            const bool closesCursor = m_state->HasCursor() && !next.IsNull() && !next->HasCursor();
             TransitionState(next.Detach());
+            m_isCursorClosedByCancel.store(closesCursor);
         }
         // A running function owns the state machine until it returns: a
         // state offered meanwhile is dropped.

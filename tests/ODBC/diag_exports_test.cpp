@@ -68,6 +68,8 @@ protected:
 
     void TearDown() override
     {
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, m_environment));
         EXPECT_EQ(LibraryState::NOT_INITIALIZED, LibraryState::Get());
         DriverTest::TearDown();

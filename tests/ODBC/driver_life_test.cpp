@@ -331,10 +331,9 @@ TEST_F(StartupFailureTest, AFailedStartUpFailsTheAllocationAndTheNextOneStartsAf
         {
             EXPECT_LT(errorsBefore, errorsAfter);
         }
-        else
-        {
-            EXPECT_NE(std::string::npos, errorOutput.find("[ODBC] Driver initialization error: ")) << errorOutput;
-        }
+        // Never on the application's standard error; without a log the
+        // line goes to the trace.
+        EXPECT_EQ("", errorOutput);
 
         // The fault gone, the next allocation starts a whole new driver.
         TestDriverScript::s_failingStep = TestDriverScript::NO_STEP;

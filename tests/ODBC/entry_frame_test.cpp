@@ -11,6 +11,7 @@
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Tools/trace.h"
 
 #include "fp_environment_testing.h"
 #include "odbc_fixture.h"
@@ -25,9 +26,12 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,14 +81,32 @@ struct GateOutcome
     bool m_passed;
     SQLRETURN m_result;
     std::string m_stderr;
+    // What the call added to the trace file, when the trace is on.
+    std::string m_traced;
 };
+
+// The trace file named in "HK7FZ" (level:path), read whole; "" without one.
+std::string TraceText()
+{
+    const char* setting = std::getenv("HK7FZ");
+    const char* colon = (nullptr == setting) ? nullptr : std::strchr(setting, ':');
+    if (nullptr == colon)
+    {
+        return std::string();
+    }
+    std::ostringstream text;
+    text << std::ifstream(colon + 1).rdbuf();
+    return text.str();
+}
 
 GateOutcome RunGate(GateKind in_kind, const char* in_function)
 {
-    GateOutcome outcome{false, 99, ""};
+    GateOutcome outcome{false, 99, "", ""};
+    const std::string tracedBefore = TraceText();
     testing::internal::CaptureStderr();
     outcome.m_passed = LibraryState::PassGate(in_kind, in_function, "CInterface/CInterface.cpp", 321, outcome.m_result);
     outcome.m_stderr = testing::internal::GetCapturedStderr();
+    outcome.m_traced = TraceText().substr(tracedBefore.size());
     return outcome;
 }
 
@@ -100,8 +122,12 @@ protected:
 
 TEST_F(LibraryGateTest, EachStateAndKindOfCallGetsItsLineAndCode)
 {
-    const std::string notYet = "CInterface/CInterface.cpp:SQLExecute:321: Driver not yet initialized!\n";
-    const std::string destroyed = "CInterface/CInterface.cpp:SQLExecute:321: Driver already destroyed!\n";
+    // Run again with the trace named in "HK7FZ": it must then be on.
+    ASSERT_TRUE((nullptr == std::getenv("HK7FZ")) || tavro_trace_on());
+    // Nothing goes to standard error, which is the application's: the line
+    // goes to the trace, when it is on (the program runs again with it on).
+    const std::string notYet = "SQLExecute:321\tDriver not yet initialized! CInterface.cpp\n";
+    const std::string destroyed = "SQLExecute:321\tDriver already destroyed! CInterface.cpp\n";
     struct Case
     {
         LibraryState::State m_state;
@@ -109,7 +135,7 @@ TEST_F(LibraryGateTest, EachStateAndKindOfCallGetsItsLineAndCode)
         GateKind m_kind;
         bool m_passes;
         SQLRETURN m_result;
-        std::string m_stderr;
+        std::string m_traced;
     };
     const std::vector<Case> cases = {
         {LibraryState::NOT_INITIALIZED, false, GateKind::ORDINARY, false, SQL_ERROR, notYet},
@@ -143,7 +169,15 @@ TEST_F(LibraryGateTest, EachStateAndKindOfCallGetsItsLineAndCode)
 
         EXPECT_EQ(c.m_passes, outcome.m_passed) << "case " << i;
         EXPECT_EQ(c.m_result, outcome.m_result) << "case " << i;
-        EXPECT_EQ(c.m_stderr, outcome.m_stderr) << "case " << i;
+        EXPECT_EQ("", outcome.m_stderr) << "case " << i;
+        if (tavro_trace_on())
+        {
+            // Lines buffered before the call may come with it.
+            const bool isTraced = c.m_traced.empty()
+                                      ? (std::string::npos == outcome.m_traced.find("\tDriver "))
+                                      : (std::string::npos != outcome.m_traced.find(c.m_traced));
+            EXPECT_TRUE(isTraced) << "case " << i << ": " << outcome.m_traced;
+        }
         EXPECT_EQ(logged, FerrowTest::ODBCTestEnvironment::Log().Records().size()) << "case " << i;
     }
 }
@@ -158,12 +192,19 @@ SQLRETURN GatedExport(int* io_reached)
 
 TEST_F(LibraryGateTest, ARefusedExportReturnsBeforeItsWorkAndNamesItsOwnFileAndLine)
 {
+    ASSERT_TRUE((nullptr == std::getenv("HK7FZ")) || tavro_trace_on());
     int reached = 0;
+    const std::string tracedBefore = TraceText();
     testing::internal::CaptureStderr();
     EXPECT_EQ(SQL_ERROR, GatedExport(&reached));
-    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ(0, reached);
-    EXPECT_NE(std::string::npos, line.find("entry_frame_test.cpp:SQLRowCount:")) << line;
+    if (tavro_trace_on())
+    {
+        const std::string line = TraceText().substr(tracedBefore.size());
+        EXPECT_NE(std::string::npos, line.find("SQLRowCount:")) << line;
+        EXPECT_NE(std::string::npos, line.find("entry_frame_test.cpp")) << line;
+    }
 
     LibraryState::Set(LibraryState::READY);
     EXPECT_EQ(SQL_SUCCESS, GatedExport(&reached));
@@ -178,7 +219,10 @@ void PrintGateAtExit()
     if (LibraryState::PassGate(GateKind::ORDINARY, "SQLExecute", "unit", 1, result))
     {
         std::fprintf(stderr, "library still ready\n");
+        return;
     }
+    const bool isDestroyed = (LibraryState::DESTROYED == LibraryState::Get());
+    std::fprintf(stderr, "refused %d, %s\n", result, isDestroyed ? "destroyed" : "?");
 }
 
 TEST(LibraryExitDeathTest, TheExitHandlerMarksTheLibraryDestroyed)
@@ -190,7 +234,7 @@ TEST(LibraryExitDeathTest, TheExitHandlerMarksTheLibraryDestroyed)
             LibraryState::RegisterMarkDriverDestroyedOnce();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "unit:SQLExecute:1: Driver already destroyed!");
+        ::testing::ExitedWithCode(0), "^refused -1, destroyed\n$");
 }
 
 TEST(LibraryExitDeathTest, TheExitHandlerIsRegisteredOncePerLoad)

@@ -316,11 +316,8 @@ TEST_F(HandleExportsTest, AFailedFirstAllocationLeavesNoDriverAndTheLibraryNotIn
     testing::internal::CaptureStderr();
     EXPECT_EQ(SQL_ERROR, SQLAllocHandle(SQL_HANDLE_DBC, AsHandle(1), &output));
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_DBC, AsHandle(1)));
-    const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string::npos, lines.find(":SQLAllocHandle:")) << lines;
-    EXPECT_NE(std::string::npos, lines.find(":SQLFreeHandle_IMPL:")) << lines;
-    EXPECT_EQ(2u, static_cast<size_t>(std::count(lines.begin(), lines.end(), '\n'))) << lines;
-    EXPECT_EQ(std::string::npos, lines.find("already destroyed")) << lines;
+    // The refusals' lines go to the trace, never to standard error.
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 
     SQLHANDLE environment = AllocEnvironment();
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
@@ -469,9 +466,14 @@ TEST_F(HandleExportsTest, ObjectsWhoseStatementsHoldATaskAreKeptUntilItIsCollect
     }
     EXPECT_EQ(SQL_SUCCESS, collected);
 
-    // Collected: the connection and its statement go with the environment.
-    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+    // Collected: the environment is still kept while its connection is
+    // allocated; the statement, the connection and then the environment go.
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_ENV, environment));
+    EXPECT_EQ(sequenceError, RecordsOf<Environment>(environment));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
     EXPECT_EQ(nullptr, ObjectHandles<Statement>::Map(statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_ENV, environment));
 }
 
 // Exit handlers run in reverse order of registration: one registered before
@@ -502,20 +504,14 @@ protected:
 
 TEST_F(HandleExportsDeathTest, OnceExitBeganEveryCallIsRefused)
 {
-    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0),
-                ":SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLFreeHandle_IMPL:[0-9]+: Driver already destroyed!\n"
-                "results -1 -1 -1\n");
+    // Refused without a line on standard error.
+    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0), "^results -1 -1 -1\n$");
 }
 
 TEST_F(HandleExportsDeathTest, OnceExitBeganReleasesSucceedSilentlyUnderRelaxedReporting)
 {
     UseSettings("RelaxedErrorReportingDuringUnload=1\n");
-    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0),
-                ":SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                ".*:SQLAllocHandle:[0-9]+: Driver already destroyed!\n"
-                "results -1 -1 0\n");
+    EXPECT_EXIT(ExitAfterTheFirstEnvironment(), ::testing::ExitedWithCode(0), "^results -1 -1 0\n$");
 }
 
 } // namespace

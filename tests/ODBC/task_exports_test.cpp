@@ -528,21 +528,18 @@ TEST_F(TaskExportsTest, DescriptionsOfAnOpenCursorRouteThroughTheAnsiChecks)
     EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement));
 }
 
-// Before the first environment, the gate refuses with a line naming the
-// function that answers: the release body for SQL_DROP.
-TEST(TaskExportsGateTest, TheGateNamesTheReleaseBodyForDrop)
+// Before the first environment, the gate refuses the releases (the release
+// body answers SQL_DROP) and a task-routed call, writing nothing on the
+// application's standard error.
+TEST(TaskExportsGateTest, TheGateRefusesBeforeTheFirstEnvironmentWithoutWritingToStandardError)
 {
     testing::internal::CaptureStderr();
     EXPECT_EQ(SQL_ERROR, SQLFreeStmt(nullptr, SQL_DROP));
     EXPECT_EQ(SQL_ERROR, SQLFreeStmt(nullptr, SQL_CLOSE));
     EXPECT_EQ(SQL_ERROR, SQLDisconnect(nullptr));
     EXPECT_EQ(SQL_ERROR, SQLExecDirectW(nullptr, nullptr, 0));
-    const std::string output = testing::internal::GetCapturedStderr();
-    for (const char* name : {":SQLFreeHandle_IMPL:", ":SQLFreeStmt:", ":SQLDisconnect:", ":SQLExecDirectW:"})
-    {
-        EXPECT_NE(std::string::npos, output.find(name)) << name << " in " << output;
-    }
-    EXPECT_NE(std::string::npos, output.find("Driver not yet initialized!"));
+    // Their lines go to the trace when it is on, never to standard error.
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -445,6 +446,56 @@ TEST_P(ProductFetchCancelTest, EndsARunningFetch)
     EXPECT_LT(fetched.load(), 1000000);
     EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
 }
+
+class ProductFetchLoopCancelTest : public ProductCancelTest, public ::testing::WithParamInterface<Transport>
+{
+};
+
+// SQLCancel once, at a random moment, while another thread reads a long
+// result row by row: the fetch it meets answers HY008 (or its row, had it
+// finished; the loop may then read on to SQL_NO_DATA), never a sequence
+// error. FERROW_FETCH_CANCEL_ROUNDS raises the rounds.
+TEST_P(ProductFetchLoopCancelTest, AFetchTheCancelMeetsAnswersHY008OrItsRows)
+{
+    const char* configured = std::getenv("FERROW_FETCH_CANCEL_ROUNDS");
+    const int rounds = (nullptr == configured) ? 15 : std::max(1, std::atoi(configured));
+    ConnectOver(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    std::mt19937 random(20261231u);
+    std::uniform_int_distribution<int> pause(50, 300);
+    for (int round = 0; round < rounds && !HasFailure(); ++round)
+    {
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLExecDirect(m_statement,
+                                Text("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+                                     "SELECT i FROM n"),
+                                SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        SQLRETURN result = SQL_SUCCESS;
+        Diagnostic diagnostic;
+        std::thread fetching([&] {
+            while (SQL_SUCCESS == (result = SQLFetch(m_statement)))
+            {
+            }
+            diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+        const SQLRETURN cancelled = SQLCancel(m_statement);
+        fetching.join();
+        EXPECT_TRUE(SQL_SUCCEEDED(cancelled)) << "round " << round + 1;
+        if (SQL_NO_DATA != result)
+        {
+            EXPECT_EQ(SQL_ERROR, result) << "round " << round + 1;
+            EXPECT_EQ("HY008", diagnostic.m_state) << "round " << round + 1 << ": " << diagnostic.m_message;
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    // The statement serves on.
+    ExpectTheHandleServesTheNextStatement();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductFetchLoopCancelTest, ::testing::Values(kBinary, kTls, kHttp, kHttps),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Transports, ProductFetchCancelTest, ::testing::Values(kBinary, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });

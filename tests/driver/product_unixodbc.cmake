@@ -64,6 +64,12 @@ if(FERROW_UNIXODBC_LIBRARY)
   # its connection, under each of unixODBC's thread protections.
   ferrow_unixodbc_test(drune_product_teardown_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_teardown_threads_test.cpp THREADS)
+  # Calls of several threads on the same handles: a pool handing its
+  # connections from thread to thread, releases refused beside a connect,
+  # diagnostics read while their statement goes, an environment kept while
+  # a connection of it is allocated, an attribute set beside an execution.
+  ferrow_unixodbc_test(drune_product_handle_calls_threads_tests
+    ${CMAKE_CURRENT_SOURCE_DIR}/product_handle_calls_threads_test.cpp THREADS)
   target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
     ${PROJECT_SOURCE_DIR}/tests/common)
   # The cancel storm: statements on several threads of two connections, each
@@ -89,7 +95,7 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
   foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
           drune_product_direct_cells_tests drune_product_teardown_threads_tests
-          drune_product_cancel_storm_threads_tests)
+          drune_product_cancel_storm_threads_tests drune_product_handle_calls_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
     add_dependencies(${program} ferrowodbc64)
