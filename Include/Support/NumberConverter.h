@@ -31,8 +31,9 @@
 //   buffer forms (value, length, buffer) write the text right-aligned so that
 //   it ends just before a NUL at buffer[length - 1], leave the bytes in front
 //   untouched and return the first character; text that does not fit raises
-//   NumberConversionInvalidDataException "NumToStrConvFailed". Fill a field of
-//   w bytes with '0' and pass length w + 1 to get a zero-padded field.
+//   NumberConversionInvalidDataException "NumToStrConvFailed" naming the
+//   number. Fill a field of w bytes with '0' and pass length w + 1 to get a
+//   zero-padded field.
 //   Floating point: at most 7 (float) or 15 (double) significant digits,
 //   exponents of three digits ("1e+020"), and "NaN", "INFINITY", "-INFINITY".
 

@@ -25,6 +25,20 @@ yyscan_t ScannerOf(void* in_scanner)
     return static_cast<yyscan_t>(in_scanner);
 }
 
+bool IsWordByte(char in_byte)
+{
+    const unsigned char byte = static_cast<unsigned char>(in_byte);
+    return (0x80 <= byte) || ('_' == byte) || (('0' <= byte) && (byte <= '9')) ||
+           (('A' <= byte) && (byte <= 'Z')) || (('a' <= byte) && (byte <= 'z'));
+}
+
+// The closing bytes of a parenthesised expression, a character literal and
+// the three quoted names.
+bool IsOperandCloser(char in_byte)
+{
+    return (')' == in_byte) || ('\'' == in_byte) || ('"' == in_byte) || ('`' == in_byte) || (']' == in_byte);
+}
+
 } // namespace
 
 PSLexer::PSLexer() : m_scanner(nullptr), m_bufferState(nullptr)
@@ -111,6 +125,33 @@ int PSLexer::QuotedIdentifier(PSAbstractParseTreeBuilder& in_builder, const PSLi
                                                                                         __FILE__, __LINE__));
     in_checker.CheckMaxIdentifierLen(out_text);
     return T_QIDENTIFIER;
+}
+
+bool PSLexer::FollowsOperand(const char* in_start, const char* in_token)
+{
+    if (in_token <= in_start)
+    {
+        return false;
+    }
+    const char* wordEnd = in_token;
+    if (IsOperandCloser(*(wordEnd - 1)))
+    {
+        return true;
+    }
+    const char* wordStart = wordEnd;
+    while ((in_start < wordStart) && IsWordByte(*(wordStart - 1)))
+    {
+        --wordStart;
+    }
+    if (wordStart == wordEnd)
+    {
+        return false;
+    }
+    // A keyword such as SELECT or FROM may be followed by a bracketed name
+    // without a blank; a relaxed keyword stands for a name.
+    const PSKeyword* keyword = FindKeyword(
+        wordStart, Support::tavro_number_cast_throw<size_t>(wordEnd - wordStart, __func__, __FILE__, __LINE__));
+    return !keyword || keyword->m_isRelaxed;
 }
 
 void PSLexer::RaiseScannerFailure(const char*)

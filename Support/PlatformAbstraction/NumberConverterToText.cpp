@@ -5,6 +5,7 @@
 
 #include "Support/Exceptions/ProductException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/LocalizableDiagnostic.h"
 #include "Support/Tavro.h"
 #include "Tools/pow10.h"
 
@@ -159,9 +160,12 @@ void WriteDigitsThatFit(M in_magnitude, unsigned short in_length, char* io_buffe
     io_buffer[room] = '\0';
 }
 
-[[noreturn]] void RaiseDoesNotFit()
+// The message names the number that found no room.
+template <class T>
+[[noreturn]] void RaiseDoesNotFit(T in_value)
 {
-    TAVROTHROW(NumberConversionInvalidDataException(tavro_wstring(L"NumToStrConvFailed")));
+    TAVROTHROW(NumberConversionInvalidDataException(
+        LocalizableDiagnostic(SUPPORT_ERROR, tavro_wstring(L"NumToStrConvFailed"), {IntegerToWString(in_value)})));
 }
 
 } // namespace
@@ -229,7 +233,7 @@ char* NumberConverter::ConvertToString(T in_value, unsigned short in_length, cha
     if (needed > in_length)
     {
         WriteDigitsThatFit(magnitude, in_length, io_buffer);
-        RaiseDoesNotFit();
+        RaiseDoesNotFit(in_value);
     }
     char* const end = io_buffer + in_length - 1;
     *end = '\0';

@@ -161,6 +161,15 @@ TEST(Date, TextForm)
     TDWDate marker;
     marker.Set("x", 1, false);
     EXPECT_EQ("NumToStrConvFailed", RaisedBy([&] { marker.ToString(); }).key);
+    // A year past 9999 (the server's next day after 9999-12-31) has no
+    // text; the message names the year.
+    TDWDate past(9999, 12, 31);
+    past.Year = 10000;
+    past.Month = 1;
+    past.Day = 1;
+    const ValueTesting::Raised raised = RaisedBy([&] { past.ToString(); });
+    EXPECT_EQ("NumToStrConvFailed", raised.key);
+    EXPECT_EQ(ValueTesting::Params({"10000"}), raised.params);
 }
 
 TEST(Date, FieldConstructorAndCalendarRules)

@@ -4,6 +4,7 @@
 // threshold in narrow and wide encodings, integers, numeric structures and
 // raw bytes.
 
+#include "ExceptionTesting.h"
 #include "conversion_testing.h"
 #include "interval_conversion_testing.h"
 #include "numeric_conversion_testing.h"
@@ -531,6 +532,10 @@ TEST_F(IntervalResultTest, ALeadingFieldBeyondItsPrecisionCannotBeWritten)
 {
     const std::string value = ValueBytes<TDW_SQL_INTERVAL_DAY>({123}, 0, true);
     EXPECT_THROW(Fetch(SQL_INTERVAL_DAY, value, SQL_C_CHAR, 20, -1, -1, -1, 2), NumberConversionInvalidDataException);
+    // The message names the field that found no room, as written.
+    EXPECT_EQ("NumToStrConvFailed|-123", FerrowTest::RaisedErrorText([&] {
+                                             Fetch(SQL_INTERVAL_DAY, value, SQL_C_CHAR, 20, -1, -1, -1, 2);
+                                         }).substr(std::to_string(SUPPORT_ERROR).size() + 1));
     EXPECT_EQ(std::vector<unsigned char>(20, UNTOUCHED), m_buffer);
     EXPECT_EQ(NONE, OutcomeOf(Fetch(SQL_INTERVAL_DAY, value, SQL_C_CHAR, 20, -1, -1, -1, 3)));
     EXPECT_EQ("-123", Text());

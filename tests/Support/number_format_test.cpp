@@ -127,17 +127,18 @@ TEST(IntegerText, BufferFormWritesAtTheRightEnd)
 TEST(IntegerText, BufferFormRaisesWhenTheTextDoesNotFit)
 {
     char buffer[16];
-    const auto expectNoRoom = [](const NumberTesting::RaisedError& in_raised) {
+    // The message names the number that found no room.
+    const auto expectNoRoom = [](const NumberTesting::RaisedError& in_raised, const std::string& in_number) {
         EXPECT_EQ(in_raised.type, "InvalidData");
         EXPECT_EQ(in_raised.key, "NumToStrConvFailed");
-        EXPECT_TRUE(in_raised.parameters.empty());
+        EXPECT_EQ(in_raised.parameters, std::vector<std::string>{in_number});
     };
-    expectNoRoom(Capture([&] { NC::ConvertToString<int>(-5, 2, buffer); }));
-    expectNoRoom(Capture([&] { NC::ConvertToString<int>(10, 2, buffer); }));
-    expectNoRoom(Capture([&] { NC::ConvertToString<int>(0, 1, buffer); }));
-    expectNoRoom(Capture([&] { NC::ConvertToString<int>(0, 0, buffer); }));
-    expectNoRoom(Capture([&] { NC::ConvertToString<unsigned short>(65535, 5, buffer); }));
-    expectNoRoom(Capture([&] { NC::ConvertUInt32ToString(4294967295u, 10, buffer); }));
+    expectNoRoom(Capture([&] { NC::ConvertToString<int>(-5, 2, buffer); }), "-5");
+    expectNoRoom(Capture([&] { NC::ConvertToString<int>(10, 2, buffer); }), "10");
+    expectNoRoom(Capture([&] { NC::ConvertToString<int>(0, 1, buffer); }), "0");
+    expectNoRoom(Capture([&] { NC::ConvertToString<int>(0, 0, buffer); }), "0");
+    expectNoRoom(Capture([&] { NC::ConvertToString<unsigned short>(65535, 5, buffer); }), "65535");
+    expectNoRoom(Capture([&] { NC::ConvertUInt32ToString(4294967295u, 10, buffer); }), "4294967295");
     EXPECT_STREQ(NC::ConvertUInt32ToString(4294967295u, 11, buffer), "4294967295");
 
     // What was written before the room ran out stays: the NUL and the lowest
@@ -156,7 +157,7 @@ TEST(IntegerText, BufferFormRaisesWhenTheTextDoesNotFit)
     for (const auto& c : partial)
     {
         std::memset(buffer, '#', sizeof buffer);
-        expectNoRoom(Capture([&] { NC::ConvertToString<int>(c.value, c.length, buffer); }));
+        expectNoRoom(Capture([&] { NC::ConvertToString<int>(c.value, c.length, buffer); }), std::to_string(c.value));
         EXPECT_EQ(std::string(buffer, 6), std::string(c.bytes, 6)) << c.value << " in " << c.length;
     }
 }

@@ -376,7 +376,8 @@ TEST_F(SqlToSqlIntervalTest, IntervalsAsText)
     }
     // A fraction wider than its precision has no text.
     SqlData& wide = Interval(TDW_SQL_INTERVAL_SECOND, Make({{U::SECOND, 1}}, 1234), 9, 2);
-    EXPECT_EQ("NumToStrConvFailed", RaisedKey([&] { Run(wide, TextHolder(TDW_SQL_VARCHAR, ENC_UTF_8)); }));
+    EXPECT_EQ(std::to_string(SUPPORT_ERROR) + "|NumToStrConvFailed|1234",
+              FerrowTest::RaisedErrorText([&] { Run(wide, TextHolder(TDW_SQL_VARCHAR, ENC_UTF_8)); }));
 }
 
 TEST_F(SqlToSqlIntervalTest, LeadingFieldsPaddedWhenSwitchedOn)

@@ -45,6 +45,11 @@ public:
     static int QuotedIdentifier(PSAbstractParseTreeBuilder& in_builder, const PSLimitChecker& in_checker,
                                 const char* in_name, size_t in_length, char*& out_text);
 
+    // Whether the byte before in_token (inside the text from in_start)
+    // ends an operand: a name, a literal or a closing parenthesis, with no
+    // blank between. A bracket there opens a subscript, not a name.
+    static bool FollowsOperand(const char* in_start, const char* in_token);
+
     // The scanner's fatal errors (only when its memory runs out): raises
     // PSParserLogicException "LexerScannerInitFail".
     [[noreturn]] static void RaiseScannerFailure(const char* in_message);

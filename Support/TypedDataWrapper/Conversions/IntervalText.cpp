@@ -1,10 +1,14 @@
 #include "Support/TypedDataWrapper/Conversions/IntervalText.h"
 
+#include "Support/Exceptions/ProductException.h"
+#include "Support/Exceptions/TavroThrow.h"
+#include "Support/LocalizableDiagnostic.h"
 #include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/ConversionUtilities.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Tavro {
 namespace Support {
@@ -24,7 +28,33 @@ char SeparatorBefore(IntervalUnit in_unit)
     }
 }
 
+[[noreturn]] void RaiseDoesNotFit(const std::string& in_number)
+{
+    TAVROTHROW(NumberConversionInvalidDataException(
+        LocalizableDiagnostic(SUPPORT_ERROR, tavro_wstring(L"NumToStrConvFailed"), {tavro_wstring(in_number)})));
+}
+
 } // namespace
+
+void RaiseIntervalFieldDoesNotFit(IntervalKind in_kind, const IntervalFields& in_fields, IntervalTextStatus in_status)
+{
+    if (IntervalTextStatus::FIELD_TOO_LONG == in_status)
+    {
+        for (int index = UnitIndex(in_kind.first) + 1; index <= UnitIndex(in_kind.last); ++index)
+        {
+            if (in_fields.units[index] >= 100)
+            {
+                RaiseDoesNotFit(std::to_string(in_fields.units[index]));
+            }
+        }
+    }
+    RaiseDoesNotFit(std::to_string(in_fields.fraction));
+}
+
+void RaiseLeadingFieldDoesNotFit(IntervalKind in_kind, const IntervalFields& in_fields)
+{
+    RaiseDoesNotFit((in_fields.isNegative ? "-" : "") + std::to_string(in_fields[in_kind.first]));
+}
 
 int FractionDigits(uint32_t in_fraction)
 {

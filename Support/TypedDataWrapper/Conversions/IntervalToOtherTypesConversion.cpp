@@ -38,11 +38,6 @@ uint64_t RescaleFractionDown(uint32_t in_fraction, int in_from, int in_to, bool&
     return in_fraction / divisor;
 }
 
-[[noreturn]] void RaiseTextDoesNotFit()
-{
-    TAVROTHROW(NumberConversionInvalidDataException(tavro_wstring(L"NumToStrConvFailed")));
-}
-
 // The text of a result value. A value outside its own type's precisions
 // cannot be written as that type's text and raises.
 IntervalText ResultText(IntervalKind in_kind, const IntervalFields& in_value, uint64_t in_leadingPrecision,
@@ -52,13 +47,14 @@ IntervalText ResultText(IntervalKind in_kind, const IntervalFields& in_value, ui
         NumberConverter::GetNumberOfDigits(in_value[in_kind.first]) + (in_value.isNegative ? 1u : 0u);
     if (leadingWidth > in_leadingPrecision + 1)
     {
-        RaiseTextDoesNotFit();
+        RaiseLeadingFieldDoesNotFit(in_kind, in_value);
     }
     IntervalText text;
-    if (IntervalTextStatus::WRITTEN !=
-        FormatIntervalText(in_kind, in_value, in_leadingPrecision, in_fractionDigits, text))
+    const IntervalTextStatus status =
+        FormatIntervalText(in_kind, in_value, in_leadingPrecision, in_fractionDigits, text);
+    if (IntervalTextStatus::WRITTEN != status)
     {
-        RaiseTextDoesNotFit();
+        RaiseIntervalFieldDoesNotFit(in_kind, in_value, status);
     }
     return text;
 }

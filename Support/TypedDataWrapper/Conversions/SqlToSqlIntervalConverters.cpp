@@ -200,10 +200,11 @@ AutoPtr<ConversionResult> IntervalToText(const IntervalFields& in_fields, Interv
     }
     IntervalText text;
     const int fractionDigits = in_kind.HasSeconds() ? SecondsPrecision(in_source) : 0;
-    if (IntervalTextStatus::WRITTEN != FormatIntervalText(in_kind, in_fields, leadingPrecision, fractionDigits, text))
+    const IntervalTextStatus status = FormatIntervalText(in_kind, in_fields, leadingPrecision, fractionDigits, text);
+    if (IntervalTextStatus::WRITTEN != status)
     {
         // A fraction wider than its precision has no text.
-        TAVROTHROW(NumberConversionInvalidDataException(tavro_wstring(L"NumToStrConvFailed")));
+        RaiseIntervalFieldDoesNotFit(in_kind, in_fields, status);
     }
     SqlToSql::WriteText(text.chars, text.length, io_target, in_wide);
     return AutoPtr<ConversionResult>();

@@ -156,6 +156,40 @@ TEST(LexerTest, TokensTextsAndColumns)
     }
 }
 
+// A bracket written straight after a name, a literal or a closing
+// parenthesis opens a subscript and is scanned alone; after a blank, a
+// keyword, a point or punctuation it opens a bracketed name.
+TEST(LexerTest, ABracketAfterAnOperandIsNoName)
+{
+    const std::vector<LexerCase> cases = {
+        {"arr[1]", {{T_IDENTIFIER, "arr", 2, 4}, {'[', nullptr, 5, 5}, {T_USINT_LIT, "1", 6, 6}, {']', nullptr, 7, 7}}},
+        {"m['k']", {{T_IDENTIFIER, "m", 2, 2}, {'[', nullptr, 3, 3}, {T_CHAR_STR_LIT, "'k'", 4, 6}, {']', nullptr, 7, 7}}},
+        {"f(x)[0]",
+         {{T_IDENTIFIER, "f", 2, 2}, {'(', nullptr, 3, 3}, {T_IDENTIFIER, "x", 4, 4}, {')', nullptr, 5, 5},
+          {'[', nullptr, 6, 6}, {T_USINT_LIT, "0", 7, 7}, {']', nullptr, 8, 8}}},
+        {"`a`[0] \"b\"[0] [c][0] 's'[0] 1.5[0] t.arr[0] year[0]",
+         {{T_QIDENTIFIER, "a", 2, 4}, {'[', nullptr, 5, 5}, {T_USINT_LIT, "0", 6, 6}, {']', nullptr, 7, 7},
+          {T_QIDENTIFIER, "b", 9, 11}, {'[', nullptr, 12, 12}, {T_USINT_LIT, "0", 13, 13}, {']', nullptr, 14, 14},
+          {T_QIDENTIFIER, "c", 16, 18}, {'[', nullptr, 19, 19}, {T_USINT_LIT, "0", 20, 20}, {']', nullptr, 21, 21},
+          {T_CHAR_STR_LIT, "'s'", 23, 25}, {'[', nullptr, 26, 26}, {T_USINT_LIT, "0", 27, 27}, {']', nullptr, 28, 28},
+          {T_DECNUM_LIT, "1.5", 30, 32}, {'[', nullptr, 33, 33}, {T_USINT_LIT, "0", 34, 34}, {']', nullptr, 35, 35},
+          {T_IDENTIFIER, "t", 37, 37}, {'.', nullptr, 38, 38}, {T_IDENTIFIER, "arr", 39, 41}, {'[', nullptr, 42, 42},
+          {T_USINT_LIT, "0", 43, 43}, {']', nullptr, 44, 44},
+          {T_YEAR, "year", 46, 49}, {'[', nullptr, 50, 50}, {T_USINT_LIT, "0", 51, 51}, {']', nullptr, 52, 52}}},
+        {"[a] arr [x] SELECT[s]FROM[t] t.[c] ([p]),[q]=[r]",
+         {{T_QIDENTIFIER, "a", 2, 4}, {T_IDENTIFIER, "arr", 6, 8}, {T_QIDENTIFIER, "x", 10, 12},
+          {T_SELECT, nullptr, 14, 19}, {T_QIDENTIFIER, "s", 20, 22}, {T_FROM, nullptr, 23, 26},
+          {T_QIDENTIFIER, "t", 27, 29}, {T_IDENTIFIER, "t", 31, 31}, {'.', nullptr, 32, 32},
+          {T_QIDENTIFIER, "c", 33, 35}, {'(', nullptr, 37, 37}, {T_QIDENTIFIER, "p", 38, 40}, {')', nullptr, 41, 41},
+          {',', nullptr, 42, 42}, {T_QIDENTIFIER, "q", 43, 45}, {T_EQ, nullptr, 46, 46}, {T_QIDENTIFIER, "r", 47, 49}}},
+    };
+    for (const LexerCase& testCase : cases)
+    {
+        Scan scan(testCase.m_text);
+        EXPECT_EQ(testCase.m_tokens, scan.All()) << testCase.m_text;
+    }
+}
+
 TEST(LexerTest, VendorEscapesEndTheInputWhenNotRead)
 {
     for (const char* text : {"1 { 2", "1 --(* 2", "1 {escape 2"})

@@ -72,6 +72,15 @@ TEST(ParseTest, SelectListsWithoutFrom)
     EXPECT_EQ(Outline("SELECT 1"), Outline("SELECT 1 /* open"));
 }
 
+// Bracketed names keep their places: a column, a table, a qualified name
+// and an alias after a blank, also written without blanks after keywords.
+TEST(ParseTest, BracketedNamesStayNames)
+{
+    EXPECT_EQ(Outline("SELECT a AS x FROM t"), Outline("SELECT [a] [x] FROM [t]"));
+    EXPECT_EQ(Outline("SELECT a AS x FROM t"), Outline("SELECT[a]AS[x]FROM[t]"));
+    EXPECT_EQ(Outline("SELECT t.a FROM s.t WHERE a = b"), Outline("SELECT [t].[a] FROM [s].[t] WHERE [a]=[b]"));
+}
+
 struct ErrorCase
 {
     std::string m_text;
@@ -89,6 +98,11 @@ TEST(ParseTest, SyntaxErrorsMarkTheStatement)
         {"SELECT '\xC3\xA9' @", {"syntax error", "SELECT '\xC3\xA9' @<<< ??? >>>"}},
         // A brace ends nothing here: the entry always reads vendor escapes.
         {"SELECT 1 {", {"syntax error", "SELECT 1 {<<< ??? >>>"}},
+        // Spark's subscripts are no aliases: the engine refuses them, and
+        // the statement goes to the server as written.
+        {"SELECT arr[1] FROM t", {"syntax error", "SELECT arr[<<< ??? >>>1] FROM t"}},
+        {"SELECT m['k'] FROM t", {"syntax error", "SELECT m[<<< ??? >>>'k'] FROM t"}},
+        {"SELECT array(1, 2)[0]", {"syntax error", "SELECT array(1, 2)[<<< ??? >>>0]"}},
     };
     for (const ErrorCase& testCase : cases)
     {

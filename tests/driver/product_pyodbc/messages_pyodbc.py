@@ -2,11 +2,11 @@
 cause in the user's words, read whole as pyodbc shows it (the first
 diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
-range by its column and row; a statement the SQL engine cannot parse
-under one engine tag; an HTTP sign-in refused without a message, naming UID
-and PWD. A table of provoked refusals, each read whole (SQLSTATE, native
-code, text naming the key that changes it), once however often the driver
-tried, the failure's cause first; the information types and column
+range by its column and row; a date past 9999 by its value; a statement
+the SQL engine cannot parse under one engine tag; an HTTP sign-in refused
+without a message, naming UID and PWD. A table of provoked refusals, each
+read whole (SQLSTATE, native code, text naming the key that changes it),
+once however often the driver tried, the failure's cause first; the information types and column
 attributes no one defines, the same through the ANSI and the wide calls.
 Through unixODBC and the product library against ferrow-hs2-server
 children on 127.0.0.1 at free ports."""
@@ -217,6 +217,23 @@ class Messages(unittest.TestCase):
         self.assertEqual("22003", raised.exception.args[0])
         self.assertEqual("[Tavro][Support] (3005) Numeric value out of range (column 1, row 1).",
                          shown(raised.exception))
+
+    def test_a_date_past_9999_names_its_value(self):
+        # The driver's dates end at 9999-12-31; Spark's next day has no
+        # text in them. Arrow batches are converted at the fetch, rows when
+        # the value is read; either way the message is whole, on both roads.
+        server = self.serve(["--no-sasl"])
+        cases = [
+            ("arrow", "", "HY000", "[Tavro][Support] (3092) The number 10000 does not fit the text buffer."),
+            ("rows", ";EnableArrow=0", "22007", '[Tavro][Support] (3007) Invalid date format: "10000-01-01".'),
+        ]
+        for name, keys, state, expected in cases:
+            for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
+                with self.subTest(name, road=road):
+                    got_state, message = self.refusal(
+                        base.connection_text(server.port) + ";" + road + keys,
+                        "SELECT 1 AS n, DATE '9999-12-31' + INTERVAL '1' DAY AS d")
+                    self.assertEqual((state, expected), (got_state, message))
 
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes

@@ -132,9 +132,9 @@ class SparkFunctions(unittest.TestCase):
                            "(2, 0.0, 0.0, 0.0, 'x', NULL, NULL, NULL, NULL)")
             dec = decimal.Decimal
             # The driver's own road answers these itself, otherwise than
-            # Spark: it reads arr[1] as the column arr named 1, types ROUND
-            # of a DECIMAL at negative places an INT, and refuses sqrt(-1)
-            # with 22003. The server's answers are read on the native road.
+            # Spark: it types ROUND of a DECIMAL at negative places an INT,
+            # and refuses sqrt(-1) with 22003. The server's answers are read
+            # on the native road. Subscripts go to the server on both.
             NATIVE_ONLY = True
             # expression, the row's id, Spark's value (its text for a
             # DECIMAL, which keeps its type's scale), Python type, DECIMAL
@@ -155,8 +155,8 @@ class SparkFunctions(unittest.TestCase):
                 ("substr('hello', 2, -1)", 1, "", str, None, None),
                 ("sqrt(-1)", 1, NAN, float, None, None, NATIVE_ONLY),
                 ("array(1, 2)[0]", 1, 1, int, None, "array(1, 2)[0]"),
-                ("arr[1]", 1, 4, int, None, "arr[1]", NATIVE_ONLY),
-                ("arr[2]", 1, None, int, None, "arr[2]", NATIVE_ONLY),
+                ("arr[1]", 1, 4, int, None, "arr[1]"),
+                ("arr[2]", 1, None, int, None, "arr[2]"),
                 ("map('k', 1)['k']", 1, 1, int, None, None),
                 ("CAST(dt AS TIMESTAMP_NTZ)", 1, datetime.datetime(2024, 2, 29), datetime.datetime, None,
                  "CAST(dt AS TIMESTAMP_NTZ)"),

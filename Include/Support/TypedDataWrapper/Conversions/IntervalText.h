@@ -48,6 +48,16 @@ enum class IntervalTextStatus
 IntervalTextStatus FormatIntervalText(IntervalKind in_kind, const IntervalFields& in_fields, uint64_t in_padPrecision,
                                       int in_fractionDigits, IntervalText& out_text);
 
+/// Raises the number formatter's "NumToStrConvFailed" naming the field that
+/// kept FormatIntervalText (which answered in_status) from writing: the
+/// first field after the leading one of three digits or more, else the
+/// fraction.
+[[noreturn]] void RaiseIntervalFieldDoesNotFit(IntervalKind in_kind, const IntervalFields& in_fields,
+                                               IntervalTextStatus in_status);
+
+/// Raises "NumToStrConvFailed" naming the leading field, signed as written.
+[[noreturn]] void RaiseLeadingFieldDoesNotFit(IntervalKind in_kind, const IntervalFields& in_fields);
+
 /// The number of decimal digits of a fraction; 0 for no fraction.
 int FractionDigits(uint32_t in_fraction);
 
