@@ -11,6 +11,9 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace Tavro {
 namespace Drune {
 
@@ -238,6 +241,11 @@ DruneCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType, SqlTypeMetad
     return MakeType(WiderCommonType(SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
+SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceNegateType(SqlTypeMetadata* in_operandType)
+{
+    return MakeType(NegationResult(SparkTypeOf(*in_operandType)));
+}
+
 SQLEngine::ICoercionHandler::TypeResult
 DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function, SqlTypeMetadata* in_operandType)
 {
@@ -255,6 +263,18 @@ DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_func
 Support::tavro_wstring DruneCoercionHandler::GetTimeLiteralDate()
 {
     return Support::tavro_wstring(TIME_LITERAL_DAY);
+}
+
+int16_t DruneCoercionHandler::GetIntegerLiteralType(unsigned long long in_value)
+{
+    if (in_value <= static_cast<unsigned long long>(std::numeric_limits<int32_t>::max()))
+    {
+        return SQL_INTEGER;
+    }
+    // Past the BIGINT range Spark's literal is a DECIMAL: the engine's own
+    // typing stands.
+    return (in_value <= static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())) ? int16_t(SQL_BIGINT)
+                                                                                               : int16_t(0);
 }
 
 } // namespace Drune

@@ -31,17 +31,16 @@ TEXT = "text"  # any character type
 ROWS = [(1, "Ada", 10, 1.5), (2, "Grace", 20, 2.5), (3, None, 30, None)]
 
 # Statement, the type each marker is described as (TEXT for a character
-# type). The engine types a literal as small a number as it is: 0 is a
-# SMALLINT.
+# type). An integer literal is an INT, as Spark types it.
 DESCRIBED = [
-    ("SELECT COALESCE(NULLIF(?, 0), -1)", [SQL_SMALLINT]),
-    ("SELECT NULLIF(?, 0) + 1", [SQL_SMALLINT]),
-    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [SQL_SMALLINT]),
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", [SQL_INTEGER]),
+    ("SELECT NULLIF(?, 0) + 1", [SQL_INTEGER]),
+    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [SQL_INTEGER]),
     ("SELECT COALESCE(NULLIF(?, 0.5), 1.5)", [SQL_DECIMAL]),
     ("SELECT COALESCE(NULLIF(?, id), -1) FROM p", [SQL_INTEGER]),
     ("SELECT COALESCE(NULLIF(?, x), 0) FROM p", [SQL_DOUBLE]),
     ("SELECT NULLIF(id, ?) + 1 FROM p", [SQL_INTEGER]),
-    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", [SQL_SMALLINT]),
+    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", [SQL_INTEGER]),
     ("SELECT COALESCE(?, 'dflt')", [TEXT]),
     ("SELECT id FROM p WHERE name = COALESCE(?, name)", [TEXT]),
     ("SELECT COALESCE(?, ?, 'x')", [TEXT, TEXT]),
