@@ -48,6 +48,10 @@ DESCRIBED = [
     ("SELECT COALESCE(?, grp, x) FROM p", [SQL_DOUBLE]),
     ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
     ("INSERT INTO p (id, name, grp) VALUES (?, ?, ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
+    # A selected marker fills the column at its position, as in VALUES.
+    ("INSERT INTO p (name, id) SELECT ?, ?", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p SELECT ?, ?, ?, ?", [SQL_INTEGER, TEXT, SQL_INTEGER, SQL_DOUBLE]),
+    ("INSERT INTO p (x, name) SELECT ?, ? FROM p WHERE id = 1", [SQL_DOUBLE, TEXT]),
     # Nothing determines these: the default.
     ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
 ]
@@ -76,6 +80,8 @@ QUERIES = [
 CHANGES = [
     ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [(4, "Bartholomew", 40), (5, None, 50)],
      ROWS + [(4, "Bartholomew", 40, None), (5, "none", 50, None)]),
+    ("INSERT INTO p (name, id) SELECT ?, ?", [("Bartholomew", 4), ("Ed", 5)],
+     ROWS + [(4, "Bartholomew", None, None), (5, "Ed", None, None)]),
     ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
      [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
     ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],
