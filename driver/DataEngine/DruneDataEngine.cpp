@@ -286,7 +286,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
-        return NativeExecutor(text);
+        return NativeExecutor(WithBackendTableNames(text));
     }
     m_nativeQuery = text;
     RemoveSparkCatalogFromEngineQuery();
@@ -316,9 +316,18 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))
     {
-        return NativeExecutor(createTableAsSelect);
+        return NativeExecutor(WithBackendTableNames(createTableAsSelect));
     }
-    return NativeExecutor(m_nativeQuery);
+    return NativeExecutor(WithBackendTableNames(m_nativeQuery));
+}
+
+std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)
+{
+    if (!m_settings.m_enableTempTable || (std::string::npos == in_text.find('#')))
+    {
+        return in_text;
+    }
+    return m_statement.GetTemporaryTableManager()->WithBackendTableNames(in_text, m_currentDatabase);
 }
 
 std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sqlQuery)
