@@ -91,6 +91,12 @@ public:
     // where it fits); 0, unless a handler says otherwise, keeps the engine's
     // typing by size.
     virtual int16_t GetIntegerLiteralType(unsigned long long in_value);
+    // The fraction digits of every TIMESTAMP the data source computes (a
+    // literal's, CURRENT_TIMESTAMP's and the other functions' results),
+    // whatever a literal's text or a precision argument writes; -1, unless a
+    // handler says otherwise, keeps the engine's (the literal's digits, the
+    // argument).
+    virtual int16_t GetTimestampFractionDigits();
 };
 
 // The engine's default: declines every decision, so its own rules apply.

@@ -33,6 +33,11 @@ int16_t ICoercionHandler::GetIntegerLiteralType(unsigned long long)
     return 0;
 }
 
+int16_t ICoercionHandler::GetTimestampFractionDigits()
+{
+    return -1;
+}
+
 ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceComparisonType(SqlTypeMetadata*, SqlTypeMetadata*, uint32_t,
                                                                          uint32_t)
 {

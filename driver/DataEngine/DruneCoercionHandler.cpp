@@ -51,6 +51,10 @@ const CastTarget CAST_TARGETS[] = {
     {L"DECIMAL", SQL_DECIMAL, CastResult::DECIMAL},
     {L"DATE", SQL_TYPE_DATE, CastResult::PLAIN},
     {L"TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    // Spark's timestamps without and with the session's time zone, both
+    // described as its TIMESTAMP.
+    {L"TIMESTAMP_NTZ", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    {L"TIMESTAMP_LTZ", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
     {L"BINARY", SQL_VARBINARY, CastResult::BINARY},
     {L"STRING", SQL_VARCHAR, CastResult::TEXT},
     {L"VARCHAR", SQL_VARCHAR, CastResult::TEXT},
@@ -263,6 +267,11 @@ DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_func
 Support::tavro_wstring DruneCoercionHandler::GetTimeLiteralDate()
 {
     return Support::tavro_wstring(TIME_LITERAL_DAY);
+}
+
+int16_t DruneCoercionHandler::GetTimestampFractionDigits()
+{
+    return TIMESTAMP_FRACTION_DIGITS;
 }
 
 int16_t DruneCoercionHandler::GetIntegerLiteralType(unsigned long long in_value)

@@ -51,6 +51,8 @@ public:
     Support::tavro_wstring GetTimeLiteralDate() override;
     // Spark types an integer literal as an INT where it fits, else a BIGINT.
     int16_t GetIntegerLiteralType(unsigned long long in_value) override;
+    // The server's TIMESTAMP holds microseconds.
+    int16_t GetTimestampFractionDigits() override;
 
 private:
     // A new type of the server's kind, or null for NONE.

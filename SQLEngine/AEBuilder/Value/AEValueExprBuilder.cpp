@@ -38,6 +38,8 @@
 #include "SQLEngine/Parser/PSParameterParseNode.h"
 #include "Support/NumberConverter.h"
 
+#include <sqlext.h>
+
 #include <vector>
 
 namespace Tavro {
@@ -353,20 +355,28 @@ void AEValueExprBuilder::BuildDatetimeOrGUIDLiteral(PSNonTerminalParseNode* in_n
     AE_REQUIRE_SHAPE(in_node, 1, 1, SOURCE_PATH);
     // The literal node reads and checks the text when its type is asked for.
     m_nodePtr = Value(new AELiteral(in_literalType, in_node->GetChild(0)->ToString(), GetContext()->IsDriverUnicode(), true));
-    if (PS_LT_TIME != in_literalType)
-    {
-        return;
-    }
-    // A data source without TIME reads the time of day on a day of its
-    // choosing; the literal is that timestamp, so that it is described,
-    // computed and written as the data source then reads it.
     ICoercionHandler* handler = GetCoercionHandler();
-    const Support::tavro_wstring day = (nullptr == handler) ? Support::tavro_wstring() : handler->GetTimeLiteralDate();
-    if (!day.IsEmpty())
+    if (PS_LT_TIME == in_literalType)
     {
-        const Support::tavro_wstring timestamp =
-            day + Support::tavro_wstring(L" ") + m_nodePtr->GetAsLiteral()->GetLiteralValue();
-        m_nodePtr = Value(new AELiteral(PS_LT_TIMESTAMP, timestamp, GetContext()->IsDriverUnicode(), true));
+        // A data source without TIME reads the time of day on a day of its
+        // choosing; the literal is that timestamp, so that it is described,
+        // computed and written as the data source then reads it.
+        const Support::tavro_wstring day =
+            (nullptr == handler) ? Support::tavro_wstring() : handler->GetTimeLiteralDate();
+        if (!day.IsEmpty())
+        {
+            const Support::tavro_wstring timestamp =
+                day + Support::tavro_wstring(L" ") + m_nodePtr->GetAsLiteral()->GetLiteralValue();
+            m_nodePtr = Value(new AELiteral(PS_LT_TIMESTAMP, timestamp, GetContext()->IsDriverUnicode(), true));
+        }
+    }
+    // A timestamp holds the data source's fraction digits, whatever the
+    // literal writes.
+    const int16_t digits = (nullptr == handler) ? int16_t(-1) : handler->GetTimestampFractionDigits();
+    AELiteral* literal = m_nodePtr->GetAsLiteral();
+    if ((digits >= 0) && (PS_LT_TIMESTAMP == literal->GetLiteralType()))
+    {
+        literal->UpdateSqlType(SQL_TYPE_TIMESTAMP, 0, digits);
     }
 }
 

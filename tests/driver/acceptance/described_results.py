@@ -133,17 +133,15 @@ LIMITS_QUERIES = [
 
 # Why the SQL engine's description of a statement read through a marker is
 # not the server's description of its result yet, by cause.
-LITERALS = ("the engine types a literal by its text: an integer SMALLINT or INTEGER by its size, a fractional "
-            "one DECIMAL(38, s), and a text literal as wide text where a UNION sets it beside a table's column; "
-            "the server's result is an INT, a DECIMAL of the literal's digits, a STRING")
+LITERALS = ("the engine types a fractional literal DECIMAL(38, s), and a text literal as wide text where a UNION "
+            "sets it beside a table's column; the server's result is a DECIMAL of the literal's digits, a STRING")
 SERVER_ARITHMETIC = ("the test server types `%` of integers by its value (an INT where it fits); Spark's, as the "
                      "engine's, has the wider operand's type (a BIGINT)")
 AGGREGATES = "the engine's COUNT is a BIGINT of 20 digits; the server describes a BIGINT with 19"
 DERIVED_COUNT = ("the test server types a derived table's aggregate by its values (INT); the engine's COUNT is a "
                  "BIGINT, as Spark's is")
-DATE_TIME = ("the engine types EXTRACT(SECOND) as exact, a timestamp literal's fraction digits (a TIME literal "
-             "is a TIMESTAMP) as written and ODBC's (0 or 9) and gives a DATE 9 for precision; the server's "
-             "TIMESTAMP holds 6 digits, its DATE has none and the test server's EXTRACT(SECOND) is a DOUBLE")
+DATE_TIME = ("the engine types EXTRACT(SECOND) as exact and gives a DATE 9 for precision; the server's DATE "
+             "has none and the test server's EXTRACT(SECOND) is a DOUBLE")
 CONVERSIONS = "TIMESTAMPDIFF of MONTH is a BIGINT to the engine and an INT as the server computes it"
 
 # A marked statement whose type family at SQLPrepare is not the one after
@@ -190,7 +188,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "COUNT of a column, of DISTINCT and of rows"): AGGREGATES,
     ("engine", "derived table joined"): DERIVED_COUNT,
     ("engine", "CONVERT to dates, wide text and BIGINT"): DATE_TIME,
-    ("engine", "date, time and timestamp literals selected"): DATE_TIME,
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
     ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
     ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
