@@ -106,6 +106,11 @@ const char* const NO_FALLBACK_KEYS[] = {
     "DruneReconnectFailed",
     "DruneQueryCancelled",
     "DruneUnsupportedTimestampInterval",
+    // A conversion to a type the server lacks (TIME, GUID), or one ODBC's
+    // CONVERT does not make, has no text the server reads: the escape as
+    // written would only meet its syntax error.
+    "DruneUnsupportSQLType",
+    "ConvertConversionNotSupported",
 };
 
 tavro_wstring FromUTF8(const std::string& in_text)
