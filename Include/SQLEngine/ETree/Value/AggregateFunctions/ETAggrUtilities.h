@@ -21,8 +21,8 @@
 #include <type_traits>
 
 // The (result, operand) type pairs of the aggregates. Integers, BIT and
-// approximate values read as a double (integers summed exactly first); exact numerics and intervals in
-// their own type.
+// approximate values read as a double (integers summed exactly first);
+// exact numerics and intervals in their own type.
 #define ET_AGGR_DOUBLE_PAIRS(X)                                                                                     \
     X(double, signed char)                                                                                          \
     X(double, unsigned char) X(double, short) X(double, unsigned short) X(double, int) X(double, unsigned int)     \
@@ -186,16 +186,15 @@ private:
     uint32_t m_unitsPerSecond;
 };
 
-// Adds a value to a 128-bit total, raising the engine's overflow error with
-// the 64-bit type's precision should it ever pass 128 bits (2^63 rows of the
-// largest BIGINT would be needed).
+// Adds a value to a 128-bit total, raising the engine's overflow error (the
+// BIGINT's precision, the total so far) should it ever pass 128 bits: 2^63
+// rows of the largest BIGINT would be needed.
 inline void ETAddToTotal(ETAggrTotal& io_total, ETAggrTotal in_value)
 {
     ETAggrTotal total;
     if (__builtin_add_overflow(io_total, in_value, &total))
     {
-        ETThrowOverflowOf<long long>(static_cast<ETWideInt>(io_total > 0 ? std::numeric_limits<ETAggrTotal>::max()
-                                                                         : std::numeric_limits<ETAggrTotal>::min()));
+        ETThrowOverflowOf<long long>(static_cast<ETWideInt>(io_total));
     }
     io_total = total;
 }
