@@ -68,6 +68,9 @@ public:
                                        uint32_t in_leftSize, uint32_t in_rightSize) = 0;
     virtual void CoerceOtherColumnMetadata(const ColumnMetadata& in_left, const ColumnMetadata& in_right,
                                            ColumnMetadata* io_result) = 0;
+    // The arithmetic negation of a value of the type; declined unless a
+    // handler says otherwise (the negation is then its operand's type).
+    virtual TypeResult CoerceNegateType(Support::SqlTypeMetadata* in_operandType);
     // Aggregates: declined unless a handler says otherwise.
     virtual TypeResult CoerceAggrFunctionType(SEAggrFunctionID in_function, Support::SqlTypeMetadata* in_operandType);
     virtual void CoerceAggrFunctionColumnMetadata(SEAggrFunctionID in_function, const ColumnMetadata& in_operand,
@@ -83,6 +86,17 @@ public:
     // the literal is then a TIMESTAMP literal. Empty, unless a handler says
     // otherwise, keeps TIME literals.
     virtual Support::tavro_wstring GetTimeLiteralDate();
+    // The SQL type of an unsigned integer literal of this value where the
+    // data source types integer literals by its own rules (Spark: an INT
+    // where it fits); 0, unless a handler says otherwise, keeps the engine's
+    // typing by size.
+    virtual int16_t GetIntegerLiteralType(unsigned long long in_value);
+    // The fraction digits of every TIMESTAMP the data source computes (a
+    // literal's, CURRENT_TIMESTAMP's and the other functions' results),
+    // whatever a literal's text or a precision argument writes; -1, unless a
+    // handler says otherwise, keeps the engine's (the literal's digits, the
+    // argument).
+    virtual int16_t GetTimestampFractionDigits();
 };
 
 // The engine's default: declines every decision, so its own rules apply.

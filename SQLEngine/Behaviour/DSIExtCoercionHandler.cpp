@@ -5,6 +5,11 @@ namespace SQLEngine {
 
 using Support::SqlTypeMetadata;
 
+ICoercionHandler::TypeResult ICoercionHandler::CoerceNegateType(SqlTypeMetadata*)
+{
+    return TypeResult();
+}
+
 ICoercionHandler::TypeResult ICoercionHandler::CoerceAggrFunctionType(SEAggrFunctionID, SqlTypeMetadata*)
 {
     return TypeResult();
@@ -21,6 +26,16 @@ ICoercionHandler::TypeResult ICoercionHandler::CoerceCastType(const Support::tav
 Support::tavro_wstring ICoercionHandler::GetTimeLiteralDate()
 {
     return Support::tavro_wstring();
+}
+
+int16_t ICoercionHandler::GetIntegerLiteralType(unsigned long long)
+{
+    return 0;
+}
+
+int16_t ICoercionHandler::GetTimestampFractionDigits()
+{
+    return -1;
 }
 
 ICoercionHandler::TypeResult DSIExtCoercionHandler::CoerceComparisonType(SqlTypeMetadata*, SqlTypeMetadata*, uint32_t,

@@ -11,6 +11,9 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace Tavro {
 namespace Drune {
 
@@ -48,6 +51,10 @@ const CastTarget CAST_TARGETS[] = {
     {L"DECIMAL", SQL_DECIMAL, CastResult::DECIMAL},
     {L"DATE", SQL_TYPE_DATE, CastResult::PLAIN},
     {L"TIMESTAMP", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    // Spark's timestamps without and with the session's time zone, both
+    // described as its TIMESTAMP.
+    {L"TIMESTAMP_NTZ", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
+    {L"TIMESTAMP_LTZ", SQL_TYPE_TIMESTAMP, CastResult::TIMESTAMP},
     {L"BINARY", SQL_VARBINARY, CastResult::BINARY},
     {L"STRING", SQL_VARCHAR, CastResult::TEXT},
     {L"VARCHAR", SQL_VARCHAR, CastResult::TEXT},
@@ -238,6 +245,11 @@ DruneCoercionHandler::CoerceUnionType(SqlTypeMetadata* in_leftType, SqlTypeMetad
     return MakeType(WiderCommonType(SparkTypeOf(*in_leftType), SparkTypeOf(*in_rightType)));
 }
 
+SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceNegateType(SqlTypeMetadata* in_operandType)
+{
+    return MakeType(NegationResult(SparkTypeOf(*in_operandType)));
+}
+
 SQLEngine::ICoercionHandler::TypeResult
 DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function, SqlTypeMetadata* in_operandType)
 {
@@ -255,6 +267,23 @@ DruneCoercionHandler::CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_func
 Support::tavro_wstring DruneCoercionHandler::GetTimeLiteralDate()
 {
     return Support::tavro_wstring(TIME_LITERAL_DAY);
+}
+
+int16_t DruneCoercionHandler::GetTimestampFractionDigits()
+{
+    return TIMESTAMP_FRACTION_DIGITS;
+}
+
+int16_t DruneCoercionHandler::GetIntegerLiteralType(unsigned long long in_value)
+{
+    if (in_value <= static_cast<unsigned long long>(std::numeric_limits<int32_t>::max()))
+    {
+        return SQL_INTEGER;
+    }
+    // Past the BIGINT range Spark's literal is a DECIMAL: the engine's own
+    // typing stands.
+    return (in_value <= static_cast<unsigned long long>(std::numeric_limits<int64_t>::max())) ? int16_t(SQL_BIGINT)
+                                                                                               : int16_t(0);
 }
 
 } // namespace Drune

@@ -106,6 +106,11 @@ const char* const NO_FALLBACK_KEYS[] = {
     "DruneReconnectFailed",
     "DruneQueryCancelled",
     "DruneUnsupportedTimestampInterval",
+    // A conversion to a type the server lacks (TIME, GUID), or one ODBC's
+    // CONVERT does not make, has no text the server reads: the escape as
+    // written would only meet its syntax error.
+    "DruneUnsupportSQLType",
+    "ConvertConversionNotSupported",
 };
 
 tavro_wstring FromUTF8(const std::string& in_text)
@@ -286,7 +291,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
-        return NativeExecutor(text);
+        return NativeExecutor(WithBackendTableNames(text));
     }
     m_nativeQuery = text;
     RemoveSparkCatalogFromEngineQuery();
@@ -316,9 +321,18 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))
     {
-        return NativeExecutor(createTableAsSelect);
+        return NativeExecutor(WithBackendTableNames(createTableAsSelect));
     }
-    return NativeExecutor(m_nativeQuery);
+    return NativeExecutor(WithBackendTableNames(m_nativeQuery));
+}
+
+std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)
+{
+    if (!m_settings.m_enableTempTable || (std::string::npos == in_text.find('#')))
+    {
+        return in_text;
+    }
+    return m_statement.GetTemporaryTableManager()->WithBackendTableNames(in_text, m_currentDatabase);
 }
 
 std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sqlQuery)

@@ -206,7 +206,19 @@ SparkType ArithmeticResult(SparkArithmetic in_operation, const SparkType& in_lef
     {
         return SparkType::Of(SparkType::DOUBLE);
     }
-    return WiderNonDecimal(in_left, in_right);
+    // TINYINT and SMALLINT operands compute as an INT on the server (a
+    // literal beside them is one already): a narrower description would not
+    // hold the values it returns (32767 + 1, -128 * 2).
+    return WiderNonDecimal(WiderNonDecimal(in_left, in_right), SparkType::Integral(SQL_INTEGER));
+}
+
+SparkType NegationResult(const SparkType& in_operand)
+{
+    if (SparkType::INTEGRAL == in_operand.m_kind)
+    {
+        return WiderNonDecimal(in_operand, SparkType::Integral(SQL_INTEGER));
+    }
+    return IsNumber(in_operand) ? in_operand : SparkType::Of(SparkType::NONE);
 }
 
 SparkType SumResult(const SparkType& in_operand)

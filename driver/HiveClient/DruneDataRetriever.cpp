@@ -61,15 +61,17 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
     {
         return;
     }
-    if (nullptr != in_listener)
+    // The surplus fraction digits go also without a listener, so that the
+    // value always fits the column's scale. Only digits with value lost
+    // warn: the server writes a DECIMAL(38,0) zero as `0.0`, and a warning
+    // there reads as more data to come to clients such as pyodbc.
+    const Support::TDWExactNumericType received = value;
+    if (value.SetScale(in_metadata.GetScale()) && (nullptr != in_listener))
     {
         in_listener->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR,
                                  tavro_wstring(L"DruneDecimalRightTruncationWarning"),
-                                 {tavro_wstring(value.ToString(true))}, static_cast<int64_t>(in_row), in_column);
+                                 {tavro_wstring(received.ToString(true))}, static_cast<int64_t>(in_row), in_column);
     }
-    // The surplus fraction digits go also without a listener, so that the
-    // value always fits the column's scale.
-    value.SetScale(in_metadata.GetScale());
 }
 
 void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)

@@ -22,6 +22,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
+#include "Support/TypedDataWrapper/SqlDataTypeUtilities.h"
 
 #include <sqlext.h>
 #include <strings.h>
@@ -313,7 +314,8 @@ void DruneSQLizer::HandleCast(AEScalarFn* in_node, std::string& io_out)
     const auto named = CAST_TYPE_NAMES.find(sqlType);
     if (!isCharacter && (CAST_TYPE_NAMES.end() == named))
     {
-        RaiseDruneError("DruneUnsupportSQLType");
+        static const Support::SqlDataTypeUtilities utilities;
+        RaiseDruneError("DruneUnsupportSQLType", {utilities.GetStringForSqlType(sqlType).GetAsUTF8()});
     }
     io_out = HQL_KEYWORD_CAST;
     io_out += '(';

@@ -386,6 +386,11 @@ TEST(ThrowIfCantFallback, RethrowsCopiesOfTheErrorsThatMustReachTheApplication)
         {DIAG_GENERAL_ERROR, "DruneReconnectFailed", true},
         {DIAG_GENERAL_ERROR, "DruneQueryCancelled", true},
         {DIAG_GENERAL_ERROR, "DruneUnsupportedTimestampInterval", true},
+        // A CONVERT the driver cannot translate: the escape as written would
+        // meet the server's syntax error.
+        {DIAG_GENERAL_ERROR, "DruneUnsupportSQLType", true},
+        {DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, "ConvertConversionNotSupported", true},
+        {DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION, "CastConversionNotSupported", false},
         {DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "ParsingFailure", false},
         {DIAG_OPTL_FEAT_NOT_IMPLD, "FeatureNotSupported", false},
         {DIAG_GENERAL_ERROR, "InsertIntoValuesNotSupported", false},

@@ -403,7 +403,8 @@ TEST_F(TranslatedRoadTest, ParametersAreRegisteredWithTheirSettersInOrder)
     ASSERT_EQ(1u, executor.GetNumParams()) << executor.GetStatementString();
     RecordingManager manager;
     executor.PopulateParameters(&manager);
-    EXPECT_EQ((std::vector<std::string>{"RegisterParameter 1", "SetSQLType 5", "SetUnsigned", "SetParameterType",
+    // The marker takes the type of the INT literal beside it.
+    EXPECT_EQ((std::vector<std::string>{"RegisterParameter 1", "SetSQLType 4", "SetUnsigned", "SetParameterType",
                                         "SetLength", "SetPrecision", "SetScale"}),
               manager.m_calls);
 }

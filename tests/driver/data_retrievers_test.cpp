@@ -367,6 +367,43 @@ TEST_F(DataRetrievers, DecimalWithMoreFractionDigitsThanItsScaleWarnsAndIsCut)
     }
 }
 
+TEST_F(DataRetrievers, DecimalFractionZerosBeyondItsScaleAreCutWithoutAWarning)
+{
+    // The server writes a scale-0 DECIMAL as `0.0`; only a dropped digit
+    // with value warns.
+    struct Case
+    {
+        int16_t m_precision;
+        int16_t m_scale;
+        const char* m_received;
+        const char* m_stored;
+        bool m_warns;
+    };
+    const Case cases[] = {
+        {38, 0, "0.0", "0", false},
+        {38, 0, "1.0", "1", false},
+        {38, 0, "-1.0", "-1", false},
+        {38, 0, "5.000", "5", false},
+        {38, 0, "99999999999999999999999999999999999999.0", "99999999999999999999999999999999999999", false},
+        {28, 6, "0.0000000", "0.000000", false},
+        {38, 0, "5.01", "5", true},
+        {28, 6, "0.0000001", "0.000000", true},
+    };
+    for (DruneHS2TResultType form : BOTH_FORMS)
+    {
+        for (const Case& c : cases)
+        {
+            OneColumnPage page(form, SQL_DECIMAL, false, DRUNE_C_STRING);
+            page.m_metadata->SetPrecision(c.m_precision);
+            page.m_metadata->SetScale(c.m_scale);
+            page.Fill({std::string(c.m_received)});
+            page.Retrieve();
+            EXPECT_EQ(c.m_stored, page.Stored()) << c.m_received;
+            EXPECT_EQ(c.m_warns ? 1u : 0u, page.m_listener.m_calls.size()) << c.m_received;
+        }
+    }
+}
+
 TEST_F(DataRetrievers, CharacterCellsComeInChunks)
 {
     for (DruneHS2TResultType form : BOTH_FORMS)

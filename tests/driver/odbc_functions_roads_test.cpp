@@ -716,6 +716,53 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
     }
 }
 
+// A CONVERT escape the driver cannot write for the server (to a type it
+// lacks, or one ODBC's CONVERT does not make) is refused by the driver with
+// a message naming the conversion, with and without a marker, and the text
+// as written never reaches the server.
+TEST_P(OdbcFunctionsRoadsTest, AnUntranslatableConvertIsRefusedWithoutTheServer)
+{
+    if (Road::ENGINE == GetParam())
+    {
+        GTEST_SKIP() << "the engine's own driver has no server";
+    }
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("CREATE TABLE IF NOT EXISTS conv (ts TIMESTAMP, s STRING)"),
+                                            SQL_NTS)));
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    const struct
+    {
+        std::string m_text;
+        std::string m_state;
+        std::string m_reason;
+    } statements[] = {
+        {"SELECT {fn CONVERT(ts, SQL_TIME)} FROM conv", "07006", "to SQL_TIME"},
+        {"SELECT {fn CONVERT({t '10:11:12'}, SQL_TIME)}", "07006", "to SQL_TIME"},
+        {"SELECT {fn CONVERT(s, SQL_GUID)} FROM conv", "HY000", "the conversion to SQL_GUID"},
+    };
+    for (const auto& statement : statements)
+    {
+        for (const std::string& text : {statement.m_text, statement.m_text + " WHERE 1 = ?"})
+        {
+            if ((std::string::npos == text.find("FROM")) && (std::string::npos != text.find('?')))
+            {
+                continue;
+            }
+            const size_t before = m_server->Calls().size();
+            const bool isPrepared = SQL_SUCCEEDED(SQLPrepare(m_statement, Text(text), SQL_NTS));
+            EXPECT_FALSE(isPrepared && SQL_SUCCEEDED(SQLExecute(m_statement))) << text;
+            const Diagnostic first = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+            EXPECT_EQ(statement.m_state, first.m_state) << text << ": " << first.m_message;
+            EXPECT_NE(std::string::npos, first.m_message.find(statement.m_reason)) << text << ": " << first.m_message;
+            for (size_t call = before; call < m_server->Calls().size(); ++call)
+            {
+                EXPECT_EQ(std::string::npos, m_server->Calls()[call].statement.find('{'))
+                    << m_server->Calls()[call].statement;
+            }
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
+}
+
 // Statements outside the engine's grammar (the server's own, a misspelt
 // one), or calling by its own name a function the engine does not know,
 // that the server refuses too: the server's refusal, which names the cause,

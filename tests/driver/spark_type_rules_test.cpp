@@ -90,7 +90,10 @@ TEST(SparkTypeRulesTest, ArithmeticKeepsIntegersExactAndTypesDecimalsAsTheServer
     const Case cases[] = {
         {SparkArithmetic::MULTIPLY, BIGINT, SMALLINT, "BIGINT"},
         {SparkArithmetic::ADD, INT, SMALLINT, "INT"},
-        {SparkArithmetic::SUBTRACT, SMALLINT, SparkType::Integral(SQL_TINYINT), "SMALLINT"},
+        // TINYINT and SMALLINT compute as an INT on the server.
+        {SparkArithmetic::SUBTRACT, SMALLINT, SparkType::Integral(SQL_TINYINT), "INT"},
+        {SparkArithmetic::MULTIPLY, SMALLINT, SMALLINT, "INT"},
+        {SparkArithmetic::ADD, SparkType::Integral(SQL_TINYINT), SparkType::Integral(SQL_TINYINT), "INT"},
         {SparkArithmetic::REMAINDER, BIGINT, INT, "BIGINT"},
         // `/` of numbers other than DECIMALs is a DOUBLE.
         {SparkArithmetic::DIVIDE, BIGINT, INT, "DOUBLE"},
@@ -116,6 +119,15 @@ TEST(SparkTypeRulesTest, ArithmeticKeepsIntegersExactAndTypesDecimalsAsTheServer
             << Text(entry.m_left) << " and " << Text(entry.m_right) << ", operation "
             << static_cast<int>(entry.m_operation);
     }
+}
+
+TEST(SparkTypeRulesTest, NegationWidensNarrowIntegersToAnInt)
+{
+    EXPECT_EQ("INT", Text(NegationResult(SparkType::Integral(SQL_TINYINT))));
+    EXPECT_EQ("INT", Text(NegationResult(SMALLINT)));
+    EXPECT_EQ("BIGINT", Text(NegationResult(BIGINT)));
+    EXPECT_EQ("DECIMAL(10,2)", Text(NegationResult(SparkType::Decimal(10, 2))));
+    EXPECT_EQ("none", Text(NegationResult(STRING)));
 }
 
 TEST(SparkTypeRulesTest, SumAndAverage)

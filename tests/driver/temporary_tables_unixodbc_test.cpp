@@ -374,6 +374,38 @@ TEST_F(TemporaryTablesUnixODBCTest, SQLTablesListsTheTemporaryTableByItsOdbcName
 // A #name the connection does not have is refused by the driver, bare or
 // quoted, dropped or read: the server, which never knows such a name, is
 // not asked.
+// A WITH naming temporary tables (which the engine's grammar does not take)
+// goes to the server as written but for the `#` names, each written as the
+// server knows its table: it reads them and fills them, the WITH before the
+// INSERT or after it, a name written bare, quoted or after its schema; text
+// in a literal keeps its `#`.
+TEST_F(TemporaryTablesUnixODBCTest, AWithNamingTemporaryTablesReadsAndFillsThem)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE #c9 (a INT, b STRING)");
+    Run(statement, "CREATE TABLE #t (c INT, b STRING)");
+    Run(statement, "INSERT INTO #c9 VALUES (1, 'one')");
+    Run(statement, "INSERT INTO #c9 VALUES (2, '#c9')");
+    const size_t before = m_server->Calls().size();
+    EXPECT_EQ((std::vector<std::string>{"1|one", "2|#c9"}),
+              Rows(statement, "WITH q AS (SELECT a, b FROM #c9) SELECT * FROM q ORDER BY a"));
+    EXPECT_EQ((std::vector<std::string>{"2|#c9"}),
+              Rows(statement, "WITH q AS (SELECT a, b FROM `#C9`) SELECT a, b FROM q WHERE b = '#c9'"));
+    EXPECT_EQ((std::vector<std::string>{"2"}),
+              Rows(statement, "WITH q AS (SELECT a FROM default.#c9 WHERE a > 1) SELECT a FROM q"));
+    Run(statement, "WITH q AS (SELECT a AS x, b AS y FROM #c9) INSERT INTO #t (c, b) SELECT x, y FROM q WHERE x = 1");
+    Run(statement, "INSERT INTO #t (c, b) WITH q AS (SELECT a AS x, b AS y FROM #c9) SELECT x, y FROM q WHERE x = 2");
+    EXPECT_EQ((std::vector<std::string>{"1|one", "2|#c9"}), Rows(statement, "SELECT c, b FROM #t ORDER BY c"));
+    for (const std::string& text : Statements(before))
+    {
+        EXPECT_EQ(std::string::npos, text.find("#t")) << text;
+        const size_t literal = text.find("'#c9'");
+        EXPECT_EQ((std::string::npos == literal) ? literal : literal + 1, text.find("#c9")) << text;
+    }
+    Run(statement, "DROP TABLE #t");
+    Run(statement, "DROP TABLE #c9");
+}
+
 TEST_F(TemporaryTablesUnixODBCTest, AnUnknownTemporaryTableIsRefusedWithoutTheServer)
 {
     SQLHSTMT statement = Connect();

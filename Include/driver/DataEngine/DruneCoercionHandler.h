@@ -42,12 +42,17 @@ public:
     // the engine's rules.
     TypeResult CoerceUnionType(Support::SqlTypeMetadata* in_leftType, Support::SqlTypeMetadata* in_rightType,
                                uint32_t in_leftSize, uint32_t in_rightSize) override;
+    TypeResult CoerceNegateType(Support::SqlTypeMetadata* in_operandType) override;
     TypeResult CoerceAggrFunctionType(SQLEngine::SEAggrFunctionID in_function,
                                       Support::SqlTypeMetadata* in_operandType) override;
 
     // The server has no TIME: the driver writes a TIME literal as a
     // TIMESTAMP on this day.
     Support::tavro_wstring GetTimeLiteralDate() override;
+    // Spark types an integer literal as an INT where it fits, else a BIGINT.
+    int16_t GetIntegerLiteralType(unsigned long long in_value) override;
+    // The server's TIMESTAMP holds microseconds.
+    int16_t GetTimestampFractionDigits() override;
 
 private:
     // A new type of the server's kind, or null for NONE.

@@ -60,9 +60,14 @@ enum class SparkArithmetic : uint8_t
 SparkType SparkTypeOf(const Support::SqlTypeMetadata& in_type);
 
 // `+`, `-`, `*`, `/` and `%` over two numbers: integers stay integers of
-// the wider type, a DECIMAL beside an integer or a DECIMAL is exact with
-// the server's precision and scale, `/` of other numbers is a DOUBLE.
+// the wider type (an INT at least), a DECIMAL beside an integer or a
+// DECIMAL is exact with the server's precision and scale, `/` of other
+// numbers is a DOUBLE.
 SparkType ArithmeticResult(SparkArithmetic in_operation, const SparkType& in_left, const SparkType& in_right);
+
+// The negation of a number: a TINYINT or SMALLINT widens to an INT (whose
+// range holds the negated smallest value), any other number is its own type.
+SparkType NegationResult(const SparkType& in_operand);
 
 // SUM and AVG over a number.
 SparkType SumResult(const SparkType& in_operand);

@@ -332,8 +332,9 @@ bool RetrieveStringData(const void* in_data, uint64_t in_length, Support::SqlDat
                         int64_t in_maxSize);
 
 // Parses decimal text into the exact numeric io_data holds; more fraction
-// digits than the column's scale post "DruneDecimalRightTruncationWarning"
-// (when a listener is given) and are dropped.
+// digits than the column's scale are dropped, and post
+// "DruneDecimalRightTruncationWarning" (when a listener is given) only when
+// one of them is not zero.
 void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlData& io_data, uint64_t in_row,
                          uint16_t in_column, const Support::SqlTypeMetadata& in_metadata,
                          Support::IWarningListener* in_listener);

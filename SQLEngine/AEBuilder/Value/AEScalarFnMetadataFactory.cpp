@@ -846,6 +846,14 @@ void AEScalarFnMetadataFactory::MakeNewMetadataFromRule(const AEScalarFnRule& in
                                                         ExpectedTypes& out_expectedArgMetadata)
 {
     out_resultType = MakeRuleResult(in_rule, in_arguments);
+    // A timestamp the data source computes holds its fraction digits,
+    // whatever a precision argument asks for.
+    ICoercionHandler* handler = GetCoercionHandler();
+    const int16_t digits = (nullptr == handler) ? int16_t(-1) : handler->GetTimestampFractionDigits();
+    if ((digits >= 0) && (SQL_TYPE_TIMESTAMP == out_resultType->GetSqlType()))
+    {
+        out_resultType->SetPrecision(digits);
+    }
     for (size_t position = 0; (position < AE_MAX_RULE_ARGS) && (AE_ARG_NONE != in_rule.m_args[position]); ++position)
     {
         Expect(out_expectedArgMetadata, MakeRuleArgument(in_rule, position, in_arguments));
@@ -1351,8 +1359,9 @@ void AEScalarFnMetadataFactory::MakeNewMetadataExtreme(AEValueList* in_arguments
                                                        ExpectedTypes& out_expectedArgMetadata)
 {
     // GREATEST and LEAST compare their values in the type they all widen to,
-    // as a CASE over them would; a NULL or a marker takes that type. Text
-    // has no order in common with other values.
+    // as a CASE over them would; a NULL or a marker takes that type. By the
+    // engine's own rules text has no order in common with other values; a
+    // data source's rules may widen them to text, as its COALESCE does.
     const size_t count = CountArgs(in_arguments);
     std::vector<DSI::IColumn*> typed;
     for (size_t position = 0; position < count; ++position)
@@ -1369,16 +1378,20 @@ void AEScalarFnMetadataFactory::MakeNewMetadataExtreme(AEValueList* in_arguments
     }
     else
     {
-        const bool isText = typed.front()->GetMetadata()->IsAnyCharacterType();
+        ICoercionHandler* handler = GetCoercionHandler();
+        DSI::IColumn* first = typed.front();
+        const bool isText = first->GetMetadata()->IsAnyCharacterType();
         for (DSI::IColumn* value : typed)
         {
-            if (value->GetMetadata()->IsAnyCharacterType() != isText)
+            if ((value->GetMetadata()->IsAnyCharacterType() != isText) &&
+                ((nullptr == handler) || handler->CoerceUnionType(first->GetMetadata(), value->GetMetadata(),
+                                                                  first->GetColumnSize(), value->GetColumnSize())
+                                             .IsNull()))
             {
                 SETHROW(SE_ERR_INCOMP_COLUMN_TYPES, TypeListOf(typed));
             }
         }
         DSIExtCoercionHandler engineRules;
-        ICoercionHandler* handler = GetCoercionHandler();
         AEMetadataUtils::CoerceMetadataForUnion(handler ? *handler : engineRules, typed, out_resultType,
                                                 out_columnMetadata);
     }

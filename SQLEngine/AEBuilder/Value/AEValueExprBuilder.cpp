@@ -36,6 +36,9 @@
 #include "SQLEngine/Parser/PSLiteralParseNode.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/Parser/PSParameterParseNode.h"
+#include "Support/NumberConverter.h"
+
+#include <sqlext.h>
 
 #include <vector>
 
@@ -47,6 +50,27 @@ namespace {
 const char* const SOURCE_PATH = "AEBuilder/Value/AEValueExprBuilder";
 
 using Value = Support::SharedPtr<AEValueExpr>;
+
+// A literal as the parser read it; an integer one typed as the data source
+// types integer literals where it says, so that an expression over it is
+// described as the data source computes it.
+Value MakeLiteral(ICoercionHandler* in_handler, PSLiteralType in_literalType, const Support::tavro_wstring& in_text,
+                  bool in_isWide, bool in_isUnsigned)
+{
+    const int16_t sqlType =
+        ((PS_LT_UNSIGNED_INT == in_literalType) && (nullptr != in_handler))
+            ? in_handler->GetIntegerLiteralType(Support::NumberConverter::ConvertWStringToUInt64(in_text, true))
+            : int16_t(0);
+    if (0 == sqlType)
+    {
+        return Value(new AELiteral(in_literalType, in_text, in_isWide, in_isUnsigned));
+    }
+    // The data source's integer literal is signed, as its integer types are.
+    AELiteral* literal = new AELiteral(in_literalType, in_text, in_isWide, false);
+    Value value(literal);
+    literal->UpdateSqlType(sqlType);
+    return value;
+}
 
 } // namespace
 
@@ -271,14 +295,28 @@ Value AEValueExprBuilder::BuildSignedOperand(PSNonTerminalParseNode* in_node)
         {
             return Value(new AENull());
         }
-        return Value(new AELiteral(operand->GetLiteralType(), operand->ToString(), GetContext()->IsDriverUnicode(), false));
+        return MakeLiteral(GetCoercionHandler(), operand->GetLiteralType(), operand->ToString(),
+                           GetContext()->IsDriverUnicode(), false);
     }
     return AEValueExprBuilder(m_queryScope).Build(operand);
 }
 
 void AEValueExprBuilder::BuildUnaryMinusSign(PSNonTerminalParseNode* in_node)
 {
-    m_nodePtr = Value(new AENegate(BuildSignedOperand(in_node)));
+    Value operand = BuildSignedOperand(in_node);
+    // A marker's type is settled by its parent later: the negation of one
+    // stays described by it.
+    ICoercionHandler* handler = GetCoercionHandler();
+    Support::AutoPtr<Support::SqlTypeMetadata> type;
+    if ((nullptr != handler) && !operand->HasDynamicParameter() && !operand->IsNullValue())
+    {
+        type = handler->CoerceNegateType(operand->GetMetadata());
+        if (!type.IsNull() && (type->GetSqlType() == operand->GetReadOnlyMetadata()->GetSqlType()))
+        {
+            type = Support::AutoPtr<Support::SqlTypeMetadata>();
+        }
+    }
+    m_nodePtr = Value(new AENegate(std::move(operand), std::move(type)));
 }
 
 void AEValueExprBuilder::BuildUnaryPlusSign(PSNonTerminalParseNode* in_node)
@@ -317,20 +355,28 @@ void AEValueExprBuilder::BuildDatetimeOrGUIDLiteral(PSNonTerminalParseNode* in_n
     AE_REQUIRE_SHAPE(in_node, 1, 1, SOURCE_PATH);
     // The literal node reads and checks the text when its type is asked for.
     m_nodePtr = Value(new AELiteral(in_literalType, in_node->GetChild(0)->ToString(), GetContext()->IsDriverUnicode(), true));
-    if (PS_LT_TIME != in_literalType)
-    {
-        return;
-    }
-    // A data source without TIME reads the time of day on a day of its
-    // choosing; the literal is that timestamp, so that it is described,
-    // computed and written as the data source then reads it.
     ICoercionHandler* handler = GetCoercionHandler();
-    const Support::tavro_wstring day = (nullptr == handler) ? Support::tavro_wstring() : handler->GetTimeLiteralDate();
-    if (!day.IsEmpty())
+    if (PS_LT_TIME == in_literalType)
     {
-        const Support::tavro_wstring timestamp =
-            day + Support::tavro_wstring(L" ") + m_nodePtr->GetAsLiteral()->GetLiteralValue();
-        m_nodePtr = Value(new AELiteral(PS_LT_TIMESTAMP, timestamp, GetContext()->IsDriverUnicode(), true));
+        // A data source without TIME reads the time of day on a day of its
+        // choosing; the literal is that timestamp, so that it is described,
+        // computed and written as the data source then reads it.
+        const Support::tavro_wstring day =
+            (nullptr == handler) ? Support::tavro_wstring() : handler->GetTimeLiteralDate();
+        if (!day.IsEmpty())
+        {
+            const Support::tavro_wstring timestamp =
+                day + Support::tavro_wstring(L" ") + m_nodePtr->GetAsLiteral()->GetLiteralValue();
+            m_nodePtr = Value(new AELiteral(PS_LT_TIMESTAMP, timestamp, GetContext()->IsDriverUnicode(), true));
+        }
+    }
+    // A timestamp holds the data source's fraction digits, whatever the
+    // literal writes.
+    const int16_t digits = (nullptr == handler) ? int16_t(-1) : handler->GetTimestampFractionDigits();
+    AELiteral* literal = m_nodePtr->GetAsLiteral();
+    if ((digits >= 0) && (PS_LT_TIMESTAMP == literal->GetLiteralType()))
+    {
+        literal->UpdateSqlType(SQL_TYPE_TIMESTAMP, 0, digits);
     }
 }
 
@@ -355,8 +401,8 @@ void AEValueExprBuilder::BuildLiteral(PSLiteralParseNode* in_node)
         return;
     }
     // A literal as the parser reads it has no sign: a minus is a node above it.
-    m_nodePtr =
-        Value(new AELiteral(in_node->GetLiteralType(), in_node->ToString(), GetContext()->IsDriverUnicode(), true));
+    m_nodePtr = MakeLiteral(GetCoercionHandler(), in_node->GetLiteralType(), in_node->ToString(),
+                            GetContext()->IsDriverUnicode(), true);
 }
 
 void AEValueExprBuilder::BuildIntervalLiteral(PSIntervalLiteralParseNode* in_node)

@@ -4,10 +4,12 @@
 
 #include "../AETypeUtilities.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtSupportedConversions.h"
@@ -168,9 +170,35 @@ void AEInsert::TypeRow(AEValueList& io_row, const std::vector<Support::SqlTypeMe
     }
 }
 
+void AEInsert::TypeSelectedMarkers()
+{
+    AERelationalExpr* source = GetRightOperand();
+    if (AE_NT_RX_PROJECT != source->GetNodeType())
+    {
+        return;
+    }
+    // A marker selected as it stands fills the target column at its
+    // position, as a marker of the VALUES form does; the select list typed it
+    // before the statement was there to say which column.
+    AEValueList& selected = *source->GetAsProject()->GetProjectionList();
+    for (size_t position = 0; position < selected.GetChildCount(); ++position)
+    {
+        AEValueExpr* value = selected.GetChild(position);
+        while (AE_NT_VX_RENAME == value->GetNodeType())
+        {
+            value = value->GetChild(0)->GetAsValueExpr();
+        }
+        if (AE_NT_VX_PARAMETER == value->GetNodeType())
+        {
+            value->GetAsParameter()->TypeAsInsertTarget(*this, position);
+        }
+    }
+}
+
 void AEInsert::UpdateDefaultAndLiteralMetadata()
 {
     ValidateNumberColumns();
+    TypeSelectedMarkers();
     const std::vector<Support::SqlTypeMetadata*> targets = GetTargetMetadata();
     AETreeWalker walker(GetRightOperand());
     while (walker.HasMore())

@@ -625,24 +625,28 @@ void AEParameter::TypeAsProcedureArgument(size_t in_position, bool in_isWrittenW
 
 void AEParameter::InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row)
 {
-    AEInsert& insert = *in_insert.GetAsInsert();
     size_t position = 0;
     const bool isFound = FindChild(in_row, this, position);
     TAVRO_ASSERT(isFound);
     static_cast<void>(isFound);
-    AEValueList& listed = *insert.GetInsertColumns();
+    TypeAsInsertTarget(*in_insert.GetAsInsert(), position);
+}
+
+void AEParameter::TypeAsInsertTarget(AEInsert& in_insert, size_t in_position)
+{
+    AEValueList& listed = *in_insert.GetInsertColumns();
     if (0 != listed.GetChildCount())
     {
-        TAVRO_ASSERT((position < listed.GetChildCount()) && "col");
-        AEColumn& column = *listed.GetChild(position)->GetAsColumn();
+        TAVRO_ASSERT((in_position < listed.GetChildCount()) && "col");
+        AEColumn& column = *listed.GetChild(in_position)->GetAsColumn();
         const uint32_t size = column.GetColumnSize();
         m_nullable = column.GetColumnMetadata()->m_nullable;
         Adopt(*column.GetMetadata(), true, size, size);
         return;
     }
-    AETable& table = *insert.GetLeftOperand();
-    TAVRO_ASSERT((position < table.GetColumnCount()) && "col");
-    DSI::IColumn& column = *table.GetColumn(static_cast<uint16_t>(position));
+    AETable& table = *in_insert.GetLeftOperand();
+    TAVRO_ASSERT((in_position < table.GetColumnCount()) && "col");
+    DSI::IColumn& column = *table.GetColumn(static_cast<uint16_t>(in_position));
     m_nullable = column.GetColumnMetadata()->m_nullable;
     const uint32_t size = column.GetColumnSize();
     Adopt(*column.GetMetadata(), true, size, size);

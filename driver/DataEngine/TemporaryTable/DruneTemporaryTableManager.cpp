@@ -17,6 +17,7 @@
 #include "Tools/trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -55,6 +56,133 @@ bool ParseUInt64(const std::string& in_text, uint64_t& out_value)
 uint64_t LastTouched(const HDFSFileStatus& in_status)
 {
     return std::max(in_status.accessTime, in_status.modificationTime);
+}
+
+// A byte of an unquoted name: ASCII letters, digits, `_` and any byte of a
+// multi-byte UTF-8 character.
+bool IsNameByte(char in_byte)
+{
+    const unsigned char byte = static_cast<unsigned char>(in_byte);
+    return (byte >= 0x80) || std::isalnum(byte) || ('_' == in_byte);
+}
+
+std::string LowerAscii(std::string in_name)
+{
+    std::transform(in_name.begin(), in_name.end(), in_name.begin(),
+                   [](unsigned char in_byte) { return static_cast<char>(std::tolower(in_byte)); });
+    return in_name;
+}
+
+std::string BackQuotedName(const std::string& in_name)
+{
+    std::string quoted = "`";
+    for (char byte : in_name)
+    {
+        quoted += byte;
+        if ('`' == byte)
+        {
+            quoted += '`';
+        }
+    }
+    return quoted + "`";
+}
+
+// The end of the literal, quoted identifier or comment that begins at
+// in_start, or in_start when none does. Quotes are doubled or escaped with
+// a backslash, as the server reads them.
+size_t SkipQuotedOrComment(const std::string& in_text, size_t in_start)
+{
+    const char first = in_text[in_start];
+    const char second = (in_start + 1 < in_text.size()) ? in_text[in_start + 1] : '\0';
+    if (('-' == first) && ('-' == second))
+    {
+        const size_t end = in_text.find('\n', in_start);
+        return (std::string::npos == end) ? in_text.size() : end;
+    }
+    if (('/' == first) && ('*' == second))
+    {
+        const size_t end = in_text.find("*/", in_start + 2);
+        return (std::string::npos == end) ? in_text.size() : end + 2;
+    }
+    if (('\'' != first) && ('"' != first) && ('`' != first))
+    {
+        return in_start;
+    }
+    size_t position = in_start + 1;
+    while (position < in_text.size())
+    {
+        if (('\\' == in_text[position]) && ('`' != first))
+        {
+            position += 2;
+            continue;
+        }
+        if (first == in_text[position])
+        {
+            return position + 1;
+        }
+        ++position;
+    }
+    return in_text.size();
+}
+
+// The schema written right before the dot at in_dot (a name or a quoted
+// one): its first byte and its name; false when there is none.
+bool SchemaBefore(const std::string& in_text, size_t in_dot, size_t& out_start, std::string& out_schema)
+{
+    if (0 == in_dot)
+    {
+        return false;
+    }
+    size_t start = in_dot;
+    if ('`' == in_text[in_dot - 1])
+    {
+        const size_t open = (in_dot >= 2) ? in_text.rfind('`', in_dot - 2) : std::string::npos;
+        if (std::string::npos == open)
+        {
+            return false;
+        }
+        out_start = open;
+        out_schema = in_text.substr(open + 1, in_dot - open - 2);
+        return true;
+    }
+    while ((start > 0) && IsNameByte(in_text[start - 1]))
+    {
+        --start;
+    }
+    if (start == in_dot)
+    {
+        return false;
+    }
+    out_start = start;
+    out_schema = in_text.substr(start, in_dot - start);
+    return true;
+}
+
+// A `#name` at in_position, as written or quoted (`` `#name` ``), as the
+// engine reads it: the name and the end of its text; false when none
+// begins there.
+bool ReadOdbcTempTableName(const std::string& in_text, size_t in_position, size_t& out_end, std::string& out_name)
+{
+    const bool hasNext = in_position + 1 < in_text.size();
+    if (('`' == in_text[in_position]) && hasNext && ('#' == in_text[in_position + 1]))
+    {
+        out_end = SkipQuotedOrComment(in_text, in_position);
+        out_name = in_text.substr(in_position + 1, out_end - in_position - 2);
+        return true;
+    }
+    const bool startsName = ('#' == in_text[in_position]) && hasNext && IsNameByte(in_text[in_position + 1]) &&
+                            ((0 == in_position) || !IsNameByte(in_text[in_position - 1]));
+    if (!startsName)
+    {
+        return false;
+    }
+    out_end = in_position + 1;
+    while ((out_end < in_text.size()) && IsNameByte(in_text[out_end]))
+    {
+        ++out_end;
+    }
+    out_name = in_text.substr(in_position, out_end - in_position);
+    return true;
 }
 
 } // namespace
@@ -111,6 +239,52 @@ void DruneTemporaryTableManager::LogEntrance(const char* in_function) const
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const std::string& in_name)
 {
     return !in_name.empty() && '#' == in_name[0];
+}
+
+std::string DruneTemporaryTableManager::WithBackendTableNames(const std::string& in_text,
+                                                              const std::string& in_currentSchema)
+{
+    std::string written;
+    size_t copied = 0;
+    size_t position = 0;
+    while (position < in_text.size())
+    {
+        size_t end = position;
+        std::string name;
+        if (!ReadOdbcTempTableName(in_text, position, end, name))
+        {
+            const size_t skipped = SkipQuotedOrComment(in_text, position);
+            position = (skipped != position) ? skipped : position + 1;
+            continue;
+        }
+        size_t start = position;
+        std::string schema = in_currentSchema;
+        std::string writtenSchema;
+        if ((position > 0) && ('.' == in_text[position - 1]) &&
+            SchemaBefore(in_text, position - 1, start, writtenSchema))
+        {
+            schema = LowerAscii(writtenSchema);
+        }
+        const std::string table = LowerAscii(name);
+        position = end;
+        // A schema (`#temp.v`) or a table the connection has not (the
+        // CREATE TABLE of one) stays as written.
+        const bool isSchema = (end < in_text.size()) && ('.' == in_text[end]);
+        if (isSchema || !HasTempTable(schema, table))
+        {
+            continue;
+        }
+        written.append(in_text, copied, start - copied);
+        written += BackQuotedName(schema) + "." +
+                   BackQuotedName(GetLockedBackendTemporaryTable(schema, table)->GetBackendTableName());
+        copied = end;
+    }
+    if (0 == copied)
+    {
+        return in_text;
+    }
+    written.append(in_text, copied, std::string::npos);
+    return written;
 }
 
 bool DruneTemporaryTableManager::IsOdbcTempTableName(const Support::tavro_wstring& in_name)

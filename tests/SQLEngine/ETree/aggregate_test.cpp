@@ -18,6 +18,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -358,6 +359,8 @@ std::string Text(const std::vector<unsigned char>& in_bytes, const SqlTypeMetada
             const TDWExactNumericType value = ValueOf<TDWExactNumericType>(in_bytes);
             return value.ToString(true) + " scale " + std::to_string(value.GetScale());
         }
+        case SQL_BIGINT:
+            return std::to_string(ValueOf<long long>(in_bytes));
         case SQL_INTERVAL_DAY:
             return ValueOf<TDWSingleFieldInterval>(in_bytes).ToString();
         case SQL_INTERVAL_DAY_TO_HOUR:
@@ -410,6 +413,15 @@ TEST_F(AggregateTest, SumAndAvgOverEveryFamily)
         return cells;
     };
     const std::vector<TestCell> decimals = {Decimal("1.00"), Decimal("2.00"), TestCell::Null(), Decimal("2.00")};
+    const auto bigint = Type(SQL_BIGINT);
+    const auto bigints = [](std::initializer_list<long long> in_values) {
+        std::vector<TestCell> cells;
+        for (long long value : in_values)
+        {
+            cells.push_back(TestCell::Of<long long>(value));
+        }
+        return cells;
+    };
     const FamilyCase cases[] = {
         // Empty and all-NULL groups.
         {"SUM INTEGER, no rows", Plain<ETSumAggrFn, double, int32_t>(), integer, dbl, {}, "NULL"},
@@ -484,6 +496,28 @@ TEST_F(AggregateTest, SumAndAvgOverEveryFamily)
          days({"999999999", "999999999"}, 9), "raises LeadingPrecisionExceeded|9"},
         {"SUM DISTINCT DAY(9) of large values", Distinct<ETSumDistinctAggrFn, Single, Single>(), day9, day9,
          days({"999999999", "999999998"}, 9), "raises LeadingPrecisionExceeded|9"},
+        // Integer sums typed BIGINT are exact and never wrap: past the range
+        // the engine's overflow error, as its `+` raises, of either sign; a
+        // partial sum out of the range that comes back gives the exact sum.
+        {"SUM BIGINT past the largest", Plain<ETSumAggrFn, long long, long long>(), bigint, bigint,
+         bigints({LLONG_MAX, 1}), "raises ArithmeticOverflowError|19|0|9223372036854775808"},
+        {"SUM BIGINT past the smallest", Plain<ETSumAggrFn, long long, long long>(), bigint, bigint,
+         bigints({LLONG_MIN, -1}), "raises ArithmeticOverflowError|19|0|-9223372036854775809"},
+        {"SUM BIGINT of three 2^62", Plain<ETSumAggrFn, long long, long long>(), bigint, bigint,
+         bigints({1LL << 62, 1LL << 62, 1LL << 62}), "raises ArithmeticOverflowError|19|0|13835058055282163712"},
+        {"SUM BIGINT back into the range", Plain<ETSumAggrFn, long long, long long>(), bigint, bigint,
+         bigints({LLONG_MAX, 1, -2}), "9223372036854775806"},
+        {"SUM BIGINT at the smallest", Plain<ETSumAggrFn, long long, long long>(), bigint, bigint,
+         bigints({LLONG_MIN + 1, -1}), "-9223372036854775808"},
+        {"SUM DISTINCT BIGINT past the largest", Distinct<ETSumDistinctAggrFn, long long, long long>(), bigint,
+         bigint, bigints({LLONG_MAX, 1, 1}), "raises ArithmeticOverflowError|19|0|9223372036854775808"},
+        {"SUM INTEGER typed BIGINT", Plain<ETSumAggrFn, long long, int32_t>(), integer, bigint,
+         Ints({INT_MAX, INT_MAX, {}}), "4294967294"},
+        // Integers read as a double are summed exactly, rounded once.
+        {"AVG BIGINT of the largest", Plain<ETAvgAggrFn, double, long long>(), bigint, dbl,
+         bigints({LLONG_MAX, LLONG_MAX}), "9.2233720368547758e+18"},
+        {"SUM BIGINT as a double, small after large", Plain<ETSumAggrFn, double, long long>(), bigint, dbl,
+         bigints({1LL << 53, 1, 1}), "9007199254740994"},
     };
     for (const FamilyCase& familyCase : cases)
     {

@@ -88,6 +88,15 @@ C_READS = {
                                                        buffer.minute, buffer.second, buffer.fraction)),
     "binary": (-2, lambda: ctypes.create_string_buffer(8192), lambda buffer: buffer.raw),
 }
+# A client binding by the description reads an integer in the C type of its
+# width: a SMALLINT as a short, so that a description narrower than the
+# values fails their read.
+INTEGER_READS = {
+    -6: (-26, ctypes.c_byte, lambda buffer: buffer.value),
+    5: (-15, ctypes.c_short, lambda buffer: buffer.value),
+    4: (-16, ctypes.c_int, lambda buffer: buffer.value),
+    -5: (-25, ctypes.c_longlong, lambda buffer: buffer.value),
+}
 # Rows of a marked statement whose values are compared.
 ROWS_READ = 50
 # A query read through a marker: the SQL engine describes it at SQLPrepare
@@ -101,19 +110,38 @@ SEED_TABLES = ("t", "u", "v", "w", "y")
 SEED_COLUMNS = "a INT, b BIGINT, s STRING, d DATE, ts TIMESTAMP, x DOUBLE, n DECIMAL(10,2), f BOOLEAN, bin BINARY"
 SEED_ROW = "(1, 2, 'text', '2024-02-29', '2024-02-29 10:11:12', 1.5, 12.25, true, 'ab')"
 
+# Values at the limits of the types a statement over them is described
+# with: each query is read without a marker on both roads and through one,
+# where the prepared description must hold every value the execution gives.
+LIMITS_TABLE = "limits_t"
+LIMITS_COLUMNS = "si SMALLINT, ti TINYINT, i INT, b BIGINT, d DECIMAL(38,0), ds DECIMAL(38,10)"
+LIMITS_ROWS = ("(32767, -128, 2147483647, 9223372036854775807, 99999999999999999999999999999999999999, "
+               "9999999999999999999999999999.9999999999)",
+               "(-32768, 127, -2147483648, -9223372036854775808, -99999999999999999999999999999999999999, "
+               "-9999999999999999999999999999.9999999999)")
+LIMITS_QUERIES = [
+    ("limits: SMALLINT plus a literal", "SELECT si + 1 AS v FROM limits_t"),
+    ("limits: SMALLINT times itself", "SELECT si * si AS v, si - 1 AS w FROM limits_t"),
+    ("limits: TINYINT arithmetic", "SELECT ti * 2 AS v, ti + ti AS w, ti - 1 AS x FROM limits_t"),
+    ("limits: negated narrow integers", "SELECT -ti AS v, -si AS w FROM limits_t"),
+    ("limits: integer literals", "SELECT 1 AS v, 2147483647 AS w, 2147483648 AS x FROM limits_t"),
+    ("limits: a literal beside a TINYINT", "SELECT COALESCE(ti, 1) AS v, ti + 1 AS w FROM limits_t"),
+    ("limits: BIGINT and INT at their ends", "SELECT b AS v, b - 0 AS w, i AS x, i + 0 AS y FROM limits_t"),
+    ("limits: DECIMAL(38,s) at their ends", "SELECT d AS v, ds AS w, d * 1 AS x FROM limits_t"),
+    ("limits: aggregates of narrow integers", "SELECT MAX(si) + 1 AS v, MIN(ti) * 2 AS w, SUM(b) AS x FROM limits_t"),
+]
+
 # Why the SQL engine's description of a statement read through a marker is
 # not the server's description of its result yet, by cause.
-LITERALS = ("the engine types a literal by its text: an integer SMALLINT or INTEGER by its size, a fractional "
-            "one DECIMAL(38, s), and a text literal as wide text where a UNION sets it beside a table's column; "
-            "the server's result is an INT, a DECIMAL of the literal's digits, a STRING")
+LITERALS = ("the engine types a fractional literal DECIMAL(38, s), and a text literal as wide text where a UNION "
+            "sets it beside a table's column; the server's result is a DECIMAL of the literal's digits, a STRING")
 SERVER_ARITHMETIC = ("the test server types `%` of integers by its value (an INT where it fits); Spark's, as the "
                      "engine's, has the wider operand's type (a BIGINT)")
 AGGREGATES = "the engine's COUNT is a BIGINT of 20 digits; the server describes a BIGINT with 19"
 DERIVED_COUNT = ("the test server types a derived table's aggregate by its values (INT); the engine's COUNT is a "
                  "BIGINT, as Spark's is")
-DATE_TIME = ("the engine types EXTRACT(SECOND) as exact, a timestamp literal's fraction digits (a TIME literal "
-             "is a TIMESTAMP) as written and ODBC's (0 or 9) and gives a DATE 9 for precision; the server's "
-             "TIMESTAMP holds 6 digits, its DATE has none and the test server's EXTRACT(SECOND) is a DOUBLE")
+DATE_TIME = ("the engine types EXTRACT(SECOND) as exact and gives a DATE 9 for precision; the server's DATE "
+             "has none and the test server's EXTRACT(SECOND) is a DOUBLE")
 CONVERSIONS = "TIMESTAMPDIFF of MONTH is a BIGINT to the engine and an INT as the server computes it"
 
 # A marked statement whose type family at SQLPrepare is not the one after
@@ -151,11 +179,8 @@ EXPECTED_ENGINE_REFUSALS = {
 # entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
     ("engine", "projection of numeric literal forms"): LITERALS,
-    ("engine", "projection without FROM"): LITERALS,
     ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
-    ("engine", "correlated EXISTS in a CASE"): LITERALS,
-    ("engine", "MOD keeps the dividend's sign"): LITERALS,
     ("engine", "SUM of integers and MOD over a BIGINT stay exact"): SERVER_ARITHMETIC,
     ("engine", "TRUNCATE cuts towards zero"): LITERALS,
     ("engine", "GROUP BY with every aggregate"): AGGREGATES,
@@ -163,7 +188,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "COUNT of a column, of DISTINCT and of rows"): AGGREGATES,
     ("engine", "derived table joined"): DERIVED_COUNT,
     ("engine", "CONVERT to dates, wide text and BIGINT"): DATE_TIME,
-    ("engine", "date, time and timestamp literals selected"): DATE_TIME,
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
     ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
     ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
@@ -218,23 +242,28 @@ class Describer(base.CtypesStatement):
         self.lib.SQLFreeStmt(self.statement, 0)
         return columns
 
-    def read_value(self, number, family):
-        c_type, make, value_of = C_READS.get(family, TEXT_READ)
+    def read_value(self, number, sql_type):
+        """The cell as read in the C type of its described type (its
+        family's, an integer's of its own width); the SQLSTATE when the
+        value does not fit it."""
+        c_type, make, value_of = INTEGER_READS.get(sql_type) or C_READS.get(family_of(sql_type), TEXT_READ)
         buffer, indicator = make(), ctypes.c_long()
-        self.check(self.lib.SQLGetData(self.statement, number, c_type, ctypes.byref(buffer), ctypes.sizeof(buffer),
-                                       ctypes.byref(indicator)))
+        returned = self.lib.SQLGetData(self.statement, number, c_type, ctypes.byref(buffer), ctypes.sizeof(buffer),
+                                       ctypes.byref(indicator))
+        if returned not in (0, 1):
+            return "refused " + self.error(self.SQL_HANDLE_STMT, self.statement)[:5]
         return None if indicator.value == -1 else value_of(buffer)
 
-    def rows_read_as(self, families):
+    def rows_read_as(self, sql_types):
         """The rows of the executed statement, each cell read in the C type of
-        its family."""
+        its described type."""
         rows = []
         while len(rows) < ROWS_READ:
             fetched = self.lib.SQLFetch(self.statement)
             if fetched == SQL_NO_DATA:
                 break
             self.check(fetched)
-            rows.append(tuple(self.read_value(number, family) for number, family in enumerate(families, 1)))
+            rows.append(tuple(self.read_value(number, sql_type) for number, sql_type in enumerate(sql_types, 1)))
         return rows
 
     def marked(self, statement):
@@ -253,9 +282,8 @@ class Describer(base.CtypesStatement):
             if not self.attempt(lambda: self.lib.SQLExecute(self.statement)):
                 return None
             executed = self.columns()
-            families = [family_of(column["CONCISE_TYPE"]) for column in
-                        (prepared if described == "prepared" else executed)]
-            readings.append(self.rows_read_as(families))
+            readings.append(self.rows_read_as([column["CONCISE_TYPE"] for column in
+                                               (prepared if described == "prepared" else executed)]))
             self.lib.SQLFreeStmt(self.statement, 0)  # SQL_CLOSE
         self.lib.SQLFreeStmt(self.statement, 3)  # SQL_RESET_PARAMS
         return prepared, executed, readings[0], readings[1]
@@ -289,6 +317,7 @@ def corpus_queries():
         if runnable and is_query(entry["odbc"]):
             queries.append((entry["name"], entry["odbc"], entry.get("native", entry["odbc"]),
                             "fallback" not in entry))
+    queries.extend((name, text, text, True) for name, text in LIMITS_QUERIES)
     for path in sorted(glob.glob(os.path.join(SEEDS, "*"))):
         text = open(path, encoding="utf-8", errors="replace").read().strip()
         if is_query(text):
@@ -301,6 +330,9 @@ def set_up(connection_text, corpus):
     cursor = connection.cursor()
     for statement in corpus["fixture"] + corpus["reset"]:
         cursor.execute(statement)
+    cursor.execute("DROP TABLE IF EXISTS %s" % LIMITS_TABLE)
+    cursor.execute("CREATE TABLE %s (%s)" % (LIMITS_TABLE, LIMITS_COLUMNS))
+    cursor.execute("INSERT INTO %s VALUES %s" % (LIMITS_TABLE, ", ".join(LIMITS_ROWS)))
     for table in SEED_TABLES:
         cursor.execute("DROP TABLE IF EXISTS %s" % table)
         cursor.execute("CREATE TABLE %s (%s)" % (table, SEED_COLUMNS))

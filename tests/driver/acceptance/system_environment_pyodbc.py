@@ -549,6 +549,33 @@ class Tables(unittest.TestCase):
         finally:
             self.cursor.execute("DROP TABLE #t")
 
+    def test_integer_sums_in_the_engine_are_exact_or_refused_never_wrapped(self):
+        # #n joined with the system environment table: the engine sums it.
+        # A BIGINT sum past the range of either sign is 22003, as the engine's
+        # `+` refuses MAX(b) + 1; partial sums beyond it that come back give
+        # the exact sum.
+        largest, smallest = 2 ** 63 - 1, -2 ** 63
+        cases = [([largest, 1], None), ([smallest, -1], None), ([2 ** 62] * 3, None),
+                 ([largest, 1, -2], largest - 1), ([smallest + 1, -1], smallest)]
+        query = ("SELECT SUM(n.b) FROM #n n INNER JOIN %s s ON s.envkey = 'sys.env.server.version'" % TABLE)
+        for values, expected in cases:
+            with self.subTest(values=values):
+                self.cursor.execute("CREATE TABLE #n (b BIGINT)")
+                try:
+                    for value in values:
+                        self.cursor.execute("INSERT INTO #n VALUES (%d)" % value)
+                    if expected is not None:
+                        self.assertEqual([(expected,)], [tuple(row) for row in self.cursor.execute(query)])
+                        continue
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        self.cursor.execute(query).fetchall()
+                    state, message = raised.exception.args
+                    self.assertEqual("22003", state, message)
+                    self.assertIn("(4013)", message)
+                    self.assertIn("%d" % sum(values), message)
+                finally:
+                    self.cursor.execute("DROP TABLE #n")
+
     def test_a_marker_compares_in_the_type_the_application_bound(self):
         # Markers of each bound type against INT, BIGINT and DOUBLE columns
         # of #t read by the engine (joined with the system environment

@@ -10,10 +10,11 @@
 # binds text as wide characters); the rows read back cell by cell; DECIMAL
 # values as text on both roads; a result of 100,000 rows; a server error's
 # SQLSTATE, and the server's cause first where the driver's engine refused
-# the statement too; INSERT ... SELECT with a column list on every road;
-# AutoCommit as DBI drives it; refusals of the sign-in, of settings, of
-# discovery and of statements read whole, each naming the key that changes
-# it, one record each, the cause first.
+# the statement too; INSERT ... SELECT with a column list on every road, with
+# markers too where the road takes them; AutoCommit as DBI drives it;
+# refusals of the sign-in, of settings, of discovery and of statements read
+# whole, each naming the key that changes it, one record each, the cause
+# first.
 use strict;
 use warnings;
 use utf8;
@@ -390,8 +391,16 @@ subtest 'INSERT ... SELECT stores each value in its listed column on every road'
     ok(!eval { $listed->do("INSERT INTO $table (b, a, n) SELECT 'toolong', 'x', 5"); 1 },
       "$name: a value too long for its listed column is refused");
     is($listed->state, '54006', "$name: with 54006");
-    is_deeply($listed->selectall_arrayref("SELECT a, b, n FROM $table ORDER BY n"),
-      [['A', 'B   ', 1], [undef, 'u1  ', 2], [undef, 'u2  ', 3], ['aaaaa', 'bb  ', 4]], "$name: the rows read back");
+    my @rows = (['A', 'B   ', 1], [undef, 'u1  ', 2], [undef, 'u2  ', 3], ['aaaaa', 'bb  ', 4]);
+    if ($name ne 'native') {
+      # DBD::ODBC binds each marker as SQLDescribeParam describes it: as the
+      # column it fills, text for a and b.
+      my $marked = $listed->prepare("INSERT INTO $table (b, a, n) SELECT ?, ?, ?");
+      $marked->execute('pb', 'pa', 6);
+      push @rows, ['pa', 'pb  ', 6];
+    }
+    is_deeply($listed->selectall_arrayref("SELECT a, b, n FROM $table ORDER BY n"), \@rows,
+      "$name: the rows read back");
     $listed->do("DROP TABLE $table");
     $listed->disconnect;
   }

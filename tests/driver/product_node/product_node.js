@@ -342,6 +342,29 @@ test('a prepared INSERT of every type the package binds', () => withConnection('
   await connection.query(INSERT, QUERIED);
 }, connectByDsn));
 
+// The package binds each marker as SQLDescribeParam describes it: a marker
+// selected into a column is described as that column, text for a STRING.
+test('an INSERT ... SELECT of markers stores each value in the column it fills', () =>
+  withConnection('', async (connection) => {
+    await connection.query('DROP TABLE IF EXISTS node_listed');
+    await connection.query('CREATE TABLE node_listed (a STRING, b STRING, n INT)');
+    try {
+      await connection.query('INSERT INTO node_listed (b, a, n) SELECT ?, ?, ?', ['b1', 'a1', 1]);
+      const statement = await connection.createStatement();
+      try {
+        await statement.prepare('INSERT INTO node_listed (n, a) SELECT ?, ?');
+        await statement.bind([2, 'a2']);
+        await statement.execute();
+      } finally {
+        await statement.close();
+      }
+      const rows = await connection.query('SELECT a, b, n FROM node_listed ORDER BY n');
+      assert.deepEqual(rows.map((row) => [row.a, row.b, row.n]), [['a1', 'b1', 1], ['a2', null, 2]]);
+    } finally {
+      await connection.query('DROP TABLE IF EXISTS node_listed');
+    }
+  }));
+
 // What the package makes of each column, and the value expected in it.
 function expectCell(name, got, want, label) {
   if (want === null) {

@@ -58,6 +58,10 @@ CASTS = [
     ("NUMERIC(12,3)", "c_int", True, (SQL_DECIMAL, 12, 3)),
     ("DATE", "c_ts", True, (SQL_TYPE_DATE, 10, 0)),
     ("TIMESTAMP", "c_ts", True, (SQL_TYPE_TIMESTAMP, 26, 6)),
+    # Spark's names, which the test server's CAST does not type (it answers
+    # an INT): checked where the driver writes the cast.
+    ("TIMESTAMP_NTZ", "c_ts", False, (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("TIMESTAMP_LTZ", "c_ts", False, (SQL_TYPE_TIMESTAMP, 26, 6)),
     ("BINARY", "c_str", True, (SQL_VARBINARY, 32767, 0)),
     # A cast to CHAR(n) or VARCHAR(n) is a cast to STRING to the server.
     ("VARCHAR(20)", "c_int", True, STRING),
@@ -65,6 +69,21 @@ CASTS = [
     ("CHARACTER VARYING(20)", "c_int", False, STRING),
     ("CHAR VARYING(20)", "c_int", False, STRING),
     ("DOUBLE PRECISION", "c_int", False, DOUBLE),
+]
+
+# Values the server computes as its TIMESTAMP (microseconds, whatever a
+# literal or a precision writes) and GREATEST and LEAST of text beside a
+# number (a STRING, as COALESCE of them): each described alike after
+# SQLPrepare, with a marker too, and after SQLExecute.
+SERVER_TYPED = [
+    ("{ts '2024-01-01 10:11:12'}", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("{ts '2024-01-01 10:11:12.5'}", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("{t '10:11:12'}", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("{fn CURRENT_TIMESTAMP(3)}", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("{fn CURRENT_TIMESTAMP(0)}", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("CURRENT_TIMESTAMP", (SQL_TYPE_TIMESTAMP, 26, 6)),
+    ("GREATEST(c_str, c_int)", STRING),
+    ("GREATEST(c_int, 2, c_str)", STRING),
 ]
 
 # CONVERT names its targets by ODBC's names.
@@ -210,6 +229,14 @@ class DescribedTypes(unittest.TestCase):
                     statement = "SELECT CAST(%s AS %s) FROM t%s" % (operand, target, where)
                     with self.subTest(road=road, statement=statement):
                         self.assertDescribed(describer, statement, expected)
+
+    def test_timestamps_and_extremes_are_described_as_the_server_types_them(self):
+        describer = self.describer()
+        for expression, expected in SERVER_TYPED:
+            for where in ("", " WHERE c_int <> ?"):
+                statement = "SELECT %s FROM t%s" % (expression, where)
+                with self.subTest(statement=statement):
+                    self.assertDescribed(describer, statement, expected)
 
     def test_convert_to_each_odbc_name(self):
         describer = self.describer()

@@ -31,17 +31,16 @@ TEXT = "text"  # any character type
 ROWS = [(1, "Ada", 10, 1.5), (2, "Grace", 20, 2.5), (3, None, 30, None)]
 
 # Statement, the type each marker is described as (TEXT for a character
-# type). The engine types a literal as small a number as it is: 0 is a
-# SMALLINT.
+# type). An integer literal is an INT, as Spark types it.
 DESCRIBED = [
-    ("SELECT COALESCE(NULLIF(?, 0), -1)", [SQL_SMALLINT]),
-    ("SELECT NULLIF(?, 0) + 1", [SQL_SMALLINT]),
-    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [SQL_SMALLINT]),
+    ("SELECT COALESCE(NULLIF(?, 0), -1)", [SQL_INTEGER]),
+    ("SELECT NULLIF(?, 0) + 1", [SQL_INTEGER]),
+    ("SELECT id FROM p WHERE COALESCE(NULLIF(?, 0), id) = id", [SQL_INTEGER]),
     ("SELECT COALESCE(NULLIF(?, 0.5), 1.5)", [SQL_DECIMAL]),
     ("SELECT COALESCE(NULLIF(?, id), -1) FROM p", [SQL_INTEGER]),
     ("SELECT COALESCE(NULLIF(?, x), 0) FROM p", [SQL_DOUBLE]),
     ("SELECT NULLIF(id, ?) + 1 FROM p", [SQL_INTEGER]),
-    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", [SQL_SMALLINT]),
+    ("SELECT {fn IFNULL(NULLIF(?, 0), -1)}", [SQL_INTEGER]),
     ("SELECT COALESCE(?, 'dflt')", [TEXT]),
     ("SELECT id FROM p WHERE name = COALESCE(?, name)", [TEXT]),
     ("SELECT COALESCE(?, ?, 'x')", [TEXT, TEXT]),
@@ -49,6 +48,10 @@ DESCRIBED = [
     ("SELECT COALESCE(?, grp, x) FROM p", [SQL_DOUBLE]),
     ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
     ("INSERT INTO p (id, name, grp) VALUES (?, ?, ?)", [SQL_INTEGER, TEXT, SQL_INTEGER]),
+    # A selected marker fills the column at its position, as in VALUES.
+    ("INSERT INTO p (name, id) SELECT ?, ?", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p SELECT ?, ?, ?, ?", [SQL_INTEGER, TEXT, SQL_INTEGER, SQL_DOUBLE]),
+    ("INSERT INTO p (x, name) SELECT ?, ? FROM p WHERE id = 1", [SQL_DOUBLE, TEXT]),
     # Nothing determines these: the default.
     ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
 ]
@@ -77,6 +80,8 @@ QUERIES = [
 CHANGES = [
     ("INSERT INTO p (id, name, grp) VALUES (?, COALESCE(?, 'none'), ?)", [(4, "Bartholomew", 40), (5, None, 50)],
      ROWS + [(4, "Bartholomew", 40, None), (5, "none", 50, None)]),
+    ("INSERT INTO p (name, id) SELECT ?, ?", [("Bartholomew", 4), ("Ed", 5)],
+     ROWS + [(4, "Bartholomew", None, None), (5, "Ed", None, None)]),
     ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
      [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
     ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],

@@ -302,17 +302,22 @@ def connection_text(port):
     return "DRIVER={%s};Host=127.0.0.1;Port=%d;AuthMech=0;ThriftTransport=0" % (DRIVER_NAME, port)
 
 
-def run_case_against_server(case, prefix):
+def run_case_against_server(case, prefix, with_hdfs_directory=False):
     """Runs one test case against a server without SASL, in scratch ODBC
     files of its own; the arguments are the server, the library and the
-    message directory. Answers the exit status."""
+    message directory. With with_hdfs_directory the server's LOAD DATA reads
+    the directory "hdfs" of the scratch directory. Answers the exit status."""
     global SERVER, LIBRARY, MESSAGES, WORK
     SERVER, LIBRARY, MESSAGES = sys.argv[1:4]
     WORK = tempfile.mkdtemp(prefix=prefix)
     server = None
     try:
         write_configuration()
-        server = Server(["--no-sasl"])
+        arguments = ["--no-sasl"]
+        if with_hdfs_directory:
+            os.mkdir(os.path.join(WORK, "hdfs"))
+            arguments += ["--hdfs-directory", os.path.join(WORK, "hdfs")]
+        server = Server(arguments)
         case.server = server
         suite = unittest.defaultTestLoader.loadTestsFromTestCase(case)
         result = unittest.TextTestRunner(verbosity=2).run(suite)

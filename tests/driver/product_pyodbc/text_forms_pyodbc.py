@@ -9,9 +9,11 @@ application's rand() sequence alone. Against ferrow-hs2-server run here as a
 child on 127.0.0.1, binary transport."""
 import ctypes
 import decimal
+import os
 import subprocess
 import sys
 import unittest
+import warnings
 
 import pyodbc
 
@@ -33,6 +35,11 @@ DECIMALS = [
 ]
 COLUMNS = sorted({(column, kind) for column, kind, _, _ in DECIMALS})
 ROADS = (("server road", ";UseNativeQuery=1"), ("engine road", ""))
+# Spark writes a DECIMAL(38,0) zero as `0.0`: a text table loaded as such
+# answers the same text. Each line: the values as the server sends them, and
+# what a client reads (no digit with value is lost: no warning either).
+SENT_DECIMALS = [("0.0", "0.0000000", "0", "0.000000"), ("1.0", "0", "1", "0.000000"),
+                 ("-1.0", "0.0", "-1", "0.000000"), ("5.0", "0", "5", "0.000000")]
 
 SQL_C_CHAR, SQL_C_WCHAR = 1, -8
 SQL_ATTR_ROW_ARRAY_SIZE, SQL_ATTR_ROWS_FETCHED_PTR = 27, 26
@@ -128,13 +135,41 @@ class TextForms(unittest.TestCase):
         cursor.execute("CREATE TABLE text_decimals (id INT, %s)" % ", ".join("%s %s" % c for c in COLUMNS))
         for row, (column, _, value, _) in enumerate(DECIMALS):
             cursor.execute("INSERT INTO text_decimals (id, %s) VALUES (%d, %s)" % (column, row, value))
+        with open(os.path.join(base.WORK, "hdfs", "sent_decimals.txt"), "w") as lines:
+            lines.writelines("%d\t%s\t%s\n" % (row, d, e) for row, (d, e, _, _) in enumerate(SENT_DECIMALS))
+        cursor.execute("DROP TABLE IF EXISTS sent_decimals")
+        cursor.execute("CREATE TABLE sent_decimals (id INT, d DECIMAL(38,0), e DECIMAL(28,6))")
+        cursor.execute("LOAD DATA INPATH '/sent_decimals.txt' INTO TABLE sent_decimals")
         connection.close()
 
     @classmethod
     def tearDownClass(cls):
         connection = pyodbc.connect(base.connection_text(cls.server.port), autocommit=True)
         connection.execute("DROP TABLE IF EXISTS text_decimals")
+        connection.execute("DROP TABLE IF EXISTS sent_decimals")
         connection.close()
+
+    def test_surplus_zeros_of_a_decimal_read_without_a_warning(self):
+        # pyodbc takes SQL_SUCCESS_WITH_INFO from SQLGetData for more data to
+        # come; a warning for the zeros cut from `0.0` failed the read
+        # (decimal.InvalidOperation), and pandas' read_sql with it.
+        import pandas
+        expected = [(row, decimal.Decimal(d), decimal.Decimal(e)) for row, (_, _, d, e) in enumerate(SENT_DECIMALS)]
+        for road, keys in ROADS:
+            connection = pyodbc.connect(base.connection_text(self.server.port) + keys, autocommit=True)
+            try:
+                with self.subTest(road=road, client="pyodbc"):
+                    rows = connection.execute("SELECT id, d, e FROM sent_decimals ORDER BY id").fetchall()
+                    self.assertEqual(expected, [tuple(row) for row in rows])
+                    self.assertEqual([str(e) for _, _, e in expected], [str(row[2]) for row in rows])
+                with self.subTest(road=road, client="pandas"):
+                    with warnings.catch_warnings():
+                        # pandas names only SQLAlchemy and sqlite3 connections as tested.
+                        warnings.simplefilter("ignore", UserWarning)
+                        frame = pandas.read_sql("SELECT id, d, e FROM sent_decimals ORDER BY id", connection)
+                    self.assertEqual(expected, [(int(row.id), row.d, row.e) for row in frame.itertuples()])
+            finally:
+                connection.close()
 
     def test_pyodbc_reads_each_decimal_at_its_types_scale(self):
         # pyodbc reads a DECIMAL as text, wide by default and narrow when
@@ -223,7 +258,7 @@ print(*[libc.rand() for _ in range(3)])
 
 
 def main():
-    return base.run_case_against_server(TextForms, "ferrow-text-forms-")
+    return base.run_case_against_server(TextForms, "ferrow-text-forms-", with_hdfs_directory=True)
 
 
 if __name__ == "__main__":

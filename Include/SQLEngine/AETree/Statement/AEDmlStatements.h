@@ -65,6 +65,7 @@ public:
     // rows the type of their target column. Rows of an insertion table are
     // not reached here.
     void UpdateDefaultAndLiteralMetadata();
+    void TypeSelectedMarkers();
 
 private:
     bool HasColumnList() const { return 0 != m_insertColumns->GetChildCount(); }

@@ -6,12 +6,28 @@
 namespace Tavro {
 namespace SQLEngine {
 
-// The arithmetic negation of its operand (child 0), which it is described by.
+// The arithmetic negation of its operand (child 0), which it is described
+// by unless it is given a wider type of its own (the data source's typing of
+// the negation); the operand is then converted to that type first.
 class AENegate : public AEUnaryValueExpr
 {
 public:
     explicit AENegate(Support::SharedPtr<AEValueExpr> in_operand) : AEUnaryValueExpr(std::move(in_operand)) {}
+    AENegate(Support::SharedPtr<AEValueExpr> in_operand, Support::AutoPtr<Support::SqlTypeMetadata> in_type)
+        : AEUnaryValueExpr(std::move(in_operand))
+    {
+        if (!in_type.IsNull())
+        {
+            SetMetadata(std::move(in_type));
+        }
+    }
     AENegate(const AENegate&) = default;
+
+    Support::SqlTypeMetadata* GetMetadata() override
+    {
+        Support::SqlTypeMetadata* own = GetOwnMetadata();
+        return (nullptr != own) ? own : AEUnaryValueExpr::GetMetadata();
+    }
 
     AE_DECLARE_NODE_OPERATIONS();
 };

@@ -86,6 +86,10 @@ public:
     void TypeAsProcedureArgument(size_t in_position, bool in_isWrittenWithReturnValue, DSIExtProcedure& in_procedure,
                                  const std::vector<Support::SqlTypeMetadata*>& in_expected);
 
+    // Types the marker as the column of the INSERT it fills, at the position
+    // in the INSERT's column list (or the table's columns without one).
+    void TypeAsInsertTarget(AEInsert& in_insert, size_t in_position);
+
 protected:
     // A marker takes no part in collation coercion.
     void InitializeColumnMetadata(DSI::DSIColumnMetadata& io_columnMetadata) override;

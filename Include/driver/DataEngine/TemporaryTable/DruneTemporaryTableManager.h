@@ -60,6 +60,15 @@ public:
     static bool IsOdbcTempTableName(const std::string& in_name);
     static bool IsOdbcTempTableName(const Support::tavro_wstring& in_name);
 
+    // The text with each `#name` outside its literals, quoted identifiers
+    // and comments, alone or after a schema (`db.#name`), written as the
+    // server knows the table: `schema`.`TMP_...`, the current schema where
+    // none is written. For a statement that goes to the server as written
+    // (one the engine cannot take, or the native road), which would
+    // otherwise meet the server's syntax error at the `#`. A name the
+    // connection has no table of stays as written.
+    std::string WithBackendTableNames(const std::string& in_text, const std::string& in_currentSchema);
+
     // Schema and table names arrive lower-cased from the data engine.
 
     // "TempTableAlreadyExistsError" (42S01) when the table lives; a failed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SQLEngine/ETDataRequest.h"
+#include "SQLEngine/ETree/Value/ArithmeticAlgorithms/ETArithmeticOperations.h"
 #include "Support/TypedDataWrapper/TDWDayHourInterval.h"
 #include "Support/TypedDataWrapper/TDWDayMinuteInterval.h"
 #include "Support/TypedDataWrapper/TDWDaySecondInterval.h"
@@ -16,10 +17,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 // The (result, operand) type pairs of the aggregates. Integers, BIT and
-// approximate values accumulate in a double; exact numerics and intervals in
-// their own type.
+// approximate values read as a double (integers summed exactly first);
+// exact numerics and intervals in their own type.
 #define ET_AGGR_DOUBLE_PAIRS(X)                                                                                     \
     X(double, signed char)                                                                                          \
     X(double, unsigned char) X(double, short) X(double, unsigned short) X(double, int) X(double, unsigned int)     \
@@ -42,7 +45,7 @@
     ET_AGGR_UNIT_INTERVAL_PAIRS(X)
 #define ET_AGGR_SUM_AVG_SECOND_PAIRS(X) ET_AGGR_SECOND_INTERVAL_PAIRS(X)
 // SUM of integers typed as an integer (a data source's typing): an exact
-// 64-bit sum of each integer type.
+// sum of each integer type, refused past the BIGINT range.
 #define ET_AGGR_INTEGER_SUM_PAIRS(X)                                                              \
     X(long long, signed char)                                                                     \
     X(long long, unsigned char)                                                                   \
@@ -183,10 +186,22 @@ private:
     uint32_t m_unitsPerSecond;
 };
 
+// Adds a value to a 128-bit total, raising the engine's overflow error (the
+// BIGINT's precision, the total so far) should it ever pass 128 bits: 2^63
+// rows of the largest BIGINT would be needed.
+inline void ETAddToTotal(ETAggrTotal& io_total, ETAggrTotal in_value)
+{
+    ETAggrTotal total;
+    if (__builtin_add_overflow(io_total, in_value, &total))
+    {
+        ETThrowOverflowOf<long long>(static_cast<ETWideInt>(io_total));
+    }
+    io_total = total;
+}
+
 // How SUM and AVG accumulate operand values of type T into a result of type
 // R: Clear, Add per value, then Sum or Mean (neither changes the total).
-// Integers, BIT and approximate values: a double, added in row order; no
-// overflow is detected.
+// BIT and approximate values: a double, added in row order.
 template <class R, class T, class Enable = void>
 class ETAggrAccumulator
 {
@@ -202,20 +217,50 @@ private:
     double m_sum;
 };
 
-// Integers summed as an integer: exact, wrapping past 64 bits as a data
-// source's BIGINT sum does.
+// Integers read as a double (AVG, and SUM typed approximate): an exact
+// 128-bit total, rounded once when it is read, so that no partial sum wraps
+// or loses the digits of the values after it.
+template <class T>
+class ETAggrAccumulator<double, T, std::enable_if_t<std::is_integral<T>::value>>
+{
+public:
+    explicit ETAggrAccumulator(int16_t) : m_total(0) {}
+
+    void Clear() { m_total = 0; }
+    void Add(const T& in_value) { ETAddToTotal(m_total, static_cast<ETAggrTotal>(in_value)); }
+    double Sum(uint64_t) const { return static_cast<double>(m_total); }
+    double Mean(int64_t in_count, int16_t) const
+    {
+        return static_cast<double>(m_total) / static_cast<double>(in_count);
+    }
+
+private:
+    ETAggrTotal m_total;
+};
+
+// Integers summed as a BIGINT: an exact 128-bit total, which must fit the
+// BIGINT when it is read; past it the engine's overflow error, as its `+`
+// raises, never a wrapped value. Partial sums beyond the range that come
+// back into it give the exact sum.
 template <class T>
 class ETAggrAccumulator<long long, T, std::enable_if_t<std::is_integral<T>::value>>
 {
 public:
-    explicit ETAggrAccumulator(int16_t) : m_sum(0) {}
+    explicit ETAggrAccumulator(int16_t) : m_total(0) {}
 
-    void Clear() { m_sum = 0; }
-    void Add(const T& in_value) { m_sum += static_cast<unsigned long long>(static_cast<long long>(in_value)); }
-    long long Sum(uint64_t) const { return static_cast<long long>(m_sum); }
+    void Clear() { m_total = 0; }
+    void Add(const T& in_value) { ETAddToTotal(m_total, static_cast<ETAggrTotal>(in_value)); }
+    long long Sum(uint64_t) const
+    {
+        if ((m_total > std::numeric_limits<long long>::max()) || (m_total < std::numeric_limits<long long>::min()))
+        {
+            ETThrowOverflowOf<long long>(static_cast<ETWideInt>(m_total));
+        }
+        return static_cast<long long>(m_total);
+    }
 
 private:
-    unsigned long long m_sum;
+    ETAggrTotal m_total;
 };
 
 // Exact numerics: exact sums (a failed addition leaves the sum as it was);
