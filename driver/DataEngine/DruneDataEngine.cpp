@@ -37,6 +37,7 @@
 #include <new>
 #include <vector>
 
+
 namespace Tavro {
 namespace Drune {
 
@@ -310,11 +311,12 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     {
         return executor;
     }
-    // The server takes no parameter markers: a text with some that the
-    // engine refused cannot run as written, and the engine's reason (a
-    // table not found, say) is the one to give, at prepare, rather than a
-    // count of no markers or the server's syntax error at the first `?`.
-    if (!m_engineRefusal.IsNull() && HoldsParameterMarker(m_nativeQuery))
+    // The server takes no parameter markers and no ODBC escapes: a text
+    // with some that the engine refused cannot run as written, and the
+    // engine's reason (a table not found, an unknown function, say) is the
+    // one to give, at prepare, rather than a count of no markers or the
+    // server's syntax error at the first `?` or `{`.
+    if (!m_engineRefusal.IsNull() && (HoldsParameterMarker(m_nativeQuery) || HoldsOdbcEscape(m_nativeQuery)))
     {
         throw ErrorException(*m_engineRefusal);
     }

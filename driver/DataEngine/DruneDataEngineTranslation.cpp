@@ -9,6 +9,7 @@
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
+#include "driver/DataEngine/DruneQueryTokens.h"
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 #include "driver/SQLizer/DruneSQLizer.h"
 
@@ -129,9 +130,12 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
         return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
     SQLEngine::DSIExtDataEngineContext* context = GetContext();
+    // The text as written is the fallback of a generated text the server
+    // refuses, unless it holds an ODBC escape, which the server cannot read.
+    const std::string* const fallback = HoldsOdbcEscape(m_nativeQuery) ? nullptr : &m_nativeQuery;
     return Support::AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
                                                                         text, m_statement, context, m_settings,
-                                                                        m_currentDatabaseManager, &m_nativeQuery));
+                                                                        m_currentDatabaseManager, fallback));
 }
 
 void DruneDataEngine::LogAETreeXML(SQLEngine::AEStatement* in_statement)

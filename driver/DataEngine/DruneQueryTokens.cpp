@@ -2,6 +2,12 @@
 
 #include "driver/Core/DruneConstants.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include <strings.h>
+
 namespace Tavro {
 namespace Drune {
 
@@ -117,6 +123,20 @@ bool IsRedundantGroup(const DruneToken* in_before, const DruneToken* in_close)
         return false;
     }
     return IsEndOfFromClause(in_close) || IsAnyKeyword(after, JOIN_GROUP_FOLLOWERS);
+}
+
+// The keywords that open an ODBC escape clause after its brace; a procedure
+// call's may open with its result marker.
+bool IsEscapeKeyword(const char* in_word, size_t in_length)
+{
+    static const char* const KEYWORDS[] = {"fn", "d", "t", "ts", "oj", "call", "escape", "interval", "guid"};
+    if (in_length > 0 && '?' == in_word[0])
+    {
+        return true;
+    }
+    return std::any_of(std::begin(KEYWORDS), std::end(KEYWORDS), [&](const char* in_keyword) {
+        return (std::strlen(in_keyword) == in_length) && (0 == strncasecmp(in_keyword, in_word, in_length));
+    });
 }
 
 } // namespace
@@ -249,6 +269,32 @@ void GenerateToClosingParen(DruneTokenIter& io_current, DruneTokenIter in_end, c
 bool IsEndOfFromClause(const DruneToken* in_token)
 {
     return nullptr == in_token->m_next || IsAnyKeyword(in_token->m_next, FROM_CLAUSE_ENDS);
+}
+
+bool HoldsOdbcEscape(const std::string& in_text)
+{
+    if (std::string::npos == in_text.find('{'))
+    {
+        return false;
+    }
+    DruneTokens tokens;
+    Tokenize(in_text.data(), in_text.data() + in_text.size() - 1, tokens);
+    return std::any_of(tokens.begin(), tokens.end(), [](const DruneToken* in_token) {
+        if ((DruneToken::WORD != in_token->m_type) || ('{' != in_token->m_text[0]))
+        {
+            return false;
+        }
+        // "{fn" as one word, or "{" and then the keyword.
+        const DruneToken* word = in_token;
+        size_t offset = 1;
+        if ((1 == in_token->m_length) && (nullptr != in_token->m_next) &&
+            (DruneToken::WORD == in_token->m_next->m_type))
+        {
+            word = in_token->m_next;
+            offset = 0;
+        }
+        return IsEscapeKeyword(word->m_text + offset, word->m_length - offset);
+    });
 }
 
 } // namespace Drune

@@ -627,13 +627,17 @@ TEST(ReusedThreadPoolTest, RunsOneAfterAnotherBorrowTheSameWorkers)
         thread.Release();
         thread.Join();
         EXPECT_EQ(0u, pool.GetRunCount()) << "a joined run is no longer the pool's";
+        // The join returns once the run has ended, maybe before its worker
+        // is back among the idle ones (on a loaded machine, several runs
+        // long): the next run is posted once it is, so that it finds it.
+        while (0u == pool.GetIdleWorkerCount())
+        {
+            std::this_thread::yield();
+        }
     }
     EXPECT_EQ(50, thread.GetFinished());
-    // A worker handing back a run while the next is posted may make the pool
-    // grow by one; a thread per run would make 50.
-    const uint64_t started = Thread::GetStartedThreadCount() - before;
-    EXPECT_GE(started, 1u);
-    EXPECT_LE(started, 2u);
+    // A thread per run would make 50.
+    EXPECT_EQ(1u, Thread::GetStartedThreadCount() - before);
 }
 
 TEST(ReusedThreadPoolTest, RunsGoingAtOnceHaveAWorkerEach)

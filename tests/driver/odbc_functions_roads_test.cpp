@@ -669,33 +669,33 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
     }
 }
 
-// The engine refuses the escape, and the server the text as written: the
-// engine's reason is the first record, the server's the second.
-TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
+// The engine refuses the escape: its reason is the refusal, and the text
+// as written, which the server cannot read, never reaches it.
+TEST_P(OdbcFunctionsRoadsTest, AnEscapeTheEngineRefusesIsRefusedWithoutTheServer)
 {
     if (Road::ENGINE == GetParam())
     {
         GTEST_SKIP() << "the engine's own driver has no server to refuse the text";
     }
-    // The statement, the engine's reason (its component and text), the
-    // server's refusal.
+    // The statement, the engine's reason (its component and text).
     const struct
     {
         std::string m_text;
         std::string m_component;
         std::string m_reason;
-        std::string m_serverRefusal;
     } statements[] = {
-        {"SELECT {fn NOSUCHFN(1)}", "[SQLEngine]", "NOSUCHFN", "unrecognized token"},
-        {"SELECT { FN nosuchfn (1) }", "[SQLEngine]", "nosuchfn", "unrecognized token"},
+        {"SELECT {fn NOSUCHFN(1)}", "[SQLEngine]", "NOSUCHFN"},
+        {"SELECT { FN nosuchfn (1) }", "[SQLEngine]", "nosuchfn"},
+        {"SELECT {fn NOSUCHFN(1)} FROM (SELECT 1 AS x) AS q WHERE q.x = ?", "[SQLEngine]", "NOSUCHFN"},
         // A date escape that is no date: the support layer reads the
         // engine's literals.
-        {"SELECT {d 'not-a-date'}", "[Support]", "Invalid date format: \"not-a-date\"", "unrecognized token"},
+        {"SELECT {d 'not-a-date'}", "[Support]", "Invalid date format: \"not-a-date\""},
     };
     for (const auto& statement : statements)
     {
         for (const bool prepared : {false, true})
         {
+            const size_t before = m_server->Calls().size();
             const SQLRETURN refused =
                 prepared ? (SQL_SUCCEEDED(SQLPrepare(m_statement, Text(statement.m_text), SQL_NTS))
                                 ? SQLExecute(m_statement)
@@ -708,9 +708,12 @@ TEST_P(OdbcFunctionsRoadsTest, WhenBothRefuseTheEnginesReasonComesFirst)
                 << prepared << " " << first.m_message;
             EXPECT_NE(std::string::npos, first.m_message.find(statement.m_reason))
                 << prepared << " " << first.m_message;
-            EXPECT_NE(std::string::npos, second.m_message.find(statement.m_serverRefusal))
-                << prepared << " " << second.m_message;
-            EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 3).m_state);
+            EXPECT_EQ("<none>", second.m_state) << prepared << " " << second.m_message;
+            for (size_t call = before; call < m_server->Calls().size(); ++call)
+            {
+                EXPECT_EQ(std::string::npos, m_server->Calls()[call].statement.find('{'))
+                    << m_server->Calls()[call].statement;
+            }
             SQLFreeStmt(m_statement, SQL_CLOSE);
         }
     }

@@ -47,6 +47,11 @@ inline bool IsQueryWhiteSpace(char in_char)
 // order, linked both ways.
 void Tokenize(const char* in_first, const char* in_last, DruneTokens& io_tokens);
 
+// The text holds an ODBC escape clause (a brace and one of the escape
+// keywords, outside quotes): the server reads none, so such a text can only
+// run translated.
+bool HoldsOdbcEscape(const std::string& in_text);
+
 // The token's length equals the keyword's and each byte is the keyword's
 // upper- or lower-case byte at its position.
 bool IsKeyword(const DruneToken* in_token, const char* in_upper, const char* in_lower);
