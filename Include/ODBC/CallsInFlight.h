@@ -22,6 +22,10 @@ struct alignas(64) CallSlot
 {
     std::atomic<uint32_t> m_calls{0};
     std::atomic<bool> m_isTaken{false};
+    /// Counted with atomic additions, which order themselves (the shared
+    /// slot, no process-wide barrier, ThreadSanitizer); else with plain
+    /// stores that only its thread makes. Set once, when the slot is made.
+    bool m_countsAtomically = true;
 };
 
 namespace Impl {
@@ -37,25 +41,14 @@ constexpr bool IS_SANITIZED_FOR_THREADS = false;
 /// The calling thread's slot, null until its first call. Initial-exec: the
 /// library is loaded at a driver manager's start or by dlopen with static
 /// TLS room to spare, and every call reads it, where the general model would
-/// call __tls_get_addr each time.
-extern thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec")));
-/// Shared by the threads whose slot could not be made: they count with
-/// atomic increments.
-extern CallSlot s_sharedSlot;
-/// Whether the release may order every thread's calls with the kernel's
-/// process-wide barrier; decided once, before any call counts.
-extern const bool s_hasProcessBarrier;
+/// call __tls_get_addr each time. __thread, not thread_local: a constant
+/// pointer needs no initialisation, and thread_local would make every read
+/// ask first whether the variable has an initialisation function.
+extern __thread CallSlot* t_slot __attribute__((tls_model("initial-exec")));
 
-/// The thread's first call: takes a slot for it.
+/// The thread's first call: takes a slot for it (a slot shared by the
+/// threads whose own could not be made, when none can be).
 CallSlot& TakeThreadsSlot() noexcept;
-/// Orders this thread's stores before its later loads, where the kernel's
-/// barrier cannot stand in.
-void FullFence() noexcept;
-
-inline bool CountsAtomically(const CallSlot& in_slot)
-{
-    return IS_SANITIZED_FOR_THREADS || (&s_sharedSlot == &in_slot);
-}
 
 } // namespace Impl
 
@@ -66,8 +59,9 @@ class CallInFlight
 public:
     CallInFlight() noexcept : m_slot((nullptr != Impl::t_slot) ? *Impl::t_slot : Impl::TakeThreadsSlot())
     {
-        if (Impl::CountsAtomically(m_slot))
+        if (m_slot.m_countsAtomically)
         {
+            // A full barrier of its own: the state is read after it.
             m_slot.m_calls.fetch_add(1, std::memory_order_seq_cst);
             return;
         }
@@ -75,19 +69,12 @@ public:
         m_slot.m_calls.store(m_slot.m_calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         // The state is read after the count is stored: the kernel's barrier,
         // which the release issues, stands in for a fence here.
-        if (Impl::s_hasProcessBarrier)
-        {
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-        }
-        else
-        {
-            Impl::FullFence();
-        }
+        std::atomic_signal_fence(std::memory_order_seq_cst);
     }
 
     ~CallInFlight() noexcept
     {
-        if (Impl::CountsAtomically(m_slot))
+        if (m_slot.m_countsAtomically)
         {
             m_slot.m_calls.fetch_sub(1, std::memory_order_release);
             return;

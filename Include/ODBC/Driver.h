@@ -20,6 +20,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/ThreadPool.h"
+#include "Support/ThreadSafeLazy.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,8 @@ public:
     static Driver* GetDriverUnchecked();
 
     /// The driver without a lock when one exists, else null; never creates
-    /// one. For the entry layer's log lines, which must not start a driver.
+    /// one. For the entry layer's lookups and log lines, which must not start
+    /// a driver; inline, as every call makes one.
     static Driver* GetExistingDriver();
 
     /// Empties the holder and hands the driver, which must hold no
@@ -178,6 +180,27 @@ private:
     bool m_hasEventHandler;
     bool m_isStartedUp;
 };
+
+// The lazily created holder of the driver. It never deletes the driver: the
+// driver goes through TakeDriver, when its last environment is freed or its
+// first one could not be made.
+class DriverSingleton : public Support::ThreadSafeLazy<Driver, DriverSingleton, Support::NonDeleter<Driver>>
+{
+public:
+    Support::AutoPtr<Driver> TakeDriver() { return Support::AutoPtr<Driver>(TakeInstance()); }
+
+protected:
+    Driver* DoCreateInstance() override;
+};
+
+namespace Impl {
+extern DriverSingleton s_driverSingleton;
+} // namespace Impl
+
+inline Driver* Driver::GetExistingDriver()
+{
+    return Impl::s_driverSingleton.GetExistingInstance();
+}
 
 } // namespace ODBC
 } // namespace Tavro

@@ -9,9 +9,10 @@
 //
 // The four kinds of ODBC handle map through the handle maps of the driver
 // that exists; without one every handle maps to nothing (a lookup never
-// starts a driver).
+// starts a driver). Enter is inline: every call of an export makes one.
 #pragma once
 
+#include "ODBC/Driver.h"
 #include "ODBC/HandleMap.h"
 
 namespace Tavro {
@@ -57,6 +58,34 @@ struct ObjectHandles<Descriptor>
     static Descriptor* Enter(void* in_handle, CallCount*& out_count);
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid descriptor handle.";
 };
+
+inline Environment* ObjectHandles<Environment>::Enter(void* in_handle, CallCount*& out_count)
+{
+    Driver* driver = Driver::GetExistingDriver();
+    out_count = nullptr;
+    return (nullptr == driver) ? nullptr : driver->GetEnvironmentHandleMap().EnterCall(in_handle, out_count);
+}
+
+inline Connection* ObjectHandles<Connection>::Enter(void* in_handle, CallCount*& out_count)
+{
+    Driver* driver = Driver::GetExistingDriver();
+    out_count = nullptr;
+    return (nullptr == driver) ? nullptr : driver->GetConnectionHandleMap().EnterCall(in_handle, out_count);
+}
+
+inline Statement* ObjectHandles<Statement>::Enter(void* in_handle, CallCount*& out_count)
+{
+    Driver* driver = Driver::GetExistingDriver();
+    out_count = nullptr;
+    return (nullptr == driver) ? nullptr : driver->GetStatementHandleMap().EnterCall(in_handle, out_count);
+}
+
+inline Descriptor* ObjectHandles<Descriptor>::Enter(void* in_handle, CallCount*& out_count)
+{
+    Driver* driver = Driver::GetExistingDriver();
+    out_count = nullptr;
+    return (nullptr == driver) ? nullptr : driver->EnterDescriptorCall(in_handle, out_count);
+}
 
 /// An exported call on the object behind a handle, counted in on the
 /// handle's record from construction to destruction: while it lasts the

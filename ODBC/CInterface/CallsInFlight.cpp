@@ -13,23 +13,19 @@ namespace Tavro {
 namespace ODBC {
 namespace LibraryState {
 
-namespace Impl {
+using Impl::IS_SANITIZED_FOR_THREADS;
 
-/// Under ThreadSanitizer, which takes no fences, every access of the
-/// protocol is sequentially consistent instead.
+namespace {
+
+/// Orders this thread's stores before its later loads, where the kernel's
+/// barrier cannot stand in. Under ThreadSanitizer, which takes no fences,
+/// every access of the protocol is sequentially consistent instead.
 void FullFence() noexcept
 {
 #if !defined(__SANITIZE_THREAD__)
     std::atomic_thread_fence(std::memory_order_seq_cst);
 #endif
 }
-
-} // namespace Impl
-
-using Impl::FullFence;
-using Impl::IS_SANITIZED_FOR_THREADS;
-
-namespace {
 
 long Membarrier(int in_command)
 {
@@ -46,7 +42,8 @@ bool RegisterProcessBarrier() noexcept
 class CallSlots
 {
 public:
-    CallSlot* Take() noexcept
+    /// A slot of plain stores needs the release's process-wide barrier.
+    CallSlot* Take(bool in_countsAtomically) noexcept
     {
         try
         {
@@ -60,6 +57,7 @@ public:
                 }
             }
             m_slots.emplace_back();
+            m_slots.back().m_countsAtomically = in_countsAtomically;
             m_slots.back().m_isTaken.store(true, std::memory_order_relaxed);
             return &m_slots.back();
         }
@@ -94,18 +92,23 @@ CallSlots& Slots()
     return *slots;
 }
 
+/// Whether the release may order every thread's calls with the kernel's
+/// process-wide barrier; decided once, before any call counts. Read before
+/// it is decided (a call from another unit's static initialisation) it is
+/// false, and the slot made then counts atomically, which needs no barrier.
+const bool s_hasProcessBarrier = RegisterProcessBarrier();
+/// Shared by the threads whose slot could not be made: they count with
+/// atomic increments.
+CallSlot s_sharedSlot;
+
 } // namespace
 
 namespace Impl {
 
-const bool s_hasProcessBarrier = RegisterProcessBarrier();
-CallSlot s_sharedSlot;
-thread_local CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread CallSlot* t_slot __attribute__((tls_model("initial-exec"))) = nullptr;
 
 } // namespace Impl
 
-using Impl::s_hasProcessBarrier;
-using Impl::s_sharedSlot;
 using Impl::t_slot;
 
 namespace {
@@ -135,7 +138,7 @@ CallSlot& Impl::TakeThreadsSlot() noexcept
 {
     static thread_local SlotRelease release;
     (void)release;
-    CallSlot* slot = Slots().Take();
+    CallSlot* slot = Slots().Take(IS_SANITIZED_FOR_THREADS || !s_hasProcessBarrier);
     t_slot = (nullptr == slot) ? &s_sharedSlot : slot;
     return *t_slot;
 }

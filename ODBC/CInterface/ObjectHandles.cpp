@@ -29,33 +29,5 @@ Descriptor* ObjectHandles<Descriptor>::Map(void* in_handle)
     return (nullptr == driver) ? nullptr : driver->GetDescriptor(in_handle);
 }
 
-Environment* ObjectHandles<Environment>::Enter(void* in_handle, CallCount*& out_count)
-{
-    out_count = nullptr;
-    Driver* driver = Driver::GetExistingDriver();
-    return (nullptr == driver) ? nullptr : driver->GetEnvironmentHandleMap().EnterCall(in_handle, out_count);
-}
-
-Connection* ObjectHandles<Connection>::Enter(void* in_handle, CallCount*& out_count)
-{
-    out_count = nullptr;
-    Driver* driver = Driver::GetExistingDriver();
-    return (nullptr == driver) ? nullptr : driver->GetConnectionHandleMap().EnterCall(in_handle, out_count);
-}
-
-Statement* ObjectHandles<Statement>::Enter(void* in_handle, CallCount*& out_count)
-{
-    out_count = nullptr;
-    Driver* driver = Driver::GetExistingDriver();
-    return (nullptr == driver) ? nullptr : driver->GetStatementHandleMap().EnterCall(in_handle, out_count);
-}
-
-Descriptor* ObjectHandles<Descriptor>::Enter(void* in_handle, CallCount*& out_count)
-{
-    out_count = nullptr;
-    Driver* driver = Driver::GetExistingDriver();
-    return (nullptr == driver) ? nullptr : driver->EnterDescriptorCall(in_handle, out_count);
-}
-
 } // namespace ODBC
 } // namespace Tavro

@@ -46,24 +46,19 @@ using Support::SingletonWrapperT;
 
 bool Driver::s_allowIncreasedStmtConc = true;
 
-// The lazily created holder of the driver. It never deletes the driver: the
-// driver goes through TakeDriver, when its last environment is freed or its
-// first one could not be made.
-class DriverSingleton : public Support::ThreadSafeLazy<Driver, DriverSingleton, Support::NonDeleter<Driver>>
+Driver* DriverSingleton::DoCreateInstance()
 {
-public:
-    AutoPtr<Driver> TakeDriver() { return AutoPtr<Driver>(TakeInstance()); }
+    return new Driver();
+}
 
-protected:
-    Driver* DoCreateInstance() override { return new Driver(); }
-};
+DriverSingleton Impl::s_driverSingleton;
+
+using Impl::s_driverSingleton;
 
 namespace {
 
 const char* const LOG_NAMESPACE = "Tavro::ODBC";
 const char* const LOG_CLASS = "Driver";
-
-DriverSingleton s_driverSingleton;
 
 // The process-wide switches set from the DSI driver's properties, in the
 // order they are written.
@@ -131,11 +126,6 @@ Driver* Driver::GetDriver()
 Driver* Driver::GetDriverUnchecked()
 {
     return s_driverSingleton.GetInstanceUnlocked();
-}
-
-Driver* Driver::GetExistingDriver()
-{
-    return s_driverSingleton.GetExistingInstance();
 }
 
 AutoPtr<Driver> Driver::TakeDriver()
