@@ -24,7 +24,7 @@ namespace DSI {
 namespace {
 
 const int32_t FALLBACK_RETRIEVE_SIZE = 1048576;
-const uint32_t KEY_LENGTH = 16;
+const uint32_t KEY_LENGTH = LongDataCache::KEY_SIZE;
 const int16_t SQL_BINARY_TYPE = -2;
 
 // An empty value read into an attached holder still needs an address.
