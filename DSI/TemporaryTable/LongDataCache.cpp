@@ -171,7 +171,8 @@ bool LongDataCache::RetrieveData(Support::SqlData* in_key, Support::SqlData* io_
             m_cacheFile->ReadFully(io_data->GetBuffer(), length);
         }
     }
-    m_cacheFile->Seek(m_writePosition, Support::IFile::DIRECTION_FROM_START);
+    // No seek back to the end: WriteData seeks there before it writes, and
+    // a sort's tie-breaks read values one after the other.
     return more;
 }
 
