@@ -107,6 +107,8 @@ struct Table
     const std::vector<FerrowTest::RandomColumnSpec>& m_columns;
     const std::shared_ptr<FerrowTest::MemoryTypedRows>& m_rows;
     uint64_t m_rowCount;
+    // 0: rows without bookmarks, as a server's result.
+    uint32_t m_bookmarkSize = 8;
 };
 
 // The integer's low 32 bits (COUNT and SUM give BIGINT), 0 for NULL.
@@ -147,6 +149,7 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
                 FerrowTest::MakeGeneratedTable(in_table.m_name, in_table.m_columns, in_table.m_rows);
             table.m_catalog.clear();
             table.m_schema.clear();
+            table.m_bookmarkSize = in_table.m_bookmarkSize;
             catalog->m_tables.push_back(std::move(table));
             FerrowTest::MemoryDataEngine engine(&statement, catalog, true);
             AutoPtr<Tavro::DSI::IQueryExecutor> executor =
@@ -249,12 +252,17 @@ struct TextTable
     const char* m_label;
     uint32_t m_length;
     bool m_isString;
+    // Without bookmarks, as a server's result is read, a sort keeps the long
+    // values in a long-data cache of its own rather than reading them again
+    // through the source's bookmarks.
+    bool m_hasBookmarks;
 };
 
-const TextTable TEXT_TABLES[] = {{L"s20", "String20", 20, true},
-                                 {L"v20", "Varchar20", 20, false},
-                                 {L"s300", "String300", 300, true},
-                                 {L"v300", "Varchar300", 300, false}};
+const TextTable TEXT_TABLES[] = {{L"s20", "String20", 20, true, true},
+                                 {L"v20", "Varchar20", 20, false, true},
+                                 {L"s300", "String300", 300, true, true},
+                                 {L"v300", "Varchar300", 300, false, true},
+                                 {L"u300", "String300Unbookmarked", 300, true, false}};
 
 struct TextQuery
 {
@@ -277,7 +285,7 @@ struct TextTableRows
     explicit TextTableRows(const TextTable& in_table)
         : m_columns(ColumnsOf(in_table)),
           m_rows(FerrowTest::RandomRowGenerator().Generate(m_columns, ROWS)),
-          m_table{in_table.m_name, m_columns, m_rows, ROWS}
+          m_table{in_table.m_name, m_columns, m_rows, ROWS, in_table.m_hasBookmarks ? 8u : 0u}
     {
     }
 

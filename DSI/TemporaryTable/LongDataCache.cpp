@@ -24,7 +24,7 @@ namespace DSI {
 namespace {
 
 const int32_t FALLBACK_RETRIEVE_SIZE = 1048576;
-const uint32_t KEY_LENGTH = 16;
+const uint32_t KEY_LENGTH = LongDataCache::KEY_SIZE;
 const int16_t SQL_BINARY_TYPE = -2;
 
 // An empty value read into an attached holder still needs an address.
@@ -171,7 +171,8 @@ bool LongDataCache::RetrieveData(Support::SqlData* in_key, Support::SqlData* io_
             m_cacheFile->ReadFully(io_data->GetBuffer(), length);
         }
     }
-    m_cacheFile->Seek(m_writePosition, Support::IFile::DIRECTION_FROM_START);
+    // No seek back to the end: WriteData seeks there before it writes, and
+    // a sort's tie-breaks read values one after the other.
     return more;
 }
 

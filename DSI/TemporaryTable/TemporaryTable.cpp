@@ -21,6 +21,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -60,6 +61,7 @@ TemporaryTableInfo::TemporaryTableInfo(IColumns* in_columns)
     : m_bookmarkSize(0),
       m_bookmarkColumnIndex(std::numeric_limits<uint16_t>::max()),
       m_columns(in_columns),
+      m_keepsCacheKeyInRow(false),
       m_hasRelationSource(false)
 {
 }
@@ -82,8 +84,10 @@ void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTab
         flags[column] = RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()) ? 1 : 0;
     }
     m_longDataColumns.swap(flags);
-    UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(in_table->GetBookmarkSize(), __func__, __FILE__,
-                                                                 __LINE__));
+    // A row's bookmark cell is written once: it holds one key, not several.
+    m_keepsCacheKeyInRow = 1 == std::count(m_longDataColumns.begin(), m_longDataColumns.end(), 1);
+    const uint32_t bookmarkSize = m_keepsCacheKeyInRow ? LongDataCache::KEY_SIZE : in_table->GetBookmarkSize();
+    UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(bookmarkSize, __func__, __FILE__, __LINE__));
     m_longDataCacheTable = std::move(in_table);
 }
 
@@ -242,7 +246,7 @@ void TemporaryTable::AppendCacheRowOnce()
     // Only a row with a value longer than its cell takes a row of the cache,
     // on its first such value; the bookmark the row keeps names it.
     LongDataCacheTable* cache = m_info->m_longDataCacheTable.Get();
-    if ((nullptr != cache) && (static_cast<int64_t>(m_currentRow) != m_lastCachedRow))
+    if ((nullptr != cache) && !m_info->m_keepsCacheKeyInRow && (static_cast<int64_t>(m_currentRow) != m_lastCachedRow))
     {
         cache->AppendRow();
         m_lastCachedRow = static_cast<int64_t>(m_currentRow);
@@ -299,6 +303,14 @@ bool TemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_sqlData,
 
 void TemporaryTable::WriteDataToCacheFromSource(uint16_t, uint16_t, Support::SqlData*, uint64_t)
 {
+}
+
+void TemporaryTable::WriteValueAndKeyToCache(uint16_t in_sourceColumn, Support::SqlData* io_sqlData)
+{
+    TAVRO_ASSERT(m_info->m_keepsCacheKeyInRow && !m_info->m_longDataCacheTable.IsNull());
+    Support::SqlData* key = m_info->m_longDataCacheTable->LongDataCache::WriteData(in_sourceColumn, io_sqlData);
+    m_currentBlock->WriteData(m_info->m_bookmarkColumnIndex, key);
+    m_lastBookmarkedRow = static_cast<int64_t>(m_currentRow);
 }
 
 bool TemporaryTable::RetrieveDataFromSource(uint16_t, Support::SqlData*, int64_t, int64_t)
@@ -404,6 +416,10 @@ bool TemporaryTable::RetrieveLongPartOfBookmark(uint16_t in_column, Support::Sql
         return RetrieveDataFromSource(in_column, io_data, in_offset, in_maxSize);
     }
     LongDataCacheTable& cache = *m_info->m_longDataCacheTable;
+    if (m_info->m_keepsCacheKeyInRow)
+    {
+        return cache.LongDataCache::RetrieveData(bookmark, io_data, in_offset, in_maxSize);
+    }
     cache.GotoBookmark(static_cast<const unsigned char*>(bookmark->GetBuffer()));
     return cache.RetrieveData(in_column, io_data, in_offset, in_maxSize);
 }

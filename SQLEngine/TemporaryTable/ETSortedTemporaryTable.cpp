@@ -137,8 +137,8 @@ size_t ETSortedTemporaryTable::HeldWholeValue(uint16_t in_column, const unsigned
 
 void ETSortedTemporaryTable::ForgetWholeValues()
 {
-    // Bookmarks name rows of the long-data cache, which a closed cursor
-    // gives to other values.
+    // Bookmarks name rows of the long-data cache (or the source), which a
+    // closed cursor gives to other values.
     for (WholeValue& value : m_wholeValues)
     {
         value.m_isHeld = false;

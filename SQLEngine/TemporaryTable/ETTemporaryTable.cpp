@@ -91,6 +91,15 @@ void ETTemporaryTable::WriteDataToCacheFromSource(uint16_t in_column, uint16_t i
                                                   Support::SqlData* in_sqlData, uint64_t in_offset)
 {
     DSI::LongDataCacheTable* cache = m_info->m_longDataCacheTable.Get();
+    if ((nullptr != cache) && m_info->m_keepsCacheKeyInRow)
+    {
+        // The cache pulls the whole value at its first piece.
+        if (0 == in_offset)
+        {
+            WriteValueAndKeyToCache(SourceColumnOf(in_column), in_sqlData);
+        }
+        return;
+    }
     Support::SqlData* bookmark = m_info->m_bookmarkData.Get();
     if ((!m_info->m_hasRelationSource || nullptr != m_relExpr) && (nullptr != bookmark) &&
         (static_cast<int64_t>(m_currentRow) != m_lastBookmarkedRow))

@@ -1,6 +1,7 @@
 // Temporary tables with a long-data source for tests: the cache table copies
 // each long value from the value being written, as the engine's tables copy
-// it from their source relation, and the table stores the row's bookmark.
+// it from their source relation, and the table stores the row's bookmark
+// (the value's cache key when the table has one long column).
 #pragma once
 
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
@@ -67,6 +68,11 @@ protected:
         ModelCacheTable& cache = Cache();
         cache.m_value.assign(static_cast<const char*>(in_sqlData->GetBuffer()), in_sqlData->GetLength());
         RowBlockTesting::BytesData scratch(in_sqlData->GetMetadata());
+        if (m_info->m_keepsCacheKeyInRow)
+        {
+            WriteValueAndKeyToCache(in_sourceColumn, &scratch);
+            return;
+        }
         cache.WriteAllData(in_column, in_sourceColumn, &scratch);
         if (m_lastBookmarkedRow != static_cast<int64_t>(m_currentRow))
         {

@@ -24,6 +24,9 @@ class IConnection;
 class LongDataCache
 {
 public:
+    // The bytes of a key.
+    static constexpr uint32_t KEY_SIZE = 16;
+
     LongDataCache();
     virtual ~LongDataCache();
 

@@ -39,7 +39,8 @@ public:
     // Keeps the long values of the described columns whose type is long data
     // in the cache table: each row stores the first bytes of such a value and
     // the bookmark of its cache row, in an extra binary column after the
-    // described ones.
+    // described ones. With one such column the row keeps the value's cache
+    // key itself as its bookmark instead (m_keepsCacheKeyInRow).
     void UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table);
 
     // The hidden BINARY column of in_size bytes after the described columns
@@ -56,6 +57,11 @@ public:
     // Nonzero for a column whose values are cached long data.
     std::vector<uint8_t> m_longDataColumns;
     Support::AutoPtr<LongDataCacheTable> m_longDataCacheTable;
+    // The bookmark is the cache key (length and position) of the row's one
+    // long value: reading it back, as a sort's tie-break does in any order,
+    // goes to the cache file directly, never through a row of the cache
+    // table, which would have to be read back from the swap device first.
+    bool m_keepsCacheKeyInRow;
     // Read only by derived tables: built over an execution-tree relation.
     bool m_hasRelationSource;
 };
@@ -134,6 +140,10 @@ protected:
                                         int64_t in_maxSize);
     virtual void WriteDataToCacheFromSource(uint16_t in_column, uint16_t in_sourceColumn,
                                             Support::SqlData* in_sqlData, uint64_t in_offset);
+    // With m_keepsCacheKeyInRow: the cache copies the whole value of the
+    // source column (through io_sqlData) and the row keeps its key as the
+    // bookmark.
+    void WriteValueAndKeyToCache(uint16_t in_sourceColumn, Support::SqlData* io_sqlData);
 
     // A piece of the whole long value of the column in the row whose
     // bookmark cell (m_bookmarkSize bytes) is given, wherever the cursor is:

@@ -47,14 +47,6 @@ TEST_P(SpilledStringValuesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 {
     ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
     const auto query = StringValuesQueries().at(GetParam());
-    if ((std::string::npos != query.first.find(" ls a INNER JOIN")))
-    {
-        // A spilled hash join keeps a STRING key whole in pages sized for
-        // the bytes a cell keeps of it: a key of 1,000 bytes overflows its
-        // page and stops the process. Not run until the join keeps such
-        // keys as long data.
-        GTEST_SKIP() << query.first;
-    }
     EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
     EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory())) << query.first;
 }

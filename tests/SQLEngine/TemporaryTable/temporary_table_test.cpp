@@ -132,8 +132,11 @@ TEST_F(ETTemporaryTableTest, TheInformationKeepsLongDataAsTheSourceAllows)
     const std::vector<Case> cases = {
         {"no long data", {SQL_INTEGER, SQL_VARCHAR}, 8, true, 0, false},
         {"the source's bookmarks", {SQL_INTEGER, SQL_LONGVARCHAR, SQL_LONGVARBINARY}, 16, false, 16, false},
-        {"no bookmarks: a cache table", {SQL_LONGVARCHAR}, 0, false, 8, true},
-        {"a cache table asked for", {SQL_INTEGER, SQL_LONGVARBINARY}, 8, true, 8, true},
+        // A row's one long value: its cache key is the bookmark; of several,
+        // the row number of the cache table's row of their keys.
+        {"no bookmarks: a cache table", {SQL_LONGVARCHAR}, 0, false, 16, true},
+        {"a cache table asked for", {SQL_INTEGER, SQL_LONGVARBINARY}, 8, true, 16, true},
+        {"a cache table for two long columns", {SQL_LONGVARCHAR, SQL_INTEGER, SQL_LONGVARBINARY}, 0, false, 8, true},
         {"no source", {SQL_LONGVARCHAR}, std::nullopt, false, 0, false},
     };
     for (const Case& c : cases)
@@ -162,6 +165,7 @@ TEST_F(ETTemporaryTableTest, TheInformationKeepsLongDataAsTheSourceAllows)
             EXPECT_EQ(c.m_bookmarkSize, info.m_bookmarkData->GetLength());
         }
         EXPECT_EQ(c.m_hasCacheTable, !info.m_longDataCacheTable.IsNull());
+        EXPECT_EQ(c.m_hasCacheTable && (16 == c.m_bookmarkSize), info.m_keepsCacheKeyInRow);
     }
 }
 
@@ -180,49 +184,65 @@ TEST_F(ETTemporaryTableTest, LongValuesComeBackWholeThroughBookmarksOrTheCacheTa
                                                            "short", LongText(256, 3)};
     const std::vector<LongDataCase> cases = {
         {"the source's bookmarks", 8, false}, {"no bookmarks", 0, false}, {"the cache table forced", 8, true}};
-    for (const LongDataCase& c : cases)
+    // One long column (its cache key kept in the row) and two (the row
+    // number of the cache table's row of their keys).
+    for (const bool withBinary : {false, true})
     {
-        SCOPED_TRACE(c.m_what);
-        UseColumns({SQL_INTEGER, SQL_LONGVARCHAR, SQL_LONGVARBINARY});
-        std::vector<FakeRelation::Row> rows;
-        for (size_t row = 0; row < texts.size(); ++row)
+        for (const LongDataCase& c : cases)
         {
-            const std::optional<std::string>& text = texts[row];
-            rows.push_back({TestCell::Int32(static_cast<int32_t>(row)),
-                            text ? TestCell::Text(*text) : TestCell::Null(),
-                            text ? TestCell::Text(*text + "#") : TestCell::Null()});
+            SCOPED_TRACE(std::string(c.m_what) + (withBinary ? ", two long columns" : ", one long column"));
+            std::vector<int16_t> types = {SQL_INTEGER, SQL_LONGVARCHAR};
+            if (withBinary)
+            {
+                types.push_back(SQL_LONGVARBINARY);
+            }
+            UseColumns(types);
+            std::vector<FakeRelation::Row> rows;
+            for (size_t row = 0; row < texts.size(); ++row)
+            {
+                const std::optional<std::string>& text = texts[row];
+                rows.push_back({TestCell::Int32(static_cast<int32_t>(row)),
+                                text ? TestCell::Text(*text) : TestCell::Null()});
+                if (withBinary)
+                {
+                    rows.back().push_back(text ? TestCell::Text(*text + "#") : TestCell::Null());
+                }
+            }
+            BookmarkedRelation source(m_types, rows);
+            source.m_bookmarkSize = c.m_sourceBookmarkSize;
+            source.Open(ETRelationalExpr::Context());
+            AutoPtr<ETTemporaryTable> table = Table(&source, c.m_force);
+            const size_t retrievesBefore = source.m_retrieveCount;
+            EXPECT_FALSE(table->CacheBlock()) << "one block holds every row";
+            ASSERT_EQ(texts.size(), table->Size());
+            const size_t cachedPieces = source.m_retrieveCount - retrievesBefore - types.size() * texts.size();
+            if (0 == c.m_sourceBookmarkSize || c.m_force)
+            {
+                // Each long value that its cell cannot hold whole (300,
+                // 150,000 and 256 bytes and one more) from offset 0 on, the
+                // 150,000-byte one in three pieces; a shorter one stays in
+                // its row alone.
+                EXPECT_EQ((types.size() - 1) * (3u + 2u), cachedPieces);
+                EXPECT_EQ(0u, source.m_bookmarksTaken);
+            }
+            else
+            {
+                EXPECT_EQ(0u, cachedPieces);
+                EXPECT_EQ(3u, source.m_bookmarksTaken) << "one bookmark per row with a value longer than its cell";
+            }
+            for (size_t row = 0; row < texts.size(); ++row)
+            {
+                ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 1));
+                EXPECT_EQ(texts[row], ReadWhole(*table, 1, 1000)) << row;
+                if (withBinary)
+                {
+                    const std::optional<std::string> binary =
+                        texts[row] ? std::optional<std::string>(*texts[row] + "#") : std::nullopt;
+                    EXPECT_EQ(binary, ReadWhole(*table, 2, 70000)) << row;
+                }
+            }
+            source.Close();
         }
-        BookmarkedRelation source(m_types, rows);
-        source.m_bookmarkSize = c.m_sourceBookmarkSize;
-        source.Open(ETRelationalExpr::Context());
-        AutoPtr<ETTemporaryTable> table = Table(&source, c.m_force);
-        const size_t retrievesBefore = source.m_retrieveCount;
-        EXPECT_FALSE(table->CacheBlock()) << "one block holds every row";
-        ASSERT_EQ(texts.size(), table->Size());
-        const size_t cachedPieces = source.m_retrieveCount - retrievesBefore - 3 * texts.size();
-        if (0 == c.m_sourceBookmarkSize || c.m_force)
-        {
-            // Each value of both columns that its cell cannot hold whole
-            // (300, 150,000 and 256 bytes and one more) from offset 0 on,
-            // the 150,000-byte ones in three pieces; a shorter one stays in
-            // its row alone.
-            EXPECT_EQ(2u * 3u + 2u * 2u, cachedPieces);
-            EXPECT_EQ(0u, source.m_bookmarksTaken);
-        }
-        else
-        {
-            EXPECT_EQ(0u, cachedPieces);
-            EXPECT_EQ(3u, source.m_bookmarksTaken) << "one bookmark per row with a value longer than its cell";
-        }
-        for (size_t row = 0; row < texts.size(); ++row)
-        {
-            ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 1));
-            EXPECT_EQ(texts[row], ReadWhole(*table, 1, 1000)) << row;
-            const std::optional<std::string> binary =
-                texts[row] ? std::optional<std::string>(*texts[row] + "#") : std::nullopt;
-            EXPECT_EQ(binary, ReadWhole(*table, 2, 70000)) << row;
-        }
-        source.Close();
     }
 }
 

@@ -8,9 +8,13 @@ column, described with 255 characters, holding values of 5,000 and 100,000
 characters, some equal, some differing only in their last character. The
 engine runs a statement that reads the driver's own system environment table
 beside the server's table; the server runs the same statement without it.
+A #temporary table, which only the engine holds, of STRING values of 1,000
+and 100,000 characters is grouped, made distinct and joined on them, the
+rows checked against their count here.
 "small": a few rows in the default memory; "large": 100,000 rows (and the long
-values many times over) at the lowest memory limit, where the sort spills to
-swap files and leaves none."""
+values many times over) at the lowest memory limit, where the sort and the
+hash join spill to swap files and leave none."""
+import collections
 import ctypes
 import hashlib
 import os
@@ -44,6 +48,9 @@ IN_CREATE = 0x100
 LONG_VALUES = ["x" * 5000, "x" * 4999 + "y", "x" * 4999 + "a", "\u00e9" * 5000, "x" * 100000, "x" * 99999 + "y",
                "short"]
 LONG_ROWS = {"small": 3 * len(LONG_VALUES) + 1, "large": 12 * len(LONG_VALUES) + 1}
+# Rows of the #temporary table: each (length, distinct values, copies of
+# each). Values of a length share all but their last characters.
+TEMPORARY_VALUES = {"small": [(1000, 20, 3), (100000, 2, 2)], "large": [(1000, 400, 4), (100000, 4, 3)]}
 
 SIZE = None
 SWAP = None
@@ -185,6 +192,43 @@ class EngineTextCells(unittest.TestCase):
                     self.assertTrue(self.created.any_since_last())
         with self.subTest(case="top"):
             self.assertSameLongRows("SELECT {top}txt, id FROM ls{from}{where} ORDER BY txt, id{limit}", top_rows=4)
+
+    def test_long_string_keys_of_a_temporary_table(self):
+        values = []
+        for length, distinct, copies in TEMPORARY_VALUES[SIZE]:
+            for number in range(distinct):
+                tail = "%06d" % number
+                values += [("k" * (length - len(tail))) + tail] * copies
+        random.Random(228).shuffle(values)
+        counts = collections.Counter(values)
+        cursor = self.engine.cursor()
+        cursor.execute("CREATE TABLE #lt (id INT, txt STRING)")
+        try:
+            cursor.fast_executemany = True
+            cursor.executemany("INSERT INTO #lt VALUES (?, ?)", list(enumerate(values)))
+            # The system table beside it keeps the statement in the engine.
+            cases = [
+                ("join", "SELECT a.txt, COUNT(*) FROM #lt a JOIN #lt b ON a.txt = b.txt{from}{where} GROUP BY a.txt",
+                 {value: count * count for value, count in counts.items()}),
+                ("join count", "SELECT COUNT(*), MIN(a.id) FROM #lt a JOIN #lt b ON a.txt = b.txt{from}{where}",
+                 {sum(count * count for count in counts.values()): 0}),
+                ("group", "SELECT txt, COUNT(*) FROM #lt{from}{where} GROUP BY txt", counts),
+                ("distinct", "SELECT DISTINCT txt, 1 FROM #lt{from}{where}", {value: 1 for value in counts}),
+            ]
+            for name, sql, wanted in cases:
+                with self.subTest(case=name):
+                    if self.created:
+                        self.created.any_since_last()
+                    rows = cursor.execute(sql.format(**{"from": ENGINE_FROM, "where": " WHERE " + ENGINE_WHERE}))\
+                        .fetchall()
+                    self.assertEqual(len(rows), len(wanted))
+                    self.assertTrue(dict((row[0], row[1]) for row in rows) == wanted)
+                    if self.created and name == "join":
+                        # The keys far exceed the memory limit: the join's
+                        # partitions went through its spill file.
+                        self.assertTrue(self.created.any_since_last())
+        finally:
+            cursor.execute("DROP TABLE #lt")
 
     def test_grouping_counts_every_value(self):
         for column in ("c", "v"):

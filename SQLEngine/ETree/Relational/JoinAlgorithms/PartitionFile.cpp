@@ -71,9 +71,10 @@ uint64_t PartitionFile::AllocatePage()
     return page;
 }
 
-void PartitionFile::WriteBlock(uint64_t in_serialNum, MemBlock* in_block)
+void PartitionFile::WritePage(uint64_t in_serialNum, const unsigned char* in_bytes, uint32_t in_length,
+                              bool in_isContinued)
 {
-    TAVRO_ASSERT(in_block);
+    TAVRO_ASSERT(in_length <= GetBlockSize(false));
     uint64_t page = 0;
     uint64_t next = 0;
     const auto entry = m_partitionLookupMap.find(in_serialNum);
@@ -91,29 +92,84 @@ void PartitionFile::WriteBlock(uint64_t in_serialNum, MemBlock* in_block)
     }
 
     File().Seek(static_cast<int64_t>(page), Support::IFile::DIRECTION_FROM_START);
-    const uint32_t size = in_block->GetSize();
-    TAVRO_ASSERT(size <= m_blockSize - LENGTH_SIZE - POINTER_SIZE);
-    in_block->Save(m_buffer.get() + LENGTH_SIZE);
-    std::memcpy(m_buffer.get(), &size, LENGTH_SIZE);
-    std::memcpy(m_buffer.get() + LENGTH_SIZE + size, &next, POINTER_SIZE);
+    if (in_bytes != m_buffer.get() + LENGTH_SIZE)
+    {
+        std::memcpy(m_buffer.get() + LENGTH_SIZE, in_bytes, in_length);
+    }
+    const uint32_t lengthIndicator = in_isContinued ? (in_length | CONTINUED_FLAG) : in_length;
+    std::memcpy(m_buffer.get(), &lengthIndicator, LENGTH_SIZE);
+    std::memcpy(m_buffer.get() + LENGTH_SIZE + in_length, &next, POINTER_SIZE);
     File().Write(m_buffer.get(), m_bufferSize);
 }
 
-void PartitionFile::DeserializeData(uint64_t in_offset, MemBlock* io_block, uint64_t& out_next, bool in_free)
+void PartitionFile::WriteBlock(uint64_t in_serialNum, MemBlock* in_block)
+{
+    TAVRO_ASSERT(in_block);
+    const uint32_t size = in_block->GetSize();
+    const uint32_t pageBytes = GetBlockSize(false);
+    if (size <= pageBytes)
+    {
+        in_block->Save(m_buffer.get() + LENGTH_SIZE);
+        WritePage(in_serialNum, m_buffer.get() + LENGTH_SIZE, size, false);
+        return;
+    }
+    // A row longer than a page: the image goes on over the pages after.
+    m_image.resize(size);
+    in_block->Save(m_image.data());
+    for (uint32_t written = 0; written < size;)
+    {
+        const uint32_t piece = std::min(pageBytes, size - written);
+        WritePage(in_serialNum, m_image.data() + written, piece, written + piece < size);
+        written += piece;
+    }
+    ReleaseImage();
+}
+
+void PartitionFile::ReleaseImage()
+{
+    // Only a block of more than one page needs it: its room is not kept.
+    std::vector<unsigned char>().swap(m_image);
+}
+
+uint32_t PartitionFile::ReadPage(uint64_t in_offset, bool& out_isContinued, uint64_t& out_next, bool in_free)
 {
     File().Seek(static_cast<int64_t>(in_offset), Support::IFile::DIRECTION_FROM_START);
     File().ReadFully(m_buffer.get(), m_blockSize);
     uint32_t lengthIndicator = 0;
     std::memcpy(&lengthIndicator, m_buffer.get(), LENGTH_SIZE);
-    // Only a damaged spill file breaks these.
-    TAVRO_ASSERT(lengthIndicator <= m_blockSize - LENGTH_SIZE - POINTER_SIZE);
-    const uint32_t bytesLoaded = io_block->Load(m_buffer.get() + LENGTH_SIZE, lengthIndicator);
-    TAVRO_ASSERT(bytesLoaded == lengthIndicator);
-    std::memcpy(&out_next, m_buffer.get() + LENGTH_SIZE + lengthIndicator, POINTER_SIZE);
+    out_isContinued = 0 != (lengthIndicator & CONTINUED_FLAG);
+    const uint32_t length = lengthIndicator & ~CONTINUED_FLAG;
+    // Only a damaged spill file breaks this.
+    TAVRO_ASSERT(length <= GetBlockSize(false));
+    std::memcpy(&out_next, m_buffer.get() + LENGTH_SIZE + length, POINTER_SIZE);
     if (in_free)
     {
         m_freePages.push_back(in_offset);
     }
+    return length;
+}
+
+void PartitionFile::DeserializeData(uint64_t in_offset, MemBlock* io_block, uint64_t& out_next, bool in_free)
+{
+    bool isContinued = false;
+    uint32_t length = ReadPage(in_offset, isContinued, out_next, in_free);
+    const unsigned char* piece = m_buffer.get() + LENGTH_SIZE;
+    if (!isContinued)
+    {
+        const uint32_t bytesLoaded = io_block->Load(piece, length);
+        TAVRO_ASSERT(bytesLoaded == length);
+        return;
+    }
+    m_image.assign(piece, piece + length);
+    while (isContinued)
+    {
+        length = ReadPage(out_next, isContinued, out_next, in_free);
+        m_image.insert(m_image.end(), piece, piece + length);
+    }
+    const uint32_t imageSize = Support::tavro_number_cast_throw<uint32_t>(m_image.size(), __func__, __FILE__, __LINE__);
+    const uint32_t bytesLoaded = io_block->Load(m_image.data(), imageSize);
+    TAVRO_ASSERT(bytesLoaded == imageSize);
+    ReleaseImage();
 }
 
 PartitionFile::PartitionIndicator& PartitionFile::Lookup(uint64_t in_serialNum)

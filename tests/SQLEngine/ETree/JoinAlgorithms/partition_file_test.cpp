@@ -1,6 +1,7 @@
 // The hash join's spill file: pages read once and rewound, the partition
 // being removed freed as it is read and its pages reused in the order they
-// were freed, whole partitions read into blocks, and a file that stays about
+// were freed, whole partitions read into blocks, blocks longer than a page
+// over the pages after them, and a file that stays about
 // the size of its data while a partition is consumed into sub-partitions.
 #include "engine_testing.h"
 #include "join_testing.h"
@@ -213,6 +214,53 @@ TEST_F(PartitionFileTest, BlockImagesAreEqualAfterARoundTrip)
     std::vector<unsigned char> imageBack(back->GetSize());
     back->Save(imageBack.data());
     EXPECT_EQ(image, imageBack);
+}
+
+// A block holding a value longer than a page (a STRING key of a join is
+// kept whole) goes on over the pages after it, between one-page blocks:
+// read block by block and as a whole partition, and its pages freed and
+// taken again when the partition is removed.
+TEST_F(PartitionFileTest, ABlockLongerThanAPageTakesThePagesItNeeds)
+{
+    const uint64_t page = m_file->GetBlockSize(true);
+    const std::string big(3 * page + 100, 'L');
+    const std::string exact(m_file->GetBlockSize(false) - 16, 'E');
+    Write(0, {"a"});
+    Write(0, {big, "b"});
+    Write(0, {exact});
+    Write(0, {"c"});
+    // 1 + 4 + 1 + 1 pages written and the last one allocated.
+    EXPECT_EQ(8 * page, m_file->GetFileSize());
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"a"}, true), Read(0));
+    EXPECT_EQ(std::make_pair((std::vector<std::string>{big, "b"}), true), Read(0));
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{exact}, true), Read(0));
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"c"}, false), Read(0));
+
+    std::vector<AutoPtr<MemBlock>> blocks;
+    std::vector<MemBlock*> pointers;
+    for (int i = 0; i < 4; ++i)
+    {
+        blocks.push_back(Block({}));
+        pointers.push_back(blocks.back().Get());
+    }
+    MemBlockIterator::Position first = pointers.cbegin();
+    m_file->LoadPartition(0, first, pointers.cend());
+    EXPECT_EQ(pointers.cend(), first);
+    EXPECT_EQ((std::vector<std::string>{big, "b"}), Texts(*blocks[1]));
+    EXPECT_EQ(std::vector<std::string>{"c"}, Texts(*blocks[3]));
+
+    m_file->SetPartitionToRemove(0);
+    while (Read(0).second)
+    {
+    }
+    EXPECT_FALSE(m_file->HasPartition(0));
+    // All eight pages are free again: the long block once more takes four
+    // of them without the file growing.
+    Write(1, {big});
+    Write(1, {"d"});
+    EXPECT_EQ(8 * page, m_file->GetFileSize());
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{big}, true), Read(1));
+    EXPECT_EQ(std::make_pair(std::vector<std::string>{"d"}, false), Read(1));
 }
 
 TEST_F(PartitionFileTest, ConsumingAPartitionIntoSubPartitionsKeepsTheFileSmall)

@@ -17,8 +17,11 @@ namespace SQLEngine {
 // The one spill file of a hash join. Every spilled partition of both inputs
 // is a chain of fixed-size pages in it, one page per memory block written:
 // {L (4 bytes), the block's image (L bytes), offset of the next page (8
-// bytes)}, host byte order. The last page of a chain is allocated but not yet
-// written, so writing a page always knows its successor. Pages of the
+// bytes)}, host byte order. A block holding a value longer than a page (a
+// STRING key is kept whole) takes as many pages in turn as its image needs:
+// L's top bit says that the image goes on in the next page. The last page of
+// a chain is allocated but not yet written, so writing a page always knows
+// its successor. Pages of the
 // partition being removed are freed as they are read and reused, in the order
 // they were freed, before the file grows.
 class PartitionFile : public Support::UnsafeSharedObject
@@ -83,11 +86,19 @@ private:
     };
 
     static constexpr uint64_t EXTEND_PAGES = 64;
+    static constexpr uint32_t CONTINUED_FLAG = 0x80000000u;
 
     uint64_t AllocatePage();
+    // Writes one page of the partition's chain: in_bytes of image, continued
+    // in the next page when in_isContinued.
+    void WritePage(uint64_t in_serialNum, const unsigned char* in_bytes, uint32_t in_length, bool in_isContinued);
+    // Reads the page at in_offset into m_buffer: its image bytes, whether the
+    // image goes on, and its successor.
+    uint32_t ReadPage(uint64_t in_offset, bool& out_isContinued, uint64_t& out_next, bool in_free);
+    void ReleaseImage();
     Support::IFile& File();
-    // Reads the page at in_offset into the block; its successor goes to
-    // out_next.
+    // Reads the block's pages from in_offset into the block; the successor of
+    // its last page goes to out_next.
     void DeserializeData(uint64_t in_offset, MemBlock* io_block, uint64_t& out_next, bool in_free);
     PartitionIndicator& Lookup(uint64_t in_serialNum);
     // The partition is read through: its last page goes and so does its
@@ -106,6 +117,8 @@ private:
     int64_t m_partitionToRemove;
     uint32_t m_bufferSize;
     std::unique_ptr<unsigned char[]> m_buffer;
+    // The image of a block of more than one page, written or read.
+    std::vector<unsigned char> m_image;
 };
 
 } // namespace SQLEngine
