@@ -241,10 +241,10 @@ public:
     /// traces and logs it (namespace "Tavro::ODBC", the class and function
     /// given); nothing escapes. Returns SQL_ERROR.
     int16_t ReportCurrentException(const char* in_className, const char* in_function) noexcept;
-    /// Whether the failure is a fetch's sequence error on a cursor that an
-    /// idle SQLCancel closed: that fetch is the function the cancel
+    /// Whether the failure is a call's sequence error on a cursor that an
+    /// idle SQLCancel closed: that call is the function the cancel
     /// interrupted, and answers HY008 (once).
-    bool IsFetchOfCursorClosedByCancel(const char* in_function, const Support::ErrorException& in_error);
+    bool IsCallOnCursorClosedByCancel(const Support::ErrorException& in_error);
 
     void OnTaskStarted() override;
     void OnTaskFinished() override;

@@ -38,9 +38,6 @@
 
 #include <sqlext.h>
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <new>
 
 namespace Tavro {
@@ -690,16 +687,13 @@ bool Statement::TryRunIdleGuarded(const FrameSpec& in_frame, IdleGuard in_guard,
     return true;
 }
 
-bool Statement::IsFetchOfCursorClosedByCancel(const char* in_function, const ErrorException& in_error)
+bool Statement::IsCallOnCursorClosedByCancel(const ErrorException& in_error)
 {
-    if ((Support::DIAG_FUNC_SQNCE_ERR != in_error.GetStateKey()) || !m_isCursorClosedByCancel.load())
-    {
-        return false;
-    }
-    static const char* const FETCHES[] = {"SQLFetch", "SQLFetchScroll", "SQLExtendedFetch", "SQLGetData"};
-    const bool isFetch = std::any_of(std::begin(FETCHES), std::end(FETCHES),
-                                     [in_function](const char* in_name) { return 0 == std::strcmp(in_name, in_function); });
-    return isFetch && m_isCursorClosedByCancel.exchange(false);
+    // Any call, not only a fetch: the one the driver manager passed on just
+    // before the cancel (SQLNumResultCols, SQLDescribeCol, SQLGetData) finds
+    // the cursor gone as well.
+    return (Support::DIAG_FUNC_SQNCE_ERR == in_error.GetStateKey()) && m_isCursorClosedByCancel.load() &&
+           m_isCursorClosedByCancel.exchange(false);
 }
 
 int16_t Statement::ReportCurrentException(const char* in_className, const char* in_function) noexcept
@@ -716,7 +710,7 @@ int16_t Statement::ReportCurrentException(const char* in_className, const char* 
         }
         catch (ErrorException& error)
         {
-            if (IsFetchOfCursorClosedByCancel(in_function, error))
+            if (IsCallOnCursorClosedByCancel(error))
             {
                 DSI::OperationCanceledException canceled(Support::ODBC_ERROR, tavro_wstring(L"OperationCanceled"));
                 m_diagMgr.PostError(canceled);

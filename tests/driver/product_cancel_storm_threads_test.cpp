@@ -9,7 +9,10 @@
 // error fails the storm.
 //
 // Over plain binary and SASL framing, straight to the library and through
-// unixODBC. Every third cancel reply is held 0.45 s, past the 0.3 s a cancel
+// unixODBC at its thread protection level 3: at the lower levels unixODBC
+// 2.3.11's SQLCancel frees the statement's diagnostic records on the
+// cancelling thread while the statement's own call frees them, a double free
+// in its own code with no driver frame on the stack. Every third cancel reply is held 0.45 s, past the 0.3 s a cancel
 // may wait, so that cancels give up at their bound while the other threads'
 // calls go on over the same session.
 //
@@ -507,7 +510,8 @@ protected:
 
     std::vector<DriverUnderTest> Drivers() const override
     {
-        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+        return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI",
+                 "Threading=3\n"}};
     }
 
     const Api& ApiOfRoad() const { return RoadOfTest().isDirect ? DirectApi() : kDriverManagerApi; }
