@@ -318,6 +318,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // server's syntax error at the first `?` or `{`.
     if (!m_engineRefusal.IsNull() && (HoldsParameterMarker(m_nativeQuery) || HoldsOdbcEscape(m_nativeQuery)))
     {
+        LogEngineRefusalKept(*m_log, *m_engineRefusal, m_nativeQuery);
         throw ErrorException(*m_engineRefusal);
     }
     std::string createTableAsSelect;

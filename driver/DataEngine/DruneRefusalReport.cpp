@@ -140,6 +140,21 @@ bool IsSameRefusal(const Support::ErrorException& in_first, const Support::Error
 
 } // namespace
 
+void LogEngineRefusalKept(Support::ILogger& in_log, const Support::ErrorException& in_engineRefusal,
+                          const std::string& in_statement)
+{
+    const std::string logged = Support::RedactStatementForLog(in_statement);
+    if (logged != in_statement)
+    {
+        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                        "The SQL engine refused a statement that sets a secret: %s", logged.c_str());
+        return;
+    }
+    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
+                    "The SQL engine refused a text the server cannot read as written: %s The statement: %s",
+                    in_engineRefusal.ToString().GetAsUTF8().c_str(), in_statement.c_str());
+}
+
 Support::AutoPtr<Support::ErrorException> CopyEngineRefusal(const Support::ErrorException& in_refusal)
 {
     const SQLEngine::PSParserException* parsing = dynamic_cast<const SQLEngine::PSParserException*>(&in_refusal);

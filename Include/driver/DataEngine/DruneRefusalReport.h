@@ -27,6 +27,12 @@ class DruneQueryExecutionContext;
 [[noreturn]] void ThrowWithRefusals(DruneQueryExecutionContext& in_context, Support::ErrorException& in_failure,
                                     Support::IWarningListener* in_listener, Support::ILogger& in_log);
 
+// Logs the SQL engine's refusal of a text that cannot go to the server as
+// written (it holds parameter markers or an ODBC escape), with the whole
+// statement, which the refusal quotes only in part.
+void LogEngineRefusalKept(Support::ILogger& in_log, const Support::ErrorException& in_engineRefusal,
+                          const std::string& in_statement);
+
 // A copy of the SQL engine's refusal that keeps the kind of failure it is,
 // which tells how it is reported.
 Support::AutoPtr<Support::ErrorException> CopyEngineRefusal(const Support::ErrorException& in_refusal);

@@ -1,8 +1,9 @@
 """refusal_order_pyodbc.py SERVER LIBRARY MESSAGES_DIR: when the SQL engine
-refuses a statement and the server then refuses the text as written, pyodbc
-(which shows the first diagnostic record alone) shows the engine's reason,
-a long statement quoted by a bounded part; the driver's log holds both
-refusals and the whole statement. A missing table is reported as missing
+refuses a statement holding an ODBC escape, which the server cannot read,
+pyodbc (which shows the first diagnostic record alone) shows the engine's
+reason, a long statement quoted by a bounded part, and the text never goes
+to the server as written; the driver's log holds the refusal and the whole
+statement. A missing table is reported as missing
 first, whether its schema is named or not. Through unixODBC and the product library against
 ferrow-hs2-server run here as a child on 127.0.0.1, binary transport, default
 road, with and without the fallback to the text as written after a
@@ -20,8 +21,9 @@ SERVER_REFUSAL = 'unrecognized token: "{"'
 # The component of the server's refusals; the engine's are its own or those
 # of the support layer that reads its literals.
 SERVER_COMPONENT = "[FerrowODBC]"
-# The log line that names both refusals (its quotes escaped).
-LOGGED = ("The server refused the text as written", "unrecognized token", "The SQL engine had refused it")
+# The log line of the engine's refusal kept, and of a server's refusal.
+LOGGED = ("The SQL engine refused a text the server cannot read as written",)
+LOGGED_SERVER_REFUSAL = ("The server refused the text as written",)
 # name, statement, the class of the engine's SQLSTATE, its reason.
 STATEMENTS = [
     ("unknown function", "SELECT {fn NOSUCHFN(1)}", "42", "NOSUCHFN"),
@@ -63,6 +65,7 @@ class RefusalOrder(unittest.TestCase):
                 for name, statement, state_class, reason in STATEMENTS:
                     with self.subTest(statement=name, keys=keys):
                         before = self.logged_refusals()
+                        before_server = self.logged_lines(LOGGED_SERVER_REFUSAL)
                         whole = LOGGED + ("The statement: " + statement,)
                         before_whole = self.logged_lines(whole)
                         with self.assertRaises(pyodbc.Error) as raised:
@@ -76,11 +79,11 @@ class RefusalOrder(unittest.TestCase):
                         self.assertIn(reason, message, shown)
                         self.assertNotIn(SERVER_REFUSAL, message, shown)
                         self.assertLess(len(message), LONGEST_ENGINE_MESSAGE, shown)
-                        # The log has the statement whole, beside the refusals.
+                        # The log has the statement whole, beside the refusal.
                         self.assertEqual(self.logged_lines(whole), before_whole + 1)
-                        # The server's refusal is the second record (pyodbc
-                        # shows none but the first): the log has both.
                         self.assertEqual(self.logged_refusals(), before + 1)
+                        # The server never had the text to refuse.
+                        self.assertEqual(self.logged_lines(LOGGED_SERVER_REFUSAL), before_server)
                 # The statement stays usable.
                 self.assertEqual(cursor.execute("SELECT 7").fetchall()[0][0], 7)
             finally:
