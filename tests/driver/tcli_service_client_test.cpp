@@ -254,7 +254,12 @@ TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThe
         EXPECT_EQ(one.key, raised.m_key);
         EXPECT_EQ(one.state, raised.m_state);
         EXPECT_TRUE(held.m_cancelledOperations.empty());
-        EXPECT_EQ(one.transportFails ? 0u : 1u, own->m_cancelledOperations.size());
+        // A connection whose call failed is destroyed at once: only the one
+        // that answered can be asked.
+        if (!one.transportFails)
+        {
+            EXPECT_EQ(1u, own->m_cancelledOperations.size());
+        }
         EXPECT_EQ(before + (0 == idleBefore ? 1u : 0u), m_factory->m_made.size());
         // Back when its reply came; given up when the call failed, since
         // the reply may still come on it.
