@@ -143,9 +143,7 @@ bool HoldsParameterMarker(const std::string& in_text)
     {
         return false;
     }
-    DruneTokens tokens;
-    Tokenize(in_text.data(), in_text.data() + in_text.size() - 1, tokens);
-    return std::any_of(tokens.begin(), tokens.end(), [](const DruneToken* in_token) {
+    return HoldsToken(in_text, [](const DruneToken* in_token) {
         return (DruneToken::WORD == in_token->m_type) &&
                (nullptr != std::memchr(in_token->m_text, '?', in_token->m_length));
     });

@@ -277,9 +277,7 @@ bool HoldsOdbcEscape(const std::string& in_text)
     {
         return false;
     }
-    DruneTokens tokens;
-    Tokenize(in_text.data(), in_text.data() + in_text.size() - 1, tokens);
-    return std::any_of(tokens.begin(), tokens.end(), [](const DruneToken* in_token) {
+    return HoldsToken(in_text, [](const DruneToken* in_token) {
         if ((DruneToken::WORD != in_token->m_type) || ('{' != in_token->m_text[0]))
         {
             return false;

@@ -21,17 +21,27 @@ namespace {
 
 const char CLASS_NAME[] = "FOQueryExecutor";
 
+// A statement that sets a secret-named key is logged only in its blurred
+// form, the refusals left out since they may quote it: true when it was.
+bool LogIfSettingASecret(Support::ILogger& in_log, const char* in_refusers, const std::string& in_statement)
+{
+    const std::string logged = Support::RedactStatementForLog(in_statement);
+    if (logged == in_statement)
+    {
+        return false;
+    }
+    in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals", "%s refused a statement that sets a secret: %s",
+                    in_refusers, logged.c_str());
+    return true;
+}
+
 // The engine's message quotes a long statement in part: the log has it
-// whole. Both refusals may quote the text, so a statement that sets a
-// secret-named key is logged only in its blurred form.
+// whole.
 void LogRefusals(Support::ILogger& in_log, const Support::ErrorException& in_failure,
                  const Support::ErrorException& in_engineRefusal, const std::string& in_statement)
 {
-    const std::string logged = Support::RedactStatementForLog(in_statement);
-    if (logged != in_statement)
+    if (LogIfSettingASecret(in_log, "The server and the SQL engine", in_statement))
     {
-        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
-                        "The server and the SQL engine refused a statement that sets a secret: %s", logged.c_str());
         return;
     }
     in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
@@ -143,11 +153,8 @@ bool IsSameRefusal(const Support::ErrorException& in_first, const Support::Error
 void LogEngineRefusalKept(Support::ILogger& in_log, const Support::ErrorException& in_engineRefusal,
                           const std::string& in_statement)
 {
-    const std::string logged = Support::RedactStatementForLog(in_statement);
-    if (logged != in_statement)
+    if (LogIfSettingASecret(in_log, "The SQL engine", in_statement))
     {
-        in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",
-                        "The SQL engine refused a statement that sets a secret: %s", logged.c_str());
         return;
     }
     in_log.LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReportRefusals",

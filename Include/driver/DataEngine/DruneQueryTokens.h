@@ -47,6 +47,26 @@ inline bool IsQueryWhiteSpace(char in_char)
 // order, linked both ways.
 void Tokenize(const char* in_first, const char* in_last, DruneTokens& io_tokens);
 
+// Whether a token of the text satisfies the predicate (a const DruneToken*).
+template <class Predicate>
+bool HoldsToken(const std::string& in_text, Predicate in_predicate)
+{
+    if (in_text.empty())
+    {
+        return false;
+    }
+    DruneTokens tokens;
+    Tokenize(in_text.data(), in_text.data() + in_text.size() - 1, tokens);
+    for (const DruneToken* token : tokens)
+    {
+        if (in_predicate(token))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The text holds an ODBC escape clause (a brace and one of the escape
 // keywords, outside quotes): the server reads none, so such a text can only
 // run translated.

@@ -41,6 +41,18 @@ protected:
         return block;
     }
 
+    // Empty blocks to load a partition into, and their pointers in order.
+    std::vector<MemBlock*> EmptyBlocks(size_t in_count, std::vector<AutoPtr<MemBlock>>& out_blocks)
+    {
+        std::vector<MemBlock*> pointers;
+        for (size_t i = 0; i < in_count; ++i)
+        {
+            out_blocks.push_back(Block({}));
+            pointers.push_back(out_blocks.back().Get());
+        }
+        return pointers;
+    }
+
     static std::vector<std::string> Texts(MemBlock& in_block)
     {
         std::vector<std::string> texts;
@@ -173,12 +185,7 @@ TEST_F(PartitionFileTest, AWholePartitionIsReadIntoBlocks)
     Write(0, {"c"});
     Write(0, {});
     std::vector<AutoPtr<MemBlock>> blocks;
-    std::vector<MemBlock*> pointers;
-    for (int i = 0; i < 4; ++i)
-    {
-        blocks.push_back(Block({}));
-        pointers.push_back(blocks.back().Get());
-    }
+    const std::vector<MemBlock*> pointers = EmptyBlocks(4, blocks);
     MemBlockIterator::Position first = pointers.cbegin();
     MemBlockIterator read = m_file->LoadPartition(0, first, pointers.cend());
     EXPECT_EQ(pointers.cbegin() + 3, first);
@@ -237,12 +244,7 @@ TEST_F(PartitionFileTest, ABlockLongerThanAPageTakesThePagesItNeeds)
     EXPECT_EQ(std::make_pair(std::vector<std::string>{"c"}, false), Read(0));
 
     std::vector<AutoPtr<MemBlock>> blocks;
-    std::vector<MemBlock*> pointers;
-    for (int i = 0; i < 4; ++i)
-    {
-        blocks.push_back(Block({}));
-        pointers.push_back(blocks.back().Get());
-    }
+    const std::vector<MemBlock*> pointers = EmptyBlocks(4, blocks);
     MemBlockIterator::Position first = pointers.cbegin();
     m_file->LoadPartition(0, first, pointers.cend());
     EXPECT_EQ(pointers.cend(), first);
