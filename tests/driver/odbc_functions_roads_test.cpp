@@ -717,6 +717,20 @@ TEST_P(OdbcFunctionsRoadsTest, AnEscapeTheEngineRefusesIsRefusedWithoutTheServer
             SQLFreeStmt(m_statement, SQL_CLOSE);
         }
     }
+    // The engine takes the escape and the server refuses the generated
+    // text: the text as written, escape and all, is not sent after it.
+    const size_t before = m_server->Calls().size();
+    ASSERT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT {fn UCASE('a')} AS u INTERSECT ALL SELECT 'A' AS u"),
+                                       SQL_NTS));
+    const Diagnostic refusal = DiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+    EXPECT_NE(std::string::npos, refusal.m_message.find("Syntax error at or near 'ALL'")) << refusal.m_message;
+    EXPECT_EQ("<none>", DiagnosticOf(SQL_HANDLE_STMT, m_statement, 2).m_state);
+    ASSERT_LT(before, m_server->Calls().size()) << "the generated text never reached the server";
+    for (size_t call = before; call < m_server->Calls().size(); ++call)
+    {
+        EXPECT_EQ(std::string::npos, m_server->Calls()[call].statement.find('{')) << m_server->Calls()[call].statement;
+    }
+    SQLFreeStmt(m_statement, SQL_CLOSE);
 }
 
 // A CONVERT escape the driver cannot write for the server (to a type it
