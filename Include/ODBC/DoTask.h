@@ -32,6 +32,7 @@
 #include "ODBC/EntryReporting.h"
 #include "ODBC/FPExceptionDisabler.h"
 #include "ODBC/IODBCTask.h"
+#include "ODBC/LibraryState.h"
 #include "ODBC/ObjectHandles.h"
 #include "ODBC/ODBCTaskContainer.h"
 #include "ODBC/ProfileLogger.h"
@@ -206,18 +207,19 @@ bool TryIdleRoadGuardingAsNeeded(const char* in_functionName, void* in_handle,
                                  typename T::TaskParameters& io_parameters, SQLRETURN& out_result)
 {
     using Object = typename T::HandleObject;
-    if (!ProfileLogger::IsSilent())
+    // Counted first: the log the silence is read from is the driver's.
+    HandleCall<Object> call(in_handle);
+    Object* object = call.Get();
+    if ((nullptr == object) || !ProfileLogger::IsSilent())
     {
         return false;
     }
     // What the guard does on the way in and out: callers read errno after
     // some library calls of their own and must not see one of the driver's.
     errno = 0;
-    HandleCall<Object> call(in_handle);
     try
     {
-        Object* object = call.Get();
-        if ((nullptr == object) || !T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
+        if (!T::TryDoIdleGuardingAsNeeded(*object, io_parameters, out_result))
         {
             return false;
         }
@@ -231,6 +233,21 @@ bool TryIdleRoadGuardingAsNeeded(const char* in_functionName, void* in_handle,
     }
     errno = 0;
     return true;
+}
+
+/// A handle of no object: nothing holds the driver, so the report counts
+/// itself in flight and asks the gate again before it reads the driver's log.
+template <class TObject>
+SQLRETURN RefuseUnknownHandle(const char* in_functionName) noexcept
+{
+    LibraryState::CallInFlight inFlight;
+    SQLRETURN refused = SQL_ERROR;
+    if (!LibraryState::PassGate(LibraryState::GateKind::ORDINARY, in_functionName, __FILE__, __LINE__, refused))
+    {
+        return refused;
+    }
+    ProfileLogger profile(in_functionName);
+    return EntryReporting::RefuseInvalidHandle<TObject>(profile.GetLog(), in_functionName);
 }
 
 /// The call admitted, then run on the calling thread without the object's
@@ -263,17 +280,18 @@ SQLRETURN DoTask(const char* in_functionName, void* in_handle, typename T::TaskP
 {
     using Object = typename T::HandleObject;
     static_assert(std::is_base_of<ODBCTaskContainer, Object>::value, "tasks run on task containers");
-    ProfileLogger profile(in_functionName);
-    // Counted on the handle for the whole call, so that the object is not
-    // destroyed under it, its report included.
+    // Counted on the handle for the whole call, so that the object, and the
+    // driver whose log the call writes to, are not destroyed under it, its
+    // report included.
     HandleCall<Object> call(in_handle);
+    Object* object = call.Get();
+    if (nullptr == object)
+    {
+        return DoTaskImpl::RefuseUnknownHandle<Object>(in_functionName);
+    }
+    ProfileLogger profile(in_functionName);
     try
     {
-        Object* object = call.Get();
-        if (nullptr == object)
-        {
-            return EntryReporting::RefuseInvalidHandle<Object>(profile.GetLog(), in_functionName);
-        }
         return DoTaskImpl::Dispatch<T>(*object, io_parameters);
     }
     catch (...)

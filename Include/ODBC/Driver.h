@@ -2,10 +2,11 @@
 // creates it: it starts the DSI layer and the shared singletons, takes the
 // DSI driver's log, behaviour hooks and event handler, sets the process-wide
 // conversion flags from the DSI driver's properties and writes the start-up
-// facts to the log. It owns the environments, the handle generator and the
-// five handle maps. Freeing the last environment hands the driver to the
-// caller, who deletes it (tearing the shared singletons down); the next
-// allocation creates a new one and starts everything again.
+// facts to the log. It owns the environments and registers every object in
+// the library's handle maps, which outlive it. Freeing the last environment
+// hands the driver to the caller, who deletes it (tearing the shared
+// singletons down); the next allocation creates a new one and starts
+// everything again.
 //
 // A start-up that fails never ends the process: the failure is reported (to
 // the driver log, or without one as an "[ODBC] Driver initialization error: "
@@ -112,10 +113,6 @@ public:
     /// An implementation descriptor first, else an application descriptor.
     Descriptor* GetDescriptor(void* in_handle);
 
-    /// Enters a call on the descriptor (see HandleMap::EnterCall), looked up
-    /// as GetDescriptor looks it up.
-    Descriptor* EnterDescriptorCall(void* in_handle, CallCount*& out_count);
-
     /// The call count of a descriptor handle's record, either kind; null for
     /// a handle never used.
     CallCount* DescriptorCallsOf(void* in_handle);
@@ -164,12 +161,13 @@ private:
     Support::ILogger* m_log;
     Support::AutoPtr<DSI::ODBCSemantics> m_odbcSemantics;
     Support::ThreadEventHandler m_eventHandler;
-    Support::HandleGenerator<void*> m_handleGenerator;
-    StatementHandleMap m_statementMap;
-    ConnectionHandleMap m_connectionMap;
-    EnvironmentHandleMap m_environmentMap;
-    ImplDescriptorHandleMap m_implDescriptorMap;
-    AppDescriptorHandleMap m_appDescriptorMap;
+    // The library's maps, which outlive the driver (see HandleMaps.h).
+    HandleMapSet& m_handleMaps;
+    StatementHandleMap& m_statementMap;
+    ConnectionHandleMap& m_connectionMap;
+    EnvironmentHandleMap& m_environmentMap;
+    ImplDescriptorHandleMap& m_implDescriptorMap;
+    AppDescriptorHandleMap& m_appDescriptorMap;
     std::vector<std::unique_ptr<Environment>> m_environments;
     bool m_hasConfigurationError;
 

@@ -48,7 +48,7 @@ public:
     /// taken back when the record turns out closed. A close never meets such
     /// a passing count (it closes only an open record), and a wait for the
     /// calls to end is woken when it is taken back.
-    bool TryEnter()
+    __attribute__((always_inline)) bool TryEnter()
     {
         if (__builtin_expect(0 == (m_word.fetch_add(1) & CLOSED), 1))
         {
@@ -179,8 +179,10 @@ protected:
 
 public:
     /// Enters a call on the object under the handle: null, nothing counted,
-    /// for a handle of no object or one whose record is closed.
-    TObject* EnterCall(void* in_handle, CallCount*& out_count)
+    /// for a handle of no object or one whose record is closed. Always
+    /// inline: every call of an export makes one, and its count comes back
+    /// in a register rather than through memory.
+    __attribute__((always_inline)) TObject* EnterCall(void* in_handle, CallCount*& out_count)
     {
         out_count = nullptr;
         Record* record = RecordOf(in_handle);
@@ -203,6 +205,23 @@ public:
     {
         Record* record = RecordOf(in_handle);
         return (nullptr == record) ? nullptr : &record->m_calls;
+    }
+
+    /// Empties every slot that still holds an object, giving no handle back:
+    /// the maps outlive the driver, and a driver that went with objects still
+    /// registered (a start-up that failed part-way, a test's) leaves none
+    /// that a later lookup could reach.
+    void ForgetEveryObject()
+    {
+        WriteLock lock(m_lock);
+        for (const std::unique_ptr<Record>& record : m_records)
+        {
+            if (nullptr != record->m_object.load(std::memory_order_relaxed))
+            {
+                record->m_calls.OnRemoved();
+                record->m_object.store(nullptr, std::memory_order_release);
+            }
+        }
     }
 
 protected:
@@ -250,7 +269,7 @@ private:
         }
     }
 
-    Record* RecordOf(void* in_handle) const
+    __attribute__((always_inline)) Record* RecordOf(void* in_handle) const
     {
         if (nullptr == in_handle)
         {

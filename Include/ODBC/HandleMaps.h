@@ -1,9 +1,18 @@
 // The five maps from ODBC handles to the objects behind them. All draw from
-// the driver's one generator, so no two live objects share a handle and a
-// handle of one kind maps to nothing in the others.
+// one generator, so no two live objects share a handle and a handle of one
+// kind maps to nothing in the others.
+//
+// The generator and the maps live as long as the library, outliving every
+// driver: a lookup needs no driver and can never meet a destroyed map. So the
+// count a call takes on its handle's record is all the protection the call
+// needs: the object it found lives while the count is held, and with it the
+// objects that own it up to the driver (a release waits for or refuses the
+// counted calls, and no environment with a connection is released).
 #pragma once
 
 #include "ODBC/HandleMap.h"
+
+#include <new>
 
 namespace Tavro {
 namespace ODBC {
@@ -101,6 +110,54 @@ public:
     Descriptor* MapDescriptorHandle(void* in_handle) const { return Map(in_handle); }
     void RemoveDescriptor(void* in_handle) { Remove(in_handle); }
 };
+
+/// The generator and the five maps, made when the library is loaded and
+/// never destroyed (threads may still call in while the process exits).
+class HandleMapSet
+{
+public:
+    /// Inline and lock-free, for every call's lookup. Before the library's
+    /// static initialisation made the set its storage is zero, which reads
+    /// as maps with no slots: every handle maps to nothing.
+    static HandleMapSet& Get() noexcept;
+
+    /// The set, made on the first use when a static initialiser elsewhere
+    /// asks before the set's own.
+    static HandleMapSet& Make();
+
+    HandleMapSet(const HandleMapSet&) = delete;
+    HandleMapSet& operator=(const HandleMapSet&) = delete;
+
+    /// Empties every map's slots that still hold an object.
+    void ForgetEveryObject();
+
+    Support::HandleGenerator<void*> m_generator;
+    StatementHandleMap m_statementMap{m_generator};
+    ConnectionHandleMap m_connectionMap{m_generator};
+    EnvironmentHandleMap m_environmentMap{m_generator};
+    ImplDescriptorHandleMap m_implDescriptorMap{m_generator};
+    AppDescriptorHandleMap m_appDescriptorMap{m_generator};
+
+private:
+    HandleMapSet() = default;
+    ~HandleMapSet() = default;
+};
+
+namespace Impl {
+
+struct HandleMapStorage
+{
+    alignas(HandleMapSet) unsigned char m_bytes[sizeof(HandleMapSet)];
+};
+
+extern HandleMapStorage s_handleMapStorage;
+
+} // namespace Impl
+
+inline HandleMapSet& HandleMapSet::Get() noexcept
+{
+    return *std::launder(reinterpret_cast<HandleMapSet*>(Impl::s_handleMapStorage.m_bytes));
+}
 
 } // namespace ODBC
 } // namespace Tavro

@@ -7,13 +7,16 @@
 //                                          example "Invalid statement handle."
 // and the object provides DiagManager& GetDiagManager().
 //
-// The four kinds of ODBC handle map through the handle maps of the driver
-// that exists; without one every handle maps to nothing (a lookup never
-// starts a driver). Enter is inline: every call of an export makes one.
+// Map looks through the handle maps of the driver that exists; without one
+// every handle maps to nothing (a lookup never starts a driver). Enter looks
+// through the library's maps, which outlive every driver, and its count
+// keeps the object found (and the driver) alive until the call leaves; it is
+// inline (but for descriptors): every call of an export makes one.
 #pragma once
 
 #include "ODBC/Driver.h"
 #include "ODBC/HandleMap.h"
+#include "ODBC/HandleMaps.h"
 
 namespace Tavro {
 namespace ODBC {
@@ -61,30 +64,17 @@ struct ObjectHandles<Descriptor>
 
 inline Environment* ObjectHandles<Environment>::Enter(void* in_handle, CallCount*& out_count)
 {
-    Driver* driver = Driver::GetExistingDriver();
-    out_count = nullptr;
-    return (nullptr == driver) ? nullptr : driver->GetEnvironmentHandleMap().EnterCall(in_handle, out_count);
+    return HandleMapSet::Get().m_environmentMap.EnterCall(in_handle, out_count);
 }
 
 inline Connection* ObjectHandles<Connection>::Enter(void* in_handle, CallCount*& out_count)
 {
-    Driver* driver = Driver::GetExistingDriver();
-    out_count = nullptr;
-    return (nullptr == driver) ? nullptr : driver->GetConnectionHandleMap().EnterCall(in_handle, out_count);
+    return HandleMapSet::Get().m_connectionMap.EnterCall(in_handle, out_count);
 }
 
 inline Statement* ObjectHandles<Statement>::Enter(void* in_handle, CallCount*& out_count)
 {
-    Driver* driver = Driver::GetExistingDriver();
-    out_count = nullptr;
-    return (nullptr == driver) ? nullptr : driver->GetStatementHandleMap().EnterCall(in_handle, out_count);
-}
-
-inline Descriptor* ObjectHandles<Descriptor>::Enter(void* in_handle, CallCount*& out_count)
-{
-    Driver* driver = Driver::GetExistingDriver();
-    out_count = nullptr;
-    return (nullptr == driver) ? nullptr : driver->EnterDescriptorCall(in_handle, out_count);
+    return HandleMapSet::Get().m_statementMap.EnterCall(in_handle, out_count);
 }
 
 /// An exported call on the object behind a handle, counted in on the

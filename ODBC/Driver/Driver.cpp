@@ -138,11 +138,12 @@ AutoPtr<Driver> Driver::TakeDriver()
 Driver::Driver()
     : m_log(nullptr),
       m_eventHandler(nullptr),
-      m_statementMap(m_handleGenerator),
-      m_connectionMap(m_handleGenerator),
-      m_environmentMap(m_handleGenerator),
-      m_implDescriptorMap(m_handleGenerator),
-      m_appDescriptorMap(m_handleGenerator),
+      m_handleMaps(HandleMapSet::Make()),
+      m_statementMap(m_handleMaps.m_statementMap),
+      m_connectionMap(m_handleMaps.m_connectionMap),
+      m_environmentMap(m_handleMaps.m_environmentMap),
+      m_implDescriptorMap(m_handleMaps.m_implDescriptorMap),
+      m_appDescriptorMap(m_handleMaps.m_appDescriptorMap),
       m_hasConfigurationError(false),
       m_dsiDriver(nullptr),
       m_hasSharedSingletons(false),
@@ -155,6 +156,8 @@ Driver::Driver()
 
 Driver::~Driver()
 {
+    // Nothing it registered stays reachable through the maps it leaves.
+    m_handleMaps.ForgetEveryObject();
     try
     {
         StopSharedServices();
@@ -471,12 +474,6 @@ Descriptor* Driver::GetDescriptor(void* in_handle)
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetDescriptor");
     Descriptor* descriptor = m_implDescriptorMap.MapDescriptorHandle(in_handle);
     return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.MapDescriptorHandle(in_handle);
-}
-
-Descriptor* Driver::EnterDescriptorCall(void* in_handle, CallCount*& out_count)
-{
-    Descriptor* descriptor = m_implDescriptorMap.EnterCall(in_handle, out_count);
-    return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.EnterCall(in_handle, out_count);
 }
 
 CallCount* Driver::DescriptorCallsOf(void* in_handle)

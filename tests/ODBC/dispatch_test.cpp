@@ -9,6 +9,7 @@
 #include "ODBC/AsyncConfig.h"
 #include "ODBC/DiagManager.h"
 #include "ODBC/DoTask.h"
+#include "ODBC/LibraryState.h"
 #include "ODBC/Driver.h"
 #include "ODBC/EventHandlerHelper.h"
 #include "ODBC/ODBCTask.h"
@@ -184,13 +185,23 @@ void WaitUntilAsleep(const std::atomic<pid_t>& in_thread)
     }
 }
 
-// The driver for as long as it lives, as an application's first environment
-// makes it: the entry layer's lines go to the driver's log.
+// The driver for as long as it lives, and the library ready, as an
+// application's first environment makes them: the entry layer's lines go to
+// the driver's log.
 class DriverHold
 {
 public:
-    DriverHold() { Driver::GetDriver(); }
-    ~DriverHold() { Driver::TakeDriver(); }
+    DriverHold()
+    {
+        Driver::GetDriver();
+        LibraryState::Set(LibraryState::READY);
+    }
+
+    ~DriverHold()
+    {
+        LibraryState::Set(LibraryState::NOT_INITIALIZED);
+        Driver::TakeDriver();
+    }
 
     DriverHold(const DriverHold&) = delete;
     DriverHold& operator=(const DriverHold&) = delete;

@@ -1,7 +1,7 @@
 // The product library against the test server in this process: a statement
 // released on one thread (freed with its cursor open, closed with
-// SQLFreeStmt(SQL_CLOSE), closed with SQLCloseCursor and then freed, or
-// cancelled) while another thread disconnects and frees its connection,
+// SQLFreeStmt(SQL_CLOSE), closed with SQLCloseCursor and then freed,
+// cancelled, or read row by row and then freed) while another thread disconnects and frees its connection,
 // round after round. Every call answers one of its documented codes with a
 // readable record, the process lives and the next connection works.
 //
@@ -62,7 +62,10 @@ enum class Release
     FREE_WITH_OPEN_CURSOR,
     FREE_STMT_CLOSE,
     CLOSE_CURSOR_THEN_FREE,
-    CANCEL_THEN_FREE
+    CANCEL_THEN_FREE,
+    // Row-by-row reading goes on (fetch and SQLGetData, which count on the
+    // statement's record alone), then the statement is freed.
+    READ_THEN_FREE
 };
 
 const char* NameOf(Release in_release)
@@ -77,6 +80,8 @@ const char* NameOf(Release in_release)
         return "CloseCursorThenFree";
     case Release::CANCEL_THEN_FREE:
         return "CancelThenFree";
+    case Release::READ_THEN_FREE:
+        return "ReadThenFree";
     }
     return "?";
 }
@@ -300,8 +305,39 @@ protected:
         case Release::CANCEL_THEN_FREE:
             check("SQLCancel", onStatement(in_api.cancel(in_statement)), {"HY010"});
             return check("SQLFreeHandle", freed(), {"HY010"});
+        case Release::READ_THEN_FREE:
+            ReadUntilGone(in_api, in_statement, check);
+            return check("SQLFreeHandle", freed(), {"HY010"});
         }
         return Outcome();
+    }
+
+    // Fetches and reads the first column until the statement is gone (or
+    // for a while): each answer is data, the end of the rows, the handle
+    // gone, or a refusal while the connection is being closed.
+    template <class TCheck>
+    static void ReadUntilGone(const Api& in_api, SQLHSTMT in_statement, TCheck& io_check)
+    {
+        const std::set<std::string> refusals{"HY010", "24000", "08003"};
+        for (int read = 0; read < 50; ++read)
+        {
+            const SQLRETURN fetched = in_api.fetch(in_statement);
+            if (SQL_INVALID_HANDLE == fetched)
+            {
+                return;
+            }
+            if (SQL_NO_DATA != fetched)
+            {
+                io_check("SQLFetch", Answer(in_api, fetched, SQL_HANDLE_STMT, in_statement), refusals);
+            }
+            SQLINTEGER value = 0;
+            const SQLRETURN got = in_api.getData(in_statement, 1, SQL_C_SLONG, &value, 0, nullptr);
+            if (SQL_INVALID_HANDLE == got)
+            {
+                return;
+            }
+            io_check("SQLGetData", Answer(in_api, got, SQL_HANDLE_STMT, in_statement), refusals);
+        }
     }
 
     // One round: a statement with an open cursor, released on one thread
@@ -453,7 +489,7 @@ TEST_P(ProductTeardownTest, ReleasingAStatementWhileItsConnectionIsClosedAnswers
 INSTANTIATE_TEST_SUITE_P(Releases, ProductTeardownTest,
                          ::testing::Combine(::testing::Values(Release::FREE_WITH_OPEN_CURSOR, Release::FREE_STMT_CLOSE,
                                                               Release::CLOSE_CURSOR_THEN_FREE,
-                                                              Release::CANCEL_THEN_FREE),
+                                                              Release::CANCEL_THEN_FREE, Release::READ_THEN_FREE),
                                             ::testing::Values(kDirect, kDefault, kNone)),
                          [](const auto& in_info) {
                              return std::string(NameOf(std::get<0>(in_info.param))) + "_" +
