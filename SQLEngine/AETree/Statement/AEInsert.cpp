@@ -172,25 +172,65 @@ void AEInsert::TypeRow(AEValueList& io_row, const std::vector<Support::SqlTypeMe
 
 void AEInsert::TypeSelectedMarkers()
 {
-    AERelationalExpr* source = GetRightOperand();
-    if (AE_NT_RX_PROJECT != source->GetNodeType())
+    for (uint16_t position = 0; position < GetTargetCount(); ++position)
     {
+        TypeMarkersDelivering(*GetRightOperand(), position, position);
+    }
+}
+
+// A marker that stands as a whole value of the column the source delivers
+// at in_column (selected as it stands or renamed, in either arm of a UNION,
+// through a derived table, a filter, DISTINCT or TOP) fills the target
+// column at in_target, as a marker of the VALUES form does: the select list
+// typed it before the statement was there to say which column. A marker
+// inside an expression is typed by the expression.
+void AEInsert::TypeMarkersDelivering(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target)
+{
+    switch (io_source.GetNodeType())
+    {
+    case AE_NT_RX_PROJECT:
+        TypeSelectedValue(*io_source.GetAsProject()->GetProjectionList()->GetChild(in_column), in_target);
+        return;
+    case AE_NT_RX_UNION:
+    case AE_NT_RX_SUBQUERY:
+    case AE_NT_RX_SELECT:
+    case AE_NT_RX_DISTINCT:
+    case AE_NT_RX_TOP:
+        // Each relational operand delivers its column at the same position.
+        for (size_t i = 0; i < io_source.GetChildCount(); ++i)
+        {
+            AENode* operand = io_source.GetChild(i);
+            if (operand && operand->IsRelationalExpr())
+            {
+                TypeMarkersDelivering(*operand->GetAsRelationalExpr(), in_column, in_target);
+            }
+        }
+        return;
+    default:
         return;
     }
-    // A marker selected as it stands fills the target column at its
-    // position, as a marker of the VALUES form does; the select list typed it
-    // before the statement was there to say which column.
-    AEValueList& selected = *source->GetAsProject()->GetProjectionList();
-    for (size_t position = 0; position < selected.GetChildCount(); ++position)
+}
+
+void AEInsert::TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target)
+{
+    AEValueExpr* value = &io_value;
+    while (AE_NT_VX_RENAME == value->GetNodeType())
     {
-        AEValueExpr* value = selected.GetChild(position);
-        while (AE_NT_VX_RENAME == value->GetNodeType())
+        value = value->GetChild(0)->GetAsValueExpr();
+    }
+    if (AE_NT_VX_PARAMETER == value->GetNodeType())
+    {
+        value->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
+        return;
+    }
+    // A column of a derived table of this select: the value it selects.
+    if (AE_NT_VX_COLUMN == value->GetNodeType())
+    {
+        AEColumn& column = *value->GetAsColumn();
+        AENamedRelationalExpr* relation = column.GetNamedRelationalExpr();
+        if (!column.IsOuterRef() && relation && (AE_NT_RX_SUBQUERY == relation->GetNodeType()))
         {
-            value = value->GetChild(0)->GetAsValueExpr();
-        }
-        if (AE_NT_VX_PARAMETER == value->GetNodeType())
-        {
-            value->GetAsParameter()->TypeAsInsertTarget(*this, position);
+            TypeMarkersDelivering(*relation, column.GetColumnNum(), in_target);
         }
     }
 }

@@ -531,6 +531,34 @@ class Tables(unittest.TestCase):
             finally:
                 self.cursor.execute("DROP TABLE #t")
 
+    def test_markers_below_an_insert_select_fill_their_columns_in_the_engine(self):
+        # The engine runs these (the system environment table is a source):
+        # a marker standing as a whole value of a UNION arm or a derived
+        # table takes the type of the column it fills, and so does the
+        # UNION's column, so that text bound for a STRING column is stored
+        # as text, not read as the default INTEGER.
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        forms = [
+            "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
+            "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row,
+            "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row + ") d",
+        ]
+        for form in forms:
+            # fast_executemany binds each marker as SQLDescribeParam
+            # describes it.
+            for fast in (False, True):
+                with self.subTest(form=form, fast_executemany=fast):
+                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING)")
+                    cursor = self.connection.cursor()
+                    try:
+                        cursor.fast_executemany = fast
+                        cursor.executemany("INSERT INTO #m (s, n) " + form, [("first", 1, "second", 2)])
+                        self.assertEqual(self.rows("SELECT n, s FROM #m ORDER BY n"),
+                                         [(1, "first"), (2, "second")])
+                    finally:
+                        cursor.close()
+                        self.cursor.execute("DROP TABLE #m")
+
     def test_intersect_and_except_are_refused_naming_the_operation(self):
         # Over the system environment table and over #t beside it: tables
         # the engine reads, and it evaluates neither operation.

@@ -52,6 +52,23 @@ DESCRIBED = [
     ("INSERT INTO p (name, id) SELECT ?, ?", [TEXT, SQL_INTEGER]),
     ("INSERT INTO p SELECT ?, ?, ?, ?", [SQL_INTEGER, TEXT, SQL_INTEGER, SQL_DOUBLE]),
     ("INSERT INTO p (x, name) SELECT ?, ? FROM p WHERE id = 1", [SQL_DOUBLE, TEXT]),
+    # Below the select list: a marker standing as a whole value fills the
+    # column its arm or derived table delivers to; one inside an expression
+    # is typed by the expression.
+    ("INSERT INTO p (name, id) SELECT ?, ? UNION ALL SELECT ?, ?", [TEXT, SQL_INTEGER, TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT ?, ? UNION SELECT ?, ? UNION ALL SELECT ?, ?", [TEXT, SQL_INTEGER] * 3),
+    ("INSERT INTO p (name, id) SELECT ?, ? UNION ALL SELECT name, id FROM p", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT name, id FROM p UNION ALL SELECT ? AS n, ?", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT * FROM (SELECT ? AS n, ? AS i) d", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT d.n, d.i FROM (SELECT ? AS n, ? AS i) d WHERE d.i > 0",
+     [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT DISTINCT * FROM (SELECT ? AS n, ? AS i UNION ALL SELECT ?, ?) d",
+     [TEXT, SQL_INTEGER, TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (x, name) SELECT ? AS d, ? AS n", [SQL_DOUBLE, TEXT]),
+    ("INSERT INTO p (name, id) SELECT COALESCE(?, 'x'), ? + 1", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT CONCAT(?, 'a'), ?", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, id) SELECT ? || 'a', ?", [TEXT, SQL_INTEGER]),
+    ("INSERT INTO p (name, grp) SELECT name, ? + grp FROM p UNION ALL SELECT ?, ?", [SQL_INTEGER, TEXT, SQL_INTEGER]),
     # Nothing determines these: the default.
     ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
 ]
@@ -82,6 +99,10 @@ CHANGES = [
      ROWS + [(4, "Bartholomew", 40, None), (5, "none", 50, None)]),
     ("INSERT INTO p (name, id) SELECT ?, ?", [("Bartholomew", 4), ("Ed", 5)],
      ROWS + [(4, "Bartholomew", None, None), (5, "Ed", None, None)]),
+    ("INSERT INTO p (name, id) SELECT ?, ? UNION ALL SELECT ?, ?", [("Bartholomew", 4, "Ed", 5)],
+     ROWS + [(4, "Bartholomew", None, None), (5, "Ed", None, None)]),
+    ("INSERT INTO p (name, id, x) SELECT * FROM (SELECT ? AS n, ? AS i, ? AS d) d", [("Bartholomew", 4, 4.5)],
+     ROWS + [(4, "Bartholomew", None, 4.5)]),
     ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
      [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
     ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],
