@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -15,6 +16,7 @@
 #include "SQLEngine/DSIExtSupportedConversions.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <set>
 #include <string>
 
 namespace Tavro {
@@ -223,6 +225,11 @@ void AEInsert::TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target)
         value->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
         return;
     }
+    if (AE_NT_VX_SEARCHEDCASE == value->GetNodeType())
+    {
+        TypeCaseOfMarkers(*value->GetAsSearchedCase(), in_target);
+        return;
+    }
     // A column of a derived table of this select: the value it selects.
     if (AE_NT_VX_COLUMN == value->GetNodeType())
     {
@@ -233,6 +240,51 @@ void AEInsert::TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target)
             TypeMarkersDelivering(*relation, column.GetColumnNum(), in_target);
         }
     }
+}
+
+// A CASE (COALESCE among them) whose every THEN and ELSE value is a marker or
+// NULL has nothing beside its markers to type them: the column it fills does.
+// Each copy of such a marker (COALESCE tests the one it returns) is typed
+// alike, and the CASE again.
+void AEInsert::TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target)
+{
+    std::vector<AEValueExpr*> results;
+    AEValueList& clauses = *io_case.GetWhenClauseList();
+    for (size_t i = 0; i < clauses.GetChildCount(); ++i)
+    {
+        results.push_back(clauses.GetChild(i)->GetChild(1)->GetAsValueExpr());
+    }
+    if (io_case.HasElseClause())
+    {
+        results.push_back(io_case.GetElseClause());
+    }
+    std::set<uint16_t> returned;
+    for (AEValueExpr* result : results)
+    {
+        if (AE_NT_VX_PARAMETER == result->GetNodeType())
+        {
+            returned.insert(result->GetAsParameter()->GetIndex());
+        }
+        else if (AE_NT_VX_NULL != result->GetNodeType())
+        {
+            return;
+        }
+    }
+    if (returned.empty())
+    {
+        return;
+    }
+    AETreeWalker walker(&io_case);
+    while (walker.HasMore())
+    {
+        AENode* node = walker.GetNext();
+        if ((AE_NT_VX_PARAMETER == node->GetNodeType()) &&
+            (0 != returned.count(node->GetAsValueExpr()->GetAsParameter()->GetIndex())))
+        {
+            node->GetAsValueExpr()->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
+        }
+    }
+    io_case.Retype();
 }
 
 void AEInsert::UpdateDefaultAndLiteralMetadata()

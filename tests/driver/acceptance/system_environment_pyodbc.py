@@ -534,14 +534,16 @@ class Tables(unittest.TestCase):
     def test_markers_below_an_insert_select_fill_their_columns_in_the_engine(self):
         # The engine runs these (the system environment table is a source):
         # a marker standing as a whole value of a UNION arm or a derived
-        # table takes the type of the column it fills, and so does the
-        # UNION's column, so that text bound for a STRING column is stored
-        # as text, not read as the default INTEGER.
+        # table, or as every value of a COALESCE, takes the type of the
+        # column it fills, so that text bound for a STRING column by
+        # SQLDescribeParam is stored as text, not read as the default
+        # INTEGER.
         one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
         forms = [
             "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
             "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row,
             "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row + ") d",
+            "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
         ]
         for form in forms:
             # fast_executemany binds each marker as SQLDescribeParam
@@ -552,7 +554,8 @@ class Tables(unittest.TestCase):
                     cursor = self.connection.cursor()
                     try:
                         cursor.fast_executemany = fast
-                        cursor.executemany("INSERT INTO #m (s, n) " + form, [("first", 1, "second", 2)])
+                        values = ((None,) if "COALESCE" in form else ()) + ("first", 1, "second", 2)
+                        cursor.executemany("INSERT INTO #m (s, n) " + form, [values])
                         self.assertEqual(self.rows("SELECT n, s FROM #m ORDER BY n"),
                                          [(1, "first"), (2, "second")])
                     finally:
