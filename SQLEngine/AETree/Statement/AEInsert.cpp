@@ -7,6 +7,7 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
@@ -15,6 +16,7 @@
 #include "SQLEngine/DSIExtSupportedConversions.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <set>
 #include <string>
 
 namespace Tavro {
@@ -172,27 +174,117 @@ void AEInsert::TypeRow(AEValueList& io_row, const std::vector<Support::SqlTypeMe
 
 void AEInsert::TypeSelectedMarkers()
 {
-    AERelationalExpr* source = GetRightOperand();
-    if (AE_NT_RX_PROJECT != source->GetNodeType())
+    for (uint16_t position = 0; position < GetTargetCount(); ++position)
+    {
+        TypeMarkersDelivering(*GetRightOperand(), position, position);
+    }
+}
+
+// A marker that stands as a whole value of the column the source delivers
+// at in_column (selected as it stands or renamed, in either arm of a UNION,
+// through a derived table, a filter, DISTINCT or TOP) fills the target
+// column at in_target, as a marker of the VALUES form does: the select list
+// typed it before the statement was there to say which column. A marker
+// inside an expression is typed by the expression.
+void AEInsert::TypeMarkersDelivering(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target)
+{
+    switch (io_source.GetNodeType())
+    {
+    case AE_NT_RX_PROJECT:
+        TypeSelectedValue(*io_source.GetAsProject()->GetProjectionList()->GetChild(in_column), in_target);
+        return;
+    case AE_NT_RX_UNION:
+    case AE_NT_RX_SUBQUERY:
+    case AE_NT_RX_SELECT:
+    case AE_NT_RX_DISTINCT:
+    case AE_NT_RX_TOP:
+        // Each relational operand delivers its column at the same position.
+        for (size_t i = 0; i < io_source.GetChildCount(); ++i)
+        {
+            AENode* operand = io_source.GetChild(i);
+            if (operand && operand->IsRelationalExpr())
+            {
+                TypeMarkersDelivering(*operand->GetAsRelationalExpr(), in_column, in_target);
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void AEInsert::TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target)
+{
+    AEValueExpr* value = &io_value;
+    while (AE_NT_VX_RENAME == value->GetNodeType())
+    {
+        value = value->GetChild(0)->GetAsValueExpr();
+    }
+    if (AE_NT_VX_PARAMETER == value->GetNodeType())
+    {
+        value->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
+        return;
+    }
+    if (AE_NT_VX_SEARCHEDCASE == value->GetNodeType())
+    {
+        TypeCaseOfMarkers(*value->GetAsSearchedCase(), in_target);
+        return;
+    }
+    // A column of a derived table of this select: the value it selects.
+    if (AE_NT_VX_COLUMN == value->GetNodeType())
+    {
+        AEColumn& column = *value->GetAsColumn();
+        AENamedRelationalExpr* relation = column.GetNamedRelationalExpr();
+        if (!column.IsOuterRef() && relation && (AE_NT_RX_SUBQUERY == relation->GetNodeType()))
+        {
+            TypeMarkersDelivering(*relation, column.GetColumnNum(), in_target);
+        }
+    }
+}
+
+// A CASE (COALESCE among them) whose every THEN and ELSE value is a marker or
+// NULL has nothing beside its markers to type them: the column it fills does.
+// Each copy of such a marker (COALESCE tests the one it returns) is typed
+// alike, and the CASE again.
+void AEInsert::TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target)
+{
+    std::vector<AEValueExpr*> results;
+    AEValueList& clauses = *io_case.GetWhenClauseList();
+    for (size_t i = 0; i < clauses.GetChildCount(); ++i)
+    {
+        results.push_back(clauses.GetChild(i)->GetChild(1)->GetAsValueExpr());
+    }
+    if (io_case.HasElseClause())
+    {
+        results.push_back(io_case.GetElseClause());
+    }
+    std::set<uint16_t> returned;
+    for (AEValueExpr* result : results)
+    {
+        if (AE_NT_VX_PARAMETER == result->GetNodeType())
+        {
+            returned.insert(result->GetAsParameter()->GetIndex());
+        }
+        else if (AE_NT_VX_NULL != result->GetNodeType())
+        {
+            return;
+        }
+    }
+    if (returned.empty())
     {
         return;
     }
-    // A marker selected as it stands fills the target column at its
-    // position, as a marker of the VALUES form does; the select list typed it
-    // before the statement was there to say which column.
-    AEValueList& selected = *source->GetAsProject()->GetProjectionList();
-    for (size_t position = 0; position < selected.GetChildCount(); ++position)
+    AETreeWalker walker(&io_case);
+    while (walker.HasMore())
     {
-        AEValueExpr* value = selected.GetChild(position);
-        while (AE_NT_VX_RENAME == value->GetNodeType())
+        AENode* node = walker.GetNext();
+        if ((AE_NT_VX_PARAMETER == node->GetNodeType()) &&
+            (0 != returned.count(node->GetAsValueExpr()->GetAsParameter()->GetIndex())))
         {
-            value = value->GetChild(0)->GetAsValueExpr();
-        }
-        if (AE_NT_VX_PARAMETER == value->GetNodeType())
-        {
-            value->GetAsParameter()->TypeAsInsertTarget(*this, position);
+            node->GetAsValueExpr()->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
         }
     }
+    io_case.Retype();
 }
 
 void AEInsert::UpdateDefaultAndLiteralMetadata()

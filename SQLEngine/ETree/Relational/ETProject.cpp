@@ -3,9 +3,11 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/SESqlError.h"
 #include "Support/Tavro.h"
 
 #include <utility>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -13,6 +15,24 @@ namespace SQLEngine {
 namespace {
 
 const char* const SOURCE = "ETree/Relational/ETProject.cpp";
+
+bool IsUnplacedOverflow(const SESqlErrorException& in_error)
+{
+    return in_error.GetMessageKeyOrText() == SESqlError(SE_ERR_ARITHMETIC_OVERFLOW_ERROR).GetMsgKey();
+}
+
+// The overflow of a selected value names the column as the select list
+// labels it, so that the user sees which expression left its type; its
+// precision, scale and exact digits stay as they were raised.
+[[noreturn]] void ThrowOverflowInColumn(const SESqlErrorException& in_overflow, DSI::IColumn& in_column)
+{
+    const std::vector<Support::LocalizableString>& raised =
+        in_overflow.GetLocalizableDiagnostic().GetMessageParameters();
+    TAVRO_ASSERT(3 == raised.size());
+    Support::tavro_wstring label;
+    in_column.GetLabel(label);
+    SETHROW(SE_ERR_ARITHMETIC_OVERFLOW_IN_COLUMN, label, raised.at(0), raised.at(1), raised.at(2));
+}
 
 } // namespace
 
@@ -60,7 +80,18 @@ bool ETProject::DoMove(const ETMoveRequest& in_request)
 
 bool ETProject::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
 {
-    return m_rightOperand->RetrieveData(in_column, io_request);
+    try
+    {
+        return m_rightOperand->RetrieveData(in_column, io_request);
+    }
+    catch (const SESqlErrorException& e)
+    {
+        if (!IsUnplacedOverflow(e))
+        {
+            throw;
+        }
+        ThrowOverflowInColumn(e, *GetColumn(in_column));
+    }
 }
 
 bool ETProject::MarkCell(uint16_t in_column)

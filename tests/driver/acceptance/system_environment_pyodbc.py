@@ -531,6 +531,37 @@ class Tables(unittest.TestCase):
             finally:
                 self.cursor.execute("DROP TABLE #t")
 
+    def test_markers_below_an_insert_select_fill_their_columns_in_the_engine(self):
+        # The engine runs these (the system environment table is a source):
+        # a marker standing as a whole value of a UNION arm or a derived
+        # table, or as every value of a COALESCE, takes the type of the
+        # column it fills, so that text bound for a STRING column by
+        # SQLDescribeParam is stored as text, not read as the default
+        # INTEGER.
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        forms = [
+            "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
+            "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row,
+            "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row + ") d",
+            "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
+        ]
+        for form in forms:
+            # fast_executemany binds each marker as SQLDescribeParam
+            # describes it.
+            for fast in (False, True):
+                with self.subTest(form=form, fast_executemany=fast):
+                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING)")
+                    cursor = self.connection.cursor()
+                    try:
+                        cursor.fast_executemany = fast
+                        values = ((None,) if "COALESCE" in form else ()) + ("first", 1, "second", 2)
+                        cursor.executemany("INSERT INTO #m (s, n) " + form, [values])
+                        self.assertEqual(self.rows("SELECT n, s FROM #m ORDER BY n"),
+                                         [(1, "first"), (2, "second")])
+                    finally:
+                        cursor.close()
+                        self.cursor.execute("DROP TABLE #m")
+
     def test_intersect_and_except_are_refused_naming_the_operation(self):
         # Over the system environment table and over #t beside it: tables
         # the engine reads, and it evaluates neither operation.
@@ -550,29 +581,42 @@ class Tables(unittest.TestCase):
             self.cursor.execute("DROP TABLE #t")
 
     def test_integer_sums_in_the_engine_are_exact_or_refused_never_wrapped(self):
-        # #n joined with the system environment table: the engine sums it.
-        # A BIGINT sum past the range of either sign is 22003, as the engine's
-        # `+` refuses MAX(b) + 1; partial sums beyond it that come back give
-        # the exact sum.
+        # #n joined with the system environment table: the engine computes
+        # the select list. A BIGINT SUM or `+` past the range of either sign
+        # is 22003 naming the column as the select list labels it and the
+        # exact result; partial sums beyond the range that come back give the
+        # exact sum.
         largest, smallest = 2 ** 63 - 1, -2 ** 63
-        cases = [([largest, 1], None), ([smallest, -1], None), ([2 ** 62] * 3, None),
-                 ([largest, 1, -2], largest - 1), ([smallest + 1, -1], smallest)]
-        query = ("SELECT SUM(n.b) FROM #n n INNER JOIN %s s ON s.envkey = 'sys.env.server.version'" % TABLE)
-        for values, expected in cases:
-            with self.subTest(values=values):
+        cases = [
+            ([largest, 1], "SUM(n.b) AS total", "total", largest + 1),
+            ([smallest, -1], "SUM(n.b) AS total", "total", smallest - 1),
+            ([2 ** 62] * 3, "SUM(n.b) AS total", "total", 3 * 2 ** 62),
+            ([2 ** 62, 2 ** 62 + 1, 2 ** 62 + 2], "SUM(DISTINCT n.b) AS kinds", "kinds", 3 * 2 ** 62 + 3),
+            ([largest, 1], "SUM(n.b)", "EXPR_1", largest + 1),
+            ([largest], "n.b + 1 AS next", "next", largest + 1),
+            ([smallest], "n.b - 1 AS previous", "previous", smallest - 1),
+            ([smallest], "n.b + n.b AS twice", "twice", 2 * smallest),
+            ([largest, 1], "MAX(n.b) + 1 AS bound", "bound", largest + 1),
+            ([largest, 1, -2], "SUM(n.b) AS total", None, largest - 1),
+            ([smallest + 1, -1], "SUM(n.b) AS total", None, smallest),
+        ]
+        for values, selected, label, result in cases:
+            with self.subTest(values=values, selected=selected):
+                query = ("SELECT %s FROM #n n INNER JOIN %s s ON s.envkey = 'sys.env.server.version'"
+                         % (selected, TABLE))
                 self.cursor.execute("CREATE TABLE #n (b BIGINT)")
                 try:
                     for value in values:
                         self.cursor.execute("INSERT INTO #n VALUES (%d)" % value)
-                    if expected is not None:
-                        self.assertEqual([(expected,)], [tuple(row) for row in self.cursor.execute(query)])
+                    if label is None:
+                        self.assertEqual([(result,)], [tuple(row) for row in self.cursor.execute(query)])
                         continue
                     with self.assertRaises(pyodbc.Error) as raised:
                         self.cursor.execute(query).fetchall()
                     state, message = raised.exception.args
                     self.assertEqual("22003", state, message)
-                    self.assertIn("(4013)", message)
-                    self.assertIn("%d" % sum(values), message)
+                    self.assertIn("(4174) Arithmetic overflow in the column %s:" % label, message)
+                    self.assertIn("(%d)" % result, message)
                 finally:
                     self.cursor.execute("DROP TABLE #n")
 

@@ -394,10 +394,23 @@ subtest 'INSERT ... SELECT stores each value in its listed column on every road'
     my @rows = (['A', 'B   ', 1], [undef, 'u1  ', 2], [undef, 'u2  ', 3], ['aaaaa', 'bb  ', 4]);
     if ($name ne 'native') {
       # DBD::ODBC binds each marker as SQLDescribeParam describes it: as the
-      # column it fills, text for a and b.
-      my $marked = $listed->prepare("INSERT INTO $table (b, a, n) SELECT ?, ?, ?");
-      $marked->execute('pb', 'pa', 6);
-      push @rows, ['pa', 'pb  ', 6];
+      # column it fills, text for a and b, selected as it stands, renamed,
+      # in the arms of a UNION or through a derived table.
+      my $n = 6;
+      for my $form ('SELECT ?, ?, ?', 'SELECT ? AS x, ? AS y, ? AS z',
+                    'SELECT ?, ?, ? UNION ALL SELECT ?, ?, ?',
+                    'SELECT ?, ?, ? UNION SELECT ?, ?, ? UNION ALL SELECT ?, ?, ?',
+                    'SELECT * FROM (SELECT ? AS x, ? AS y, ? AS z) d',
+                    'SELECT d.x, d.y, d.z FROM (SELECT ? AS x, ? AS y, ? AS z UNION ALL SELECT ?, ?, ?) d') {
+        my $marked = $listed->prepare("INSERT INTO $table (b, a, n) $form");
+        my @values;
+        for (1 .. $marked->{NUM_OF_PARAMS} / 3) {
+          push @values, "b$n", "a$n", $n;
+          push @rows, ["a$n", sprintf('%-4s', "b$n"), $n];
+          ++$n;
+        }
+        ok(eval { $marked->execute(@values); 1 }, "$name: $form stores its rows") or diag($marked->errstr);
+      }
     }
     is_deeply($listed->selectall_arrayref("SELECT a, b, n FROM $table ORDER BY n"), \@rows,
       "$name: the rows read back");

@@ -358,8 +358,22 @@ test('an INSERT ... SELECT of markers stores each value in the column it fills',
       } finally {
         await statement.close();
       }
+      // Below the select list: the arms of a UNION, a derived table.
+      const expected = [['a1', 'b1', 1], ['a2', null, 2]];
+      let n = 3;
+      for (const form of ['SELECT ?, ?, ? UNION ALL SELECT ?, ?, ?',
+        'SELECT ? AS x, ? AS y, ? AS z UNION SELECT ?, ?, ?',
+        'SELECT * FROM (SELECT ? AS x, ? AS y, ? AS z) d',
+        'SELECT d.x, d.y, d.z FROM (SELECT ? AS x, ? AS y, ? AS z UNION ALL SELECT ?, ?, ?) d']) {
+        const values = [];
+        for (let set = 0; set < (form.match(/\?/g).length / 3); ++set, ++n) {
+          values.push(`b${n}`, `a${n}`, n);
+          expected.push([`a${n}`, `b${n}`, n]);
+        }
+        await connection.query(`INSERT INTO node_listed (b, a, n) ${form}`, values);
+      }
       const rows = await connection.query('SELECT a, b, n FROM node_listed ORDER BY n');
-      assert.deepEqual(rows.map((row) => [row.a, row.b, row.n]), [['a1', 'b1', 1], ['a2', null, 2]]);
+      assert.deepEqual(rows.map((row) => [row.a, row.b, row.n]), expected);
     } finally {
       await connection.query('DROP TABLE IF EXISTS node_listed');
     }

@@ -129,6 +129,9 @@ public:
     // Leaves the types as they are; without an ELSE value the
     // invalid-operation error.
     Support::SharedPtr<AEValueExpr> TakeElseClause();
+    // Types the CASE again from its values, once markers among them were
+    // typed by the column the CASE fills.
+    void Retype() { InitializeMetadata(); }
 
     ICoercionHandler* GetCoercionHandler() const { return m_coercionHandler; }
 
