@@ -12,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtProcedure.h"
@@ -81,15 +82,17 @@ bool IsFixedTextType(const SqlTypeMetadata& in_type)
 
 // A text literal is as long as it is written, and says nothing of the length
 // of the value a marker beside it takes (COALESCE(?, 'none') takes any
-// name): such a marker is varying text, described as taking any length.
+// name): such a marker is varying text described as taking any length, as
+// the data source's text without a declared length is (a client binding by
+// the description may then send a value longer than the literal).
 FoundType VaryingText(const SqlTypeMetadata& in_literalType)
 {
     FoundType varying =
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR, false,
             Support::TDW_BUFFER_OWNED);
-    varying->SetLengthOrIntervalPrecision(in_literalType.GetLengthOrIntervalPrecision());
-    varying->SetOctetLength(in_literalType.GetOctetLength());
+    varying->SetLengthOrIntervalPrecision(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+    varying->SetOctetLength(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
     return varying;
 }
 
@@ -257,14 +260,28 @@ FoundType SearchedWhenRule(AENode* in_current, AENode*)
     return owner ? CommonNonParameterTypeOfCase(owner) : FoundType();
 }
 
+// The type the WHEN values of a simple CASE are compared in, for its case
+// operand: varying text when they are all text literals.
+FoundType WhenValuesType(AESimpleCase& in_case)
+{
+    const AEValueList& clauses = *in_case.GetWhenClauseList();
+    bool allTextLiterals = 0 < clauses.GetChildCount();
+    for (size_t i = 0; allTextLiterals && (i < clauses.GetChildCount()); ++i)
+    {
+        allTextLiterals = IsTextLiteral(const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(0));
+    }
+    const SqlTypeMetadata* compared = in_case.GetWhenClauseMetadata();
+    return (allTextLiterals && compared && IsFixedTextType(*compared)) ? VaryingText(*compared) : CopyOf(compared);
+}
+
 FoundType SimpleCaseRule(AENode* in_current, AENode* in_previous)
 {
     AESimpleCase& simpleCase = *in_current->GetAsValueExpr()->GetAsSimpleCase();
     if ((3 == simpleCase.GetChildCount()) && (simpleCase.GetElseClause() == in_previous))
     {
-        return SiblingMetadata(simpleCase.GetWhenClauseList(), in_previous);
+        return CommonNonParameterTypeOfCase(in_current);
     }
-    return CopyOf(simpleCase.GetWhenClauseMetadata());
+    return WhenValuesType(simpleCase);
 }
 
 FoundType SimpleWhenRule(AENode* in_current, AENode* in_previous)
@@ -276,7 +293,7 @@ FoundType SimpleWhenRule(AENode* in_current, AENode* in_previous)
     }
     if (in_current->GetChild(0) == in_previous)
     {
-        return CopyOf(owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand()->GetMetadata());
+        return TypeOfOperand(owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand());
     }
     return CommonNonParameterTypeOfCase(owner);
 }

@@ -562,6 +562,48 @@ class Tables(unittest.TestCase):
                         cursor.close()
                         self.cursor.execute("DROP TABLE #m")
 
+    def test_markers_typed_by_a_short_text_literal_take_longer_values_in_the_engine(self):
+        # The engine runs these (the system environment table is a source).
+        # A text literal says nothing of the length of the value a marker
+        # beside it takes: the marker is text of any length, as the server
+        # types a literal (STRING), so that fast_executemany, which binds by
+        # SQLDescribeParam, sends values longer than the literal.
+        long_text = "Bartholomew-" * 8
+        late_text = "z" + long_text
+        # The value stored into s, its markers' values, a condition on the
+        # row with its own markers' values, and the s stored.
+        forms = [
+            ("COALESCE(?, 'none')", (long_text,), "", (), long_text),
+            ("{fn IFNULL(?, 'none')}", (long_text,), "", (), long_text),
+            ("NULLIF(?, 'none')", (long_text,), "", (), long_text),
+            ("CASE WHEN envkey = 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
+            ("CASE envkey WHEN 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
+            ("CONCAT(?, '!')", (long_text,), "", (), long_text + "!"),
+            ("? || '!'", (long_text,), "", (), long_text + "!"),
+            ("GREATEST(?, 'a')", (late_text,), "", (), late_text),
+            ("LEAST(?, 'zz')", (long_text,), "", (), long_text),
+            ("envvalue", (), " AND ? <> 'none'", (long_text,), None),
+            ("envvalue", (), " AND ? LIKE 'Barth%'", (long_text,), None),
+            ("envvalue", (), " AND ? IN ('none', 'x') OR ? = envkey", (long_text, "acc.j.k000"), None),
+            ("envvalue", (), " AND CASE ? WHEN 'none' THEN 0 ELSE 1 END = 1", (long_text,), None),
+        ]
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        stored_value = self.rows("SELECT envvalue" + one_row)[0][0]
+        for value, value_parameters, condition, condition_parameters, stored in forms:
+            for fast in (False, True):
+                with self.subTest(value=value, condition=condition, fast_executemany=fast):
+                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING)")
+                    cursor = self.connection.cursor()
+                    try:
+                        cursor.fast_executemany = fast
+                        cursor.executemany("INSERT INTO #m (n, s) SELECT ?, " + value + one_row + condition,
+                                           [(1,) + value_parameters + condition_parameters])
+                        self.assertEqual(self.rows("SELECT n, s FROM #m"),
+                                         [(1, stored_value if stored is None else stored)])
+                    finally:
+                        cursor.close()
+                        self.cursor.execute("DROP TABLE #m")
+
     def test_intersect_and_except_are_refused_naming_the_operation(self):
         # Over the system environment table and over #t beside it: tables
         # the engine reads, and it evaluates neither operation.
