@@ -534,30 +534,35 @@ class Tables(unittest.TestCase):
     def test_markers_below_an_insert_select_fill_their_columns_in_the_engine(self):
         # The engine runs these (the system environment table is a source):
         # a marker standing as a whole value of a UNION arm or a derived
-        # table, or as every value of a COALESCE, takes the type of the
-        # column it fills, so that text bound for a STRING column by
-        # SQLDescribeParam is stored as text, not read as the default
-        # INTEGER.
+        # table, as every value of a COALESCE, GREATEST or LEAST, or negated
+        # into a number, takes the type of the column it fills, so that text
+        # bound for a STRING column by SQLDescribeParam is stored as text,
+        # not read as the default INTEGER, and a fraction keeps its digits.
         one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        pair = ("first", 1, "second", 2)
+        pair_rows = [(1, "first", None), (2, "second", None)]
+        # Target columns, the select, the marker values, the rows (n, s, x).
         forms = [
-            "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
-            "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row,
-            "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row + ") d",
-            "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
+            ("s, n", "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row, pair, pair_rows),
+            ("s, n", "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row, pair, pair_rows),
+            ("s, n", "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row
+             + ") d", pair, pair_rows),
+            ("s, n", "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row, (None,) + pair,
+             pair_rows),
+            ("s, n, x", "SELECT GREATEST(?, ?), ?, -?" + one_row + " UNION ALL SELECT LEAST(?, NULL), ?, -?"
+             + one_row, ("first", "fir", 1, 2.5, "second", 2, -0.25), [(1, "first", -2.5), (2, "second", 0.25)]),
         ]
-        for form in forms:
+        for columns, form, values, rows in forms:
             # fast_executemany binds each marker as SQLDescribeParam
             # describes it.
             for fast in (False, True):
                 with self.subTest(form=form, fast_executemany=fast):
-                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING)")
+                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING, x DOUBLE)")
                     cursor = self.connection.cursor()
                     try:
                         cursor.fast_executemany = fast
-                        values = ((None,) if "COALESCE" in form else ()) + ("first", 1, "second", 2)
-                        cursor.executemany("INSERT INTO #m (s, n) " + form, [values])
-                        self.assertEqual(self.rows("SELECT n, s FROM #m ORDER BY n"),
-                                         [(1, "first"), (2, "second")])
+                        cursor.executemany("INSERT INTO #m (%s) %s" % (columns, form), [values])
+                        self.assertEqual(self.rows("SELECT n, s, x FROM #m ORDER BY n"), rows)
                     finally:
                         cursor.close()
                         self.cursor.execute("DROP TABLE #m")
