@@ -591,6 +591,13 @@ class Tables(unittest.TestCase):
             ("envvalue", (), " AND ? LIKE 'Barth%'", (long_text,), None),
             ("envvalue", (), " AND ? IN ('none', 'x') OR ? = envkey", (long_text, "acc.j.k000"), None),
             ("envvalue", (), " AND CASE ? WHEN 'none' THEN 0 ELSE 1 END = 1", (long_text,), None),
+            # Under DISTINCT the engine holds the values it compares: each
+            # whole, as a marker bound with the described size (none) takes
+            # text of any length.
+            ("DISTINCT NULLIF(?, 'none')", (long_text,), "", (), long_text),
+            ("DISTINCT NULLIF(?, 'none')", ("abc",), "", (), "abc"),
+            ("DISTINCT COALESCE(?, 'none')", (long_text,), "", (), long_text),
+            ("DISTINCT CASE WHEN envkey = 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
         ]
         one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
         stored_value = self.rows("SELECT envvalue" + one_row)[0][0]
@@ -601,7 +608,9 @@ class Tables(unittest.TestCase):
                     cursor = self.connection.cursor()
                     try:
                         cursor.fast_executemany = fast
-                        cursor.executemany("INSERT INTO #m (n, s) SELECT ?, " + value + one_row + condition,
+                        distinct, selected = ("DISTINCT ", value[9:]) if value.startswith("DISTINCT ") else ("", value)
+                        cursor.executemany("INSERT INTO #m (n, s) SELECT %s?, %s%s%s"
+                                           % (distinct, selected, one_row, condition),
                                            [(1,) + value_parameters + condition_parameters])
                         self.assertEqual(self.rows("SELECT n, s FROM #m"),
                                          [(1, stored_value if stored is None else stored)])
