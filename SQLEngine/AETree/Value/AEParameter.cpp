@@ -14,6 +14,8 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -421,7 +423,8 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
       m_hasDefaultValue(false),
       m_useDefaultValue(in_useDefaultValue),
       m_valueVariesDuringExecution(false),
-      m_isWideningOn(true)
+      m_isWideningOn(true),
+      m_coercionHandler(nullptr)
 {
     TAVRO_ASSERT(in_context && "in_deContext");
     if ((0 == in_index) || (IsStaticDefault() && !in_useDefaultValue))
@@ -432,6 +435,8 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
     m_maxBinaryLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN);
     m_maxCharLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN);
     m_isWideningOn = IsSwitchOn(*in_context, DSIEXT_ENGINE_PARAM_LENGTH_FROM_LITERAL_LIMITS);
+    DSIExtCustomBehaviorProvider* behaviours = in_context->GetCustomBehaviorProvider();
+    m_coercionHandler = behaviours ? behaviours->GetCoercionHandler() : nullptr;
 }
 
 AE_DEFINE_NODE_OPERATIONS(AEParameter, AE_NT_VX_PARAMETER, VisitParameter)
@@ -686,7 +691,14 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
         const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
         const int16_t type = in_source.GetSqlType();
         const bool isBinary = utilities.IsBinaryType(type);
-        if (utilities.IsWideCharacterType(type))
+        if (m_coercionHandler && m_coercionHandler->TakesTextOfAnyLength(in_source))
+        {
+            // Its length is what results are described with, not a limit
+            // on the values a marker of it takes.
+            length = DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
+            octetLength = DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
+        }
+        else if (utilities.IsWideCharacterType(type))
         {
             length = m_isWideningOn ? std::max<uint64_t>(length, m_maxCharLiteralLength) : length;
             octetLength = length * Support::EncodingInfo::GetNumBytesInCodeUnit(adopted->GetEncoding());

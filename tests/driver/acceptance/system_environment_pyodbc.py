@@ -541,6 +541,7 @@ class Tables(unittest.TestCase):
         one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
         pair = ("first", 1, "second", 2)
         pair_rows = [(1, "first", None), (2, "second", None)]
+        long_text = "Bartholomew-" * 30
         # Target columns, the select, the marker values, the rows (n, s, x).
         forms = [
             ("s, n", "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row, pair, pair_rows),
@@ -551,6 +552,14 @@ class Tables(unittest.TestCase):
              pair_rows),
             ("s, n, x", "SELECT GREATEST(?, ?), ?, -?" + one_row + " UNION ALL SELECT LEAST(?, NULL), ?, -?"
              + one_row, ("first", "fir", 1, 2.5, "second", 2, -0.25), [(1, "first", -2.5), (2, "second", 0.25)]),
+            # A STRING takes text of any length, here past the length its
+            # results are described with (255): so does a marker filling
+            # one or compared with one.
+            ("s, n", "SELECT ?, ?" + one_row, (long_text, 1), [(1, long_text, None)]),
+            ("s, n", "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row, (long_text, 1, "b", 2),
+             [(1, long_text, None), (2, "b", None)]),
+            ("s, n", "SELECT envkey, ?" + one_row + " AND envvalue <> ?", (1, long_text),
+             [(1, "acc.j.k000", None)]),
         ]
         for columns, form, values, rows in forms:
             # fast_executemany binds each marker as SQLDescribeParam
