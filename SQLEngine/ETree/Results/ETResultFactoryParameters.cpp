@@ -2,8 +2,8 @@
 // before it is materialized.
 #include "SQLEngine/ETree/Results/ETResultFactory.h"
 
-#include "DSI/DSIParameterLengths.h"
 #include "DSI/DSIException.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AENode.h"
