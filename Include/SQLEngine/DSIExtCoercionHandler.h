@@ -97,6 +97,11 @@ public:
     // handler says otherwise, keeps the engine's (the literal's digits, the
     // argument).
     virtual int16_t GetTimestampFractionDigits();
+    // Whether a text type of the data source takes text of any length (its
+    // length only what results are described with, as Spark's STRING), so
+    // that a marker typed by it is described as taking any length; false,
+    // unless a handler says otherwise, keeps the type's length.
+    virtual bool TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type);
 };
 
 // The engine's default: declines every decision, so its own rules apply.

@@ -5,6 +5,11 @@ namespace SQLEngine {
 
 using Support::SqlTypeMetadata;
 
+bool ICoercionHandler::TakesTextOfAnyLength(const SqlTypeMetadata&)
+{
+    return false;
+}
+
 ICoercionHandler::TypeResult ICoercionHandler::CoerceNegateType(SqlTypeMetadata*)
 {
     return TypeResult();

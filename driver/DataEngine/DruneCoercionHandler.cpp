@@ -109,6 +109,15 @@ DruneCoercionHandler::DruneCoercionHandler(uint32_t in_stringLength, int16_t in_
 {
 }
 
+bool DruneCoercionHandler::TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type)
+{
+    // The user data type of a VARCHAR column with its own length.
+    const uint16_t varcharUserDataType = 1;
+    const int16_t type = in_type.GetSqlType();
+    return in_type.IsAnyCharacterType() && (SQL_CHAR != type) && (SQL_WCHAR != type) &&
+           (varcharUserDataType != in_type.GetUserDataType());
+}
+
 SQLEngine::ICoercionHandler::TypeResult DruneCoercionHandler::CoerceCastType(
     const Support::tavro_wstring& in_typeName, const std::vector<uint32_t>& in_attributes)
 {

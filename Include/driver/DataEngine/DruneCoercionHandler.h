@@ -53,6 +53,9 @@ public:
     int16_t GetIntegerLiteralType(unsigned long long in_value) override;
     // The server's TIMESTAMP holds microseconds.
     int16_t GetTimestampFractionDigits() override;
+    // A STRING (text without a length of its own: not a CHAR(n), nor a
+    // VARCHAR(n) column) takes text of any length.
+    bool TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type) override;
 
 private:
     // A new type of the server's kind, or null for NONE.

@@ -4,6 +4,7 @@
 
 #include "../AETypeUtilities.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
@@ -11,6 +12,7 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEDefault.h"
 #include "SQLEngine/AETree/Value/AEParameter.h"
+#include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtSupportedConversions.h"
@@ -230,6 +232,16 @@ void AEInsert::TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target)
         TypeCaseOfMarkers(*value->GetAsSearchedCase(), in_target);
         return;
     }
+    if (AE_NT_VX_NEGATE == value->GetNodeType())
+    {
+        TypeNegatedMarker(*value, in_target);
+        return;
+    }
+    if (AE_NT_VX_SCALAR_FN == value->GetNodeType())
+    {
+        TypeExtremeOfMarkers(*value->GetAsScalarFn(), in_target);
+        return;
+    }
     // A column of a derived table of this select: the value it selects.
     if (AE_NT_VX_COLUMN == value->GetNodeType())
     {
@@ -285,6 +297,53 @@ void AEInsert::TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target)
         }
     }
     io_case.Retype();
+}
+
+// -? has nothing but its marker to type it, and the negation is described
+// by the marker: a number column it fills types the marker. Text is no
+// operand of a negation, so a text column leaves the marker as it was.
+void AEInsert::TypeNegatedMarker(AEValueExpr& io_negation, uint16_t in_target)
+{
+    AENode* operand = io_negation.GetChild(0);
+    if ((AE_NT_VX_PARAMETER == operand->GetNodeType()) && AEUtils::IsTypeNumeric(GetTargetMetadata()[in_target]))
+    {
+        operand->GetAsValueExpr()->GetAsParameter()->TypeAsInsertTarget(*this, in_target);
+    }
+}
+
+// GREATEST and LEAST whose every value is a marker or NULL compare in the
+// type of the column they fill, as a CASE of markers only does; the call
+// then takes its types again from its markers.
+void AEInsert::TypeExtremeOfMarkers(AEScalarFn& io_call, uint16_t in_target)
+{
+    const SEScalarFnID function = io_call.GetScalarFnID();
+    if ((SE_FN_GREATEST != function) && (SE_FN_LEAST != function))
+    {
+        return;
+    }
+    AEValueList& arguments = *io_call.GetArguments();
+    std::vector<AEParameter*> markers;
+    for (size_t i = 0; i < arguments.GetChildCount(); ++i)
+    {
+        AEValueExpr* argument = arguments.GetChild(i);
+        if (AE_NT_VX_PARAMETER == argument->GetNodeType())
+        {
+            markers.push_back(argument->GetAsParameter());
+        }
+        else if (AE_NT_VX_NULL != argument->GetNodeType())
+        {
+            return;
+        }
+    }
+    if (markers.empty())
+    {
+        return;
+    }
+    for (AEParameter* marker : markers)
+    {
+        marker->TypeAsInsertTarget(*this, in_target);
+    }
+    io_call.UpdateMetadata(*m_dataEngineContext);
 }
 
 void AEInsert::UpdateDefaultAndLiteralMetadata()

@@ -12,7 +12,10 @@
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEScalarFn.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterMetadata.h"
+#include "SQLEngine/DSIExtCoercionHandler.h"
+#include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/SESqlEngineException.h"
@@ -81,15 +84,17 @@ bool IsFixedTextType(const SqlTypeMetadata& in_type)
 
 // A text literal is as long as it is written, and says nothing of the length
 // of the value a marker beside it takes (COALESCE(?, 'none') takes any
-// name): such a marker is varying text, described as taking any length.
+// name): such a marker is varying text described as taking any length, as
+// the data source's text without a declared length is (a client binding by
+// the description may then send a value longer than the literal).
 FoundType VaryingText(const SqlTypeMetadata& in_literalType)
 {
     FoundType varying =
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR, false,
             Support::TDW_BUFFER_OWNED);
-    varying->SetLengthOrIntervalPrecision(in_literalType.GetLengthOrIntervalPrecision());
-    varying->SetOctetLength(in_literalType.GetOctetLength());
+    varying->SetLengthOrIntervalPrecision(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+    varying->SetOctetLength(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
     return varying;
 }
 
@@ -257,14 +262,28 @@ FoundType SearchedWhenRule(AENode* in_current, AENode*)
     return owner ? CommonNonParameterTypeOfCase(owner) : FoundType();
 }
 
+// The type the WHEN values of a simple CASE are compared in, for its case
+// operand: varying text when they are all text literals.
+FoundType WhenValuesType(AESimpleCase& in_case)
+{
+    const AEValueList& clauses = *in_case.GetWhenClauseList();
+    bool allTextLiterals = 0 < clauses.GetChildCount();
+    for (size_t i = 0; allTextLiterals && (i < clauses.GetChildCount()); ++i)
+    {
+        allTextLiterals = IsTextLiteral(const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(0));
+    }
+    const SqlTypeMetadata* compared = in_case.GetWhenClauseMetadata();
+    return (allTextLiterals && compared && IsFixedTextType(*compared)) ? VaryingText(*compared) : CopyOf(compared);
+}
+
 FoundType SimpleCaseRule(AENode* in_current, AENode* in_previous)
 {
     AESimpleCase& simpleCase = *in_current->GetAsValueExpr()->GetAsSimpleCase();
     if ((3 == simpleCase.GetChildCount()) && (simpleCase.GetElseClause() == in_previous))
     {
-        return SiblingMetadata(simpleCase.GetWhenClauseList(), in_previous);
+        return CommonNonParameterTypeOfCase(in_current);
     }
-    return CopyOf(simpleCase.GetWhenClauseMetadata());
+    return WhenValuesType(simpleCase);
 }
 
 FoundType SimpleWhenRule(AENode* in_current, AENode* in_previous)
@@ -276,7 +295,7 @@ FoundType SimpleWhenRule(AENode* in_current, AENode* in_previous)
     }
     if (in_current->GetChild(0) == in_previous)
     {
-        return CopyOf(owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand()->GetMetadata());
+        return TypeOfOperand(owner->GetAsValueExpr()->GetAsSimpleCase()->GetCaseOperand());
     }
     return CommonNonParameterTypeOfCase(owner);
 }
@@ -404,7 +423,8 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
       m_hasDefaultValue(false),
       m_useDefaultValue(in_useDefaultValue),
       m_valueVariesDuringExecution(false),
-      m_isWideningOn(true)
+      m_isWideningOn(true),
+      m_coercionHandler(nullptr)
 {
     TAVRO_ASSERT(in_context && "in_deContext");
     if ((0 == in_index) || (IsStaticDefault() && !in_useDefaultValue))
@@ -415,6 +435,8 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
     m_maxBinaryLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN);
     m_maxCharLiteralLength = ConnectionLength(*in_context, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN);
     m_isWideningOn = IsSwitchOn(*in_context, DSIEXT_ENGINE_PARAM_LENGTH_FROM_LITERAL_LIMITS);
+    DSIExtCustomBehaviorProvider* behaviours = in_context->GetCustomBehaviorProvider();
+    m_coercionHandler = behaviours ? behaviours->GetCoercionHandler() : nullptr;
 }
 
 AE_DEFINE_NODE_OPERATIONS(AEParameter, AE_NT_VX_PARAMETER, VisitParameter)
@@ -669,7 +691,14 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
         const Support::SqlDataTypeUtilities& utilities = GetSqlTypeUtilities();
         const int16_t type = in_source.GetSqlType();
         const bool isBinary = utilities.IsBinaryType(type);
-        if (utilities.IsWideCharacterType(type))
+        if (m_coercionHandler && m_coercionHandler->TakesTextOfAnyLength(in_source))
+        {
+            // Its length is what results are described with, not a limit
+            // on the values a marker of it takes.
+            length = DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
+            octetLength = DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
+        }
+        else if (utilities.IsWideCharacterType(type))
         {
             length = m_isWideningOn ? std::max<uint64_t>(length, m_maxCharLiteralLength) : length;
             octetLength = length * Support::EncodingInfo::GetNumBytesInCodeUnit(adopted->GetEncoding());

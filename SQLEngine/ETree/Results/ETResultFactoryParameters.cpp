@@ -3,6 +3,7 @@
 #include "SQLEngine/ETree/Results/ETResultFactory.h"
 
 #include "DSI/DSIException.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterSource.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AENode.h"
@@ -429,6 +430,13 @@ void ETResultFactory::UpdateParameterMetadata(DSI::IParameterSource* in_source, 
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_source->GetSqlType(), in_source->IsUnsigned(), Support::TDW_BUFFER_OWNED);
     *type = *in_source->GetMetadata();
+    // Text or bytes bound with no length (as a marker taking any length is
+    // described) take any length: what holds the values keeps each whole.
+    if (type->IsCharacterOrBinaryType() &&
+        (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == type->GetLengthOrIntervalPrecision()))
+    {
+        type->SetIsLengthUnbounded(true);
+    }
     in_parameter->SetMetadata(std::move(type));
 }
 

@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
+#include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtProcedure.h"
 #include "SQLEngine/SEFunctionNames.h"
@@ -78,12 +79,13 @@ Described Like(const SqlTypeMetadata& in_type)
     return Like(in_type, in_type.GetLengthOrIntervalPrecision(), in_type.GetOctetLength());
 }
 
-// A marker typed by a text literal: varying text of the literal's length.
+// A marker typed by a text literal: varying text of any length, whatever the
+// literal's (without a literal limit to widen it to).
 Described VaryingLike(const SqlTypeMetadata& in_literalType)
 {
     const int16_t varying = (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR;
-    return {varying, in_literalType.IsUnsigned(), in_literalType.GetLengthOrIntervalPrecision(),
-            in_literalType.GetOctetLength()};
+    return {varying, in_literalType.IsUnsigned(), Tavro::DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH,
+            Tavro::DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH};
 }
 
 // A value over one operand whose kind no sibling rule knows.
@@ -291,12 +293,12 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
              return simpleCase(TColumn(1), {{marker, Number("1")}}, Value(), marker.Get());
          },
          [&] { return Like(TType(1)); }},
-        {"a simple CASE's ELSE marker takes the first WHEN clause's type", true, 0,
+        {"a simple CASE's ELSE marker takes its THEN values' type, varying when a text literal gives it", true, 0,
          [&] {
              SharedPtr<AEParameter> marker = Marker();
              return simpleCase(TColumn(0), {{Number("1"), Literal(PS_LT_CHAR_STR, "'ab'")}}, marker, marker.Get());
          },
-         [] { return Like(*Literal(PS_LT_CHAR_STR, "'ab'")->GetMetadata()); }},
+         [] { return VaryingLike(*Literal(PS_LT_CHAR_STR, "'ab'")->GetMetadata()); }},
         {"a marker without parent", true, 4000,
          [&] {
              SharedPtr<AEParameter> marker = Marker();
@@ -544,8 +546,9 @@ TEST_F(ParameterTest, BoundTypesReachTheNodesThatDependOnTheMarkers)
     // CASE ? WHEN 'x' THEN 1 END, the marker bound to VARCHAR(30).
     SharedPtr<AEParameter> operand = Marker();
     AESimpleCase simple(operand, SimpleWhens({{Literal(PS_LT_CHAR_STR, "'x'"), Number("1")}}), Value(), Handler());
-    EXPECT_EQ(SQL_CHAR, operand->GetMetadata()->GetSqlType());
-    EXPECT_EQ(SQL_CHAR, simple.GetComparisonMetadata()[0]->GetSqlType());
+    // Before: varying text of any length, as the WHEN literal types it.
+    EXPECT_EQ(SQL_VARCHAR, operand->GetMetadata()->GetSqlType());
+    EXPECT_EQ(Tavro::DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH, operand->GetMetadata()->GetLengthOrIntervalPrecision());
     AutoPtr<SqlTypeMetadata> text = MakeType(SQL_VARCHAR);
     text->SetLengthOrIntervalPrecision(30);
     operand->SetMetadata(std::move(text));

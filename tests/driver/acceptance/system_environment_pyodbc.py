@@ -534,30 +534,95 @@ class Tables(unittest.TestCase):
     def test_markers_below_an_insert_select_fill_their_columns_in_the_engine(self):
         # The engine runs these (the system environment table is a source):
         # a marker standing as a whole value of a UNION arm or a derived
-        # table, or as every value of a COALESCE, takes the type of the
-        # column it fills, so that text bound for a STRING column by
-        # SQLDescribeParam is stored as text, not read as the default
-        # INTEGER.
+        # table, as every value of a COALESCE, GREATEST or LEAST, or negated
+        # into a number, takes the type of the column it fills, so that text
+        # bound for a STRING column by SQLDescribeParam is stored as text,
+        # not read as the default INTEGER, and a fraction keeps its digits.
         one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        pair = ("first", 1, "second", 2)
+        pair_rows = [(1, "first", None), (2, "second", None)]
+        long_text = "Bartholomew-" * 30
+        # Target columns, the select, the marker values, the rows (n, s, x).
         forms = [
-            "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
-            "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row,
-            "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row + ") d",
-            "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row,
+            ("s, n", "SELECT ?, ?" + one_row + " UNION ALL SELECT ?, ?" + one_row, pair, pair_rows),
+            ("s, n", "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row, pair, pair_rows),
+            ("s, n", "SELECT d.x, d.y FROM (SELECT ? AS x, ? AS y" + one_row + " UNION ALL SELECT ?, ?" + one_row
+             + ") d", pair, pair_rows),
+            ("s, n", "SELECT COALESCE(?, ?), ?" + one_row + " UNION ALL SELECT ?, ?" + one_row, (None,) + pair,
+             pair_rows),
+            ("s, n, x", "SELECT GREATEST(?, ?), ?, -?" + one_row + " UNION ALL SELECT LEAST(?, NULL), ?, -?"
+             + one_row, ("first", "fir", 1, 2.5, "second", 2, -0.25), [(1, "first", -2.5), (2, "second", 0.25)]),
+            # A STRING takes text of any length, here past the length its
+            # results are described with (255): so does a marker filling
+            # one or compared with one.
+            ("s, n", "SELECT ?, ?" + one_row, (long_text, 1), [(1, long_text, None)]),
+            ("s, n", "SELECT ?, ?" + one_row + " UNION SELECT ?, ?" + one_row, (long_text, 1, "b", 2),
+             [(1, long_text, None), (2, "b", None)]),
+            ("s, n", "SELECT envkey, ?" + one_row + " AND envvalue <> ?", (1, long_text),
+             [(1, "acc.j.k000", None)]),
         ]
-        for form in forms:
+        for columns, form, values, rows in forms:
             # fast_executemany binds each marker as SQLDescribeParam
             # describes it.
             for fast in (False, True):
                 with self.subTest(form=form, fast_executemany=fast):
+                    self.cursor.execute("CREATE TABLE #m (n INT, s STRING, x DOUBLE)")
+                    cursor = self.connection.cursor()
+                    try:
+                        cursor.fast_executemany = fast
+                        cursor.executemany("INSERT INTO #m (%s) %s" % (columns, form), [values])
+                        self.assertEqual(self.rows("SELECT n, s, x FROM #m ORDER BY n"), rows)
+                    finally:
+                        cursor.close()
+                        self.cursor.execute("DROP TABLE #m")
+
+    def test_markers_typed_by_a_short_text_literal_take_longer_values_in_the_engine(self):
+        # The engine runs these (the system environment table is a source).
+        # A text literal says nothing of the length of the value a marker
+        # beside it takes: the marker is text of any length, as the server
+        # types a literal (STRING), so that fast_executemany, which binds by
+        # SQLDescribeParam, sends values longer than the literal.
+        long_text = "Bartholomew-" * 8
+        late_text = "z" + long_text
+        # The value stored into s, its markers' values, a condition on the
+        # row with its own markers' values, and the s stored.
+        forms = [
+            ("COALESCE(?, 'none')", (long_text,), "", (), long_text),
+            ("{fn IFNULL(?, 'none')}", (long_text,), "", (), long_text),
+            ("NULLIF(?, 'none')", (long_text,), "", (), long_text),
+            ("CASE WHEN envkey = 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
+            ("CASE envkey WHEN 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
+            ("CONCAT(?, '!')", (long_text,), "", (), long_text + "!"),
+            ("? || '!'", (long_text,), "", (), long_text + "!"),
+            ("GREATEST(?, 'a')", (late_text,), "", (), late_text),
+            ("LEAST(?, 'zz')", (long_text,), "", (), long_text),
+            ("envvalue", (), " AND ? <> 'none'", (long_text,), None),
+            ("envvalue", (), " AND ? LIKE 'Barth%'", (long_text,), None),
+            ("envvalue", (), " AND ? IN ('none', 'x') OR ? = envkey", (long_text, "acc.j.k000"), None),
+            ("envvalue", (), " AND CASE ? WHEN 'none' THEN 0 ELSE 1 END = 1", (long_text,), None),
+            # Under DISTINCT the engine holds the values it compares: each
+            # whole, as a marker bound with the described size (none) takes
+            # text of any length.
+            ("DISTINCT NULLIF(?, 'none')", (long_text,), "", (), long_text),
+            ("DISTINCT NULLIF(?, 'none')", ("abc",), "", (), "abc"),
+            ("DISTINCT COALESCE(?, 'none')", (long_text,), "", (), long_text),
+            ("DISTINCT CASE WHEN envkey = 'x' THEN 'none' ELSE ? END", (long_text,), "", (), long_text),
+        ]
+        one_row = " FROM %s WHERE envkey = 'acc.j.k000'" % TABLE
+        stored_value = self.rows("SELECT envvalue" + one_row)[0][0]
+        for value, value_parameters, condition, condition_parameters, stored in forms:
+            for fast in (False, True):
+                with self.subTest(value=value, condition=condition, fast_executemany=fast):
                     self.cursor.execute("CREATE TABLE #m (n INT, s STRING)")
                     cursor = self.connection.cursor()
                     try:
                         cursor.fast_executemany = fast
-                        values = ((None,) if "COALESCE" in form else ()) + ("first", 1, "second", 2)
-                        cursor.executemany("INSERT INTO #m (s, n) " + form, [values])
-                        self.assertEqual(self.rows("SELECT n, s FROM #m ORDER BY n"),
-                                         [(1, "first"), (2, "second")])
+                        distinct, selected = ("DISTINCT ", value[9:]) if value.startswith("DISTINCT ") else ("", value)
+                        cursor.executemany("INSERT INTO #m (n, s) SELECT %s?, %s%s%s"
+                                           % (distinct, selected, one_row, condition),
+                                           [(1,) + value_parameters + condition_parameters])
+                        self.assertEqual(self.rows("SELECT n, s FROM #m"),
+                                         [(1, stored_value if stored is None else stored)])
                     finally:
                         cursor.close()
                         self.cursor.execute("DROP TABLE #m")

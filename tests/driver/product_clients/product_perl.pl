@@ -395,7 +395,8 @@ subtest 'INSERT ... SELECT stores each value in its listed column on every road'
     if ($name ne 'native') {
       # DBD::ODBC binds each marker as SQLDescribeParam describes it: as the
       # column it fills, text for a and b, selected as it stands, renamed,
-      # in the arms of a UNION or through a derived table.
+      # in the arms of a UNION, through a derived table or as the only
+      # values of GREATEST and LEAST.
       my $n = 6;
       for my $form ('SELECT ?, ?, ?', 'SELECT ? AS x, ? AS y, ? AS z',
                     'SELECT ?, ?, ? UNION ALL SELECT ?, ?, ?',
@@ -411,6 +412,10 @@ subtest 'INSERT ... SELECT stores each value in its listed column on every road'
         }
         ok(eval { $marked->execute(@values); 1 }, "$name: $form stores its rows") or diag($marked->errstr);
       }
+      my $extreme = $listed->prepare("INSERT INTO $table (b, a, n) SELECT GREATEST(?, ?), LEAST(?, ?), ?");
+      ok(eval { $extreme->execute("a$n", "b$n", "b$n", "a$n", $n); 1 },
+        "$name: GREATEST and LEAST of markers store their row") or diag($extreme->errstr);
+      push @rows, ["a$n", sprintf('%-4s', "b$n"), $n];
     }
     is_deeply($listed->selectall_arrayref("SELECT a, b, n FROM $table ORDER BY n"), \@rows,
       "$name: the rows read back");

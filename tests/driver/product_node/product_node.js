@@ -358,10 +358,12 @@ test('an INSERT ... SELECT of markers stores each value in the column it fills',
       } finally {
         await statement.close();
       }
-      // Below the select list: the arms of a UNION, a derived table.
+      // Below the select list: the arms of a UNION, a derived table,
+      // GREATEST and LEAST of markers only.
       const expected = [['a1', 'b1', 1], ['a2', null, 2]];
       let n = 3;
       for (const form of ['SELECT ?, ?, ? UNION ALL SELECT ?, ?, ?',
+        'SELECT GREATEST(?, NULL), LEAST(?, NULL), ? UNION ALL SELECT ?, ?, ?',
         'SELECT ? AS x, ? AS y, ? AS z UNION SELECT ?, ?, ?',
         'SELECT * FROM (SELECT ? AS x, ? AS y, ? AS z) d',
         'SELECT d.x, d.y, d.z FROM (SELECT ? AS x, ? AS y, ? AS z UNION ALL SELECT ?, ?, ?) d']) {

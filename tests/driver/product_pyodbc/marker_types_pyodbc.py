@@ -73,6 +73,13 @@ DESCRIBED = [
     ("INSERT INTO p (name, id) SELECT CONCAT(?, 'a'), ?", [TEXT, SQL_INTEGER]),
     ("INSERT INTO p (name, id) SELECT ? || 'a', ?", [TEXT, SQL_INTEGER]),
     ("INSERT INTO p (name, grp) SELECT name, ? + grp FROM p UNION ALL SELECT ?, ?", [SQL_INTEGER, TEXT, SQL_INTEGER]),
+    # GREATEST and LEAST of markers only, and a negated marker filling a
+    # number, take the column's type; text is no operand of a negation.
+    ("INSERT INTO p (x, name) SELECT GREATEST(?, ?), LEAST(?, ?)", [SQL_DOUBLE, SQL_DOUBLE, TEXT, TEXT]),
+    ("INSERT INTO p (name, x) SELECT LEAST(?, NULL), GREATEST(NULL, ?)", [TEXT, SQL_DOUBLE]),
+    ("INSERT INTO p (x, grp) SELECT -?, -?", [SQL_DOUBLE, SQL_INTEGER]),
+    ("INSERT INTO p (x) SELECT -? UNION ALL SELECT GREATEST(?, ?)", [SQL_DOUBLE, SQL_DOUBLE, SQL_DOUBLE]),
+    ("INSERT INTO p (name) SELECT -?", [SQL_INTEGER]),
     # Nothing determines these: the default.
     ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
 ]
@@ -109,6 +116,10 @@ CHANGES = [
      ROWS + [(4, "Bartholomew", None, 4.5)]),
     ("INSERT INTO p (name, id) SELECT COALESCE(?, ?), ?", [(None, "Bartholomew", 4), ("Ed", "none", 5)],
      ROWS + [(4, "Bartholomew", None, None), (5, "Ed", None, None)]),
+    ("INSERT INTO p (id, x, name) SELECT ?, GREATEST(?, ?), LEAST(?, ?)", [(4, 1.5, 4.25, "Bartholomew", "Ed")],
+     ROWS + [(4, "Bartholomew", None, 4.25)]),
+    ("INSERT INTO p (id, x) SELECT ?, -?", [(4, 2.5), (5, -0.5)],
+     ROWS + [(4, None, None, -2.5), (5, None, None, 0.5)]),
     ("UPDATE p SET grp = COALESCE(NULLIF(?, 0), grp) WHERE id = ?", [(0, 1), (25, 2)],
      [ROWS[0], (2, "Grace", 25, 2.5), ROWS[2]]),
     ("UPDATE p SET grp = NULLIF(?, 0) + 1 WHERE id = ?", [(0, 1), (4, 2)],

@@ -71,6 +71,8 @@ private:
     void TypeMarkersDelivering(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target);
     void TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target);
     void TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target);
+    void TypeNegatedMarker(AEValueExpr& io_negation, uint16_t in_target);
+    void TypeExtremeOfMarkers(AEScalarFn& io_call, uint16_t in_target);
     bool HasColumnList() const { return 0 != m_insertColumns->GetChildCount(); }
     uint16_t GetTargetCount() const;
     AEColumn* GetListedColumn(size_t in_index) const;

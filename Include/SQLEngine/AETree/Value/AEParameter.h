@@ -19,6 +19,7 @@ namespace SQLEngine {
 
 class DSIExtDataEngineContext;
 class DSIExtProcedure;
+class ICoercionHandler;
 
 // A dynamic parameter: a "?" of the text, a DEFAULT the parser turned into a
 // marker (a static default, index 65535) or an implicit argument of a
@@ -116,6 +117,9 @@ private:
     bool m_useDefaultValue;
     bool m_valueVariesDuringExecution;
     bool m_isWideningOn;
+    // The data source's rules: whether a text type takes any length. Null
+    // without a behaviour provider.
+    ICoercionHandler* m_coercionHandler;
 };
 
 } // namespace SQLEngine
