@@ -188,13 +188,13 @@ bool LongDataCache::IsInMemory(int64_t in_position)
     {
         return false;
     }
-    MemoryFileBlock* block = MemoryManager::GetInstance()->AllocateMemoryFileBlock(static_cast<size_t>(BLOCK_SIZE));
-    if (nullptr == block)
+    MemoryBlock block(MemoryManager::GetInstance()->AllocateMemoryFileBlock(static_cast<size_t>(BLOCK_SIZE)));
+    if (!block)
     {
         m_isMemoryFull = true;
         return false;
     }
-    m_blocks.emplace_back(block);
+    m_blocks.push_back(std::move(block));
     return true;
 }
 
