@@ -17,6 +17,7 @@ namespace Tavro {
 namespace SQLEngine {
 
 class DSIExtCustomBehaviorProvider;
+class ETDataRequest;
 
 // Collects rows appended by its owner, sorts them once by the sort
 // specifications, then serves them in that order through any cursor
@@ -110,6 +111,10 @@ private:
     // and a read of the long-data cache for each of those comparisons.
     WholeValue m_wholeValues[2];
     size_t m_lastReadWhole = 0;
+    // The holder whole values are read through, made once per column rather
+    // than once per tie-break.
+    Support::AutoPtr<ETDataRequest> m_wholePiece;
+    uint16_t m_wholePieceColumn = 0;
 };
 
 } // namespace SQLEngine

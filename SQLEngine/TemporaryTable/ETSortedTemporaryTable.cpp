@@ -148,8 +148,13 @@ void ETSortedTemporaryTable::ForgetWholeValues()
 void ETSortedTemporaryTable::ReadWholeLongValue(uint16_t in_column, const unsigned char* in_bookmark,
                                                 std::vector<unsigned char>& out_value)
 {
-    ETDataRequest piece(m_info->m_columns->GetColumn(in_column)->GetMetadata(), true);
-    Support::SqlData& data = *piece.GetSqlData();
+    if (m_wholePiece.IsNull() || (m_wholePieceColumn != in_column))
+    {
+        m_wholePiece.Attach(nullptr);
+        m_wholePiece.Attach(new ETDataRequest(m_info->m_columns->GetColumn(in_column)->GetMetadata(), true));
+        m_wholePieceColumn = in_column;
+    }
+    Support::SqlData& data = *m_wholePiece->GetSqlData();
     ReadWholeValue(
         data,
         [this, in_column, in_bookmark, &data](int64_t in_offset) {

@@ -6,6 +6,7 @@
 
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/MemoryManager.h"
+#include "DSI/SwapFile.h"
 #include "DSI/TemporaryTable/LongDataCacheTable.h"
 #include "Support/AttributeData.h"
 
@@ -16,6 +17,7 @@
 #include <sqlext.h>
 
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -471,6 +473,106 @@ TEST_F(LongDataCacheTest, PiecesAtTheEdgesOfAValue)
     BytesData data(m_binary.Get());
     EXPECT_EQ("InvalidArgument", RaisedKey([&] { m_cache.RetrieveData(&nullKey, &data, 0, -1); }));
     EXPECT_EQ("InvalidArgument", RaisedKey([&] { m_cache.RetrieveData(nullptr, &data, 0, -1); }));
+}
+
+// The memory limit's room, taken whole until the holder goes.
+class HeldMemory
+{
+public:
+    HeldMemory()
+    {
+        MemoryManager& manager = *MemoryManager::GetInstance();
+        for (Tavro::DSI::MemoryFileBlock* block = manager.AllocateMemoryFileBlock(BLOCK); nullptr != block;
+             block = manager.AllocateMemoryFileBlock(BLOCK))
+        {
+            m_blocks.emplace_back(block);
+        }
+    }
+
+private:
+    static constexpr size_t BLOCK = 4096;
+    struct Release
+    {
+        void operator()(Tavro::DSI::MemoryFileBlock* in_block) const
+        {
+            MemoryManager::GetInstance()->ReleaseBlock(in_block);
+        }
+    };
+    std::vector<std::unique_ptr<Tavro::DSI::MemoryFileBlock, Release>> m_blocks;
+};
+
+// Swap files are nameless from the start: their bytes show them.
+uint64_t SwapBytes()
+{
+    return Tavro::Support::SwapFile::GetUsedSwapDiskSize();
+}
+
+TEST_F(LongDataCacheTest, ValuesStayInMemoryWithinTheLimitAndGoToTheSwapFileBeyondIt)
+{
+    if (1 == SwapEnvironment::Strategy())
+    {
+        GTEST_SKIP() << "memory only: nothing goes beyond the limit";
+    }
+    MemoryManager& manager = *MemoryManager::GetInstance();
+    const uint64_t bookedBefore = manager.GetAllocatedMemorySize();
+    const uint64_t swapBefore = SwapBytes();
+    const std::string small = Text(100, 1);
+    const std::string spanning = Text(150000, 2);
+    const std::string late = Text(300, 3);
+    {
+        ValueCache cache;
+        const auto cacheValue = [&cache, this](const std::string& in_value) {
+            cache.m_value = in_value;
+            BytesData scratch(m_binary.Get());
+            SqlData* key = cache.WriteData(0, &scratch);
+            return std::string(static_cast<const char*>(key->GetBuffer()), key->GetLength());
+        };
+        const std::string smallKey = cacheValue(small);
+        EXPECT_LT(bookedBefore, manager.GetAllocatedMemorySize());
+        EXPECT_EQ(swapBefore, SwapBytes());
+        std::string spanningKey;
+        {
+            // With no room left, the rest of the value goes to the file.
+            HeldMemory held;
+            spanningKey = cacheValue(spanning);
+        }
+        EXPECT_LT(swapBefore, SwapBytes());
+        const uint64_t bookedAfterSpill = manager.GetAllocatedMemorySize();
+        // Room given back later changes nothing: the file's bytes stay where
+        // their keys say.
+        const std::string lateKey = cacheValue(late);
+        EXPECT_EQ(bookedAfterSpill, manager.GetAllocatedMemorySize());
+
+        struct Case
+        {
+            const std::string* m_key;
+            const std::string* m_value;
+            int64_t m_offset;
+            int64_t m_maxSize;
+        };
+        const std::vector<Case> cases = {
+            {&smallKey, &small, 0, -1},           {&spanningKey, &spanning, 0, -1},
+            {&lateKey, &late, 0, -1},             {&spanningKey, &spanning, 65000, 1000},
+            {&spanningKey, &spanning, 149990, 5}, {&smallKey, &small, 90, 20},
+        };
+        for (const Case& c : cases)
+        {
+            for (bool attached : {false, true})
+            {
+                BytesData key(m_binary.Get());
+                key.Set(*c.m_key);
+                BytesData data(attached ? m_attached.Get() : m_binary.Get());
+                const bool more = cache.RetrieveData(&key, &data, c.m_offset, c.m_maxSize);
+                const std::string expected = c.m_value->substr(
+                    static_cast<size_t>(c.m_offset), -1 == c.m_maxSize ? std::string::npos : size_t(c.m_maxSize));
+                EXPECT_EQ(expected, data.Bytes()) << c.m_value->size() << " at " << c.m_offset;
+                EXPECT_EQ(c.m_offset + static_cast<int64_t>(expected.size()) < static_cast<int64_t>(c.m_value->size()),
+                          more);
+            }
+        }
+    }
+    EXPECT_EQ(bookedBefore, manager.GetAllocatedMemorySize());
+    EXPECT_EQ(swapBefore, SwapBytes());
 }
 
 TEST_F(LongDataCacheTest, RetrieveSizeFallsBackToOneMebibyte)

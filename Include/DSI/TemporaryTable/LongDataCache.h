@@ -4,6 +4,7 @@
 #include "Support/IFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Tavro {
@@ -15,11 +16,16 @@ class SqlTypeMetadata;
 namespace DSI {
 
 class IConnection;
+class MemoryFileBlock;
 
-// Copies long values, piece by piece, from a source into one cache file and
-// hands back a 16-byte key per value (its total length and its position in
-// the file, host byte order); any piece can then be read back by key. Values
-// are never rewritten; the file grows for the life of the cache. Used by one
+// Copies long values, piece by piece, from a source into the cache and hands
+// back a 16-byte key per value (its total length and its position in the
+// cache, host byte order); any piece can then be read back by key. The cache
+// keeps its first bytes in memory blocks booked with the memory manager, as
+// many as the memory limit grants, and the rest in a swap file made when the
+// first byte goes beyond them: sorts and joins break ties by whole values
+// over and over, which a file would answer with a seek and a read each.
+// Values are never rewritten; the cache grows for its life. Used by one
 // thread at a time.
 class LongDataCache
 {
@@ -33,7 +39,7 @@ public:
     LongDataCache(const LongDataCache&) = delete;
     LongDataCache& operator=(const LongDataCache&) = delete;
 
-    // A fresh cache file and key holder, with the factories of the
+    // An empty cache and a fresh key holder, with the factories of the
     // connection when given (the process's otherwise).
     void Init(IConnection* in_connection);
 
@@ -60,10 +66,32 @@ protected:
     Support::SqlData* GetKeyHolder() const { return m_key.Get(); }
 
 private:
+    // Gives its block back to the memory manager.
+    struct BlockRelease
+    {
+        void operator()(MemoryFileBlock* in_block) const;
+    };
+    using MemoryBlock = std::unique_ptr<MemoryFileBlock, BlockRelease>;
+
+    // Whether the bytes at in_position are in memory, taking one more block
+    // for them where the limit grants it.
+    bool IsInMemory(int64_t in_position);
+    void Write(int64_t in_position, const unsigned char* in_bytes, int64_t in_length);
+    void Read(int64_t in_position, unsigned char* out_bytes, int64_t in_length);
+    // The swap file for the bytes beyond the memory blocks, made on first use.
+    Support::IFile& CacheFile();
+
     Support::AutoPtr<Support::SqlTypeMetadata> m_keyMetadata;
     Support::AutoPtr<Support::SqlData> m_key;
     int32_t m_retrieveSize;
+    std::vector<MemoryBlock> m_blocks;
+    // Once a block is refused, the blocks' bytes end here for good: a
+    // position beyond is that much further into the file.
+    bool m_isMemoryFull;
     Support::AutoPtr<Support::IFile> m_cacheFile;
+    // The file's position after the last write, so that values written one
+    // after the other do not seek; -1 when anything else came between.
+    int64_t m_writtenUpTo;
     std::vector<unsigned char> m_scratch;
     int64_t m_writePosition;
 };

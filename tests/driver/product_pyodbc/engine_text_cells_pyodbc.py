@@ -47,7 +47,10 @@ IN_CREATE = 0x100
 # differ only in their last character, one of two-byte characters.
 LONG_VALUES = ["x" * 5000, "x" * 4999 + "y", "x" * 4999 + "a", "\u00e9" * 5000, "x" * 100000, "x" * 99999 + "y",
                "short"]
-LONG_ROWS = {"small": 3 * len(LONG_VALUES) + 1, "large": 12 * len(LONG_VALUES) + 1}
+# The large case's values, about 9 MB, pass the 8 MB the driver raises the
+# lowest memory limit to: the long-data cache, in memory within the limit,
+# then spills.
+LONG_ROWS = {"small": 3 * len(LONG_VALUES) + 1, "large": 40 * len(LONG_VALUES) + 1}
 # Rows of the #temporary table: each (length, distinct values, copies of
 # each). Values of a length share all but their last characters.
 TEMPORARY_VALUES = {"small": [(1000, 20, 3), (100000, 2, 2)], "large": [(1000, 400, 4), (100000, 4, 3)]}
