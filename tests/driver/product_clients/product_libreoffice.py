@@ -37,6 +37,7 @@ import unittest
 import uno
 from com.sun.star.beans import PropertyValue
 from com.sun.star.lang import DisposedException
+from com.sun.star.uno import RuntimeException
 from com.sun.star.sdbc import SQLException
 from com.sun.star.sdbc import DataType
 from com.sun.star.util import Date, DateTime
@@ -877,6 +878,14 @@ class ReleasedWhileClosing(unittest.TestCase):
         finally:
             worker.join()
 
+    @staticmethod
+    def office_is_ending():
+        try:
+            OFFICE.process.wait(20)
+        except subprocess.TimeoutExpired:
+            return False
+        return True
+
     def office_went_away(self):
         """After soffice's bridge went down: soffice is started again when
         its crash is LibreOffice's own; false when the driver was on its
@@ -900,13 +909,21 @@ class ReleasedWhileClosing(unittest.TestCase):
         restarts = 0
         for round_ in range(1, TEARDOWN_ROUNDS + 1):
             went_away = False
+            refused = None
             try:
                 self.run_round(how, failures)
             except DisposedException:
                 went_away = True
+            except RuntimeException as error:
+                # A soffice going down may refuse the next call with a
+                # runtime error ("illegal object given!") before its bridge
+                # is disposed.
+                refused = error
             # Outside the handler: a UNO exception refuses the traceback of
             # one raised while it is handled.
-            if went_away or OFFICE.process.poll() is not None:
+            if refused is not None and not self.office_is_ending():
+                self.fail("round %d: %s" % (round_, refused))
+            if went_away or refused is not None or OFFICE.process.poll() is not None:
                 self.assertTrue(self.office_went_away(), "soffice ended in round %d, the driver on its stack"
                                 " (its report is on stderr)" % round_)
                 restarts += 1
