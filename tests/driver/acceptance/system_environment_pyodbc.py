@@ -582,7 +582,8 @@ class Tables(unittest.TestCase):
         # beside it takes: the marker is text of any length, as the server
         # types a literal (STRING), so that fast_executemany, which binds by
         # SQLDescribeParam, sends values longer than the literal.
-        long_text = "Bartholomew-" * 8
+        # Longer than the 255 characters a described text is widened to.
+        long_text = "Bartholomew-" * 30
         late_text = "z" + long_text
         # The value stored into s, its markers' values, a condition on the
         # row with its own markers' values, and the s stored.
