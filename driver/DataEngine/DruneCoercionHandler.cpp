@@ -111,6 +111,11 @@ DruneCoercionHandler::DruneCoercionHandler(uint32_t in_stringLength, int16_t in_
 
 bool DruneCoercionHandler::TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type)
 {
+    return IsTextOfAnyLength(in_type);
+}
+
+bool DruneCoercionHandler::IsTextOfAnyLength(const Support::SqlTypeMetadata& in_type)
+{
     // The user data type of a VARCHAR column with its own length.
     const uint16_t varcharUserDataType = 1;
     const int16_t type = in_type.GetSqlType();

@@ -9,6 +9,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneCoercionHandler.h"
 #include "driver/DataEngine/DruneResultSet.h"
 #include "driver/DataEngine/DruneRowCountResult.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
@@ -47,10 +48,6 @@ namespace Tavro {
 namespace Drune {
 
 namespace {
-
-// The user data type of a VARCHAR column with its own length; a STRING
-// column has 0.
-const uint16_t VARCHAR_USER_DATA_TYPE = 1;
 
 // The server type whose result columns keep the server's names.
 const int32_t SERVER_TYPE_WITHOUT_UNIQUE_NAMES = 1;
@@ -114,10 +111,7 @@ uint64_t CheckedParameterCount(SQLEngine::DSIExtDataEngineContext& in_context)
 // description gives can send any value; other markers keep their length.
 uint32_t DescribedLength(const Support::SqlTypeMetadata& in_type)
 {
-    const int16_t type = in_type.GetSqlType();
-    const bool isUnboundedText = in_type.IsAnyCharacterType() && (SQL_CHAR != type) && (SQL_WCHAR != type) &&
-                                 (VARCHAR_USER_DATA_TYPE != in_type.GetUserDataType());
-    if (isUnboundedText)
+    if (DruneCoercionHandler::IsTextOfAnyLength(in_type))
     {
         return DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH;
     }

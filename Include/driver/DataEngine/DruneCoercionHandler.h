@@ -56,6 +56,7 @@ public:
     // A STRING (text without a length of its own: not a CHAR(n), nor a
     // VARCHAR(n) column) takes text of any length.
     bool TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type) override;
+    static bool IsTextOfAnyLength(const Support::SqlTypeMetadata& in_type);
 
 private:
     // A new type of the server's kind, or null for NONE.
