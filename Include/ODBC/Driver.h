@@ -99,11 +99,11 @@ public:
     void* RegisterConnection(Connection* in_connection);
     void UnregisterConnection(void* in_handle);
 
-    void* GenerateStatementHandle() { return m_statementMap.GenerateStatementHandle(); }
+    void* GenerateStatementHandle() { return m_handleMaps.m_statementMap.GenerateStatementHandle(); }
     void RegisterStatement(void* in_handle, Statement* in_statement);
     void UnregisterStatement(void* in_handle);
 
-    void* GenerateDescriptorHandle() { return m_appDescriptorMap.GenerateDescriptorHandle(); }
+    void* GenerateDescriptorHandle() { return m_handleMaps.m_appDescriptorMap.GenerateDescriptorHandle(); }
     void RegisterAppDescriptor(void* in_handle, AppDescriptor* in_descriptor);
     void UnregisterAppDescriptor(void* in_handle);
     void RegisterImplDescriptor(void* in_handle, Descriptor* in_descriptor);
@@ -118,9 +118,9 @@ public:
     CallCount* DescriptorCallsOf(void* in_handle);
 
     /// The entry points map connection and statement handles directly.
-    EnvironmentHandleMap& GetEnvironmentHandleMap() { return m_environmentMap; }
-    ConnectionHandleMap& GetConnectionHandleMap() { return m_connectionMap; }
-    StatementHandleMap& GetStatementHandleMap() { return m_statementMap; }
+    EnvironmentHandleMap& GetEnvironmentHandleMap() { return m_handleMaps.m_environmentMap; }
+    ConnectionHandleMap& GetConnectionHandleMap() { return m_handleMaps.m_connectionMap; }
+    StatementHandleMap& GetStatementHandleMap() { return m_handleMaps.m_statementMap; }
 
     /// The behaviour hooks; they exist once start-up has succeeded.
     DSI::ODBCSemantics* GetSemantics();
@@ -163,11 +163,6 @@ private:
     Support::ThreadEventHandler m_eventHandler;
     // The library's maps, which outlive the driver (see HandleMaps.h).
     HandleMapSet& m_handleMaps;
-    StatementHandleMap& m_statementMap;
-    ConnectionHandleMap& m_connectionMap;
-    EnvironmentHandleMap& m_environmentMap;
-    ImplDescriptorHandleMap& m_implDescriptorMap;
-    AppDescriptorHandleMap& m_appDescriptorMap;
     std::vector<std::unique_ptr<Environment>> m_environments;
     bool m_hasConfigurationError;
 

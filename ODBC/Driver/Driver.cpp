@@ -139,11 +139,6 @@ Driver::Driver()
     : m_log(nullptr),
       m_eventHandler(nullptr),
       m_handleMaps(HandleMapSet::Make()),
-      m_statementMap(m_handleMaps.m_statementMap),
-      m_connectionMap(m_handleMaps.m_connectionMap),
-      m_environmentMap(m_handleMaps.m_environmentMap),
-      m_implDescriptorMap(m_handleMaps.m_implDescriptorMap),
-      m_appDescriptorMap(m_handleMaps.m_appDescriptorMap),
       m_hasConfigurationError(false),
       m_dsiDriver(nullptr),
       m_hasSharedSingletons(false),
@@ -340,7 +335,7 @@ int16_t Driver::CreateEnvironment(void** out_handle)
 
         m_environments.reserve(m_environments.size() + 1);
         ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "RegisterEnvironment");
-        void* handle = m_environmentMap.AddEnvironment(environment.Get());
+        void* handle = m_handleMaps.m_environmentMap.AddEnvironment(environment.Get());
         m_environments.emplace_back(environment.Detach());
         *out_handle = handle;
 
@@ -378,7 +373,7 @@ int16_t Driver::FreeEnvironment(void* in_handle, AutoPtr<Driver>& io_driver)
     {
         CriticalSectionLock lock(m_driverLock);
         ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetEnvironment");
-        Environment* environment = m_environmentMap.MapEnvironmentHandle(in_handle);
+        Environment* environment = m_handleMaps.m_environmentMap.MapEnvironmentHandle(in_handle);
         if (nullptr == environment)
         {
             return SQL_INVALID_HANDLE;
@@ -391,7 +386,7 @@ int16_t Driver::FreeEnvironment(void* in_handle, AutoPtr<Driver>& io_driver)
         std::unique_ptr<Environment> freed = std::move(*found);
         m_environments.erase(found);
         ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "UnregisterEnvironment");
-        m_environmentMap.RemoveEnvironment(in_handle);
+        m_handleMaps.m_environmentMap.RemoveEnvironment(in_handle);
         freed.reset();
         if (!m_environments.empty())
         {
@@ -412,79 +407,79 @@ int16_t Driver::FreeEnvironment(void* in_handle, AutoPtr<Driver>& io_driver)
 Environment* Driver::GetEnvironment(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetEnvironment");
-    return m_environmentMap.MapEnvironmentHandle(in_handle);
+    return m_handleMaps.m_environmentMap.MapEnvironmentHandle(in_handle);
 }
 
 void* Driver::RegisterConnection(Connection* in_connection)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "RegisterConnection");
-    return m_connectionMap.AddConnection(in_connection);
+    return m_handleMaps.m_connectionMap.AddConnection(in_connection);
 }
 
 void Driver::UnregisterConnection(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "UnregisterConnection");
-    m_connectionMap.RemoveConnection(in_handle);
+    m_handleMaps.m_connectionMap.RemoveConnection(in_handle);
 }
 
 void Driver::RegisterStatement(void* in_handle, Statement* in_statement)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "RegisterStatement");
-    m_statementMap.AddStatement(in_handle, in_statement);
+    m_handleMaps.m_statementMap.AddStatement(in_handle, in_statement);
 }
 
 void Driver::UnregisterStatement(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "UnregisterStatement");
-    m_statementMap.RemoveStatement(in_handle);
+    m_handleMaps.m_statementMap.RemoveStatement(in_handle);
 }
 
 void Driver::RegisterAppDescriptor(void* in_handle, AppDescriptor* in_descriptor)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "RegisterAppDescriptor");
-    m_appDescriptorMap.AddDescriptor(in_handle, in_descriptor);
+    m_handleMaps.m_appDescriptorMap.AddDescriptor(in_handle, in_descriptor);
 }
 
 void Driver::UnregisterAppDescriptor(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "UnregisterAppDescriptor");
-    m_appDescriptorMap.RemoveDescriptor(in_handle);
+    m_handleMaps.m_appDescriptorMap.RemoveDescriptor(in_handle);
 }
 
 void Driver::RegisterImplDescriptor(void* in_handle, Descriptor* in_descriptor)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "RegisterImplDescriptor");
-    m_implDescriptorMap.AddDescriptor(in_handle, in_descriptor);
+    m_handleMaps.m_implDescriptorMap.AddDescriptor(in_handle, in_descriptor);
 }
 
 void Driver::UnregisterImplDescriptor(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "UnregisterImplDescriptor");
-    m_implDescriptorMap.RemoveDescriptor(in_handle);
+    m_handleMaps.m_implDescriptorMap.RemoveDescriptor(in_handle);
 }
 
 AppDescriptor* Driver::GetAppDescriptor(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetAppDescriptor");
-    return m_appDescriptorMap.MapDescriptorHandle(in_handle);
+    return m_handleMaps.m_appDescriptorMap.MapDescriptorHandle(in_handle);
 }
 
 Descriptor* Driver::GetDescriptor(void* in_handle)
 {
     ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "GetDescriptor");
-    Descriptor* descriptor = m_implDescriptorMap.MapDescriptorHandle(in_handle);
-    return (nullptr != descriptor) ? descriptor : m_appDescriptorMap.MapDescriptorHandle(in_handle);
+    Descriptor* descriptor = m_handleMaps.m_implDescriptorMap.MapDescriptorHandle(in_handle);
+    return (nullptr != descriptor) ? descriptor : m_handleMaps.m_appDescriptorMap.MapDescriptorHandle(in_handle);
 }
 
 CallCount* Driver::DescriptorCallsOf(void* in_handle)
 {
     // One generator draws both kinds: a handle has a live record in one map
     // at most, and an implementation descriptor is found there first.
-    if (nullptr != m_implDescriptorMap.MapDescriptorHandle(in_handle))
+    if (nullptr != m_handleMaps.m_implDescriptorMap.MapDescriptorHandle(in_handle))
     {
-        return m_implDescriptorMap.CallsOf(in_handle);
+        return m_handleMaps.m_implDescriptorMap.CallsOf(in_handle);
     }
-    return m_appDescriptorMap.CallsOf(in_handle);
+    return m_handleMaps.m_appDescriptorMap.CallsOf(in_handle);
 }
 
 void Driver::InstallConnectionStates()
