@@ -20,6 +20,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -41,6 +42,25 @@ Support::AutoPtr<AEValueList> CloneList(const AEValueList& in_list)
 {
     Support::AutoPtr<AENode> copy = in_list.Clone();
     return Support::AutoPtr<AEValueList>(copy.Detach()->GetAsValueList());
+}
+
+// The markers among the values when every other value is NULL; none when a
+// value of another kind is there to type them.
+std::vector<AEParameter*> MarkersAmongNulls(const std::vector<AEValueExpr*>& in_values)
+{
+    std::vector<AEParameter*> markers;
+    for (AEValueExpr* value : in_values)
+    {
+        if (AE_NT_VX_PARAMETER == value->GetNodeType())
+        {
+            markers.push_back(value->GetAsParameter());
+        }
+        else if (AE_NT_VX_NULL != value->GetNodeType())
+        {
+            return {};
+        }
+    }
+    return markers;
 }
 
 } // namespace
@@ -271,16 +291,9 @@ void AEInsert::TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target)
         results.push_back(io_case.GetElseClause());
     }
     std::set<uint16_t> returned;
-    for (AEValueExpr* result : results)
+    for (const AEParameter* marker : MarkersAmongNulls(results))
     {
-        if (AE_NT_VX_PARAMETER == result->GetNodeType())
-        {
-            returned.insert(result->GetAsParameter()->GetIndex());
-        }
-        else if (AE_NT_VX_NULL != result->GetNodeType())
-        {
-            return;
-        }
+        returned.insert(marker->GetIndex());
     }
     if (returned.empty())
     {
@@ -322,19 +335,12 @@ void AEInsert::TypeExtremeOfMarkers(AEScalarFn& io_call, uint16_t in_target)
         return;
     }
     AEValueList& arguments = *io_call.GetArguments();
-    std::vector<AEParameter*> markers;
+    std::vector<AEValueExpr*> values;
     for (size_t i = 0; i < arguments.GetChildCount(); ++i)
     {
-        AEValueExpr* argument = arguments.GetChild(i);
-        if (AE_NT_VX_PARAMETER == argument->GetNodeType())
-        {
-            markers.push_back(argument->GetAsParameter());
-        }
-        else if (AE_NT_VX_NULL != argument->GetNodeType())
-        {
-            return;
-        }
+        values.push_back(arguments.GetChild(i));
     }
+    const std::vector<AEParameter*> markers = MarkersAmongNulls(values);
     if (markers.empty())
     {
         return;
