@@ -21,7 +21,7 @@ const uint32_t BOOKMARK_SIZE = sizeof(uint64_t);
 
 } // namespace
 
-Support::AutoPtr<LongDataCacheInfo> LongDataCacheTable::Prepare(IColumns* in_columns)
+Support::AutoPtr<LongDataCacheInfo> LongDataCacheTable::Prepare(IColumns* in_columns, bool in_splitsWideText)
 {
     TAVRO_ASSERT(nullptr != in_columns);
     Support::AutoPtr<LongDataCacheInfo> info(new LongDataCacheInfo());
@@ -31,7 +31,7 @@ Support::AutoPtr<LongDataCacheInfo> LongDataCacheTable::Prepare(IColumns* in_col
     for (uint16_t column = 0; column < count; ++column)
     {
         IColumn* source = in_columns->GetColumn(column);
-        if (!RowProperties::IsLongData(*source->GetMetadata()))
+        if (0 == RowProperties::GetKeptLongBytes(source, GetMaxCachedLOBSize(), in_splitsWideText))
         {
             continue;
         }

@@ -97,7 +97,8 @@ uint32_t Capacity(const ColumnProperties& in_column)
 RowProperties::RowProperties(IColumns* in_columns,
                              IColumn* in_extraColumn,
                              uint32_t in_longDataWidth,
-                             bool in_useCompression)
+                             bool in_useCompression,
+                             bool in_splitsWideText)
     : m_useCompression(in_useCompression),
       m_maxRowSize(0),
       m_columnCount(0),
@@ -112,7 +113,7 @@ RowProperties::RowProperties(IColumns* in_columns,
         m_extraColumnIndex = static_cast<int16_t>(m_columns->GetColumnCount() - 1);
     }
     m_columnCount = m_columns->GetColumnCount();
-    PrepareRowInfo(in_longDataWidth);
+    PrepareRowInfo(in_longDataWidth, in_splitsWideText);
 }
 
 RowProperties::RowProperties(const RowProperties& in_other)
@@ -143,14 +144,14 @@ void RowProperties::FillOwnedMetadata(IColumns* in_columns, IColumn* in_extraCol
     }
 }
 
-void RowProperties::PrepareRowInfo(uint32_t in_longDataWidth)
+void RowProperties::PrepareRowInfo(uint32_t in_longDataWidth, bool in_splitsWideText)
 {
     TAVRO_ASSERT(0 == m_maxRowSize);
     TAVRO_ASSERT(0 == m_colProperties.size());
     m_colProperties.reserve(m_columnCount);
     for (uint16_t column = 0; column < m_columnCount; ++column)
     {
-        PrepareColumnInfo(column, in_longDataWidth);
+        PrepareColumnInfo(column, in_longDataWidth, in_splitsWideText);
     }
     if (!m_useCompression)
     {
@@ -158,10 +159,11 @@ void RowProperties::PrepareRowInfo(uint32_t in_longDataWidth)
     }
 }
 
-void RowProperties::PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth)
+void RowProperties::PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth, bool in_splitsWideText)
 {
     IColumn* column = m_columns->GetColumn(in_column);
-    const uint32_t width = GetMaxColumnWidth(column, in_longDataWidth);
+    const uint32_t splitWidth = in_splitsWideText ? GetSplitTextWidth(column) : 0;
+    const uint32_t width = 0 != splitWidth ? splitWidth : GetMaxColumnWidth(column, in_longDataWidth);
     const bool isVarLength = column->GetMetadata()->IsCharacterOrBinaryType();
     if (m_useCompression)
     {
@@ -219,6 +221,32 @@ uint32_t RowProperties::GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDa
             return Support::tavro_number_cast_throw<uint32_t>(metadata->GetOctetLength(), __func__, __FILE__,
                                                               __LINE__);
     }
+}
+
+uint32_t RowProperties::GetSplitTextWidth(IColumn* in_column)
+{
+    TAVRO_ASSERT(in_column);
+    Support::SqlTypeMetadata* metadata = in_column->GetMetadata();
+    TAVRO_ASSERT(metadata);
+    if (!metadata->IsAnyCharacterType() || IsLongData(*metadata) || 0 == in_column->GetColumnSize())
+    {
+        return 0;
+    }
+    const uint64_t codeUnits = static_cast<uint64_t>(in_column->GetColumnSize()) *
+                               Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding());
+    const uint64_t split = Aligned(codeUnits + VariableHeader + 1) - VariableHeader;
+    const uint64_t full = GetMaxColumnWidth(in_column, 0);
+    return split < full ? Support::tavro_number_cast_throw<uint32_t>(split, __func__, __FILE__, __LINE__) : 0;
+}
+
+uint32_t RowProperties::GetKeptLongBytes(IColumn* in_column, uint32_t in_longDataWidth, bool in_splitsWideText)
+{
+    TAVRO_ASSERT(in_column);
+    if (IsLongData(*in_column->GetMetadata()))
+    {
+        return in_longDataWidth;
+    }
+    return in_splitsWideText ? GetSplitTextWidth(in_column) : 0;
 }
 
 bool RowProperties::IsLongData(const Support::SqlTypeMetadata& in_metadata)
@@ -345,8 +373,9 @@ RowBlockProperties::RowBlockProperties(IColumns* in_columns,
                                        IColumn* in_extraColumn,
                                        uint32_t in_longDataWidth,
                                        uint64_t in_blockSize,
-                                       bool in_useCompression)
-    : RowProperties(in_columns, in_extraColumn, in_longDataWidth, in_useCompression),
+                                       bool in_useCompression,
+                                       bool in_splitsWideText)
+    : RowProperties(in_columns, in_extraColumn, in_longDataWidth, in_useCompression, in_splitsWideText),
       m_maxBlockSize(in_blockSize),
       m_blockMemory(0),
       m_rowsPerBlock(0)

@@ -61,6 +61,7 @@ TemporaryTableInfo::TemporaryTableInfo(IColumns* in_columns)
     : m_bookmarkSize(0),
       m_bookmarkColumnIndex(std::numeric_limits<uint16_t>::max()),
       m_columns(in_columns),
+      m_splitsWideText(false),
       m_keepsCacheKeyInRow(false),
       m_hasRelationSource(false)
 {
@@ -74,18 +75,23 @@ TemporaryTableInfo::~TemporaryTableInfo()
     m_bookmarkColumn.Attach(nullptr);
 }
 
-void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table)
+void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table, bool in_splitsWideText)
 {
     TAVRO_ASSERT(!in_table.IsNull() && nullptr != m_columns);
     const uint16_t count = m_columns->GetColumnCount();
-    std::vector<uint8_t> flags(count, 0);
+    std::vector<uint32_t> keptBytes(count, 0);
     for (uint16_t column = 0; column < count; ++column)
     {
-        flags[column] = RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()) ? 1 : 0;
+        keptBytes[column] =
+            RowProperties::GetKeptLongBytes(m_columns->GetColumn(column), s_maxCachedLOBSize, in_splitsWideText);
     }
-    m_longDataColumns.swap(flags);
+    m_longDataColumns.swap(keptBytes);
+    m_splitsWideText = in_splitsWideText;
     // A row's bookmark cell is written once: it holds one key, not several.
-    m_keepsCacheKeyInRow = 1 == std::count(m_longDataColumns.begin(), m_longDataColumns.end(), 1);
+    m_keepsCacheKeyInRow =
+        1 == std::count_if(m_longDataColumns.begin(), m_longDataColumns.end(), [](uint32_t in_kept) {
+            return 0 != in_kept;
+        });
     const uint32_t bookmarkSize = m_keepsCacheKeyInRow ? LongDataCache::KEY_SIZE : in_table->GetBookmarkSize();
     UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(bookmarkSize, __func__, __FILE__, __LINE__));
     m_longDataCacheTable = std::move(in_table);
@@ -141,7 +147,8 @@ TemporaryTable::TemporaryTable(const IMemoryContext& in_memoryContext,
     m_columnCount = m_info->m_columns->GetColumnCount();
     m_swapManager.Attach(new SwapManager(in_memoryContext, in_hintBlockSize, m_info->m_columns,
                                          m_info->m_bookmarkColumn.Get(), in_columnWidthLimit, in_minBlockCount,
-                                         std::move(in_swapAssistant), in_useCompression));
+                                         std::move(in_swapAssistant), in_useCompression,
+                                         m_info->m_splitsWideText));
 }
 
 TemporaryTable::~TemporaryTable()
@@ -276,18 +283,19 @@ bool TemporaryTable::WriteData(uint16_t in_column, Support::SqlData* in_sqlData,
         // Rows already read may be on the swap device too: they never change.
         TAVROTHROW_INVALID_OPR(L"TemporaryTable::WriteData");
     }
-    if (IsCachedLongDataColumn(in_column) && !in_sqlData->IsNull())
+    const uint32_t keptBytes = KeptLongBytes(in_column);
+    if (0 != keptBytes && !in_sqlData->IsNull())
     {
         if (0 == in_offset)
         {
-            if (in_sqlData->GetLength() < s_maxCachedLOBSize)
+            if (in_sqlData->GetLength() < keptBytes)
             {
                 // Shorter than its cell: the row holds the value whole, as
                 // reading it takes for granted, and nothing goes elsewhere.
                 m_currentBlock->WriteData(in_column, in_sqlData);
                 return false;
             }
-            m_currentBlock->WriteData(in_column, in_sqlData->GetBuffer(), s_maxCachedLOBSize);
+            m_currentBlock->WriteData(in_column, in_sqlData->GetBuffer(), keptBytes);
         }
         AppendCacheRowOnce();
         WriteDataToCacheFromSource(in_column, in_column, in_sqlData, in_offset);
@@ -354,7 +362,8 @@ bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_d
         io_data->SetNull(true);
         return false;
     }
-    if (stored < s_maxCachedLOBSize || m_info->m_bookmarkData.IsNull())
+    const uint32_t keptBytes = KeptLongBytes(in_column);
+    if (stored < keptBytes || m_info->m_bookmarkData.IsNull())
     {
         // The row holds the whole value, or, in a table without a long-data
         // source, all of it that the table keeps: past its end there is
@@ -362,10 +371,10 @@ bool TemporaryTable::RetrieveLongData(uint16_t in_column, Support::SqlData* io_d
         const int64_t offset = in_offset < static_cast<int64_t>(stored) ? in_offset : static_cast<int64_t>(stored);
         return m_currentBlock->RetrieveData(m_currentRow, in_column, io_data, offset, in_maxSize);
     }
-    if (in_offset < static_cast<int64_t>(s_maxCachedLOBSize) &&
+    if (in_offset < static_cast<int64_t>(keptBytes) &&
         m_currentBlock->RetrieveData(m_currentRow, in_column, io_data, in_offset, in_maxSize))
     {
-        TAVRO_ASSERT(in_offset + io_data->GetLength() < s_maxCachedLOBSize);
+        TAVRO_ASSERT(in_offset + io_data->GetLength() < keptBytes);
         return true;
     }
     // The stored bytes are used up: the source has the value whole.

@@ -36,8 +36,7 @@ public:
           m_plainKeys(),
           m_wholeValues(nullptr),
           m_longColumns(nullptr),
-          m_bookmarkColumn(0),
-          m_keptLongBytes(0)
+          m_bookmarkColumn(0)
     {
     }
 
@@ -59,17 +58,17 @@ public:
     }
     bool IsKeySetSet() const { return nullptr != m_keySet; }
 
-    // Rows keeping only the first in_keptBytes of a long value (the columns
-    // nonzero in in_longColumns) compare such values whole where those bytes
-    // tie, through the bookmark each row holds in in_bookmarkColumn. Only
-    // rows of blocks or raw rows have bookmarks, never rows given as values.
-    void SetWholeLongValues(IWholeLongValues* in_wholeValues, const std::vector<uint8_t>* in_longColumns,
-                            uint16_t in_bookmarkColumn, uint32_t in_keptBytes)
+    // Rows keeping only the first bytes of a long value (as many as
+    // in_longColumns gives its column, 0 for none) compare such values whole
+    // where those bytes may not order them as their whole values, through
+    // the bookmark each row holds in in_bookmarkColumn. Only rows of blocks
+    // or raw rows have bookmarks, never rows given as values.
+    void SetWholeLongValues(IWholeLongValues* in_wholeValues, const std::vector<uint32_t>* in_longColumns,
+                            uint16_t in_bookmarkColumn)
     {
         m_wholeValues = in_wholeValues;
         m_longColumns = in_longColumns;
         m_bookmarkColumn = in_bookmarkColumn;
-        m_keptLongBytes = in_keptBytes;
     }
 
     // Block mode: the left row lies in the first block, the right in the second.
@@ -251,9 +250,9 @@ public:
                 return key.m_isNullFirst;
             }
             int32_t result = ComparePlainCells(key, left, right);
-            if ((0 == result) && (nullptr != m_wholeValues) && key.m_isVarLength)
+            if ((nullptr != m_wholeValues) && key.m_isVarLength)
             {
-                result = ComparePlainTie(key, left, right, in_left, in_right);
+                result = ComparePlainKept(key, left, right, in_left, in_right, result);
             }
             if (0 != result)
             {
@@ -497,60 +496,104 @@ private:
         return false;
     }
 
-    // Whether two values of a long column tie only because each row kept
-    // the same first bytes of it: the rest then decides.
-    bool IsKeptBytesTie(uint16_t in_column, uint32_t in_leftLength, uint32_t in_rightLength) const
+    // The first bytes of the column's values a row keeps where the rest
+    // lies elsewhere; 0 where rows hold them whole.
+    uint32_t KeptBytesOf(uint16_t in_column) const
     {
-        return (nullptr != m_wholeValues) && (m_keptLongBytes == in_leftLength) &&
-               (m_keptLongBytes == in_rightLength) && (in_column < m_longColumns->size()) &&
-               (0 != (*m_longColumns)[in_column]);
+        return (nullptr != m_wholeValues) && (in_column < m_longColumns->size()) ? (*m_longColumns)[in_column] : 0;
     }
 
-    // Two non-NULL cells of the key; where their kept bytes tie, their
-    // whole values read through the rows' bookmarks.
+    // Whether the row kept only the first bytes of the value: it fills them.
+    static bool IsCut(uint32_t in_keptBytes, uint32_t in_length)
+    {
+        return (0 != in_keptBytes) && (in_keptBytes == in_length);
+    }
+
+    // A blank the comparator may trim, as text comparisons pad with spaces
+    // (the last byte of a space in UTF-8 and in UTF-16 or UTF-32).
+    static bool EndsInBlank(const unsigned char* in_value, uint32_t in_length)
+    {
+        const unsigned char last = in_value[in_length - 1];
+        return (' ' == last) || (0 == last);
+    }
+
+    // Whether the order in_result of the kept bytes of two values may not be
+    // that of their whole values: where a cut value ties, or where its kept
+    // bytes end in a blank that the comparison trims though more follows.
+    bool NeedsWholeValues(uint32_t in_keptBytes, const unsigned char* in_left, uint32_t in_leftLength,
+                          const unsigned char* in_right, uint32_t in_rightLength, int32_t in_result) const
+    {
+        const bool isLeftCut = IsCut(in_keptBytes, in_leftLength);
+        const bool isRightCut = IsCut(in_keptBytes, in_rightLength);
+        if (!isLeftCut && !isRightCut)
+        {
+            return false;
+        }
+        return (0 == in_result) || (isLeftCut && EndsInBlank(in_left, in_leftLength)) ||
+               (isRightCut && EndsInBlank(in_right, in_rightLength));
+    }
+
+    // Two non-NULL cells of the key; where their kept bytes may not decide,
+    // their whole values read through the rows' bookmarks.
     template <typename LeftCells, typename RightCells>
     int32_t CompareCells(const ETColumnKey& in_key, const unsigned char* in_left, uint32_t in_leftLength,
                          const unsigned char* in_right, uint32_t in_rightLength, const LeftCells& in_leftCells,
                          const RightCells& in_rightCells) const
     {
         const int32_t result = in_key.m_cellComparator->Compare(in_left, in_leftLength, in_right, in_rightLength);
-        if ((0 != result) || !IsKeptBytesTie(in_key.m_column, in_leftLength, in_rightLength))
+        const uint32_t kept = KeptBytesOf(in_key.m_column);
+        if (!NeedsWholeValues(kept, in_left, in_leftLength, in_right, in_rightLength, result))
         {
             return result;
         }
         uint32_t length = 0;
-        const unsigned char* leftBookmark = in_leftCells(m_bookmarkColumn, length);
-        const unsigned char* rightBookmark = in_rightCells(m_bookmarkColumn, length);
-        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, leftBookmark, rightBookmark);
+        const KeptValue left{in_left, in_leftLength,
+                             IsCut(kept, in_leftLength) ? in_leftCells(m_bookmarkColumn, length) : nullptr};
+        const KeptValue right{in_right, in_rightLength,
+                              IsCut(kept, in_rightLength) ? in_rightCells(m_bookmarkColumn, length) : nullptr};
+        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, left, right, result);
     }
 
-    // Plain cells of a variable-length key that compared equal.
-    int32_t ComparePlainTie(const PlainKey& in_key, const unsigned char* in_left, const unsigned char* in_right,
-                            const unsigned char* in_leftRow, const unsigned char* in_rightRow) const
+    // Plain cells of a variable-length key that the kept bytes ordered as
+    // in_result: the order of their whole values.
+    int32_t ComparePlainKept(const PlainKey& in_key, const unsigned char* in_left, const unsigned char* in_right,
+                             const unsigned char* in_leftRow, const unsigned char* in_rightRow, int32_t in_result) const
     {
+        const uint32_t kept = KeptBytesOf(in_key.m_column);
+        if (0 == kept)
+        {
+            return in_result;
+        }
         uint32_t leftLength = 0;
         uint32_t rightLength = 0;
         std::memcpy(&leftLength, in_left + DSI::RowProperties::LENGTH_OFFSET, sizeof leftLength);
         std::memcpy(&rightLength, in_right + DSI::RowProperties::LENGTH_OFFSET, sizeof rightLength);
-        if (!IsKeptBytesTie(in_key.m_column, leftLength, rightLength))
+        const unsigned char* left = in_left + DSI::RowProperties::VARIABLE_HEADER;
+        const unsigned char* right = in_right + DSI::RowProperties::VARIABLE_HEADER;
+        if (!NeedsWholeValues(kept, left, leftLength, right, rightLength, in_result))
         {
-            return 0;
+            return in_result;
         }
         uint32_t length = 0;
-        return CompareWhole(*in_key.m_cellComparator, in_key.m_column,
-                            m_plainLayout->RetrieveData(m_bookmarkColumn, in_leftRow, length),
-                            m_plainLayout->RetrieveData(m_bookmarkColumn, in_rightRow, length));
+        const KeptValue leftValue{
+            left, leftLength,
+            IsCut(kept, leftLength) ? m_plainLayout->RetrieveData(m_bookmarkColumn, in_leftRow, length) : nullptr};
+        const KeptValue rightValue{
+            right, rightLength,
+            IsCut(kept, rightLength) ? m_plainLayout->RetrieveData(m_bookmarkColumn, in_rightRow, length) : nullptr};
+        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, leftValue, rightValue, in_result);
     }
 
-    // A row without a bookmark has no more of the value than it keeps.
-    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column, const unsigned char* in_leftBookmark,
-                         const unsigned char* in_rightBookmark) const
+    // A row without a bookmark has no more of the value than it keeps: two
+    // such values keep the order of their kept bytes.
+    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column, const KeptValue& in_left,
+                         const KeptValue& in_right, int32_t in_keptOrder) const
     {
-        if ((nullptr == in_leftBookmark) || (nullptr == in_rightBookmark))
+        if ((nullptr == in_left.m_bookmark) && (nullptr == in_right.m_bookmark))
         {
-            return 0;
+            return in_keptOrder;
         }
-        return m_wholeValues->CompareWhole(in_comparator, in_column, in_leftBookmark, in_rightBookmark);
+        return m_wholeValues->CompareWhole(in_comparator, in_column, in_left, in_right);
     }
 
     // Inlined: sorts and merges call it twice per comparison.
@@ -590,9 +633,8 @@ private:
     bool m_areBlocksPlain;
     PlainKey m_plainKeys[MAX_PLAIN_KEYS];
     IWholeLongValues* m_wholeValues;
-    const std::vector<uint8_t>* m_longColumns;
+    const std::vector<uint32_t>* m_longColumns;
     uint16_t m_bookmarkColumn;
-    uint32_t m_keptLongBytes;
 };
 
 } // namespace SQLEngine

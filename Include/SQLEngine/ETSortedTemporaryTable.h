@@ -75,8 +75,8 @@ private:
     void PrepareRowComparator(const std::vector<SESortSpec>& in_sortSpecs, DSIExtCustomBehaviorProvider* in_provider,
                               unsigned int in_nullCollation);
     bool MoveForward(bool in_skipEqualRows);
-    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column,
-                         const unsigned char* in_leftBookmark, const unsigned char* in_rightBookmark) override;
+    int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column, const KeptValue& in_left,
+                         const KeptValue& in_right) override;
     void ReadWholeLongValue(uint16_t in_column, const unsigned char* in_bookmark,
                             std::vector<unsigned char>& out_value);
     void ForgetForwardScan();

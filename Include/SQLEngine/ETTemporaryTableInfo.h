@@ -16,11 +16,13 @@ class ETRelationalExpr;
 
 // The description of an engine temporary table: its columns (at least one,
 // an internal assertion) and which of them hold long data. A row keeps the
-// first GetMaxCachedLOBSize() bytes of a long value; the rest is found again
-// through a bookmark kept in a hidden column after the described ones: the
-// source's own bookmark, or that of a long-data cache table that copies the
-// long values as rows are written. Without long-data columns there is
-// neither bookmark column nor cache table.
+// first GetMaxCachedLOBSize() bytes of a long value, and over a relation the
+// split width of a wide text value (RowProperties::GetSplitTextWidth), so
+// that the rows of VARCHAR(n) in UTF-8 are not four times n bytes wide. The
+// rest is found again through a bookmark kept in a hidden column after the
+// described ones: the source's own bookmark, or that of a long-data cache
+// table that copies the long values as rows are written. Without long-data
+// columns there is neither bookmark column nor cache table.
 class ETTemporaryTableInfo : public DSI::TemporaryTableInfo
 {
 public:
@@ -42,8 +44,9 @@ public:
     ~ETTemporaryTableInfo() override;
 
 private:
-    // The flags of the long-data columns; whether there is one.
-    bool MarkLongDataColumns();
+    // The kept bytes of the long-data columns, wide text among them with
+    // in_splitsWideText; whether there is one.
+    bool MarkLongDataColumns(bool in_splitsWideText);
     template <typename Source>
     void UseCacheTable(const DSI::IMemoryContext& in_memoryContext, bool in_compress, Source* in_source);
 };

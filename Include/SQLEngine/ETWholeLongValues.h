@@ -10,6 +10,16 @@ namespace SQLEngine {
 
 class ICellComparator;
 
+// One side of a comparison of whole values: the bytes its row keeps and,
+// where the row keeps only the first bytes of the value, the bookmark its
+// whole value is read through (null: the kept bytes are the whole value).
+struct KeptValue
+{
+    const unsigned char* m_bytes;
+    uint32_t m_length;
+    const unsigned char* m_bookmark;
+};
+
 // Compares long values whole where a row keeps only their first bytes: the
 // rows' bookmark cells lead to the values' source.
 class IWholeLongValues
@@ -17,10 +27,9 @@ class IWholeLongValues
 public:
     virtual ~IWholeLongValues() = default;
 
-    // The comparator's order of the whole values of the column in the rows
-    // of the two bookmarks.
-    virtual int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column,
-                                 const unsigned char* in_leftBookmark, const unsigned char* in_rightBookmark) = 0;
+    // The comparator's order of the whole values of the column.
+    virtual int32_t CompareWhole(const ICellComparator& in_comparator, uint16_t in_column, const KeptValue& in_left,
+                                 const KeptValue& in_right) = 0;
 };
 
 // The bytes a value reader gives, piece after piece from offset 0 into

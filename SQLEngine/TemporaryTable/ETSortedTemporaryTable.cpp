@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -90,24 +91,30 @@ void ETSortedTemporaryTable::PrepareRowComparator(const std::vector<SESortSpec>&
     m_rowComparator.SetKeySet(*m_sortKeys);
     if (!m_info->m_bookmarkData.IsNull())
     {
-        m_rowComparator.SetWholeLongValues(this, &m_info->m_longDataColumns, m_info->m_bookmarkColumnIndex,
-                                           GetMaxCachedLOBSize());
+        m_rowComparator.SetWholeLongValues(this, &m_info->m_longDataColumns, m_info->m_bookmarkColumnIndex);
     }
 }
 
 int32_t ETSortedTemporaryTable::CompareWhole(const ICellComparator& in_comparator, uint16_t in_column,
-                                             const unsigned char* in_leftBookmark,
-                                             const unsigned char* in_rightBookmark)
+                                             const KeptValue& in_left, const KeptValue& in_right)
 {
     const size_t NO_SLOT = sizeof(m_wholeValues) / sizeof(m_wholeValues[0]);
-    const size_t left = HeldWholeValue(in_column, in_leftBookmark, NO_SLOT);
-    const size_t right = HeldWholeValue(in_column, in_rightBookmark, left);
-    const std::vector<unsigned char>& leftBytes = m_wholeValues[left].m_bytes;
-    const std::vector<unsigned char>& rightBytes = m_wholeValues[right].m_bytes;
-    return in_comparator.Compare(
-        leftBytes.data(), Support::tavro_number_cast_throw<uint32_t>(leftBytes.size(), __func__, __FILE__, __LINE__),
-        rightBytes.data(),
-        Support::tavro_number_cast_throw<uint32_t>(rightBytes.size(), __func__, __FILE__, __LINE__));
+    // A side without a bookmark is whole in its row.
+    const size_t left = nullptr == in_left.m_bookmark ? NO_SLOT : HeldWholeValue(in_column, in_left.m_bookmark, NO_SLOT);
+    const size_t right =
+        nullptr == in_right.m_bookmark ? NO_SLOT : HeldWholeValue(in_column, in_right.m_bookmark, left);
+    const auto bytesOf = [this, NO_SLOT](const KeptValue& in_value, size_t in_slot) {
+        if (NO_SLOT == in_slot)
+        {
+            return std::make_pair(in_value.m_bytes, in_value.m_length);
+        }
+        const std::vector<unsigned char>& bytes = m_wholeValues[in_slot].m_bytes;
+        return std::make_pair(static_cast<const unsigned char*>(bytes.data()),
+                              Support::tavro_number_cast_throw<uint32_t>(bytes.size(), __func__, __FILE__, __LINE__));
+    };
+    const std::pair<const unsigned char*, uint32_t> leftBytes = bytesOf(in_left, left);
+    const std::pair<const unsigned char*, uint32_t> rightBytes = bytesOf(in_right, right);
+    return in_comparator.Compare(leftBytes.first, leftBytes.second, rightBytes.first, rightBytes.second);
 }
 
 size_t ETSortedTemporaryTable::HeldWholeValue(uint16_t in_column, const unsigned char* in_bookmark, size_t in_keep)

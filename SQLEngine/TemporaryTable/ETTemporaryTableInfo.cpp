@@ -6,6 +6,7 @@
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/RowProperties.h"
+#include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/ETLongDataCacheTable.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -28,7 +29,9 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(DSI::IStatement& in_statement, const 
                                            bool in_compress, DSI::IColumns& in_columns, DSI::IResult& in_source)
     : TemporaryTableInfo(&in_columns)
 {
-    if (MarkLongDataColumns())
+    // The result's rows may be replayed after it moved on: wide text is kept
+    // whole in the row, as only what is read with the row is at hand.
+    if (MarkLongDataColumns(false))
     {
         DSI::IConnection* connection = in_statement.GetParentConnection();
         UseCacheTable(in_memoryContext, in_compress, &in_source);
@@ -40,7 +43,7 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
                                            DSI::IColumns& in_columns, DSI::IResult& in_source)
     : TemporaryTableInfo(&in_columns)
 {
-    if (MarkLongDataColumns())
+    if (MarkLongDataColumns(false))
     {
         UseCacheTable(in_memoryContext, in_compress, &in_source);
     }
@@ -51,7 +54,9 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
                                            bool in_forceLongDataCache)
     : TemporaryTableInfo(in_columns)
 {
-    const bool hasLongData = MarkLongDataColumns();
+    // Wide text is split only where its longer values have somewhere to go:
+    // the relation, or a cache the owner's whole values fill.
+    const bool hasLongData = MarkLongDataColumns((nullptr != in_source) || in_forceLongDataCache);
     m_hasRelationSource = true;
     if (hasLongData && nullptr == in_source && in_forceLongDataCache)
     {
@@ -76,20 +81,19 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
 
 ETTemporaryTableInfo::~ETTemporaryTableInfo() = default;
 
-bool ETTemporaryTableInfo::MarkLongDataColumns()
+bool ETTemporaryTableInfo::MarkLongDataColumns(bool in_splitsWideText)
 {
     TAVRO_ASSERT(m_columns);
     const uint16_t nCols = m_columns->GetColumnCount();
     TAVRO_ASSERT(nCols > 0);
     m_longDataColumns.assign(nCols, 0);
+    m_splitsWideText = in_splitsWideText;
     bool hasLongData = false;
     for (uint16_t column = 0; column < nCols; ++column)
     {
-        if (DSI::RowProperties::IsLongData(*m_columns->GetColumn(column)->GetMetadata()))
-        {
-            m_longDataColumns[column] = 1;
-            hasLongData = true;
-        }
+        m_longDataColumns[column] = DSI::RowProperties::GetKeptLongBytes(
+            m_columns->GetColumn(column), DSI::TemporaryTable::GetMaxCachedLOBSize(), in_splitsWideText);
+        hasLongData = hasLongData || (0 != m_longDataColumns[column]);
     }
     return hasLongData;
 }
@@ -98,14 +102,14 @@ template <typename Source>
 void ETTemporaryTableInfo::UseCacheTable(const DSI::IMemoryContext& in_memoryContext, bool in_compress,
                                          Source* in_source)
 {
-    Support::AutoPtr<DSI::LongDataCacheInfo> cacheInfo = DSI::LongDataCacheTable::Prepare(m_columns);
+    Support::AutoPtr<DSI::LongDataCacheInfo> cacheInfo = DSI::LongDataCacheTable::Prepare(m_columns, m_splitsWideText);
     Support::AutoPtr<DSI::TemporaryTableInfo> cacheTableInfo(new DSI::TemporaryTableInfo(cacheInfo->m_columns.Get()));
     Support::AutoPtr<DSI::ISwapAssistant> assistant(
         new ETMSSwapAssistant(DSI::MemoryManager::GetInstance()->ChooseBlockCount(CACHE_RESIDENT_BLOCKS)));
     Support::AutoPtr<DSI::LongDataCacheTable> cacheTable(
         new ETLongDataCacheTable(in_memoryContext, std::move(cacheInfo), std::move(cacheTableInfo), in_source,
                                  CACHE_BLOCK_SIZE_HINT, std::move(assistant), in_compress));
-    UseLongDataCacheTable(std::move(cacheTable));
+    UseLongDataCacheTable(std::move(cacheTable), m_splitsWideText);
 }
 
 } // namespace SQLEngine

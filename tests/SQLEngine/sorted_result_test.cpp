@@ -481,7 +481,7 @@ TEST_F(ForwardMoveTest, ALongValueOfATableWithoutSourceKeepsItsCachedPrefix)
     AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
         new ETTemporaryTableInfo(m_context, false, m_columns.get(), nullptr, false));
     ASSERT_EQ(1u, info->m_longDataColumns.size());
-    EXPECT_EQ(1, info->m_longDataColumns[0]);
+    EXPECT_EQ(Tavro::DSI::TemporaryTable::GetMaxCachedLOBSize(), info->m_longDataColumns[0]);
     ETSortedTemporaryTable table(m_context, {{0, true}}, std::move(info), nullptr, 4096, 8, m_cancel, nullptr, 1, false);
     BytesData value(m_columns->GetColumn(0)->GetMetadata());
     for (const size_t length : {300u, 10u})

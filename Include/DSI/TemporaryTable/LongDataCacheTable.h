@@ -27,8 +27,9 @@ struct LongDataCacheInfo
 class LongDataCacheTable : public TemporaryTable, public IBookmarkable, public LongDataCache
 {
 public:
-    // The cache columns of the long-data columns of in_columns.
-    static Support::AutoPtr<LongDataCacheInfo> Prepare(IColumns* in_columns);
+    // The cache columns of the long-data columns of in_columns, and of its
+    // wide text with in_splitsWideText (RowProperties::GetKeptLongBytes).
+    static Support::AutoPtr<LongDataCacheInfo> Prepare(IColumns* in_columns, bool in_splitsWideText = false);
 
     // in_tableInfo is normally built over the cache columns of in_cacheInfo.
     LongDataCacheTable(const IMemoryContext& in_memoryContext,

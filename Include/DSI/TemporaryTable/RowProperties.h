@@ -41,14 +41,21 @@ struct ColumnProperties
 // Compressed mode: values go to the column compressor of the row block; the
 // widths only estimate the row size.
 //
-// Long data gets the width the caller grants instead of its column size.
+// Long data gets the width the caller grants instead of its column size. A
+// layout that splits wide text gives bounded text whose encoding may take
+// more bytes than its length counts the split width instead (see
+// GetSplitTextWidth): its table keeps the longer values whole elsewhere.
 // Immutable after construction.
 class RowProperties
 {
 public:
     // The columns are copied deeply; the extra column, when given, becomes
     // the last one.
-    RowProperties(IColumns* in_columns, IColumn* in_extraColumn, uint32_t in_longDataWidth, bool in_useCompression);
+    RowProperties(IColumns* in_columns,
+                  IColumn* in_extraColumn,
+                  uint32_t in_longDataWidth,
+                  bool in_useCompression,
+                  bool in_splitsWideText = false);
     RowProperties(const RowProperties& in_other);
     RowProperties& operator=(const RowProperties&) = delete;
     virtual ~RowProperties();
@@ -96,6 +103,20 @@ public:
     // The largest value the column takes in a cell.
     static uint32_t GetMaxColumnWidth(IColumn* in_column, uint32_t in_longDataWidth);
 
+    // The cell a layout that splits wide text gives a bounded character
+    // column whose encoding may take more bytes than the column's length in
+    // code units (VARCHAR(20) in UTF-8 takes up to 80 bytes): one code unit
+    // a character and the rest of the cell's 8-byte alignment, so that a
+    // value of that many code units or fewer stays whole in the row. 0 for
+    // any other column, and where that cell would be no smaller.
+    static uint32_t GetSplitTextWidth(IColumn* in_column);
+
+    // The first bytes of the column's values a table keeps in the row when
+    // it keeps the rest elsewhere: in_longDataWidth for long data, the split
+    // width for wide text where the table splits it, else 0 (the row holds
+    // every value whole).
+    static uint32_t GetKeptLongBytes(IColumn* in_column, uint32_t in_longDataWidth, bool in_splitsWideText);
+
     // Whether temporary storage keeps the type's values as long data: a cell
     // of their first bytes, the whole value elsewhere. Long types, and text
     // or binary types whose values may exceed their declared length.
@@ -131,8 +152,8 @@ public:
 protected:
     [[noreturn]] static void ThrowInvalidColumn();
     void FillOwnedMetadata(IColumns* in_columns, IColumn* in_extraColumn);
-    void PrepareRowInfo(uint32_t in_longDataWidth);
-    void PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth);
+    void PrepareRowInfo(uint32_t in_longDataWidth, bool in_splitsWideText);
+    void PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth, bool in_splitsWideText);
 
     bool m_useCompression;
     uint64_t m_maxRowSize;
@@ -151,7 +172,8 @@ public:
                        IColumn* in_extraColumn,
                        uint32_t in_longDataWidth,
                        uint64_t in_blockSize,
-                       bool in_useCompression);
+                       bool in_useCompression,
+                       bool in_splitsWideText = false);
     RowBlockProperties(const RowBlockProperties& in_other);
     ~RowBlockProperties() override;
 

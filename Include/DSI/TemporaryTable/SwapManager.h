@@ -37,9 +37,11 @@ class SwapManager
 {
 public:
     // A store over the columns (with the extra column after them, when given),
-    // cells of long data limited to in_columnWidthLimit bytes. Memory for the
-    // minimum number of blocks (one more for the encoder's cache block when
-    // compressed) is reserved now and allocated by the first append.
+    // cells of long data limited to in_columnWidthLimit bytes, and those of
+    // wide text to their split width when in_splitsWideText (the owner keeps
+    // longer values elsewhere). Memory for the minimum number of blocks (one
+    // more for the encoder's cache block when compressed) is reserved now and
+    // allocated by the first append.
     SwapManager(const IMemoryContext& in_memoryContext,
                 size_t in_hintBlockSize,
                 IColumns* in_columns,
@@ -47,7 +49,8 @@ public:
                 uint32_t in_columnWidthLimit,
                 size_t in_minBlockCount,
                 Support::AutoPtr<ISwapAssistant> in_swapAssistant,
-                bool in_useCompression);
+                bool in_useCompression,
+                bool in_splitsWideText = false);
 
     // An empty store with the source's layout and context and a clone of its
     // assistant, whose minimum of blocks comes from the budget or, failing

@@ -36,12 +36,14 @@ public:
     TemporaryTableInfo(const TemporaryTableInfo&) = delete;
     TemporaryTableInfo& operator=(const TemporaryTableInfo&) = delete;
 
-    // Keeps the long values of the described columns whose type is long data
-    // in the cache table: each row stores the first bytes of such a value and
-    // the bookmark of its cache row, in an extra binary column after the
-    // described ones. With one such column the row keeps the value's cache
-    // key itself as its bookmark instead (m_keepsCacheKeyInRow).
-    void UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table);
+    // Keeps the long values of the described columns whose type is long data,
+    // and the wide text values longer than their split width, in the cache
+    // table: each row stores the first bytes of such a value and the bookmark
+    // of its cache row, in an extra binary column after the described ones.
+    // With one such column the row keeps the value's cache key itself as its
+    // bookmark instead (m_keepsCacheKeyInRow). Wide text is split only with
+    // in_splitsWideText: the cache table must have been prepared alike.
+    void UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table, bool in_splitsWideText = false);
 
     // The hidden BINARY column of in_size bytes after the described columns
     // that keeps each row's bookmark, and the holder a bookmark is read into,
@@ -54,8 +56,13 @@ public:
     Support::AutoPtr<Support::SqlData> m_bookmarkData;
     Support::AutoPtr<IColumn> m_bookmarkColumn;
     IColumns* m_columns;
-    // Nonzero for a column whose values are cached long data.
-    std::vector<uint8_t> m_longDataColumns;
+    // For each column, the first bytes of a value its row keeps when the
+    // rest is kept elsewhere (RowProperties::GetKeptLongBytes); 0 where the
+    // row holds every value whole.
+    std::vector<uint32_t> m_longDataColumns;
+    // The rows split wide text (RowProperties::GetSplitTextWidth): set only
+    // where the longer values have somewhere else to go.
+    bool m_splitsWideText;
     Support::AutoPtr<LongDataCacheTable> m_longDataCacheTable;
     // The bookmark is the cache key (length and position) of the row's one
     // long value: reading it back, as a sort's tie-break does in any order,
@@ -69,8 +76,8 @@ public:
 // A result whose rows are written by its owner and read back through the
 // result interface, stored in the row blocks of one swap manager, so that it
 // may outgrow the memory budget. A long value keeps only its first
-// GetMaxCachedLOBSize() bytes in the row; the rest comes from the long-data
-// source its row's bookmark leads to.
+// GetMaxCachedLOBSize() bytes in the row (a wide text value its split width);
+// the rest comes from the long-data source its row's bookmark leads to.
 //
 // Filling: AppendRow, then WriteData for its columns, repeatedly. Reading:
 // Move, then RetrieveData. Appending may resume after reading. Used by one
@@ -156,9 +163,10 @@ protected:
     bool MoveNext(int64_t in_steps);
     bool MovePrior(int64_t in_steps);
 
-    bool IsCachedLongDataColumn(uint16_t in_column) const
+    bool IsCachedLongDataColumn(uint16_t in_column) const { return 0 != KeptLongBytes(in_column); }
+    uint32_t KeptLongBytes(uint16_t in_column) const
     {
-        return in_column < m_info->m_longDataColumns.size() && 0 != m_info->m_longDataColumns[in_column];
+        return in_column < m_info->m_longDataColumns.size() ? m_info->m_longDataColumns[in_column] : 0;
     }
 
     Support::AutoPtr<TemporaryTableInfo> m_info;

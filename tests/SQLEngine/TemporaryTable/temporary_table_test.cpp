@@ -128,16 +128,26 @@ TEST_F(ETTemporaryTableTest, TheInformationKeepsLongDataAsTheSourceAllows)
         bool m_force;
         uint16_t m_bookmarkSize;
         bool m_hasCacheTable;
+        // The bytes a row keeps of each column's value where the rest lies
+        // elsewhere: long data its first 256, UTF-8 VARCHAR(20) one byte a
+        // character and the cell's alignment, 24.
+        std::vector<uint32_t> m_keptBytes;
     };
     const std::vector<Case> cases = {
-        {"no long data", {SQL_INTEGER, SQL_VARCHAR}, 8, true, 0, false},
-        {"the source's bookmarks", {SQL_INTEGER, SQL_LONGVARCHAR, SQL_LONGVARBINARY}, 16, false, 16, false},
+        {"no long data", {SQL_INTEGER, SQL_VARBINARY}, 8, true, 0, false, {0, 0}},
+        {"the source's bookmarks", {SQL_INTEGER, SQL_LONGVARCHAR, SQL_LONGVARBINARY}, 16, false, 16, false, {0, 256, 256}},
         // A row's one long value: its cache key is the bookmark; of several,
         // the row number of the cache table's row of their keys.
-        {"no bookmarks: a cache table", {SQL_LONGVARCHAR}, 0, false, 16, true},
-        {"a cache table asked for", {SQL_INTEGER, SQL_LONGVARBINARY}, 8, true, 16, true},
-        {"a cache table for two long columns", {SQL_LONGVARCHAR, SQL_INTEGER, SQL_LONGVARBINARY}, 0, false, 8, true},
-        {"no source", {SQL_LONGVARCHAR}, std::nullopt, false, 0, false},
+        {"no bookmarks: a cache table", {SQL_LONGVARCHAR}, 0, false, 16, true, {256}},
+        {"a cache table asked for", {SQL_INTEGER, SQL_LONGVARBINARY}, 8, true, 16, true, {0, 256}},
+        {"a cache table for two long columns", {SQL_LONGVARCHAR, SQL_INTEGER, SQL_LONGVARBINARY}, 0, false, 8, true,
+         {256, 0, 256}},
+        {"no source", {SQL_LONGVARCHAR}, std::nullopt, false, 0, false, {256}},
+        // Wide text is split where its longer values can be found again.
+        {"wide text: the source's bookmarks", {SQL_INTEGER, SQL_VARCHAR}, 8, false, 8, false, {0, 24}},
+        {"wide text: a cache table asked for", {SQL_VARCHAR}, 8, true, 16, true, {24}},
+        {"wide text beside long data: a cache table", {SQL_VARCHAR, SQL_LONGVARCHAR}, 0, false, 8, true, {24, 256}},
+        {"wide text without a source stays whole", {SQL_INTEGER, SQL_VARCHAR}, std::nullopt, false, 0, false, {0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -151,11 +161,8 @@ TEST_F(ETTemporaryTableTest, TheInformationKeepsLongDataAsTheSourceAllows)
         }
         ETTemporaryTableInfo info(m_context, false, m_columns.get(), source.get(), c.m_force);
         EXPECT_TRUE(info.m_hasRelationSource);
-        for (uint16_t column = 0; column < c.m_types.size(); ++column)
-        {
-            const bool isLong = SQL_LONGVARCHAR == c.m_types[column] || SQL_LONGVARBINARY == c.m_types[column];
-            EXPECT_EQ(isLong ? 1 : 0, info.m_longDataColumns.at(column)) << column;
-        }
+        EXPECT_EQ(c.m_keptBytes, info.m_longDataColumns);
+        EXPECT_EQ((nullptr != source) || c.m_force, info.m_splitsWideText);
         EXPECT_EQ(c.m_bookmarkSize, info.m_bookmarkSize);
         EXPECT_EQ(0 == c.m_bookmarkSize ? NO_COLUMN : c.m_types.size(), info.m_bookmarkColumnIndex);
         EXPECT_EQ(0 != c.m_bookmarkSize, !info.m_bookmarkColumn.IsNull());
