@@ -509,12 +509,12 @@ private:
         return (0 != in_keptBytes) && (in_keptBytes == in_length);
     }
 
-    // A blank the comparator may trim, as text comparisons pad with spaces
-    // (the last byte of a space in UTF-8 and in UTF-16 or UTF-32).
+    // A blank the comparator may trim, as text comparisons ignore trailing
+    // spaces and tabs (the last byte of one in UTF-8, or in UTF-16 or UTF-32).
     static bool EndsInBlank(const unsigned char* in_value, uint32_t in_length)
     {
         const unsigned char last = in_value[in_length - 1];
-        return (' ' == last) || (0 == last);
+        return (' ' == last) || ('\t' == last) || (0 == last);
     }
 
     // Whether the order in_result of the kept bytes of two values may not be

@@ -150,6 +150,55 @@ TEST_F(RowLayoutTest, AnUnboundedLengthIsKeptAsLongData)
     }
 }
 
+// Where the table keeps longer values elsewhere, bounded text whose encoding
+// may take more bytes than code units a character keeps one code unit a
+// character and the rest of its cell's 8-byte alignment (8 bytes of header),
+// one byte at least beyond: twelve ASCII characters, or six UTF-16 ones, stay
+// whole in the row. Encodings of one width, long data and other types keep
+// their width, as does a cell the split would not make smaller.
+TEST_F(RowLayoutTest, ASplitLayoutGivesWideTextOneCodeUnitACharacter)
+{
+    const struct
+    {
+        int16_t type;
+        uint32_t length;
+        EncodingType encoding;
+        uint32_t splitWidth;
+        uint32_t plainWidth;
+    } cases[] = {
+        {SQL_VARCHAR, 12, ENC_UTF_8, 16, 48},     {SQL_CHAR, 12, ENC_UTF_8, 16, 48},
+        {SQL_VARCHAR, 20, ENC_UTF_8, 24, 80},     {SQL_VARCHAR, 300, ENC_UTF_8, 304, 1200},
+        {SQL_WVARCHAR, 12, ENC_UTF_16LE, 32, 48}, {SQL_WVARCHAR, 12, ENC_UTF_32LE, 0, 48},
+        {SQL_VARCHAR, 12, ENC_LATIN1, 0, 12},     {SQL_VARCHAR, 1, ENC_UTF_8, 0, 4},
+        {SQL_VARBINARY, 12, ENC_UTF_8, 0, 12},    {SQL_LONGVARCHAR, 5000, ENC_UTF_8, 0, 256},
+        {SQL_INTEGER, 0, ENC_UTF_8, 0, 4},
+    };
+    for (const auto& c : cases)
+    {
+        AutoPtr<IColumn> column = m_columns.Make(c.type, c.length);
+        column->GetMetadata()->SetEncoding(c.encoding);
+        const std::string what = std::to_string(c.type) + " " + std::to_string(c.length) + " " +
+                                 std::to_string(static_cast<int>(c.encoding));
+        EXPECT_EQ(c.splitWidth, RowProperties::GetSplitTextWidth(column.Get())) << what;
+        const uint32_t kept = SQL_LONGVARCHAR == c.type ? 256 : c.splitWidth;
+        EXPECT_EQ(kept, RowProperties::GetKeptLongBytes(column.Get(), 256, true)) << what;
+        EXPECT_EQ(SQL_LONGVARCHAR == c.type ? 256u : 0u, RowProperties::GetKeptLongBytes(column.Get(), 256, false))
+            << what;
+
+        std::vector<AutoPtr<IColumn>> one;
+        one.push_back(m_columns.Make(c.type, c.length));
+        one.back()->GetMetadata()->SetEncoding(c.encoding);
+        const std::unique_ptr<DSIResultSetColumns> columns = m_columns.List(std::move(one));
+        const bool isVarLength = columns->GetColumn(0)->GetMetadata()->IsCharacterOrBinaryType();
+        const uint32_t header = isVarLength ? RowProperties::VARIABLE_HEADER : RowProperties::FIXED_HEADER;
+        const RowProperties split(columns.get(), nullptr, 256, false, true);
+        const RowProperties plain(columns.get(), nullptr, 256, false, false);
+        EXPECT_EQ((0 != c.splitWidth ? c.splitWidth : c.plainWidth) + header, split.GetColumnProperties(0).m_width)
+            << what;
+        EXPECT_EQ(c.plainWidth + header, plain.GetColumnProperties(0).m_width) << what;
+    }
+}
+
 // CHAR(12) and VARCHAR(12) in UTF-8 take any value of 12 characters: 'é'
 // padded to 12 (13 bytes), twelve 'é' (24), twelve '😀' (48).
 TEST_F(RowLayoutTest, TwelveCharactersOfAnyWidthFitTheirCell)

@@ -11,6 +11,11 @@
 #include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/SortedTemporaryTableWrapper.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace FerrowTest {
 namespace {
 
@@ -227,6 +232,84 @@ TEST_F(ETSortTest, LongValuesComeBackWhole)
                                                std::string(300, 'c'), "NULL", std::string(4000, 'a')};
     EXPECT_EQ(expected, texts);
     sort->Close();
+}
+
+// UTF-8 text with the engine's comparison: trailing spaces and tabs do not
+// count.
+std::string TrimmedRight(const std::string& in_text)
+{
+    return in_text.substr(0, in_text.find_last_not_of(" \t") + 1);
+}
+
+TEST_F(ETSortTest, WideTextLongerThanItsCellSortsAsItsWholeValue)
+{
+    // VARCHAR(20) in UTF-8: a row keeps 24 bytes of a value, the rest comes
+    // through the operand's bookmarks or from the long-data cache. Values
+    // cut there that share their kept bytes; ones whose kept bytes end in
+    // blanks, beside the value those bytes trim to and one that sorts
+    // between the kept bytes and the whole value (a control character after
+    // them sorts below a blank); values whole in the row and two identical
+    // ones. Ordered by the text, then by id descending, so that two values
+    // taken as equal by mistake change places.
+    const std::string e11 = [] {
+        std::string text;
+        for (int i = 0; i < 11; ++i)
+        {
+            text += "\u00e9";
+        }
+        return text;
+    }();
+    const std::string nihongo = "\u65e5\u672c\u8a9e";
+    const std::vector<std::string> texts = {e11 + "  b",
+                                            e11,
+                                            e11 + "  a",
+                                            e11 + "!",
+                                            e11 + "\x01",
+                                            e11 + "\t\tb",
+                                            e11 + "\u00e9x",
+                                            e11 + "\u00e9y",
+                                            nihongo + nihongo + nihongo + nihongo + nihongo + nihongo,
+                                            nihongo + nihongo + nihongo + nihongo + nihongo + "\u65e5\u672cx",
+                                            std::string(20, 'a'),
+                                            e11 + "  b",
+                                            "b"};
+    for (const uint32_t bookmarkSize : {8u, 0u})
+    {
+        SCOPED_TRACE(0 == bookmarkSize ? "the long-data cache" : "the operand's bookmarks");
+        std::vector<FakeRelation::Row> rows;
+        std::vector<std::pair<std::string, int32_t>> expected;
+        for (size_t at = 0; at < texts.size(); ++at)
+        {
+            const int32_t id = static_cast<int32_t>(at);
+            rows.push_back({TestCell::Int32(id), TestCell::Text(texts[at])});
+            expected.emplace_back(texts[at], id);
+        }
+        std::sort(expected.begin(), expected.end(), [](const auto& in_left, const auto& in_right) {
+            const int order = TrimmedRight(in_left.first).compare(TrimmedRight(in_right.first));
+            return 0 != order ? order < 0 : in_left.second > in_right.second;
+        });
+        auto* operand = new FakeRelation({SQL_INTEGER, SQL_VARCHAR}, rows);
+        operand->m_bookmarkSize = bookmarkSize;
+        operand->m_isRowCountKnown = false;
+        AutoPtr<ETSort> sort = Sort(operand, {{1, true}, {0, false}});
+        sort->Open(ETRelationalExpr::Context());
+        ASSERT_FALSE(sort->GetTable().UsesHeapTable());
+        std::vector<std::pair<std::string, int32_t>> sorted;
+        RowBlockTesting::BytesData id(operand->GetColumnType(0));
+        RowBlockTesting::BytesData text(operand->GetColumnType(1));
+        while (sort->Move(ETMoveRequest(Tavro::DSI::DSI_DIR_NEXT, 1)))
+        {
+            ETDataRequest idRequest(&id, 0, -1);
+            sort->RetrieveData(0, idRequest);
+            ETDataRequest textRequest(&text, 0, -1);
+            sort->RetrieveData(1, textRequest);
+            int32_t value = 0;
+            std::memcpy(&value, id.GetBuffer(), sizeof value);
+            sorted.emplace_back(text.Bytes(), value);
+        }
+        EXPECT_EQ(expected, sorted);
+        sort->Close();
+    }
 }
 
 } // namespace

@@ -253,6 +253,60 @@ TEST_F(ETTemporaryTableTest, LongValuesComeBackWholeThroughBookmarksOrTheCacheTa
     }
 }
 
+TEST_F(ETTemporaryTableTest, WideTextLongerThanItsCellComesBackWhole)
+{
+    // VARCHAR(20) in UTF-8 keeps 24 bytes in the row where the rest can be
+    // found again: twenty four-byte characters (80 bytes), exactly 24 bytes,
+    // 23 bytes, NULL and empty; read back in pieces of 7 bytes.
+    std::string faces;
+    std::string accents;
+    for (int i = 0; i < 20; ++i)
+    {
+        faces += "\U0001f600";
+    }
+    for (int i = 0; i < 12; ++i)
+    {
+        accents += "\u00e9";
+    }
+    const std::vector<std::optional<std::string>> texts = {faces, accents, accents.substr(0, 22) + "x", std::nullopt,
+                                                           "", std::string(20, 'z')};
+    const std::vector<LongDataCase> cases = {
+        {"the source's bookmarks", 8, false}, {"no bookmarks", 0, false}, {"the cache table forced", 8, true}};
+    UseColumns({SQL_INTEGER, SQL_VARCHAR});
+    std::vector<FakeRelation::Row> rows;
+    for (size_t row = 0; row < texts.size(); ++row)
+    {
+        rows.push_back({TestCell::Int32(static_cast<int32_t>(row)),
+                        texts[row] ? TestCell::Text(*texts[row]) : TestCell::Null()});
+    }
+    for (const LongDataCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        BookmarkedRelation source(m_types, rows);
+        source.m_bookmarkSize = c.m_sourceBookmarkSize;
+        source.Open(ETRelationalExpr::Context());
+        AutoPtr<ETTemporaryTable> table = Table(&source, c.m_force);
+        EXPECT_FALSE(table->CacheBlock());
+        const bool throughBookmarks = 0 != c.m_sourceBookmarkSize && !c.m_force;
+        EXPECT_EQ(throughBookmarks ? 2u : 0u, source.m_bookmarksTaken) << "the two values of 24 bytes or more";
+        for (size_t row = 0; row < texts.size(); ++row)
+        {
+            ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_NEXT, 1));
+            EXPECT_EQ(texts[row], ReadWhole(*table, 1, 7)) << row;
+        }
+        source.Close();
+    }
+
+    // Without a source the row holds every value whole.
+    AutoPtr<ETTemporaryTable> table = Table(nullptr, false);
+    BytesData value(m_columns->GetColumn(1)->GetMetadata());
+    value.Set(faces);
+    table->AppendRow();
+    table->WriteData(1, &value, 0);
+    ASSERT_TRUE(table->Move(Tavro::DSI::DSI_DIR_FIRST, 0));
+    EXPECT_EQ(faces, ReadWhole(*table, 1, 7));
+}
+
 TEST_F(ETTemporaryTableTest, CacheBlockCopiesOneBlockAtATime)
 {
     UseColumns({SQL_INTEGER, SQL_VARCHAR});
