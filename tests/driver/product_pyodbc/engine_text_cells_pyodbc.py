@@ -3,11 +3,12 @@ through unixODBC and the product library to ferrow-hs2-server (a child on a
 free port), checking that the driver's engine groups, removes duplicates,
 sorts, keeps the first rows of and joins CHAR(12) and VARCHAR(12) columns
 whose values take more bytes than characters ('\u00e9', '\u65e5\u672c\u8a9e',
-twelve '\u00e9', '\U0001f600') as the server does, and the same over a STRING
-column, described with 255 characters, holding values of 5,000 and 100,000
-characters, some equal, some differing only in their last character. The
-engine runs a statement that reads the driver's own system environment table
-beside the server's table; the server runs the same statement without it.
+twelve '\u00e9', '\U0001f600', seven '\u00e9' with blanks and more after them)
+as the server does, and the same over a STRING column, described with 255
+characters, holding values of 5,000 and 100,000 characters, some equal, some
+differing only in their last character. The engine runs a statement that
+reads the driver's own system environment table beside the server's table;
+the server runs the same statement without it.
 A #temporary table, which only the engine holds, of STRING values of 1,000
 and 100,000 characters is grouped, made distinct and joined on them, the
 rows checked against their count here.
@@ -36,7 +37,12 @@ ENGINE_KEYS = "AuthMech=0;ThriftTransport=0;UseNativeQuery=0"
 # engine's to run, over the rows of cv it reads from the server.
 ENGINE_FROM = ", SPARK.spark_system.spark_system s"
 ENGINE_WHERE = "s.envkey = 'sys.env.server.version'"
-WIDE_VALUES = ["\u00e9", "\u65e5\u672c\u8a9e", "\u00e9" * 12, "\U0001f600", "a"]
+# A row keeps 16 bytes of a CHAR(12) or VARCHAR(12) value where the rest is
+# found again: values cut there whose kept bytes end in blanks, beside the
+# value those bytes trim to. (The server pads CHAR and compares bytes, the
+# engine ignores trailing blanks: no value may sort below a blank here.)
+WIDE_VALUES = ["\u00e9", "\u65e5\u672c\u8a9e", "\u00e9" * 12, "\U0001f600", "a", "\u00e9" * 7 + "  b",
+               "\u00e9" * 7 + "  a", "\u00e9" * 7]
 LARGE_ROWS = 100000
 ROWS_PER_INSERT = 1000
 # Rows of the self join, kept few: most large rows share a handful of values.
