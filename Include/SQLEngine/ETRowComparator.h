@@ -69,6 +69,11 @@ public:
         m_wholeValues = in_wholeValues;
         m_longColumns = in_longColumns;
         m_bookmarkColumn = in_bookmarkColumn;
+        if (nullptr != m_plainLayout)
+        {
+            // The bound keys learn their kept bytes.
+            BindPlainLayout(*m_plainLayout);
+        }
     }
 
     // Block mode: the left row lies in the first block, the right in the second.
@@ -249,11 +254,8 @@ public:
             {
                 return key.m_isNullFirst;
             }
-            int32_t result = ComparePlainCells(key, left, right);
-            if ((nullptr != m_wholeValues) && key.m_isVarLength)
-            {
-                result = ComparePlainKept(key, left, right, in_left, in_right, result);
-            }
+            const int32_t result = (0 == key.m_keptBytes) ? ComparePlainCells(key, left, right)
+                                                          : ComparePlainKeptCells(key, left, right, in_left, in_right);
             if (0 != result)
             {
                 return key.m_isAscending ? (result < 0) : (result > 0);
@@ -360,6 +362,8 @@ private:
         bool m_isAscending;
         bool m_isNullFirst;
         const ICellComparator* m_cellComparator;
+        // The bytes a row keeps of a value kept whole elsewhere; 0 for none.
+        uint32_t m_keptBytes;
     };
 
     // Keys beyond this many compare through the general path.
@@ -518,10 +522,12 @@ private:
     }
 
     // Whether the order in_result of the kept bytes of two values may not be
-    // that of their whole values: where a cut value ties, or where its kept
-    // bytes end in a blank that the comparison trims though more follows.
-    bool NeedsWholeValues(uint32_t in_keptBytes, const unsigned char* in_left, uint32_t in_leftLength,
-                          const unsigned char* in_right, uint32_t in_rightLength, int32_t in_result) const
+    // that of their whole values: where a cut value ties, or where it sorts
+    // first with kept bytes that end in a blank the comparison trims though
+    // more follows (what follows may sort it after). A cut value that sorts
+    // last sorts so whole: its kept bytes already passed the other's.
+    static bool NeedsWholeValues(uint32_t in_keptBytes, const unsigned char* in_left, uint32_t in_leftLength,
+                                 const unsigned char* in_right, uint32_t in_rightLength, int32_t in_result)
     {
         const bool isLeftCut = IsCut(in_keptBytes, in_leftLength);
         const bool isRightCut = IsCut(in_keptBytes, in_rightLength);
@@ -529,8 +535,12 @@ private:
         {
             return false;
         }
-        return (0 == in_result) || (isLeftCut && EndsInBlank(in_left, in_leftLength)) ||
-               (isRightCut && EndsInBlank(in_right, in_rightLength));
+        if (0 == in_result)
+        {
+            return true;
+        }
+        return (in_result < 0) ? (isLeftCut && EndsInBlank(in_left, in_leftLength))
+                               : (isRightCut && EndsInBlank(in_right, in_rightLength));
     }
 
     // Two non-NULL cells of the key; where their kept bytes may not decide,
@@ -554,25 +564,23 @@ private:
         return CompareWhole(*in_key.m_cellComparator, in_key.m_column, left, right, result);
     }
 
-    // Plain cells of a variable-length key that the kept bytes ordered as
-    // in_result: the order of their whole values.
-    int32_t ComparePlainKept(const PlainKey& in_key, const unsigned char* in_left, const unsigned char* in_right,
-                             const unsigned char* in_leftRow, const unsigned char* in_rightRow, int32_t in_result) const
+    // Plain cells of a key kept whole elsewhere (variable-length, non-NULL):
+    // the order of their kept bytes, or of their whole values where those
+    // may not decide.
+    int32_t ComparePlainKeptCells(const PlainKey& in_key, const unsigned char* in_left, const unsigned char* in_right,
+                                  const unsigned char* in_leftRow, const unsigned char* in_rightRow) const
     {
-        const uint32_t kept = KeptBytesOf(in_key.m_column);
-        if (0 == kept)
-        {
-            return in_result;
-        }
         uint32_t leftLength = 0;
         uint32_t rightLength = 0;
         std::memcpy(&leftLength, in_left + DSI::RowProperties::LENGTH_OFFSET, sizeof leftLength);
         std::memcpy(&rightLength, in_right + DSI::RowProperties::LENGTH_OFFSET, sizeof rightLength);
         const unsigned char* left = in_left + DSI::RowProperties::VARIABLE_HEADER;
         const unsigned char* right = in_right + DSI::RowProperties::VARIABLE_HEADER;
-        if (!NeedsWholeValues(kept, left, leftLength, right, rightLength, in_result))
+        const int32_t result = in_key.m_cellComparator->Compare(left, leftLength, right, rightLength);
+        const uint32_t kept = in_key.m_keptBytes;
+        if (!NeedsWholeValues(kept, left, leftLength, right, rightLength, result))
         {
-            return in_result;
+            return result;
         }
         uint32_t length = 0;
         const KeptValue leftValue{
@@ -581,7 +589,7 @@ private:
         const KeptValue rightValue{
             right, rightLength,
             IsCut(kept, rightLength) ? m_plainLayout->RetrieveData(m_bookmarkColumn, in_rightRow, length) : nullptr};
-        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, leftValue, rightValue, in_result);
+        return CompareWhole(*in_key.m_cellComparator, in_key.m_column, leftValue, rightValue, result);
     }
 
     // A row without a bookmark has no more of the value than it keeps: two

@@ -66,6 +66,7 @@ void ETRowComparator::PrepareKeyKinds()
         plain.m_isAscending = key.m_isAscending;
         plain.m_isNullFirst = key.m_isNullFirst;
         plain.m_cellComparator = key.m_cellComparator;
+        plain.m_keptBytes = 0;
     }
     m_plainKeyCount = count;
 }
@@ -90,6 +91,7 @@ bool ETRowComparator::BindPlainLayout(const DSI::RowProperties& in_layout)
         plain.m_isVarLength = column.m_isVarLength;
         // Integers sit in fixed cells; anything else keeps the comparator.
         plain.m_kind = column.m_isVarLength ? PlainKind::GENERIC : plain.m_comparatorKind;
+        plain.m_keptBytes = column.m_isVarLength ? KeptBytesOf(plain.m_column) : 0;
     }
     m_plainLayout = &in_layout;
     return true;
