@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -127,6 +128,9 @@ public:
 
     int Port() const { return m_port; }
 
+    // How long Serve waits for its one client.
+    static constexpr int ACCEPT_WAIT_MS = 120000;
+
     // Accepts one connection on a thread; before the handshake, a peek at
     // what had arrived (nothing when the client sent no byte yet) is made
     // once the first byte comes.
@@ -139,6 +143,14 @@ public:
             sigemptyset(&pipe);
             sigaddset(&pipe, SIGPIPE);
             pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            // A client that never comes (its own listener's port taken, say)
+            // fails the test instead of leaving Join waiting without end.
+            pollfd listener{m_listener, POLLIN, 0};
+            if (1 != poll(&listener, 1, ACCEPT_WAIT_MS))
+            {
+                ADD_FAILURE() << "no client connected within " << ACCEPT_WAIT_MS << " ms";
+                return;
+            }
             const int fd = accept(m_listener, nullptr, nullptr);
             SSL* ssl = SSL_new(m_context);
             SSL_set_fd(ssl, fd);
