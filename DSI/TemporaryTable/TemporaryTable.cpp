@@ -78,15 +78,7 @@ TemporaryTableInfo::~TemporaryTableInfo()
 void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table, bool in_splitsWideText)
 {
     TAVRO_ASSERT(!in_table.IsNull() && nullptr != m_columns);
-    const uint16_t count = m_columns->GetColumnCount();
-    std::vector<uint32_t> keptBytes(count, 0);
-    for (uint16_t column = 0; column < count; ++column)
-    {
-        keptBytes[column] =
-            RowProperties::GetKeptLongBytes(m_columns->GetColumn(column), s_maxCachedLOBSize, in_splitsWideText);
-    }
-    m_longDataColumns.swap(keptBytes);
-    m_splitsWideText = in_splitsWideText;
+    MarkLongDataColumns(in_splitsWideText);
     // A row's bookmark cell is written once: it holds one key, not several.
     m_keepsCacheKeyInRow =
         1 == std::count_if(m_longDataColumns.begin(), m_longDataColumns.end(), [](uint32_t in_kept) {
@@ -95,6 +87,22 @@ void TemporaryTableInfo::UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTab
     const uint32_t bookmarkSize = m_keepsCacheKeyInRow ? LongDataCache::KEY_SIZE : in_table->GetBookmarkSize();
     UseBookmarkColumn(Support::tavro_number_cast_throw<uint16_t>(bookmarkSize, __func__, __FILE__, __LINE__));
     m_longDataCacheTable = std::move(in_table);
+}
+
+bool TemporaryTableInfo::MarkLongDataColumns(bool in_splitsWideText)
+{
+    TAVRO_ASSERT(nullptr != m_columns);
+    const uint16_t count = m_columns->GetColumnCount();
+    m_longDataColumns.assign(count, 0);
+    m_splitsWideText = in_splitsWideText;
+    bool hasLongData = false;
+    for (uint16_t column = 0; column < count; ++column)
+    {
+        m_longDataColumns[column] =
+            RowProperties::GetKeptLongBytes(m_columns->GetColumn(column), s_maxCachedLOBSize, in_splitsWideText);
+        hasLongData = hasLongData || (0 != m_longDataColumns[column]);
+    }
+    return hasLongData;
 }
 
 void TemporaryTableInfo::UseBookmarkColumn(uint16_t in_size, Support::SqlTypeMetadataFactory* in_typeFactory,

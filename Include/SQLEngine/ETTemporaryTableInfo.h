@@ -44,9 +44,6 @@ public:
     ~ETTemporaryTableInfo() override;
 
 private:
-    // The kept bytes of the long-data columns, wide text among them with
-    // in_splitsWideText; whether there is one.
-    bool MarkLongDataColumns(bool in_splitsWideText);
     template <typename Source>
     void UseCacheTable(const DSI::IMemoryContext& in_memoryContext, bool in_compress, Source* in_source);
 };

@@ -5,7 +5,6 @@
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
 #include "DSI/MemoryManager.h"
-#include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/ETLongDataCacheTable.h"
 #include "SQLEngine/ETMSSwapAssistant.h"
@@ -80,23 +79,6 @@ ETTemporaryTableInfo::ETTemporaryTableInfo(const DSI::IMemoryContext& in_memoryC
 }
 
 ETTemporaryTableInfo::~ETTemporaryTableInfo() = default;
-
-bool ETTemporaryTableInfo::MarkLongDataColumns(bool in_splitsWideText)
-{
-    TAVRO_ASSERT(m_columns);
-    const uint16_t nCols = m_columns->GetColumnCount();
-    TAVRO_ASSERT(nCols > 0);
-    m_longDataColumns.assign(nCols, 0);
-    m_splitsWideText = in_splitsWideText;
-    bool hasLongData = false;
-    for (uint16_t column = 0; column < nCols; ++column)
-    {
-        m_longDataColumns[column] = DSI::RowProperties::GetKeptLongBytes(
-            m_columns->GetColumn(column), DSI::TemporaryTable::GetMaxCachedLOBSize(), in_splitsWideText);
-        hasLongData = hasLongData || (0 != m_longDataColumns[column]);
-    }
-    return hasLongData;
-}
 
 template <typename Source>
 void ETTemporaryTableInfo::UseCacheTable(const DSI::IMemoryContext& in_memoryContext, bool in_compress,

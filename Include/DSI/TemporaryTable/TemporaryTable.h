@@ -45,6 +45,10 @@ public:
     // in_splitsWideText: the cache table must have been prepared alike.
     void UseLongDataCacheTable(Support::AutoPtr<LongDataCacheTable> in_table, bool in_splitsWideText = false);
 
+    // Sets each column's kept bytes (RowProperties::GetKeptLongBytes), wide
+    // text among them with in_splitsWideText; whether any column has some.
+    bool MarkLongDataColumns(bool in_splitsWideText);
+
     // The hidden BINARY column of in_size bytes after the described columns
     // that keeps each row's bookmark, and the holder a bookmark is read into,
     // made by the given factories (the process's when null).
