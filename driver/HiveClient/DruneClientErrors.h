@@ -9,7 +9,9 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 
+#include <thrift/TApplicationException.h>
 #include <thrift/Thrift.h>
+#include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
 
 #include <string>
@@ -51,6 +53,35 @@ inline std::string LostConnectionCause(const Support::ErrorException& in_error)
     Throw(Support::DIAG_GENERAL_ERROR, "DruneHiveError", in_text);
 }
 
+// A reply the driver refused (it names another call, or a sequence number
+// not the call's) or could not read (garbled on the wire): a fault of the
+// connection, never the server's answer. A reply too large for the limits
+// is the server's answer, read as far as the limit allows.
+inline bool IsRefusedReply(const apache::thrift::TException& in_error)
+{
+    using apache::thrift::TApplicationException;
+    using apache::thrift::protocol::TProtocolException;
+    if (const auto* reply = dynamic_cast<const TApplicationException*>(&in_error))
+    {
+        const TApplicationException::TApplicationExceptionType type = reply->getType();
+        return TApplicationException::WRONG_METHOD_NAME == type || TApplicationException::BAD_SEQUENCE_ID == type ||
+               TApplicationException::INVALID_MESSAGE_TYPE == type;
+    }
+    if (const auto* garbled = dynamic_cast<const TProtocolException*>(&in_error))
+    {
+        const TProtocolException::TProtocolExceptionType type = garbled->getType();
+        return TProtocolException::INVALID_DATA == type || TProtocolException::NEGATIVE_SIZE == type ||
+               TProtocolException::BAD_VERSION == type || TProtocolException::UNKNOWN == type;
+    }
+    return false;
+}
+
+// The cause a refused reply is reported with (08S01 "DruneConnFailedWithError").
+inline std::string RefusedReplyCause(const apache::thrift::TException& in_error)
+{
+    return std::string("the reply was refused: ") + in_error.what();
+}
+
 // The failure mapping every client call shares: an ErrorException passes, a
 // lost transport is 08S01, another Thrift failure HY000 with its text, and
 // anything else HY000 with the operation's own key and its parameters. Call
@@ -72,6 +103,10 @@ inline std::string LostConnectionCause(const Support::ErrorException& in_error)
     }
     catch (const apache::thrift::TException& e)
     {
+        if (IsRefusedReply(e))
+        {
+            Throw(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", RefusedReplyCause(e).c_str());
+        }
         ThrowHiveError(e.what());
     }
     catch (...)

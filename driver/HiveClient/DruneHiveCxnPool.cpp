@@ -9,6 +9,9 @@
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
+#include "ThriftExtension/TEEnums.h"
+
+#include <algorithm>
 
 #include <thrift-generated/ThriftHive.h>
 #include <thrift/transport/TSocket.h>
@@ -43,6 +46,7 @@ DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger&
       m_cxnFactory(std::move(in_cxnFactory)),
       m_currentDatabaseManager(in_currentDatabaseManager),
       m_sessionOpeningCxn(nullptr),
+      m_isSessionCxnIdle(false),
       m_hosts(1, in_settings.m_host)
 {
 }
@@ -163,10 +167,7 @@ AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::CreateHS1Cxn()
 void DruneHiveCxnPool::DestroyHS2Cxn(DruneTCLIServiceIf* in_cxn)
 {
     m_hs2Cxns.erase(in_cxn);
-    if (in_cxn == m_sessionOpeningCxn)
-    {
-        m_sessionOpeningCxn = nullptr;
-    }
+    ForgetIfSessionCxn(in_cxn);
     delete in_cxn;
 }
 
@@ -209,18 +210,26 @@ void DruneHiveCxnPool::GiveUp(DruneTCLIServiceIf* in_cxn)
         m_hs2Cxns.erase(old.Get());
         if (old.Get() == m_sessionOpeningCxn)
         {
-            m_sessionOpeningCxn = nullptr;
+            m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GiveUp",
+                             "The connection that opened the session is given up.");
         }
+        ForgetIfSessionCxn(old.Get());
     }
     // Out of step, and perhaps facing a server that does not answer: its
-    // close (a TLS shutdown waits for the peer's) must not wait a socket
-    // time-out, nor hold the pool while it closes.
-    if (nullptr != old->GetTSocketPtrRef())
-    {
-        old->GetTSocketPtrRef()->setRecvTimeout(1);
-        old->GetTSocketPtrRef()->setSendTimeout(1);
-    }
+    // close must not hold the pool while it closes.
+    ShortenWaits(*old);
     old.Attach(nullptr);
+}
+
+void DruneHiveCxnPool::ShortenWaits(DruneTCLIServiceIf& io_cxn)
+{
+    // Its close (a TLS shutdown waits for the peer's) must not wait a
+    // socket time-out.
+    if (nullptr != io_cxn.GetTSocketPtrRef())
+    {
+        io_cxn.GetTSocketPtrRef()->setRecvTimeout(1);
+        io_cxn.GetTSocketPtrRef()->setSendTimeout(1);
+    }
 }
 
 AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS1CxnWrapper> in_old)
@@ -249,6 +258,13 @@ void DruneHiveCxnPool::ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn)
         return;
     }
     CriticalSectionLock lock(m_lock);
+    if (in_cxn == m_sessionOpeningCxn && IsSessionTiedToCxn())
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn",
+                         "Keep the session's HS2 connection for the session's calls.");
+        m_isSessionCxnIdle = true;
+        return;
+    }
     if (m_idleHS2Cxns.size() < m_settings.m_maxNumIdleCxns || in_cxn == m_sessionOpeningCxn)
     {
         ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS2 connection back to pool.");
@@ -297,11 +313,7 @@ void DruneHiveCxnPool::DiscardIdleConnections()
         CriticalSectionLock lock(m_lock);
         for (DruneTCLIServiceIf* cxn : m_idleHS2Cxns)
         {
-            if (nullptr != cxn->GetTSocketPtrRef())
-            {
-                cxn->GetTSocketPtrRef()->setRecvTimeout(1);
-                cxn->GetTSocketPtrRef()->setSendTimeout(1);
-            }
+            ShortenWaits(*cxn);
         }
     }
     CloseIdleConnections();
@@ -310,7 +322,70 @@ void DruneHiveCxnPool::DiscardIdleConnections()
 void DruneHiveCxnPool::SetSessionOpeningCxn(DruneTCLIServiceIf& in_cxn)
 {
     CriticalSectionLock lock(m_lock);
+    if (&in_cxn == m_sessionOpeningCxn)
+    {
+        return;
+    }
+    ReleaseSessionCxnToIdleList();
     m_sessionOpeningCxn = &in_cxn;
+    // Taken from the idle list by the session's own call: from now on it is
+    // kept apart, whoever holds it.
+    const auto idle = std::find(m_idleHS2Cxns.begin(), m_idleHS2Cxns.end(), &in_cxn);
+    if (m_idleHS2Cxns.end() != idle && IsSessionTiedToCxn())
+    {
+        m_idleHS2Cxns.erase(idle);
+        m_isSessionCxnIdle = true;
+    }
+}
+
+void DruneHiveCxnPool::ReleaseSessionCxnToIdleList()
+{
+    DruneTCLIServiceIf* const cxn = m_isSessionCxnIdle ? m_sessionOpeningCxn : nullptr;
+    m_isSessionCxnIdle = false;
+    if (nullptr == cxn)
+    {
+        return;
+    }
+    if (cxn->IsOutOfStep())
+    {
+        // The close of its session failed on it (the server went away).
+        m_hs2Cxns.erase(cxn);
+        m_sessionOpeningCxn = nullptr;
+        AutoPtr<DruneTCLIServiceIf> old(cxn);
+        ShortenWaits(*cxn);
+        return;
+    }
+    // No session is tied to it any more: an ordinary idle connection.
+    m_idleHS2Cxns.push_back(cxn);
+}
+
+void DruneHiveCxnPool::ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn)
+{
+    if (in_cxn == m_sessionOpeningCxn)
+    {
+        m_sessionOpeningCxn = nullptr;
+        m_isSessionCxnIdle = false;
+    }
+}
+
+bool DruneHiveCxnPool::IsSessionTiedToCxn() const
+{
+    return ThriftExtension::TE_TRANSPORT_HTTP != m_settings.m_transportMode;
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleSessionCxn()
+{
+    CriticalSectionLock lock(m_lock);
+    if (!m_isSessionCxnIdle || nullptr == m_sessionOpeningCxn)
+    {
+        return AutoPtr<HS2CxnWrapper>();
+    }
+    m_isSessionCxnIdle = false;
+    if (nullptr != m_sessionOpeningCxn->GetTSocketPtrRef())
+    {
+        DruneHiveCxnFactory::ApplySocketTimeout(*m_sessionOpeningCxn->GetTSocketPtrRef(), m_settings);
+    }
+    return Wrap(m_sessionOpeningCxn);
 }
 
 DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()
@@ -322,6 +397,7 @@ DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()
 void DruneHiveCxnPool::ClearCurrentSessionCxn()
 {
     CriticalSectionLock lock(m_lock);
+    ReleaseSessionCxnToIdleList();
     m_sessionOpeningCxn = nullptr;
 }
 

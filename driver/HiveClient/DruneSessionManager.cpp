@@ -19,6 +19,7 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "ThriftExtension/TEComponentId.h"
+#include "ThriftExtension/TESocketWatch.h"
 #include "Tools/trace.h"
 
 #include <thrift-generated/ThriftHive.h>
@@ -208,6 +209,12 @@ DruneSessionManager::~DruneSessionManager()
     }
     try
     {
+        // Over the session's own connection when it is still there.
+        if (DruneTCLIServiceIf* opening = m_pool.GetCurrentSessionCxn())
+        {
+            CleanUp(*opening);
+            return;
+        }
         Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> cxn = m_pool.GetHS2Cxn();
         CleanUp(*cxn->GetCxn());
     }
@@ -217,7 +224,7 @@ DruneSessionManager::~DruneSessionManager()
     }
 }
 
-cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn)
+cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn, bool in_isStatementCxn)
 {
     CriticalSectionLock lock(m_criticalSection);
     if (!m_isServerInfoRetrieved)
@@ -238,6 +245,44 @@ cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn)
         }
         return m_openSessionResp->sessionHandle;
     }
+    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> own;
+    DruneTCLIServiceIf& cxn = ChooseSessionOpeningCxn(in_cxn, in_isStatementCxn, own);
+    // A cancel of the statement that asked ends that statement's own waits,
+    // never the session's connection.
+    ThriftExtension::TESocketWatch::Scope unwatched(&cxn == &in_cxn ? ThriftExtension::TESocketWatch::OfThisThread()
+                                                                     : nullptr);
+    OpenAndInitializeSession(cxn);
+    return m_openSessionResp->sessionHandle;
+}
+
+DruneTCLIServiceIf& DruneSessionManager::ChooseSessionOpeningCxn(
+    DruneTCLIServiceIf& in_cxn, bool in_isStatementCxn, Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>& out_own)
+{
+    if (!m_pool.IsSessionTiedToCxn())
+    {
+        return in_cxn;
+    }
+    // The connection of a session the server lost is still open when the
+    // server only forgot the session (its idle time-out).
+    out_own = m_pool.GetIdleSessionCxn();
+    if (!out_own.IsNull() && !out_own->GetCxn()->IsOutOfStep())
+    {
+        return *out_own->GetCxn();
+    }
+    out_own.Attach(nullptr);
+    if (!in_isStatementCxn)
+    {
+        return in_cxn;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSession",
+                     "Open the session over a connection of its own.");
+    out_own = m_pool.GetHS2Cxn();
+    out_own->GetCxn()->Open();
+    return *out_own->GetCxn();
+}
+
+void DruneSessionManager::OpenAndInitializeSession(DruneTCLIServiceIf& in_cxn)
+{
     OpenSession(in_cxn);
     const int32_t serverVersion = m_openSessionResp->serverProtocolVersion;
     if (!m_isProtocolVersionSet && serverVersion <= HIGHEST_KNOWN_PROTOCOL)
@@ -253,7 +298,6 @@ cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn)
     }
     TakeServerInfo();
     InitializeHS2Session(in_cxn);
-    return m_openSessionResp->sessionHandle;
 }
 
 void DruneSessionManager::ChooseProtocolFromServerVersion(DruneTCLIServiceIf& in_cxn)
@@ -334,19 +378,31 @@ void DruneSessionManager::TakeServerInfo()
     m_isServerInfoRetrieved = true;
 }
 
-void DruneSessionManager::OpenNewSession(cli::TSessionHandle& io_handle, DruneTCLIServiceIf& in_cxn)
+bool DruneSessionManager::OpenNewSession(cli::TSessionHandle& io_handle, DruneTCLIServiceIf& in_cxn,
+                                         bool in_isStatementCxn)
 {
+    bool isReplaced = false;
     {
         CriticalSectionLock lock(m_criticalSection);
         if (!m_openSessionResp.IsNull() && SameSession(io_handle, m_openSessionResp->sessionHandle))
         {
+            m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenNewSession",
+                             "The server no longer knows the session; a new one is opened.");
             CleanUp(in_cxn);
+            isReplaced = true;
         }
     }
-    const cli::TSessionHandle& current = GetSession(in_cxn);
+    const cli::TSessionHandle& current = GetSession(in_cxn, in_isStatementCxn);
     io_handle.sessionId = current.sessionId;
     io_handle.serverProtocolVersion = current.serverProtocolVersion;
     io_handle.__isset.serverProtocolVersion = current.__isset.serverProtocolVersion;
+    return isReplaced;
+}
+
+bool DruneSessionManager::IsCurrentSession(const cli::TSessionHandle& in_handle)
+{
+    CriticalSectionLock lock(m_criticalSection);
+    return !m_openSessionResp.IsNull() && in_handle.sessionId.guid == m_openSessionResp->sessionHandle.sessionId.guid;
 }
 
 void DruneSessionManager::CleanUp(DruneTCLIServiceIf& in_cxn)

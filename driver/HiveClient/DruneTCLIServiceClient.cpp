@@ -10,11 +10,13 @@
 #include "driver/HiveClient/DruneSocketDeadline.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
+#include "driver/Utils/DruneUtils.h"
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
+#include "Support/IWarningListener.h"
 #include "ThriftExtension/SaslException.h"
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TEConnectFailure.h"
@@ -137,6 +139,34 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
     return *m_backendCxn->GetCxn();
 }
 
+cli::TSessionHandle& DruneTCLIServiceClient::Session()
+{
+    DruneTCLIServiceIf& cxn = GetBackendCxn();
+    return m_sessionManager.GetSession(cxn, IsStatementClient());
+}
+
+void DruneTCLIServiceClient::ReopenSession(cli::TSessionHandle& io_handle)
+{
+    std::string lost;
+    DruneUtils::EncodeToHex(io_handle.sessionId.guid, lost);
+    DruneTCLIServiceIf& cxn = GetBackendCxn();
+    if (!m_sessionManager.OpenNewSession(io_handle, cxn, IsStatementClient()))
+    {
+        return;
+    }
+    std::string opened;
+    DruneUtils::EncodeToHex(io_handle.sessionId.guid, opened);
+    m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReopenSession",
+                      "The server lost session %s; session %s replaces it.", lost.c_str(), opened.c_str());
+    Support::IWarningListener* const listener =
+        nullptr != m_retrieverWarningListener ? m_retrieverWarningListener : m_warningListener;
+    if (nullptr != listener)
+    {
+        listener->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR, tavro_wstring("DruneSessionReopenedWarning"),
+                              {tavro_wstring(lost)}, -1, -1);
+    }
+}
+
 void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
 {
     // A statement's connection opened between its calls (a new statement's
@@ -234,7 +264,7 @@ std::string DruneTCLIServiceClient::GetInfo(cli::TGetInfoType::type in_type)
 {
     DruneTCLIServiceIf& cxn = GetBackendCxn();
     cli::TGetInfoReq request;
-    request.sessionHandle = m_sessionManager.GetSession(cxn);
+    request.sessionHandle = m_sessionManager.GetSession(cxn, IsStatementClient());
     request.infoType = in_type;
     cli::TGetInfoResp response;
     try
@@ -289,7 +319,7 @@ void DruneTCLIServiceClient::TestConnection()
     {
         DruneTCLIServiceIf& cxn = GetBackendCxn();
         isHandshakeDone = isSasl || m_settings->m_isSSL;
-        m_sessionManager.GetSession(cxn);
+        m_sessionManager.GetSession(cxn, IsStatementClient());
         RefreshProtocolVersion();
     }
     catch (const Support::ErrorException&)

@@ -102,8 +102,8 @@ void DruneTCLIServiceClient::RunCatalogRequest(const char* in_logFunction, const
         }
         if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(status, *m_settings))
         {
-            cli::TSessionHandle session = m_sessionManager.GetSession(GetBackendCxn());
-            m_sessionManager.OpenNewSession(session, GetBackendCxn());
+            cli::TSessionHandle session = Session();
+            ReopenSession(session);
             status = cli::TStatus();
             in_attempt(status);
         }
@@ -132,7 +132,7 @@ void DruneTCLIServiceClient::GetCatalogsInternal(cli::TStatus& io_status, std::v
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetCatalogsInternal");
     cli::TGetCatalogsReq request;
-    CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
+    CatalogRequests::Initialize(request, Session(), *m_settings, *m_log,
                                 "GetCatalogs");
     cli::TGetCatalogsResp reply;
     CallWithinQueryTimeout(nullptr, true, "GetCatalogs", [&] { GetBackendCxn().GetCatalogs(reply, request); });
@@ -165,7 +165,7 @@ void DruneTCLIServiceClient::GetSchemaNamesWithAPI(const std::string& in_catalog
         ThrowIfSyntheticCatalogUsedWithApiCall(in_catalog, "GetSchemas");
         request.__set_catalogName(CatalogRequests::EscapePattern(in_catalog));
     }
-    CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
+    CatalogRequests::Initialize(request, Session(), *m_settings, *m_log,
                                 "GetSchemaNamesWithAPI");
     cli::TGetSchemasResp reply;
     CallWithinQueryTimeout(nullptr, true, "GetSchemas", [&] { GetBackendCxn().GetSchemas(reply, request); });
@@ -186,7 +186,7 @@ void DruneTCLIServiceClient::GetTablesWithGetTablesAPICall(const std::string& in
         request.__set_catalogName(CatalogRequests::EscapePattern(in_catalog));
     }
     request.__set_schemaName(CatalogRequests::EscapePattern(CatalogRequests::ServerSchema(in_schema)));
-    CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
+    CatalogRequests::Initialize(request, Session(), *m_settings, *m_log,
                                 "GetTablesWithGetTablesAPICall");
     cli::TGetTablesResp reply;
     CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });

@@ -390,7 +390,7 @@ bool DruneTCLIServiceClient::GetTables(const Support::tavro_wstring& in_catalog,
         request.__set_schemaName(in_schema.IsNull() ? std::string("%")
                                                     : CatalogRequests::ServerSchema(in_schema.GetAsUTF8()));
         request.__set_tableName(in_table.IsNull() ? std::string("%") : in_table.GetAsUTF8());
-        CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
+        CatalogRequests::Initialize(request, Session(), *m_settings, *m_log,
                                     "GetTables");
         cli::TGetTablesResp reply;
         try
@@ -401,13 +401,13 @@ bool DruneTCLIServiceClient::GetTables(const Support::tavro_wstring& in_catalog,
         {
             ReconnectAfterLostTransport(e, "GetTables");
             reply = cli::TGetTablesResp();
-            request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
+            request.sessionHandle = Session();
             CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
         }
         if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(reply.status, *m_settings))
         {
-            m_sessionManager.OpenNewSession(request.sessionHandle, GetBackendCxn());
-            request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
+            ReopenSession(request.sessionHandle);
+            request.sessionHandle = Session();
             reply = cli::TGetTablesResp();
             CallWithinQueryTimeout(nullptr, true, "GetTables", [&] { GetBackendCxn().GetTables(reply, request); });
         }

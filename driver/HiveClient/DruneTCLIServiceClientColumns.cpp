@@ -193,7 +193,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     {
         request.__set_columnName(in_column.GetAsUTF8());
     }
-    CatalogRequests::Initialize(request, m_sessionManager.GetSession(GetBackendCxn()), *m_settings, *m_log,
+    CatalogRequests::Initialize(request, Session(), *m_settings, *m_log,
                                 "GetTableSchemaWithGetColumnsAPICall");
     cli::TGetColumnsResp reply;
     try
@@ -203,7 +203,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     catch (TTransportException& e)
     {
         ReconnectAfterLostTransport(e, "GetTableSchemaWithGetColumnsAPICall");
-        request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
+        request.sessionHandle = Session();
         reply = cli::TGetColumnsResp();
         try
         {
@@ -216,7 +216,7 @@ void DruneTCLIServiceClient::GetTableSchemaWithGetColumnsAPICall(const Support::
     }
     if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(reply.status, *m_settings))
     {
-        m_sessionManager.OpenNewSession(request.sessionHandle, GetBackendCxn());
+        ReopenSession(request.sessionHandle);
         reply = cli::TGetColumnsResp();
         CallWithinQueryTimeout(nullptr, true, "GetColumns", [&] { GetBackendCxn().GetColumns(reply, request); });
     }

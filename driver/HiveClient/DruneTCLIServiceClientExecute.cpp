@@ -215,7 +215,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
         notify.Begin(*this);
         try
         {
-            SetSessionHandle(io_context.m_executeReq, m_sessionManager.GetSession(GetBackendCxn()));
+            SetSessionHandle(io_context.m_executeReq, Session());
             ExecuteWithFallback(io_context, false);
         }
         catch (TTransportException& e)
@@ -242,7 +242,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
         if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_context.m_executeResp.status, *m_settings))
         {
             CloseRefusedOperation(io_context);
-            m_sessionManager.OpenNewSession(io_context.m_executeReq.sessionHandle, GetBackendCxn());
+            ReopenSession(io_context.m_executeReq.sessionHandle);
             ExecuteWithFallback(io_context, false);
         }
         if (!IsSuccess(io_context.m_executeResp.status))
@@ -537,7 +537,7 @@ void DruneTCLIServiceClient::ReexecAfterReconnect(DruneHS2AutoQueryExecutionCont
         // The statement may already have changed the data.
         ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneInsertErrorCausingReconnect", nullptr);
     }
-    SetSessionHandle(io_context.m_executeReq, m_sessionManager.GetSession(GetBackendCxn()));
+    SetSessionHandle(io_context.m_executeReq, Session());
     ExecuteWithFallback(io_context, false);
 }
 

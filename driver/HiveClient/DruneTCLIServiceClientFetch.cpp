@@ -92,10 +92,18 @@ std::string EnUSMessage(Support::ErrorException& in_error)
     return DriverSupport::DSLoggerFactory::GetErrorMessageEnUS(in_error).GetAsUTF8();
 }
 
-void LogFailedFetchReply(Support::ILogger& in_log, const apache::thrift::TApplicationException& in_error)
+void LogFailedFetchReply(Support::ILogger& in_log, const apache::thrift::TException& in_error)
 {
     in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNRowsWithConnRetry",
                       "FetchResults was answered with an error instead of a row set: %s", in_error.what());
+}
+
+// A failed fetch that is tried again: an exception the server sent as its
+// reply, or a reply the driver refused.
+bool IsRetriedFetchFailure(const apache::thrift::TException& in_error)
+{
+    return nullptr != dynamic_cast<const apache::thrift::TApplicationException*>(&in_error) ||
+           ClientErrors::IsRefusedReply(in_error);
 }
 
 } // namespace
@@ -298,6 +306,7 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     {
         return;
     }
+    const bool hasDeliveredRows = io_context.m_hasFetchedRows;
     try
     {
         bool reexecute = false;
@@ -314,12 +323,17 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
             Reconnect(e, true);
             reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
         }
-        catch (apache::thrift::TApplicationException& e)
+        catch (apache::thrift::TException& e)
         {
-            // A whole reply that is no page (an exception, or the reply to
-            // another call): the connection is in step, but whether the
-            // server moved its cursor is unknown, so the page is found again
-            // as after a lost connection, within the same retry limit.
+            // A reply that is no page (an exception, the reply to another
+            // call, a reply garbled on the wire): whether the server moved
+            // its cursor is unknown, so the page is found again as after a
+            // lost connection, within the same retry limit. A connection the
+            // reply left out of step is replaced at the next call.
+            if (!IsRetriedFetchFailure(e))
+            {
+                throw;
+            }
             LogFailedFetchReply(*m_log, e);
             io_buffer.m_fetchResultsResp.status = cli::TStatus();
             reexecute = !ContinueFetchAfterReconnectOrAPIRetry(io_buffer, io_context);
@@ -359,6 +373,42 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     {
         RecordFetchFailure(io_buffer);
     }
+    if (hasDeliveredRows)
+    {
+        NoteLostResult(io_buffer, io_context);
+    }
+}
+
+void DruneTCLIServiceClient::NoteLostResult(DruneRowSetBuffer& io_buffer,
+                                            const DruneHS2AutoQueryExecutionContext& in_context)
+{
+    const cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+    if (io_buffer.m_driverFetchError || !IsFailure(status) ||
+        (std::string::npos == status.errorMessage.find("Invalid OperationHandle") &&
+         std::string::npos == status.errorMessage.find("Invalid SessionHandle")))
+    {
+        return;
+    }
+    // The rows read so far were the server's; the rest went with the
+    // operation, which the server closed (with its session, or on its own
+    // after it sat idle). Nothing the driver can retry brings them back.
+    std::string session;
+    DruneUtils::EncodeToHex(in_context.m_executeReq.sessionHandle.sessionId.guid, session);
+    std::string operation;
+    DruneUtils::EncodeToHex(in_context.m_executeResp.operationHandle.operationId.guid, operation);
+    const bool isSessionReplaced = !m_sessionManager.IsCurrentSession(in_context.m_executeReq.sessionHandle);
+    m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "NoteLostResult",
+                    "The server no longer knows operation %s of session %s%s: %s", operation.c_str(), session.c_str(),
+                    isSessionReplaced ? ", which was replaced" : "", status.errorMessage.c_str());
+    const std::vector<tavro_wstring> parameters =
+        isSessionReplaced
+            ? std::vector<tavro_wstring>{tavro_wstring(session), tavro_wstring(status.errorMessage)}
+            : std::vector<tavro_wstring>{tavro_wstring(operation), tavro_wstring(session),
+                                         tavro_wstring(status.errorMessage)};
+    io_buffer.m_driverFetchError = std::make_exception_ptr(Support::ErrorException(
+        Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR,
+        tavro_wstring(isSessionReplaced ? "DruneResultSessionLostError" : "DruneResultClosedByServerError"),
+        parameters));
 }
 
 void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
@@ -408,6 +458,13 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
     }
     catch (apache::thrift::TException& e)
     {
+        if (ClientErrors::IsRefusedReply(e))
+        {
+            // The server answered nothing of this: the connection failed.
+            io_buffer.m_isFetchTransportError = true;
+            io_buffer.m_fetchErrorMessage = ClientErrors::RefusedReplyCause(e);
+            return;
+        }
         // Also in the middle of a result: the page asked for did not come.
         cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
         if (!IsFailure(status))
@@ -781,9 +838,14 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             lastFailedReply.clear();
             failedAttempt = true;
         }
-        catch (apache::thrift::TApplicationException& e)
+        catch (apache::thrift::TException& e)
         {
-            // Counted like a lost connection; the connection stays.
+            // Counted like a lost connection; a connection the reply left
+            // out of step is replaced at the next call.
+            if (!IsRetriedFetchFailure(e))
+            {
+                throw;
+            }
             LogFailedFetchReply(*m_log, e);
             lastFailedReply = e.what();
             status = cli::TStatus();

@@ -80,7 +80,7 @@ template <typename Req, typename Resp, typename Send>
 void DruneTCLIServiceClient::SendKeyRequest(Req& io_request, DruneHS2AutoQueryExecutionContextPKFK<Resp>& io_context,
                                             const char* in_apiName, Send in_send)
 {
-    io_request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
+    io_request.sessionHandle = Session();
     try
     {
         CallWithinQueryTimeout(nullptr, true, in_apiName,
@@ -98,8 +98,8 @@ void DruneTCLIServiceClient::SendKeyRequest(Req& io_request, DruneHS2AutoQueryEx
     }
     if (DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_context.m_catalogResp.status, *m_settings))
     {
-        m_sessionManager.OpenNewSession(io_request.sessionHandle, GetBackendCxn());
-        io_request.sessionHandle = m_sessionManager.GetSession(GetBackendCxn());
+        ReopenSession(io_request.sessionHandle);
+        io_request.sessionHandle = Session();
         io_context.m_catalogResp = Resp();
         in_send(GetBackendCxn(), io_context.m_catalogResp, io_request);
     }

@@ -6,6 +6,7 @@
 #include "hive_client_testing.h"
 
 #include "driver/HiveClient/DruneTCLIServiceTestClient.h"
+#include "ThriftExtension/TEEnums.h"
 
 #include "ExceptionTesting.h"
 
@@ -36,7 +37,9 @@ struct PoolStep
         CLOSE_IDLE,    // CloseIdleConnections
         FAIL_NEXT,     // the next connection the factory makes fails
         SOCKET_TIMEOUT, // SocketTimeout becomes value, then UpdateHS2BackendCxnsSocketTimeout
-        OUT_OF_STEP     // the slot's connection is out of step, as after a call cut short
+        OUT_OF_STEP,    // the slot's connection is out of step, as after a call cut short
+        GET_SESSION,    // the slot takes GetIdleSessionCxn
+        CLEAR_SESSION   // ClearCurrentSessionCxn
     };
     Kind kind;
     char slot;
@@ -54,6 +57,7 @@ struct PoolCase
     size_t live;
     int sessionCxn; // id, 0 for none
     std::map<int, std::pair<int, int>> timeouts; // checked when not empty
+    bool isHttp = false; // the transport ties no session to its connection
 };
 
 PoolStep Get(char in_slot)
@@ -94,14 +98,46 @@ const PoolCase POOL_CASES[] = {
      1,
      0,
      {}},
-    {"the session-opening connection stays idle beyond the limit",
+    {"the session-opening connection is kept beyond the idle limit for session calls, never lent to a statement",
      1,
-     {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, Release('a'), Release('b')},
+     {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, Release('a'), Release('b'), Get('c'),
+      {PoolStep::GET_SESSION, 'd', 0}, {PoolStep::GET_SESSION, 'e', 0}},
+     {{'c', 1}, {'d', 2}, {'e', 0}},
      {},
+     0,
+     2,
+     2,
+     {}},
+    {"over HTTP the session-opening connection is lent like the others, and stays idle beyond the limit",
+     1,
+     {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, Release('a'), Release('b'), Get('c'),
+      {PoolStep::GET_SESSION, 'd', 0}},
+     {{'c', 2}, {'d', 0}},
      {},
+     1,
      2,
      2,
+     {},
+     true},
+    {"a session-opening connection taken from the idle list is kept apart from then on",
+     5,
+     {Get('a'), Release('a'), {PoolStep::GET_IDLE, 'x', 0}, {PoolStep::MARK_SESSION, 'x', 0}, Release('x'),
+      Get('b')},
+     {{'b', 2}},
+     {},
+     0,
      2,
+     1,
+     {}},
+    {"once the session's record is cleared its connection is an ordinary idle one",
+     5,
+     {Get('a'), {PoolStep::MARK_SESSION, 'a', 0}, Release('a'), {PoolStep::CLEAR_SESSION, 'a', 0}, Get('b'),
+      {PoolStep::GET_SESSION, 'c', 0}},
+     {{'b', 1}, {'c', 0}},
+     {},
+     0,
+     1,
+     0,
      {}},
     {"a reconnect destroys the broken connection and clears the session record",
      5,
@@ -140,7 +176,17 @@ const PoolCase POOL_CASES[] = {
      1,
      0,
      {}},
-    {"closing idle connections keeps those on loan and drops the record",
+    {"closing idle connections keeps those on loan and the session's",
+     5,
+     {Get('a'), Get('b'), Get('c'), {PoolStep::MARK_SESSION, 'a', 0}, Release('a'), Release('b'),
+      {PoolStep::CLOSE_IDLE, 'a', 0}},
+     {{'c', 3}},
+     {2},
+     0,
+     2,
+     1,
+     {}},
+    {"over HTTP closing idle connections closes the session's too and drops the record",
      5,
      {Get('a'), Get('b'), Get('c'), {PoolStep::MARK_SESSION, 'a', 0}, Release('a'), Release('b'),
       {PoolStep::CLOSE_IDLE, 'a', 0}},
@@ -149,7 +195,8 @@ const PoolCase POOL_CASES[] = {
      0,
      1,
      0,
-     {}},
+     {},
+     true},
     {"an idle get on an empty pool opens nothing",
      5,
      {{PoolStep::GET_IDLE, 'a', 0}},
@@ -236,6 +283,12 @@ protected:
         case PoolStep::OUT_OF_STEP:
             dynamic_cast<FakeHS2Cxn&>(*slot->GetCxn()).PutOutOfStep();
             break;
+        case PoolStep::GET_SESSION:
+            slot = io_pool.GetIdleSessionCxn();
+            break;
+        case PoolStep::CLEAR_SESSION:
+            io_pool.ClearCurrentSessionCxn();
+            break;
         case PoolStep::SOCKET_TIMEOUT:
             m_settings.m_socketTimeout = in_step.value;
             io_pool.UpdateHS2BackendCxnsSocketTimeout();
@@ -251,6 +304,8 @@ TEST_F(HiveCxnPoolTest, Scenarios)
         SCOPED_TRACE(scenario.name);
         CxnLedger ledger;
         m_settings.m_maxNumIdleCxns = scenario.maxIdle;
+        m_settings.m_transportMode =
+            scenario.isHttp ? Tavro::ThriftExtension::TE_TRANSPORT_HTTP : Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
         std::unique_ptr<DruneHiveCxnPool> pool = FakePool(ledger);
         std::map<char, AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>> slots;
         for (const PoolStep& step : scenario.steps)

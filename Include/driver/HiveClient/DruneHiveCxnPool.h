@@ -2,7 +2,10 @@
 // a wrapper that gives them back when it dies, kept idle up to a limit and
 // reused last in, first out, replaced when broken. The connection on which
 // the server session was opened is remembered and never dropped for the
-// idle limit, so that the session can be closed over it.
+// idle limit, so that the session can be closed over it. Where the server
+// closes a session with the connection that opened it (every transport but
+// HTTP), that connection serves the session's own calls only: it is never
+// lent to a statement, whose calls a cancel or a time-out may cut short.
 #pragma once
 
 #include "driver/HiveClient/DruneThriftHiveFwd.h"
@@ -122,10 +125,18 @@ public:
     void DiscardIdleConnections();
 
     // The connection that opened the server session, as the session
-    // manager records it; null when none.
+    // manager records it; null when none. Recording another makes the one
+    // before an ordinary connection again.
     void SetSessionOpeningCxn(DruneTCLIServiceIf& in_cxn);
     DruneTCLIServiceIf* GetCurrentSessionCxn();
     void ClearCurrentSessionCxn();
+
+    // Whether the server closes a session with the connection that opened
+    // it: true on the binary and SASL transports, with or without TLS.
+    bool IsSessionTiedToCxn() const;
+    // The connection that opened the session when it is tied to it and no
+    // session call holds it, for the next session call; else null.
+    Support::AutoPtr<HS2CxnWrapper> GetIdleSessionCxn();
 
     // The settings' current socket time-out on every HiveServer2 connection,
     // idle or on loan.
@@ -148,7 +159,13 @@ private:
     // Destroys a connection out of step without waiting for its peer; takes
     // the pool's lock only to forget it.
     void GiveUp(DruneTCLIServiceIf* in_cxn);
+    static void ShortenWaits(DruneTCLIServiceIf& io_cxn);
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
+    // Under the lock: the session's idle connection joins the idle list; the
+    // record of the session's connection stays.
+    void ReleaseSessionCxnToIdleList();
+    // Under the lock: a connection that goes is no longer the session's.
+    void ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn);
     template <typename T>
     Support::AutoPtr<DrunePooledHiveCxnWrapper<T>> Wrap(T* in_cxn);
     template <typename Container>
@@ -165,6 +182,9 @@ private:
     std::set<DruneTCLIServiceIf*> m_hs2Cxns;
     Support::CriticalSection m_lock;
     DruneTCLIServiceIf* m_sessionOpeningCxn;
+    // The session's connection, tied to its session, is back from its last
+    // session call: kept apart from the idle list, which statements draw on.
+    bool m_isSessionCxnIdle;
     // Each Host the pool has connected to, the last one current: a copy is
     // made only when service discovery changes the host, and kept while the
     // pool lives, so that a wrapper made earlier still reads its own.

@@ -4,6 +4,7 @@
 // HiveServer1 connection, which has no session of its own.
 #pragma once
 
+#include "driver/HiveClient/DruneHiveCxnPool.h"
 #include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -23,7 +24,6 @@ class IMessageSource;
 namespace Drune {
 
 class DruneCurrentDatabaseManager;
-class DruneHiveCxnPool;
 class DruneSSPropertyManager;
 class DruneSettings;
 class DruneTCLIServiceIf;
@@ -41,18 +41,32 @@ public:
     DruneSessionManager(const DruneSessionManager&) = delete;
     DruneSessionManager& operator=(const DruneSessionManager&) = delete;
 
-    // The open session's handle, opening and initialising a session over
-    // in_cxn when none is open; the connection that opened it is recorded in
-    // the pool. Valid until the session is closed. The session lock is held
+    // The open session's handle, opening and initialising a session when
+    // none is open; the connection that opened it is recorded in the pool.
+    // Valid until the session is closed. The session lock is held
     // throughout, server calls included: concurrent first calls open one
     // session. It is taken before the current-database manager's lock,
     // which that manager never holds across a server call.
-    apache::hive::service::cli::thrift::TSessionHandle& GetSession(DruneTCLIServiceIf& in_cxn);
+    //
+    // in_cxn is the caller's connection. Where the server ties a session to
+    // the connection that opened it, a session opens over in_cxn only when
+    // no statement holds it (in_isStatementCxn false): a statement's calls
+    // may be cut short, and giving up their connection would close the
+    // session. Otherwise it opens over the connection of the session before,
+    // still open, or a new one, which the pool then keeps for the session.
+    apache::hive::service::cli::thrift::TSessionHandle& GetSession(DruneTCLIServiceIf& in_cxn,
+                                                                    bool in_isStatementCxn = false);
 
     // Replaces a session the server no longer knows: closes it when io_handle
     // is still the open session's (another thread may have replaced it
     // already), then copies the handle of the session now open into it.
-    void OpenNewSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle, DruneTCLIServiceIf& in_cxn);
+    // True when this call replaced the session io_handle named, whose
+    // settings, current schema and temporary views are then lost.
+    bool OpenNewSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle, DruneTCLIServiceIf& in_cxn,
+                        bool in_isStatementCxn = false);
+
+    // Whether in_handle names the session open now.
+    bool IsCurrentSession(const apache::hive::service::cli::thrift::TSessionHandle& in_handle);
 
     // Closes the open session, if any, over the connection that opened it
     // (in_cxn when none is recorded), clears the record and forgets the
@@ -94,6 +108,11 @@ private:
     void InitializeInitialNamespace();
     void InitializeConfiguration();
     void OpenSession(DruneTCLIServiceIf& in_cxn);
+    void OpenAndInitializeSession(DruneTCLIServiceIf& in_cxn);
+    // The connection a new session opens over (see GetSession); out_own
+    // holds it when it is not in_cxn.
+    DruneTCLIServiceIf& ChooseSessionOpeningCxn(DruneTCLIServiceIf& in_cxn, bool in_isStatementCxn,
+                                                Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>& out_own);
     void ChooseProtocolFromServerVersion(DruneTCLIServiceIf& in_cxn);
     void ReopenAtHighestKnownProtocol(DruneTCLIServiceIf& in_cxn);
     void TakeServerInfo();

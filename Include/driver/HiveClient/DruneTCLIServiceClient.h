@@ -183,6 +183,20 @@ public:
     // (HY008).
     DruneTCLIServiceIf& GetBackendCxn();
 
+    // The session's handle for a call over the held connection. A session
+    // opened now goes over a connection of its own when this is a
+    // statement's client, whose calls SQLCancel or a time-out may cut short.
+    apache::hive::service::cli::thrift::TSessionHandle& Session();
+    // Replaces the session io_handle names, which the server no longer
+    // knows; when this call replaced it, the statement is told what went
+    // with it (a warning).
+    void ReopenSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle);
+    // A page of a result read in part that the server refused because it no
+    // longer knows the operation or its session: the fetch fails 08S01
+    // naming what was lost.
+    void NoteLostResult(DruneRowSetBuffer& io_buffer, const DruneHS2AutoQueryExecutionContext& in_context);
+    bool IsStatementClient() const { return nullptr != m_boundCancelFlag; }
+
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
     {
         return m_protocolVersion;
