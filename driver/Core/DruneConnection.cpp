@@ -33,6 +33,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Security/KerberosInterfaces.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -51,6 +52,10 @@ using Support::tavro_wstring;
 namespace {
 
 const char CLASS_NAME[] = "FOConnection";
+
+// The close of the session at disconnect, once the server left a reply
+// unsent for a call's whole time-out.
+constexpr std::chrono::seconds UNANSWERING_SERVER_CLOSE_BOUND(1);
 
 // Numbers the connection logs of the process, whichever connection asks first.
 Support::CriticalSection s_logCounterLock;
@@ -475,7 +480,12 @@ void DruneConnection::CloseServerSession()
     }
     // After connect the socket may wait without end: the socket time-out of
     // the connect bounds the close, a new connection's opening included.
-    const auto closeBound = std::chrono::seconds(m_settings.m_sessionCloseTimeout);
+    // A server that left a reply unsent for a call's whole time-out gets a
+    // second to close the session.
+    const auto closeBound = sessions->IsServerUnanswering()
+                                ? std::min<std::chrono::seconds>(std::chrono::seconds(m_settings.m_sessionCloseTimeout),
+                                                                 UNANSWERING_SERVER_CLOSE_BOUND)
+                                : std::chrono::seconds(m_settings.m_sessionCloseTimeout);
     // Connections dropped because the server stopped answering get no new
     // one; a close cut short left an operation to the session, which then
     // gets one, within the same bound.

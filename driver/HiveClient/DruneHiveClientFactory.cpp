@@ -120,7 +120,11 @@ void DruneHiveClientFactory::ResetBackendConnections()
     {
         // The wrapper gives the connection back when it dies, also when
         // closing the session throws.
-        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle = pool.GetIdleHS2Cxn();
+        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle = pool.GetIdleSessionCxn();
+        if (idle.IsNull())
+        {
+            idle = pool.GetIdleHS2Cxn();
+        }
         if (!idle.IsNull())
         {
             GetSessionManager()->CloseSession(*idle->GetCxn());

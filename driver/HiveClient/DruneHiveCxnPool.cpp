@@ -305,6 +305,10 @@ void DruneHiveCxnPool::CloseIdleConnections()
         DestroyHS2Cxn(cxn);
     }
     m_idleHS2Cxns.clear();
+    if (m_isSessionCxnIdle)
+    {
+        DestroyHS2Cxn(m_sessionOpeningCxn);
+    }
 }
 
 void DruneHiveCxnPool::DiscardIdleConnections()
@@ -314,6 +318,10 @@ void DruneHiveCxnPool::DiscardIdleConnections()
         for (DruneTCLIServiceIf* cxn : m_idleHS2Cxns)
         {
             ShortenWaits(*cxn);
+        }
+        if (m_isSessionCxnIdle)
+        {
+            ShortenWaits(*m_sessionOpeningCxn);
         }
     }
     CloseIdleConnections();

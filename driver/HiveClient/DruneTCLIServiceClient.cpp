@@ -630,6 +630,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                             "The query time-out of %u s ended the wait for the reply to %s: %s",
                             in_context->m_queryTimeout, in_callName, e.what());
             isExpired = true;
+            m_sessionManager.NoteServerUnanswering();
         }
         catch (...)
         {
@@ -851,6 +852,7 @@ void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_fo
         m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
                         "The server did not answer within the socket time-out of %d s; no reconnect: %s",
                         m_settings->m_socketTimeout, in_cause.what());
+        m_sessionManager.NoteServerUnanswering();
         {
             Support::CriticalSectionLock lock(m_reconnectLock);
             m_cxnPool->Discard(std::move(m_backendCxn));

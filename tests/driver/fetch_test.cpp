@@ -587,11 +587,14 @@ TEST_F(FetchTest, InvalidSessionOnTheFirstFetchRunsTheStatementAgain)
     EXPECT_EQ(1u, Count("OpenSession"));
     EXPECT_EQ(3u, Count("ExecuteStatement"));
 
-    // Later, the rows already delivered cannot be taken back: reported.
+    // Later, the rows already delivered cannot be taken back: reported as
+    // the result lost with its session, a failure of the connection.
     m_context = Context("SELECT n FROM nums ORDER BY n", false);
     m_client->Execute(*m_context);
     AddFault("call=FetchResults,occurrence=2,kind=invalid-session");
-    EXPECT_EQ("DruneTCLIServiceClientStatusError", CatchKeyAndState([&]() { ReadAll(*m_context); }).m_key);
+    const auto raised = CatchKeyAndState([&]() { ReadAll(*m_context); });
+    EXPECT_EQ("DruneResultClosedByServerError", raised.m_key);
+    EXPECT_EQ("08S01", raised.m_state);
     EXPECT_EQ(Range(10), Numbers(m_read));
 }
 

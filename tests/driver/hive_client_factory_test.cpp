@@ -86,7 +86,9 @@ TEST_F(HiveClientFactoryTest, ClientsOfOneConnectionShareOneSession)
         EXPECT_EQ(0u, CountCalls("2:OpenSession"));
         EXPECT_EQ(1, dynamic_cast<FakeHS2Cxn&>(*m_factory.GetBackendCxnPool()->GetCurrentSessionCxn()).Id());
     }
-    EXPECT_EQ(2u, m_factory.GetBackendCxnPool()->GetIdleHS2CxnCount());
+    // The session's connection is kept apart for the session's calls.
+    EXPECT_EQ(1u, m_factory.GetBackendCxnPool()->GetIdleHS2CxnCount());
+    EXPECT_FALSE(m_factory.GetBackendCxnPool()->GetIdleSessionCxn().IsNull());
 }
 
 TEST_F(HiveClientFactoryTest, ResetClosesTheIdleSessionOnlyForHiveServer2)
@@ -162,8 +164,10 @@ TEST_F(HiveClientFactoryTest, AConnectOpensTheSessionOnAShortLivedClient)
     connection.EstablishInternal(0);
     EXPECT_EQ(1, connection.m_factory->m_clientsMade);
     EXPECT_EQ(1u, CountCalls("1:OpenSession"));
-    // The client is gone; its connection waits idle with the session.
-    EXPECT_EQ(1u, connection.m_factory->GetBackendCxnPool()->GetIdleHS2CxnCount());
+    // The client is gone; its connection waits with the session, kept for
+    // the session's calls.
+    EXPECT_EQ(0u, connection.m_factory->GetBackendCxnPool()->GetIdleHS2CxnCount());
+    EXPECT_EQ(1u, connection.m_factory->GetBackendCxnPool()->GetHS2CxnCount());
     EXPECT_TRUE(connection.GetSessionManager()->IsSessionOpen());
     // Disconnect ends the factory, its session manager and its pool.
     connection.Disconnect();

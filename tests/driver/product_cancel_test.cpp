@@ -1092,6 +1092,121 @@ INSTANTIATE_TEST_SUITE_P(Transports, ProductBoundedWaitTest, ::testing::Values(k
 INSTANTIATE_TEST_SUITE_P(Transports, ProductHeldCallTest, ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
+// How the first statement of a connection has a call cut short.
+struct Cut
+{
+    const char* name;
+    const char* held; // the server call held back (or dropped)
+    Bound bound;
+    bool isDropped;     // the server drops the connection instead of answering
+    bool isClose;       // the cut call is the close of the statement's result
+};
+
+class ProductSessionKeptTest : public ProductHeldCallTest
+{
+protected:
+    // The connection, its statement and the server go, for the next case.
+    void Disconnect()
+    {
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_statement));
+        m_statement = SQL_NULL_HSTMT;
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, m_connection));
+        m_connection = SQL_NULL_HDBC;
+        m_server.reset();
+    }
+
+    std::string SessionOnServer() const
+    {
+        const std::vector<FerrowTestServer::OpenSessionRecord> sessions = m_server->OpenSessions();
+        return 1 == sessions.size() ? sessions.front().session : "<" + std::to_string(sessions.size()) + " sessions>";
+    }
+};
+
+// The server closes a session with the connection that opened it (binary,
+// SASL and TLS): a statement whose call is cut short (SQLCancel of a held
+// fetch, metadata request or close, a query time-out, a dropped reply) gives
+// up its connection, never the session's. The statements after it run in the
+// same session, a SET made before the cut holds after it, and another
+// statement's result opened before the cut reads to its last row.
+TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOtherResults)
+{
+    constexpr int kOtherRows = 30000;
+    const Cut cuts[] = {
+        {"SQLCancel of a held fetch", "FetchResults", Bound::Cancel, false, false},
+        {"a query time-out of a held fetch", "FetchResults", Bound::QueryTimeOut, false, false},
+        {"SQLCancel of a held GetResultSetMetadata", "GetResultSetMetadata", Bound::Cancel, false, false},
+        {"a query time-out of a held GetResultSetMetadata", "GetResultSetMetadata", Bound::QueryTimeOut, false,
+         false},
+        {"SQLCancel of a held CloseOperation", "CloseOperation", Bound::Cancel, false, true},
+        {"a dropped FetchResults reply", "FetchResults", Bound::QueryTimeOut, true, false},
+    };
+    for (const Cut& cut : cuts)
+    {
+        SCOPED_TRACE(cut.name);
+        ConnectOver(GetParam(), {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+        ASSERT_FALSE(HasFatalFailure());
+        // The first statement of the connection, then another's result read
+        // in part.
+        EXPECT_EQ(std::vector<std::string>{"ferrow.kept|yes"}, RowsOf(m_statement, "SET ferrow.kept=yes"));
+        SQLHSTMT other = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+        const std::string counting = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                                     std::to_string(kOtherRows) + ") SELECT x FROM c";
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(other, Text(counting), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+        const std::string session = SessionOnServer();
+
+        if (cut.isDropped)
+        {
+            m_server->AddFault(FerrowTestServer::ParseFaultRule(
+                std::string("call=") + cut.held + ",occurrence=" + std::to_string(m_server->ArrivedCount(cut.held) + 1) +
+                ",kind=drop"));
+        }
+        else
+        {
+            HoldEvery(cut.held);
+        }
+        const HeldOutcome outcome =
+            RunHeld(m_statement, cut.bound, cut.held, [&cut](SQLHSTMT in_statement) {
+                const SQLRETURN ran = WithItsRows(in_statement, SQLExecDirect(in_statement, Name("SELECT 1 AS cut"),
+                                                                               SQL_NTS));
+                return cut.isClose && SQL_SUCCEEDED(ran) ? SQLFreeStmt(in_statement, SQL_CLOSE) : ran;
+            });
+        if (cut.isClose || cut.isDropped)
+        {
+            // A close ends at its bound as a success; a dropped reply is
+            // found again over a new connection.
+            EXPECT_TRUE(SQL_SUCCEEDED(outcome.result)) << outcome.diagnostic.m_state << " "
+                                                       << outcome.diagnostic.m_message;
+        }
+        else
+        {
+            EXPECT_EQ(SQL_ERROR, outcome.result);
+            EXPECT_EQ(StateFor(cut.bound), outcome.diagnostic.m_state) << outcome.diagnostic.m_message;
+        }
+        m_server->ClearFaults();
+
+        for (int round = 1; round <= 10; ++round)
+        {
+            EXPECT_EQ(std::vector<std::string>{std::to_string(round)},
+                      RowsOf(m_statement, "SELECT " + std::to_string(round) + " AS n"))
+                << "round " << round;
+        }
+        EXPECT_EQ(std::vector<std::string>{"ferrow.kept|yes"}, RowsOf(m_statement, "SET ferrow.kept"));
+        const std::vector<std::string> rest = ResultRows(other);
+        ASSERT_EQ(static_cast<std::size_t>(kOtherRows - 1), rest.size());
+        EXPECT_EQ(std::to_string(kOtherRows), rest.back());
+        EXPECT_EQ(session, SessionOnServer());
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+        Disconnect();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ProductSessionKeptTest, ::testing::Values(kBinary, kSasl, kTls, kHttp),
+                         [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
+
 // SQLPrepare describes the statement through the server before it runs;
 // statements of one and ten megabytes are described and run.
 TEST_F(ProductCancelTest, PreparesStatementsOfManyMegabytes)

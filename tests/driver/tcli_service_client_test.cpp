@@ -226,6 +226,8 @@ TEST_F(TCLIServiceClientTest, ACancelGoesOverAConnectionOfItsOwnThatReturnsToThe
     {
         auto client = NewClient();
         ScriptedCxn& held = HeldCxn(*client);
+        // It may have served the case before as the cancel's own.
+        held.m_cancelledOperations.clear();
         auto context = Context(*client, "SELECT 1", false);
         client->Execute(*context);
         const size_t before = m_factory->m_made.size();

@@ -118,6 +118,7 @@ public:
     void ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn);
     void ReleaseBackendCxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
 
+    // The session's connection goes too when no call holds it.
     void CloseIdleConnections();
     // Closes the idle connections after a time-out cut a reply short: none
     // waits for its peer as it closes (a TLS shutdown would wait for the

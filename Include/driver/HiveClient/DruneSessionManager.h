@@ -98,6 +98,12 @@ public:
     void NoteOperationLeftOpen() { m_isOperationLeftOpen = true; }
     bool IsOperationLeftOpen() const { return m_isOperationLeftOpen; }
 
+    // A reply did not come within a call's whole time-out: the server may
+    // have stopped answering, and the session's close at disconnect waits
+    // no longer than a short bound.
+    void NoteServerUnanswering() { m_isServerUnanswering = true; }
+    bool IsServerUnanswering() const { return m_isServerUnanswering; }
+
     // A new HiveServer1 connection: each server-side property as a "set"
     // statement (followed by clean unless DisableHS1QueryCleanup), then the
     // current database made the connection's. Server errors propagate.
@@ -145,6 +151,7 @@ private:
     bool m_isProtocolVersionSet;
     bool m_isReinitializeRequested;
     std::atomic<bool> m_isOperationLeftOpen{false};
+    std::atomic<bool> m_isServerUnanswering{false};
     bool m_isServerInfoRetrieved;
 };
 
