@@ -1,6 +1,8 @@
 #include "DecimalArithmetic.h"
 
 #include "DecimalValues.h"
+#include "IntegralArithmetic.h"
+#include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkTypes.h"
 #include "SqlEngine.h"
@@ -9,6 +11,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -193,7 +198,8 @@ enum class Kind
     Decimal,
     Integral,
     Double,
-    Other // a type that takes no part in decimal arithmetic
+    Text, // read as a DOUBLE in arithmetic, cast to the number's type in a comparison
+    Other // a type that takes no part in arithmetic
 };
 
 // An expression parsed and rendered: its text for SQLite and its type.
@@ -203,6 +209,8 @@ struct Node
     Kind kind = Kind::Unknown;
     // DECIMAL: its type; an integer: the DECIMAL it widens to.
     DecimalShape shape;
+    // An integer: its type, which the arithmetic keeps and wraps within.
+    Id::type integral = Id::INT_TYPE;
     // A number literal's text, its sign in; an integer literal widens to as
     // many digits as it has.
     std::string literal;
@@ -264,6 +272,48 @@ int IntegerDigits(Id::type id)
     }
 }
 
+// Where an integer type stands among the integers, narrowest first.
+int IntegralRank(Id::type id)
+{
+    switch (id)
+    {
+    case Id::TINYINT_TYPE:
+        return 0;
+    case Id::SMALLINT_TYPE:
+        return 1;
+    case Id::INT_TYPE:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+std::string IntegralName(Id::type id)
+{
+    switch (id)
+    {
+    case Id::TINYINT_TYPE:
+        return "TINYINT";
+    case Id::SMALLINT_TYPE:
+        return "SMALLINT";
+    case Id::INT_TYPE:
+        return "INT";
+    default:
+        return "BIGINT";
+    }
+}
+
+// An integer literal is an INT, a BIGINT past INT's range.
+Id::type IntegerLiteralId(std::string_view literal)
+{
+    std::int64_t value = 0;
+    const char* first = literal.data() + (!literal.empty() && literal[0] == '+' ? 1 : 0);
+    const auto read = std::from_chars(first, literal.data() + literal.size(), value);
+    const bool fitsInt = read.ec == std::errc() && value >= std::numeric_limits<std::int32_t>::min() &&
+                         value <= std::numeric_limits<std::int32_t>::max();
+    return fitsInt ? Id::INT_TYPE : Id::BIGINT_TYPE;
+}
+
 Node Typed(Node node, const SparkType& type)
 {
     switch (type.id)
@@ -278,10 +328,16 @@ Node Typed(Node node, const SparkType& type)
     case Id::BIGINT_TYPE:
         node.kind = Kind::Integral;
         node.shape = {IntegerDigits(type.id), 0};
+        node.integral = type.id;
         break;
     case Id::FLOAT_TYPE:
     case Id::DOUBLE_TYPE:
         node.kind = Kind::Double;
+        break;
+    case Id::STRING_TYPE:
+    case Id::CHAR_TYPE:
+    case Id::VARCHAR_TYPE:
+        node.kind = Kind::Text;
         break;
     default:
         node.kind = Kind::Other;
@@ -312,6 +368,7 @@ Node LiteralNode(std::string text, std::string literal)
         node.kind = Kind::Integral;
         node.integerLiteral = true;
         node.shape = {static_cast<int>(std::min<std::size_t>(significant, 38)), 0};
+        node.integral = IntegerLiteralId(node.literal);
         return node;
     }
     const std::optional<DecimalShape> shape = ParseDecimalShape(DecimalLiteralType(node.literal));
@@ -509,6 +566,26 @@ private:
         {
             return node;
         }
+        const std::string symbol = QuoteLiteral(std::string(1, operation.symbol));
+        if (either(Kind::Text))
+        {
+            // Spark reads a text operand of arithmetic as a DOUBLE.
+            node.text = CallText(kTypedArithmetic, {symbol, OperandText(left), OperandText(right), "'DOUBLE'"});
+            node.kind = Kind::Double;
+            node.rewritten = true;
+            return node;
+        }
+        if (left.kind == Kind::Integral && right.kind == Kind::Integral && operation.symbol != '/')
+        {
+            // The wider operand's type, wrapping within it.
+            node.integral = IntegralRank(left.integral) >= IntegralRank(right.integral) ? left.integral : right.integral;
+            node.text = CallText(kTypedArithmetic, {symbol, OperandText(left), OperandText(right),
+                                                    QuoteLiteral(IntegralName(node.integral))});
+            node.kind = Kind::Integral;
+            node.shape = {std::max(left.shape.precision, right.shape.precision), 0};
+            node.rewritten = true;
+            return node;
+        }
         if (either(Kind::Double) || (left.kind == Kind::Integral && right.kind == Kind::Integral))
         {
             const bool integral = !either(Kind::Double) && operation.symbol != '/';
@@ -550,6 +627,84 @@ private:
         return left;
     }
 
+    bool IsComparisonAt(std::size_t k, std::size_t to) const
+    {
+        if (k >= to || m_tokens[k].kind != TokenKind::Operator)
+        {
+            return false;
+        }
+        static const char* const kComparisons[] = {"=", "==", "!=", "<>", "<", "<=", ">", ">="};
+        const std::string text = TokenText(k);
+        return std::any_of(std::begin(kComparisons), std::end(kComparisons), [&](const char* c) { return text == c; });
+    }
+
+    // Whether token k binds an operand tighter than a comparison does, so
+    // that the operand beside it is no side of one.
+    bool BindsTighter(std::size_t k, std::size_t to) const
+    {
+        return k < to && m_tokens[k].kind == TokenKind::Operator && TokenText(k) != ";" && !IsComparisonAt(k, to);
+    }
+
+    // The text as CAST reads it to the number's type, as Spark casts text
+    // compared with a number.
+    static std::string TextAsNumber(const std::string& text, const Node& number)
+    {
+        const bool integral = number.kind == Kind::Integral;
+        const std::string target = integral ? IntegralName(number.integral) : "DOUBLE";
+        return "CAST(" + CallText(kCastToNumber, {text, QuoteLiteral(target)}) + " AS " +
+               (integral ? "INTEGER" : "REAL") + ")";
+    }
+
+    // An arithmetic expression, and when a comparison follows it, the
+    // comparison: a text side compared with an integer or a DOUBLE is read
+    // as that number's type. Not in an UPDATE's assignments, whose "=" sets.
+    std::optional<Node> Comparison(std::size_t& i, std::size_t to, const std::string& from, bool assigning)
+    {
+        const std::size_t start = i;
+        std::optional<Node> left = Chain(i, to, from);
+        if (!left || assigning || !IsComparisonAt(i, to) || (start > 0 && BindsTighter(start - 1, to)))
+        {
+            return left;
+        }
+        const std::size_t at = i;
+        std::size_t rightAt = at + 1;
+        std::optional<Node> right = Chain(rightAt, to, from);
+        if (!right || BindsTighter(rightAt, to))
+        {
+            return left;
+        }
+        Resolve(*left, from);
+        Resolve(*right, from);
+        const auto number = [](const Node& node) { return node.kind == Kind::Integral || node.kind == Kind::Double; };
+        std::string leftText = left->text;
+        std::string rightText = right->text;
+        Node node;
+        node.kind = Kind::Other;
+        if ((left->kind == Kind::Text && right->kind == Kind::Decimal) ||
+            (left->kind == Kind::Decimal && right->kind == Kind::Text))
+        {
+            // No DECIMAL holds every text: both sides are read as DOUBLEs.
+            Node asDouble;
+            asDouble.kind = Kind::Double;
+            leftText = TextAsNumber(left->kind == Kind::Decimal ? OperandText(*left) : leftText, asDouble);
+            rightText = TextAsNumber(right->kind == Kind::Decimal ? OperandText(*right) : rightText, asDouble);
+            node.rewritten = true;
+        }
+        else if (left->kind == Kind::Text && number(*right))
+        {
+            leftText = TextAsNumber(leftText, *right);
+            node.rewritten = true;
+        }
+        else if (right->kind == Kind::Text && number(*left))
+        {
+            rightText = TextAsNumber(rightText, *left);
+            node.rewritten = true;
+        }
+        node.text = leftText + Gap(at) + TokenText(at) + Gap(at + 1) + rightText;
+        i = rightAt;
+        return node;
+    }
+
     std::optional<Node> Unary(std::size_t& i, std::size_t to, const std::string& from)
     {
         if (i >= to || m_tokens[i].kind != TokenKind::Operator || (TokenText(i) != "-" && TokenText(i) != "+"))
@@ -571,6 +726,20 @@ private:
             return literal;
         }
         Resolve(*operand, from);
+        if (sign == "-" && (operand->kind == Kind::Integral || operand->kind == Kind::Text))
+        {
+            // Minus keeps an integer's type, wrapping (-(-128) of a TINYINT
+            // is -128); of text it is a DOUBLE.
+            const bool integral = operand->kind == Kind::Integral;
+            operand->text = CallText(kTypedArithmetic, {"'-'", "0", OperandText(*operand),
+                                                        QuoteLiteral(integral ? IntegralName(operand->integral)
+                                                                              : std::string("DOUBLE"))});
+            operand->kind = integral ? Kind::Integral : Kind::Double;
+            operand->rewritten = true;
+            operand->literal.clear();
+            operand->integerLiteral = false;
+            return operand;
+        }
         if (sign == "-" && operand->kind == Kind::Decimal)
         {
             operand->text = CallText(kDecimalOperation, {"'-'", "0", OperandText(*operand),
@@ -613,7 +782,7 @@ private:
         {
             Node node;
             node.text = TokenText(i);
-            node.kind = token.kind == TokenKind::String ? Kind::Other : Kind::Unknown;
+            node.kind = token.kind == TokenKind::String ? Kind::Text : Kind::Unknown;
             ++i;
             return node;
         }
@@ -730,6 +899,7 @@ private:
         {
             node.kind = Kind::Integral;
             node.shape = {20, 0};
+            node.integral = Id::BIGINT_TYPE;
             return node;
         }
         static const char* const kKeepOrWiden[] = {"SUM", "AVG", "MIN", "MAX", "ABS"};
@@ -742,6 +912,7 @@ private:
         Resolve(argument, from);
         node.kind = argument.kind;
         node.shape = argument.shape;
+        node.integral = argument.integral;
         if (argument.kind == Kind::Decimal && (upper == "SUM" || upper == "AVG"))
         {
             // Spark widens a SUM by ten whole digits, an AVG by four digits
@@ -757,8 +928,10 @@ private:
         else if (argument.kind == Kind::Integral && upper == "SUM")
         {
             node.shape = {20, 0};
+            node.integral = Id::BIGINT_TYPE;
         }
-        else if (argument.kind == Kind::Column || argument.kind == Kind::Other)
+        else if (argument.kind == Kind::Column || argument.kind == Kind::Other ||
+                 (argument.kind == Kind::Text && upper != "MIN" && upper != "MAX"))
         {
             node.kind = Kind::Unknown;
         }
@@ -948,8 +1121,14 @@ private:
         std::size_t pieces = 0;
         bool selectList = false;
         bool itemStart = false;
+        bool assigning = false;
         for (std::size_t i = first; i < to;)
         {
+            if (m_tokens[i].kind == TokenKind::Word)
+            {
+                const std::string upper = Upper(i);
+                assigning = upper == "SET" || (assigning && upper != "WHERE" && upper != "FROM" && upper != "RETURNING");
+            }
             if (i != first)
             {
                 rendered.text += Gap(i);
@@ -977,7 +1156,7 @@ private:
                 selectList = false;
             }
             const std::size_t start = i;
-            std::optional<Node> node = Chain(i, to, from);
+            std::optional<Node> node = Comparison(i, to, from, assigning);
             if (node)
             {
                 rendered.text += node->text;
@@ -1013,7 +1192,7 @@ private:
 // a FLOOR, a CEIL, a ROUND or a BROUND.
 bool MayHoldDecimalWork(const std::string& sql)
 {
-    if (sql.find_first_of("+-*/%") != std::string::npos)
+    if (sql.find_first_of("+-*/%=<>") != std::string::npos)
     {
         return true;
     }
@@ -1035,6 +1214,10 @@ std::string WithExactDecimals(sqlite3* db, const std::string& sql)
 
 std::string DecimalTypeTold(const std::string& upperName, const std::string& arguments)
 {
+    if (upperName == UpperText(kTypedArithmetic))
+    {
+        return TypedArithmeticType(arguments);
+    }
     static const char* const kNames[] = {kDecimalOperation, kDecimalCast,  kDecimalFloor,
                                          kDecimalCeil,      kDecimalRound, kDecimalBround};
     if (std::none_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return upperName == UpperText(name); }))

@@ -161,8 +161,12 @@ struct Accumulator
         Real
     };
     Mode mode;
+    // Integers only, and their sum past 64 bits: SUM answers it wrapped, as
+    // Spark's BIGINT sum does with ANSI mode off, and AVG from the total
+    // kept as a double, as Spark averages integers.
     bool overflow;
     std::int64_t integer;
+    double integerTotal;
     ExactDecimal decimal;
     double real;
     std::int64_t count;
@@ -214,6 +218,7 @@ void AddInteger(Accumulator& sum, std::int64_t value)
         return;
     }
     sum.mode = Accumulator::Mode::Integer;
+    sum.integerTotal += static_cast<double>(value);
     if (__builtin_add_overflow(sum.integer, value, &sum.integer))
     {
         sum.overflow = true;
@@ -306,11 +311,6 @@ const Accumulator* Finished(sqlite3_context* context)
         sqlite3_result_null(context);
         return nullptr;
     }
-    if (sum->overflow && sum->mode == Accumulator::Mode::Integer)
-    {
-        sqlite3_result_error(context, "integer overflow", -1);
-        return nullptr;
-    }
     return sum;
 }
 
@@ -384,7 +384,9 @@ void FinishAverage(sqlite3_context* context)
             return;
         }
     }
-    sqlite3_result_double(context, AccumulatedDouble(*sum) / static_cast<double>(sum->count));
+    const double total =
+        sum->mode == Accumulator::Mode::Integer && sum->overflow ? sum->integerTotal : AccumulatedDouble(*sum);
+    sqlite3_result_double(context, total / static_cast<double>(sum->count));
 }
 
 // spark_decimal(text): the literal's text, kept as text.

@@ -3,6 +3,7 @@
 #include "AggregateTypes.h"
 #include "DecimalArithmetic.h"
 #include "CharLengths.h"
+#include "IntegralArithmetic.h"
 #include "SparkCasts.h"
 #include "SparkCollections.h"
 #include "SparkColumnNames.h"
@@ -822,6 +823,7 @@ void SessionDatabase::ConnectIfStale()
     }
     RegisterSparkFunctions(connection->Handle(), &m_timeZone);
     RegisterSparkDecimals(connection->Handle());
+    RegisterIntegralArithmetic(connection->Handle());
     RegisterSparkCasts(connection->Handle(), &m_timeZone);
     RegisterSparkCollections(connection->Handle(), &m_timeZone);
     RegisterCharWrites(connection->Handle(), &m_loading);

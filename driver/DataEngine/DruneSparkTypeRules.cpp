@@ -193,6 +193,15 @@ SparkType SparkTypeOf(const Support::SqlTypeMetadata& in_type)
 
 SparkType ArithmeticResult(SparkArithmetic in_operation, const SparkType& in_left, const SparkType& in_right)
 {
+    // Spark reads text beside a number in arithmetic as a DOUBLE. The
+    // remainder's typing also serves the string functions, whose text
+    // operands keep the engine's rules.
+    const bool textAndNumber = ((SparkType::STRING == in_left.m_kind) && IsNumber(in_right)) ||
+                               (IsNumber(in_left) && (SparkType::STRING == in_right.m_kind));
+    if (textAndNumber && (SparkArithmetic::REMAINDER != in_operation))
+    {
+        return SparkType::Of(SparkType::DOUBLE);
+    }
     if (!IsNumber(in_left) || !IsNumber(in_right))
     {
         return SparkType::Of(SparkType::NONE);
@@ -206,18 +215,14 @@ SparkType ArithmeticResult(SparkArithmetic in_operation, const SparkType& in_lef
     {
         return SparkType::Of(SparkType::DOUBLE);
     }
-    // TINYINT and SMALLINT operands compute as an INT on the server (a
-    // literal beside them is one already): a narrower description would not
-    // hold the values it returns (32767 + 1, -128 * 2).
-    return WiderNonDecimal(WiderNonDecimal(in_left, in_right), SparkType::Integral(SQL_INTEGER));
+    // The wider operand's type, TINYINT + TINYINT a TINYINT: Spark wraps
+    // within it (ANSI mode off), so its values always fit the description.
+    return WiderNonDecimal(in_left, in_right);
 }
 
 SparkType NegationResult(const SparkType& in_operand)
 {
-    if (SparkType::INTEGRAL == in_operand.m_kind)
-    {
-        return WiderNonDecimal(in_operand, SparkType::Integral(SQL_INTEGER));
-    }
+    // Minus keeps its operand's type, -(-128) of a TINYINT wrapping to -128.
     return IsNumber(in_operand) ? in_operand : SparkType::Of(SparkType::NONE);
 }
 

@@ -7,7 +7,7 @@
 # those it refuses.
 if(FERROW_UNIXODBC_LIBRARY)
   foreach(program product_unixodbc product_unixodbc_keys product_statement_text product_bound_text
-                  product_names_and_filters product_oauth_flows)
+                  product_names_and_filters product_oauth_flows product_spark_types)
     ferrow_unixodbc_test(drune_${program}_tests ${CMAKE_CURRENT_SOURCE_DIR}/${program}_test.cpp)
     target_include_directories(drune_${program}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(drune_${program}_tests PRIVATE

@@ -90,10 +90,11 @@ TEST(SparkTypeRulesTest, ArithmeticKeepsIntegersExactAndTypesDecimalsAsTheServer
     const Case cases[] = {
         {SparkArithmetic::MULTIPLY, BIGINT, SMALLINT, "BIGINT"},
         {SparkArithmetic::ADD, INT, SMALLINT, "INT"},
-        // TINYINT and SMALLINT compute as an INT on the server.
-        {SparkArithmetic::SUBTRACT, SMALLINT, SparkType::Integral(SQL_TINYINT), "INT"},
-        {SparkArithmetic::MULTIPLY, SMALLINT, SMALLINT, "INT"},
-        {SparkArithmetic::ADD, SparkType::Integral(SQL_TINYINT), SparkType::Integral(SQL_TINYINT), "INT"},
+        // The wider operand's type, however narrow: Spark wraps within it.
+        {SparkArithmetic::SUBTRACT, SMALLINT, SparkType::Integral(SQL_TINYINT), "SMALLINT"},
+        {SparkArithmetic::MULTIPLY, SMALLINT, SMALLINT, "SMALLINT"},
+        {SparkArithmetic::ADD, SparkType::Integral(SQL_TINYINT), SparkType::Integral(SQL_TINYINT), "TINYINT"},
+        {SparkArithmetic::ADD, SparkType::Integral(SQL_TINYINT), INT, "INT"},
         {SparkArithmetic::REMAINDER, BIGINT, INT, "BIGINT"},
         // `/` of numbers other than DECIMALs is a DOUBLE.
         {SparkArithmetic::DIVIDE, BIGINT, INT, "DOUBLE"},
@@ -108,8 +109,10 @@ TEST(SparkTypeRulesTest, ArithmeticKeepsIntegersExactAndTypesDecimalsAsTheServer
         // Beyond 38 digits the fraction gives way, down to 6 places.
         {SparkArithmetic::MULTIPLY, SparkType::Decimal(38, 10), SparkType::Decimal(38, 10), "DECIMAL(38,6)"},
         {SparkArithmetic::ADD, SparkType::Decimal(38, 2), BIGINT, "DECIMAL(38,2)"},
+        // Text is read as a DOUBLE.
+        {SparkArithmetic::ADD, STRING, INT, "DOUBLE"},
+        {SparkArithmetic::MULTIPLY, SparkType::Decimal(10, 2), STRING, "DOUBLE"},
         // Not numbers: the engine's rules.
-        {SparkArithmetic::ADD, STRING, INT, "none"},
         {SparkArithmetic::ADD, TIMESTAMP, INT, "none"},
         {SparkArithmetic::ADD, BOOLEAN, INT, "none"},
     };
@@ -121,10 +124,10 @@ TEST(SparkTypeRulesTest, ArithmeticKeepsIntegersExactAndTypesDecimalsAsTheServer
     }
 }
 
-TEST(SparkTypeRulesTest, NegationWidensNarrowIntegersToAnInt)
+TEST(SparkTypeRulesTest, NegationKeepsItsOperandsType)
 {
-    EXPECT_EQ("INT", Text(NegationResult(SparkType::Integral(SQL_TINYINT))));
-    EXPECT_EQ("INT", Text(NegationResult(SMALLINT)));
+    EXPECT_EQ("TINYINT", Text(NegationResult(SparkType::Integral(SQL_TINYINT))));
+    EXPECT_EQ("SMALLINT", Text(NegationResult(SMALLINT)));
     EXPECT_EQ("BIGINT", Text(NegationResult(BIGINT)));
     EXPECT_EQ("DECIMAL(10,2)", Text(NegationResult(SparkType::Decimal(10, 2))));
     EXPECT_EQ("none", Text(NegationResult(STRING)));

@@ -327,7 +327,8 @@ TEST_P(RowSetFormTest, PagesThroughAResultLongerThanTheServersWindow)
     const auto op = Client().Run(session, "SELECT i, label, i * 2 AS twice FROM long_result");
     const hive::TTableSchema schema = Client().Metadata(op);
     ASSERT_EQ(schema.columns.size(), 3u);
-    EXPECT_EQ(schema.columns[2].typeDesc.types[0].primitiveEntry.type, TTypeId::INT_TYPE);
+    // BIGINT arithmetic is a BIGINT, whatever its first rows hold.
+    EXPECT_EQ(schema.columns[2].typeDesc.types[0].primitiveEntry.type, TTypeId::BIGINT_TYPE);
     ExpectPages(Client(), op, 4000,
                 {
                     {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 0, 4000, true},

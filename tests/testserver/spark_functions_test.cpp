@@ -632,7 +632,7 @@ namespace {
 // DECIMAL text compares as the number it spells (leading zeros, trailing
 // zeros, signs and a zero of either sign), text that is no number after
 // every number; SUM and AVG add such text exactly and keep SQLite's answers
-// for integers, doubles and integer overflow.
+// for integers and doubles; an integer SUM wraps past 64 bits.
 TEST(SparkDecimals, TextComparesAsNumbersAndAddsExactly)
 {
     const std::tuple<const char*, const char*, int> comparisons[] = {
@@ -661,7 +661,10 @@ TEST(SparkDecimals, TextComparesAsNumbersAndAddsExactly)
          "'6172839450617283945.0500000000'"},
         {"SELECT SUM(v) FROM (SELECT 1.5 AS v UNION ALL SELECT 2)", "3.5"},
         {"SELECT SUM(v) FROM (SELECT NULL AS v)", "NULL"},
-        {"SELECT SUM(v) FROM (SELECT 9223372036854775807 AS v UNION ALL SELECT 1)", "error: integer overflow"},
+        // Past 64 bits an integer sum wraps, as Spark's BIGINT sum does.
+        {"SELECT SUM(v) FROM (SELECT 9223372036854775807 AS v UNION ALL SELECT 1)", "-9223372036854775808"},
+        {"SELECT AVG(v) FROM (SELECT 9223372036854775807 AS v UNION ALL SELECT 9223372036854775807)",
+         "9.223372e+18"},
     };
     for (const auto& [sql, expected] : sums)
     {

@@ -56,6 +56,9 @@ protected:
         return {TypeText(schema.columns.at(0)), ColumnTexts(m_connection->Fetch(op, 10).results, 0)};
     }
 
+    // Runs a statement that gives no result the test reads.
+    void Statement(const std::string& statement) { m_connection->Run(m_session, statement); }
+
     // The SQLSTATE the server refuses the statement with.
     std::string RefusalState(const std::string& statement)
     {
@@ -199,6 +202,75 @@ TEST_F(TypedExpressionsTest, MapsRefuseWhatSparkRefuses)
     {
         EXPECT_EQ(RefusalState(c.first), c.second) << c.first;
     }
+}
+
+} // namespace
+} // namespace FerrowTestServerTesting
+
+namespace FerrowTestServerTesting {
+namespace {
+
+// Integer arithmetic as Spark 3.5 types and computes it with ANSI mode off
+// (its default): the wider operand's type, wrapping within it; unary minus
+// keeps its operand's type; a text operand makes arithmetic DOUBLE; text
+// compared with a number is cast to the number's type; a BIGINT SUM wraps.
+// The expected answers are Spark's, for the query run, its LIMIT 0 form and
+// a derived table of it.
+TEST_F(TypedExpressionsTest, IntegerArithmeticKeepsTheWiderTypeAndWraps)
+{
+    Statement("CREATE TABLE limits (ti TINYINT, si SMALLINT, i INT, b BIGINT, s STRING)");
+    Statement("INSERT INTO limits VALUES (-128, 32767, 2147483647, 9223372036854775807, '1.5')");
+    struct Case
+    {
+        const char* expression;
+        const char* type;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"-ti", "TINYINT_TYPE", "-128"},
+        {"ti + ti", "TINYINT_TYPE", "0"},
+        {"ti - 1", "INT_TYPE", "-129"},
+        {"si + si", "SMALLINT_TYPE", "-2"},
+        {"-si", "SMALLINT_TYPE", "-32767"},
+        {"si * ti", "SMALLINT_TYPE", "128"},
+        {"i + 1", "INT_TYPE", "-2147483648"},
+        {"i * 2", "INT_TYPE", "-2"},
+        {"2147483647 + 1", "INT_TYPE", "-2147483648"},
+        {"i % 10", "INT_TYPE", "7"},
+        {"i + b", "BIGINT_TYPE", "-9223372034707292162"},
+        {"b + 1", "BIGINT_TYPE", "-9223372036854775808"},
+        {"CAST(9223372036854775807 AS BIGINT) + 1", "BIGINT_TYPE", "-9223372036854775808"},
+        {"10000000000 * 2", "BIGINT_TYPE", "20000000000"},
+        {"i / 2", "DOUBLE_TYPE", "1073741823.500000"},
+        {"'1' + 1", "DOUBLE_TYPE", "2.000000"},
+        {"s + i", "DOUBLE_TYPE", "2147483648.500000"},
+        {"'x' + 1", "DOUBLE_TYPE", "NULL"},
+        {"typeof(ti + ti)", "STRING_TYPE", "tinyint"},
+        {"typeof(i + 1)", "STRING_TYPE", "int"},
+    };
+    for (const Case& one : cases)
+    {
+        const std::string query = std::string("SELECT ") + one.expression + " AS c FROM limits";
+        const std::vector<std::string> values{one.value};
+        EXPECT_EQ(Run(query), std::make_pair(std::string(one.type), values)) << query;
+        EXPECT_EQ(Run("SELECT * FROM (" + query + ") LIMIT_ZERO LIMIT 0").first, one.type) << query;
+        EXPECT_EQ(Run("SELECT x.c AS e FROM (" + query + ") x"), std::make_pair(std::string(one.type), values))
+            << query;
+    }
+    // Text beside a number is read as the number's type: '1.5' as the INT 1.
+    const std::pair<const char*, const char*> comparisons[] = {
+        {"1 = '1.5'", "1"}, {"'1.5' = 1", "1"}, {"i = '2147483647.9'", "1"}, {"ti < '-127.5'", "1"},
+        {"1.5 = '1.5'", "1"}, {"s = 1", "1"}, {"s = 1.5", "1"}, {"s = '1.50'", "0"},
+    };
+    for (const auto& [condition, count] : comparisons)
+    {
+        const std::string query = std::string("SELECT COUNT(*) FROM limits WHERE ") + condition;
+        EXPECT_EQ(Run(query).second, std::vector<std::string>{count}) << query;
+    }
+    Statement("CREATE TABLE sums (b BIGINT)");
+    Statement("INSERT INTO sums VALUES (9223372036854775807), (1)");
+    EXPECT_EQ(Run("SELECT SUM(b) FROM sums"),
+              std::make_pair(std::string("BIGINT_TYPE"), std::vector<std::string>{"-9223372036854775808"}));
 }
 
 } // namespace

@@ -87,6 +87,25 @@ bool IsIntervalByNumber(AELookupTableCode in_code, const SqlTypeMetadata& in_lef
     return (in_left.IsIntervalType() && isNumberOrBit(in_right)) || (in_right.IsIntervalType() && isNumberOrBit(in_left));
 }
 
+// The type an operand of arithmetic takes part with: a marker described by
+// a TINYINT or SMALLINT beside it as an INT, since the value an application
+// binds to it reaches the computation as an INT (SQL_C_LONG's type, and the
+// integer literal it is written as); the description of the result then
+// holds what the execution returns.
+AutoPtr<SqlTypeMetadata> ArithmeticOperandType(AEValueExpr& in_operand, AELookupTableCode in_code)
+{
+    const SqlTypeMetadata& type = *in_operand.GetReadOnlyMetadata();
+    const bool arithmetic = (AE_LTC_ADD == in_code) || (AE_LTC_SUBTRACT == in_code) ||
+                            (AE_LTC_MULTIPLY == in_code) || (AE_LTC_DIVIDE == in_code);
+    const bool narrow = (SQL_TINYINT == type.GetSqlType()) || (SQL_SMALLINT == type.GetSqlType());
+    if (!arithmetic || !narrow || (AE_NT_VX_PARAMETER != in_operand.GetNodeType()))
+    {
+        return type.Clone();
+    }
+    return Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
+        SQL_INTEGER, type.IsUnsigned(), Support::TDW_BUFFER_OWNED);
+}
+
 } // namespace
 
 AutoPtr<SqlTypeMetadata> DSIICoerceType(ICoercionHandler* in_handler, const SqlTypeMetadata& in_left,
@@ -156,8 +175,9 @@ void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
     AutoPtr<SqlTypeMetadata> driverType;
     if (!left->IsNullValue() && !right->IsNullValue())
     {
-        driverType = DSIICoerceType(m_coercionHandler, *left->GetReadOnlyMetadata(), *right->GetReadOnlyMetadata(),
-                                    left->GetColumnSize(), right->GetColumnSize(), in_code);
+        driverType = DSIICoerceType(m_coercionHandler, *ArithmeticOperandType(*left, in_code),
+                                    *ArithmeticOperandType(*right, in_code), left->GetColumnSize(),
+                                    right->GetColumnSize(), in_code);
     }
     UpdateLiteralMetadata(in_code, driverType.Get());
     const SqlTypeMetadata* leftType = left->GetReadOnlyMetadata();
