@@ -28,7 +28,7 @@ const char* const DIAGNOSTIC_FUNCTIONS[] = {"SQLGetDiagField", "SQLGetDiagRec", 
 // Room for the first capture of the truncation test: the driver manager's
 // frames lie a few frames above the driver's entry point, so one capture
 // mostly suffices whatever the application's depth.
-const int FIRST_STACK_ROOM = 32;
+const int FIRST_STACK_ROOM = 12;
 const int INITIAL_STACK_ROOM = 256;
 
 // The message prefix each driver manager writes on its own records: a driver
