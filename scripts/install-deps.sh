@@ -15,7 +15,7 @@ packages=(
   libboost-dev unixodbc-dev
   libboost-regex-dev  # the server configuration's patterns (Perl syntax)
   libexpat1-dev  # the XML error-message files
-  unixodbc odbcinst libiodbc2  # driver managers for the detection tests (libiodbc2-dev conflicts with unixodbc-dev)
+  unixodbc odbcinst libiodbc2 iodbc  # driver managers for the detection tests, iODBC's iodbctest (libiodbc2-dev conflicts with unixodbc-dev)
   python3-pyodbc  # a real client of the driver through unixODBC
   python3-pandas  # tests: pandas' read_sql over a pyodbc connection (tests/driver/product_clients)
   # more real clients, each driven as its users write code (tests/driver/product_clients)

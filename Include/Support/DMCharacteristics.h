@@ -87,7 +87,8 @@ public:
 
     /// Whether the diagnostic call being served comes from inside another API
     /// function of the driver manager (so its message must be cut to fit the
-    /// driver manager's own buffer). Walks the calling thread's stack anew.
+    /// driver manager's own buffer). Looks at the calling thread's stack anew,
+    /// only as far as the driver manager's frames that called the driver.
     bool NeedsDiagMessageTruncWorkaround() const;
 
     /// The driver manager in the process, or null.
@@ -105,6 +106,11 @@ public:
     /// driver-manager library and differs from the one probed last. Returns
     /// whether the state now holds a result. The flags are not used.
     static bool CheckAddress(void* in_address, int in_flags, CheckAddressState& io_state);
+
+    /// A driver manager compiled into the program or a library on the stack
+    /// (iodbctest), recognised by its own message prefix in the read-only
+    /// data of the images that called the driver; null when none holds one.
+    static AutoPtr<DMInfo> DetectBuiltInDriverManager(const std::vector<void*>& in_frames);
 
     /// Whether an image path looks like a driver-manager library (libodbc.so.2,
     /// libiodbc.so.2, libodbc.2.dylib, ...): not the installer libraries, nor a

@@ -306,6 +306,16 @@ void Driver::WriteStartupLines()
     const Support::DMCharacteristics* manager = SingletonWrapperT<Support::DMCharacteristics>::GetInstance();
     WriteStartupLine("Detected Driver Manager: " + manager->GetDriverManagerName() + ", " +
                      manager->GetDriverManagerVersion());
+    if ((Support::DRIVERMANAGER_UNKNOWN == manager->GetDriverManagerName()) && (nullptr != m_log))
+    {
+        // Wide text read in the wrong encoding garbles every connection
+        // string and message: say what was assumed and how to change it.
+        m_log->LogWarning(LOG_NAMESPACE, LOG_CLASS, "Initialize",
+                          "No driver manager was recognised; its wide text (SQLWCHAR) is taken as %s. "
+                          "If connections are refused or texts arrive garbled, set DriverManagerEncoding "
+                          "(UTF-32 for iODBC, UTF-16 for unixODBC) in the driver configuration file.",
+                          EncodingName(Support::tavro_wstring::s_driverManagerEncoding.load()).c_str());
+    }
     const Support::Platform* platform = Support::Platform::s_platform;
     const std::string locale = (nullptr == platform) ? std::string() : platform->GetLocaleName().GetAsUTF8();
     WriteStartupLine("Locale name: " + locale);

@@ -3,11 +3,11 @@
 #include "Support/DMCharacteristics.h"
 #include "Support/NameCase.h"
 
-#include "Support/tavro_wstring.h"
 #include "Tools/trace.h"
 
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 #include <strings.h>
 
 #include <cinttypes>
@@ -22,14 +22,28 @@ namespace Support
 namespace
 {
 
-// A driver-manager library: "odbc" directly followed by the shared-library
-// suffix, with optional version numbers on either side of it.
-const char DM_LIBRARY_PATTERN[] = "odbc\\.(?:\\d+\\.)*(?:dylib|so|a)(?:\\.\\d+)*";
-
 // The driver manager's diagnostic functions, tried in this order.
 const char* const DIAGNOSTIC_FUNCTIONS[] = {"SQLGetDiagField", "SQLGetDiagRec", "SQLError"};
 
+// Room for the first capture of the truncation test: the driver manager's
+// frames lie a few frames above the driver's entry point, so one capture
+// mostly suffices whatever the application's depth.
+const int FIRST_STACK_ROOM = 12;
 const int INITIAL_STACK_ROOM = 256;
+
+// The message prefix each driver manager writes on its own records: a driver
+// manager compiled into the program (iodbctest) exports none of its marker
+// symbols, but its texts are in its image.
+struct MessagePrefixMarker
+{
+    const std::string& m_name;
+    const char* m_prefix;
+};
+
+const MessagePrefixMarker MESSAGE_PREFIX_MARKERS[] = {
+    {IODBC_NAME, "[iODBC][Driver Manager]"},
+    {UNIXODBC_NAME, "[unixODBC][Driver Manager]"},
+};
 
 // How each driver manager passes wide text and where its installer library is.
 struct DMConventions
@@ -60,29 +74,203 @@ private:
     void* m_handle;
 };
 
-// The return addresses of the calling thread's stack, innermost first, all of
-// them however deep the stack is.
-std::vector<void*> CaptureStack()
+// The return addresses of the calling thread's stack, innermost first,
+// captured only as deep as asked: a capture walks as many frames as it has
+// room for, so a walk that stops early does not pay for the frames beyond.
+class StackFrames
 {
-    std::vector<void*> frames(INITIAL_STACK_ROOM);
+public:
+    explicit StackFrames(int in_firstRoom) : m_firstRoom(in_firstRoom) {}
+
+    /// The frame at the index, or null past the bottom of the stack.
+    void* At(size_t in_index)
+    {
+        while (in_index >= m_count && !m_isWhole)
+        {
+            Capture(m_frames.empty() ? static_cast<size_t>(m_firstRoom) : 2 * m_frames.size());
+        }
+        return (in_index < m_count) ? m_frames[in_index] : nullptr;
+    }
+
+    /// All of them, however deep the stack is.
+    const std::vector<void*>& Whole()
+    {
+        while (!m_isWhole)
+        {
+            Capture(m_frames.empty() ? static_cast<size_t>(m_firstRoom) : 2 * m_frames.size());
+        }
+        return m_frames;
+    }
+
+private:
+    void Capture(size_t in_room)
+    {
+        m_frames.resize(in_room);
+        m_count = static_cast<size_t>(backtrace(m_frames.data(), static_cast<int>(in_room)));
+        m_isWhole = m_count < in_room;
+        if (m_isWhole)
+        {
+            m_frames.resize(m_count);
+        }
+    }
+
+    int m_firstRoom;
+    std::vector<void*> m_frames;
+    size_t m_count = 0;
+    bool m_isWhole = false;
+};
+
+char LowerAscii(char in_char)
+{
+    return (in_char >= 'A' && in_char <= 'Z') ? static_cast<char>(in_char - 'A' + 'a') : in_char;
+}
+
+// Whether the text at in_position begins with the lower-case ASCII word,
+// ignoring ASCII case.
+bool StartsWithNoCase(const std::string& in_text, size_t in_position, const char* in_word)
+{
+    for (size_t i = 0; '\0' != in_word[i]; ++i)
+    {
+        if (in_position + i >= in_text.size() || LowerAscii(in_text[in_position + i]) != in_word[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsAsciiDigit(char in_char)
+{
+    return in_char >= '0' && in_char <= '9';
+}
+
+// Whether a driver-manager library's suffix follows "odbc" at in_position:
+// ".", version numbers each followed by ".", then "dylib", "so" or "a"
+// (version numbers after it may follow and change nothing).
+bool HasLibrarySuffixAt(const std::string& in_path, size_t in_position)
+{
+    size_t position = in_position;
+    if (position >= in_path.size() || '.' != in_path[position])
+    {
+        return false;
+    }
+    ++position;
     for (;;)
     {
-        const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
-        if (static_cast<size_t>(count) < frames.size())
+        if (StartsWithNoCase(in_path, position, "dylib") || StartsWithNoCase(in_path, position, "so") ||
+            StartsWithNoCase(in_path, position, "a"))
         {
-            frames.resize(static_cast<size_t>(count));
-            return frames;
+            return true;
         }
-        frames.resize(2 * frames.size());
+        size_t digitsEnd = position;
+        while (digitsEnd < in_path.size() && IsAsciiDigit(in_path[digitsEnd]))
+        {
+            ++digitsEnd;
+        }
+        if (digitsEnd == position || digitsEnd >= in_path.size() || '.' != in_path[digitsEnd])
+        {
+            return false;
+        }
+        position = digitsEnd + 1;
     }
 }
 
-bool ContainsCaseInsensitive(const std::string& in_text, const char* in_pattern)
+bool ContainsNoCase(const std::string& in_text, const char* in_word)
 {
-    int32_t start = 0;
-    int32_t length = 0;
-    return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), ENC_UTF_8)
-        .RegexMatch(tavro_wstring(in_pattern), start, length, TAVRO_REGEX_CASE_INSENSITIVE);
+    const size_t length = std::strlen(in_word);
+    for (size_t position = 0; position + length <= in_text.size(); ++position)
+    {
+        if (0 == AsciiCompareNoCaseN(in_text.c_str() + position, in_word, length))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The loaded image that holds a code address: its start, its end and its
+// path ("" for the main program).
+struct ImageSpan
+{
+    const char* m_start = nullptr;
+    const char* m_end = nullptr;
+    const char* m_path = nullptr;
+
+    bool Holds(const void* in_address) const
+    {
+        const char* address = static_cast<const char*>(in_address);
+        return (address >= m_start) && (address < m_end);
+    }
+};
+
+// Finds the image without searching its symbols, which dladdr does.
+bool FindImage(void* in_address, ImageSpan& out_image)
+{
+    dl_find_object found;
+    if (0 != _dl_find_object(in_address, &found) || nullptr == found.dlfo_link_map)
+    {
+        return false;
+    }
+    out_image.m_start = static_cast<const char*>(found.dlfo_map_start);
+    out_image.m_end = static_cast<const char*>(found.dlfo_map_end);
+    out_image.m_path = found.dlfo_link_map->l_name;
+    return true;
+}
+
+// The read-only loaded segments of the image holding the address, searched
+// for one text.
+struct TextSearch
+{
+    const void* m_address;
+    const char* m_text;
+    bool m_isImageFound;
+    bool m_isTextFound;
+};
+
+bool SegmentHoldsAddress(const dl_phdr_info& in_info, const void* in_address)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(in_address);
+    for (ElfW(Half) i = 0; i < in_info.dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& segment = in_info.dlpi_phdr[i];
+        const uintptr_t start = in_info.dlpi_addr + segment.p_vaddr;
+        if (PT_LOAD == segment.p_type && address >= start && address < start + segment.p_memsz)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int SearchImageText(dl_phdr_info* in_info, size_t, void* io_search)
+{
+    TextSearch& search = *static_cast<TextSearch*>(io_search);
+    if (!SegmentHoldsAddress(*in_info, search.m_address))
+    {
+        return 0;
+    }
+    search.m_isImageFound = true;
+    const size_t length = std::strlen(search.m_text);
+    for (ElfW(Half) i = 0; i < in_info->dlpi_phnum && !search.m_isTextFound; ++i)
+    {
+        const ElfW(Phdr)& segment = in_info->dlpi_phdr[i];
+        // Texts lie in the read-only data; what the file does not fill is
+        // zeroed memory with no text in it.
+        if (PT_LOAD != segment.p_type || 0 == (segment.p_flags & PF_R) || 0 != (segment.p_flags & PF_W))
+        {
+            continue;
+        }
+        const void* start = reinterpret_cast<const void*>(in_info->dlpi_addr + segment.p_vaddr);
+        search.m_isTextFound = nullptr != memmem(start, segment.p_filesz, search.m_text, length);
+    }
+    return 1;
+}
+
+bool ImageHoldsText(const void* in_address, const char* in_text)
+{
+    TextSearch search{in_address, in_text, false, false};
+    dl_iterate_phdr(&SearchImageText, &search);
+    return search.m_isTextFound;
 }
 
 AutoPtr<DMCharacteristics::DMInfo> Found(const std::string& in_name, const std::string& in_version, const char* in_marker)
@@ -150,7 +338,17 @@ AutoPtr<DMCharacteristics::DMInfo> DMCharacteristics::CheckLibrary(const std::st
 
 bool DMCharacteristics::MatchDMLib(const std::string& in_path)
 {
-    return ContainsCaseInsensitive(in_path, DM_LIBRARY_PATTERN);
+    // "odbc" directly followed by the shared-library suffix, anywhere in the
+    // path, in any ASCII case. Written out rather than as a regular
+    // expression: the diagnostic functions match every image on their path.
+    for (size_t position = 0; position + 4 <= in_path.size(); ++position)
+    {
+        if (StartsWithNoCase(in_path, position, "odbc") && HasLibrarySuffixAt(in_path, position + 4))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DMCharacteristics::CheckAddress(void* in_address, int in_flags, CheckAddressState& io_state)
@@ -195,7 +393,8 @@ AutoPtr<DMCharacteristics::DMInfo> DMCharacteristics::DetectDriverManager()
 
     // One the application loaded itself with local symbols is on the stack:
     // it called into the driver that is now being set up.
-    const std::vector<void*> frames = CaptureStack();
+    StackFrames stack(INITIAL_STACK_ROOM);
+    const std::vector<void*>& frames = stack.Whole();
     TAVRO_TSTACK(3);
     CheckAddressState state;
     for (size_t index = 0; index < frames.size(); ++index)
@@ -206,7 +405,44 @@ AutoPtr<DMCharacteristics::DMInfo> DMCharacteristics::DetectDriverManager()
             return AutoPtr<DMInfo>(state.m_result.Detach());
         }
     }
+    AutoPtr<DMInfo> builtIn = DetectBuiltInDriverManager(frames);
+    if (!builtIn.IsNull())
+    {
+        return builtIn;
+    }
     TAVRO_TRACE(4, "All attempts to detect DM failed.");
+    return AutoPtr<DMInfo>();
+}
+
+AutoPtr<DMCharacteristics::DMInfo> DMCharacteristics::DetectBuiltInDriverManager(const std::vector<void*>& in_frames)
+{
+    // The images that called into this one, innermost first: the driver
+    // manager is the first of them, unless a cursor library or a proxy sits
+    // between. This image's own texts are never taken for a driver manager's.
+    ImageSpan own;
+    const bool isOwnKnown = FindImage(reinterpret_cast<void*>(&DMCharacteristics::DetectBuiltInDriverManager), own);
+    ImageSpan last;
+    for (void* frame : in_frames)
+    {
+        if ((isOwnKnown && own.Holds(frame)) || last.Holds(frame))
+        {
+            continue;
+        }
+        if (!FindImage(frame, last))
+        {
+            last = ImageSpan();
+            continue;
+        }
+        for (const MessagePrefixMarker& marker : MESSAGE_PREFIX_MARKERS)
+        {
+            if (ImageHoldsText(frame, marker.m_prefix))
+            {
+                TAVRO_TRACE(4, "DM: %s; its messages are in %s.", marker.m_name.c_str(),
+                            ('\0' == *last.m_path) ? "the program" : last.m_path);
+                return AutoPtr<DMInfo>(new DMInfo(marker.m_name, VERSION_UNKNOWN));
+            }
+        }
+    }
     return AutoPtr<DMInfo>();
 }
 
@@ -254,7 +490,7 @@ int DMCharacteristics::DoNeedsDiagMessageTruncWorkaround(const std::string& in_s
     }
     for (const char* diagnosticFunction : DIAGNOSTIC_FUNCTIONS)
     {
-        if (ContainsCaseInsensitive(in_symbolName, diagnosticFunction))
+        if (ContainsNoCase(in_symbolName, diagnosticFunction))
         {
             return 1;
         }
@@ -264,28 +500,51 @@ int DMCharacteristics::DoNeedsDiagMessageTruncWorkaround(const std::string& in_s
 
 bool DMCharacteristics::NeedsDiagMessageTruncWorkaround() const
 {
-    const std::vector<void*> frames = CaptureStack();
-    // Consecutive frames mostly lie in one image: match its path once.
-    const char* lastImage = nullptr;
-    bool lastImageIsDM = false;
-    for (void* frame : frames)
+    // The driver manager's frames that called the driver, from the innermost
+    // up to where the application entered it, tell who asked: an API function
+    // other than a diagnostic one collects records for itself. Frames beyond
+    // them are never captured nor resolved, so the answer costs the same at
+    // any depth of the application's stack.
+    StackFrames stack(FIRST_STACK_ROOM);
+    ImageSpan image;
+    bool isImageDM = false;
+    bool isInDM = false;
+    for (size_t index = 0;; ++index)
     {
-        Dl_info image;
-        if (0 == dladdr(frame, &image) || !image.dli_fname)
+        void* frame = stack.At(index);
+        if (nullptr == frame)
         {
+            return false;
+        }
+        if (!image.Holds(frame))
+        {
+            if (FindImage(frame, image))
+            {
+                isImageDM = (nullptr != image.m_path) && MatchDMLib(image.m_path);
+            }
+            else
+            {
+                image = ImageSpan();
+                isImageDM = false;
+            }
+        }
+        if (!isImageDM)
+        {
+            if (isInDM)
+            {
+                // Back in the application: its call was a diagnostic one.
+                return false;
+            }
             continue;
         }
-        if (image.dli_fname != lastImage)
-        {
-            lastImage = image.dli_fname;
-            lastImageIsDM = MatchDMLib(image.dli_fname);
-        }
-        if (lastImageIsDM && image.dli_sname && 0 == DoNeedsDiagMessageTruncWorkaround(image.dli_sname))
+        isInDM = true;
+        Dl_info symbol;
+        if (0 != dladdr(frame, &symbol) && nullptr != symbol.dli_sname &&
+            0 == DoNeedsDiagMessageTruncWorkaround(symbol.dli_sname))
         {
             return true;
         }
     }
-    return false;
 }
 
 } // namespace Support

@@ -149,6 +149,20 @@ TEST_F(DriverLifeTest, NoStartUpLinesAtWarningLevel)
     EXPECT_EQ(SQL_SUCCESS, FreeEnvironment(environment));
 }
 
+TEST_F(DriverLifeTest, AnUnrecognisedDriverManagerIsLoggedWithTheKeyThatSetsItsEncoding)
+{
+    // Called straight, with no driver manager in the process.
+    m_log.SetLogLevel(LOG_WARNING);
+    void* environment = nullptr;
+    ASSERT_EQ(SQL_SUCCESS, AllocateEnvironment(&environment));
+    const std::vector<std::string> warnings = LogTexts(STARTUP_WHERE, "LogWarning");
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::string::npos, warnings[0].find("No driver manager was recognised")) << warnings[0];
+    EXPECT_NE(std::string::npos, warnings[0].find("taken as UTF-16LE")) << warnings[0];
+    EXPECT_NE(std::string::npos, warnings[0].find("DriverManagerEncoding")) << warnings[0];
+    EXPECT_EQ(SQL_SUCCESS, FreeEnvironment(environment));
+}
+
 TEST_F(DriverLifeTest, EachDriverStartsThePoolAndUsesSecurityOnceAndGivesThemBack)
 {
     // Held here, the shared singletons outlive each driver, so what a

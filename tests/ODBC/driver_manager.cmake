@@ -19,7 +19,8 @@ endfunction()
 # ferrow_unixodbc_test(NAME SOURCE [THREADS]): such a program on unixODBC.
 function(ferrow_unixodbc_test name source)
   ferrow_test_program(${name} ${source} ${ARGN} LIBS ${FERROW_UNIXODBC_LIBRARY})
-  set(properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  # 77: a crash of the driver manager's own that the test can tell apart.
+  set(properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" SKIP_RETURN_CODE 77)
   ferrow_test_labels(labels ${name})
   if(labels)
     list(APPEND properties LABELS ${labels})

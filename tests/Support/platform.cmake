@@ -112,4 +112,12 @@ if(FERROW_ODBC_INCLUDE_DIR AND (FERROW_UNIXODBC_LIBRARY OR FERROW_IODBC_LIBRARY)
     target_link_libraries(support_dm_iodbc_linked PRIVATE ${FERROW_IODBC_LIBRARY})
     ferrow_dm_probe(support_dm_iodbc_dlopen libiodbc.so.2 0 iodbc_version iODBC libiodbcinst.so.2 3)
   endif()
+  # iODBC's iodbctest has the driver manager compiled in and exports none of
+  # its symbols.
+  find_program(FERROW_IODBCTEST iodbctest)
+  if(FERROW_IODBCTEST)
+    add_test(NAME support_dm_iodbctest
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dm/probe_iodbctest.sh ${FERROW_IODBCTEST}
+                     $<TARGET_FILE:ferrowdmprobe>)
+  endif()
 endif()

@@ -90,6 +90,13 @@ TEST(DMCharacteristicsTest, DriverManagerLibraryNames)
         {"/usr/local/lib/libodbc.2.dylib", true},
         {"/opt/lib/libodbc.a", true},
         {"/OPT/LIB/LIBODBC.SO.2", true},
+        {"/opt/lib/libodbc.2.3.so", true},
+        {"/opt/lib/libiodbc.3.52.9.dylib", true},
+        {"/opt/odbc.a/libdriver.so", true},
+        {"/opt/lib/libodbc.2.x.so", false},
+        {"/opt/lib/libodbc.", false},
+        {"/opt/lib/libodbc.12", false},
+        {"/opt/lib/libodbc..so", false},
         {"/usr/lib/x86_64-linux-gnu/libodbcinst.so.2", false},
         {"/usr/lib/x86_64-linux-gnu/libiodbcinst.so.2", false},
         {"/usr/lib/x86_64-linux-gnu/libodbccr.so.2", false},
@@ -237,5 +244,41 @@ TEST(DMCharacteristicsTest, DiagnosticWorkaroundIgnoresLibrariesOutsideThePatter
     const DMCharacteristics dm;
     bool answer = true;
     notADriverManager.CallThroughExecute(false, [&] { answer = dm.NeedsDiagMessageTruncWorkaround(); });
+    EXPECT_FALSE(answer);
+}
+
+TEST(DMCharacteristicsTest, DiagnosticWorkaroundAnswersAlikeAtAnyDepthOfTheApplicationsStack)
+{
+    const FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    const DMCharacteristics dm;
+    for (const int depth : {0, 500, 5000})
+    {
+        bool harvested = false;
+        bool read = true;
+        // The application's own frames lie beyond the driver manager's.
+        Deep(depth, [&] {
+            dmLibrary.CallThroughExecute(true, [&] { harvested = dm.NeedsDiagMessageTruncWorkaround(); });
+            dmLibrary.CallThrough("SQLGetDiagRecW", [&] { read = dm.NeedsDiagMessageTruncWorkaround(); });
+        });
+        EXPECT_TRUE(harvested) << depth;
+        EXPECT_FALSE(read) << depth;
+
+        // Many frames of the driver's own between it and the driver manager.
+        harvested = false;
+        dmLibrary.CallThroughExecute(false, [&] { Deep(depth, [&] { harvested = dm.NeedsDiagMessageTruncWorkaround(); }); });
+        EXPECT_TRUE(harvested) << depth;
+    }
+}
+
+TEST(DMCharacteristicsTest, DiagnosticWorkaroundIsDecidedByTheDriverManagerCallThatReachedTheDriver)
+{
+    // The application reads a record itself from inside a callback of an
+    // outer driver-manager call: its read needs no cut.
+    const FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    const DMCharacteristics dm;
+    bool answer = true;
+    dmLibrary.CallThroughExecute(false, [&] {
+        dmLibrary.CallThrough("SQLGetDiagRecW", [&] { answer = dm.NeedsDiagMessageTruncWorkaround(); });
+    });
     EXPECT_FALSE(answer);
 }

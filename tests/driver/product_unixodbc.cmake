@@ -113,6 +113,16 @@ if(FERROW_PRODUCT_IODBC_LIBRARY)
     FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
   add_dependencies(drune_product_iodbc_tests ferrowodbc64)
 endif()
+# iODBC's iodbctest, with the driver manager compiled in, connects to
+# ferrow-hs2-server run as a child and reads a row (the plain build only).
+find_program(FERROW_PRODUCT_IODBCTEST iodbctest)
+if(FERROW_PRODUCT_IODBCTEST AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
+  add_test(NAME drune_product_iodbctest
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_iodbctest/product_iodbctest.sh
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+                   ${FERROW_PRODUCT_IODBCTEST})
+  set_tests_properties(drune_product_iodbctest PROPERTIES TIMEOUT 120)
+endif()
 # isql (not built with the sanitizers, so the plain build only) connects to
 # ferrow-hs2-server run as a child.
 find_program(FERROW_ISQL isql)
