@@ -10,7 +10,9 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -58,6 +60,15 @@ const Transport kHttps{"Https", TransportKind::Https, kHttp.keys};
 class ProductCancelTest : public UnixODBCTest
 {
 protected:
+    // A setting the session keeps, read back through kMidnightQuery.
+    void SetSessionTimeZone()
+    {
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLExecDirect(m_statement, Text("SET spark.sql.session.timeZone=America/New_York"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    }
+
     static void SetUpTestSuite()
     {
         s_certificates = new TempDirectory("ferrow-product-cancel-");
@@ -651,10 +662,10 @@ protected:
     }
 
     // Every later call of the name held back.
-    void HoldEvery(const char* in_call)
+    void HoldEvery(const char* in_call, int in_milliseconds = kHoldMilliseconds)
     {
         m_server->AddFault(FerrowTestServer::ParseFaultRule(
-            std::string("call=") + in_call + ",occurrence=0,kind=delay,delay=" + std::to_string(kHoldMilliseconds)));
+            std::string("call=") + in_call + ",occurrence=0,kind=delay,delay=" + std::to_string(in_milliseconds)));
     }
 
     // The next call of the name (and only it) held back for a second: a
@@ -1092,6 +1103,12 @@ INSTANTIATE_TEST_SUITE_P(Transports, ProductBoundedWaitTest, ::testing::Values(k
 INSTANTIATE_TEST_SUITE_P(Transports, ProductHeldCallTest, ::testing::Values(kBinary, kSasl, kTls, kHttp, kHttps),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 
+// A setting of the session: the instant of a wall-clock midnight is read in
+// the session's time zone.
+const char kMidnightQuery[] = "SELECT unix_timestamp(TIMESTAMP '2024-01-01 00:00:00') AS t";
+const char kNewYorkMidnight[] = "1704085200";
+const char kUtcMidnight[] = "1704067200";
+
 // How the first statement of a connection has a call cut short.
 struct Cut
 {
@@ -1148,7 +1165,7 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         ASSERT_FALSE(HasFatalFailure());
         // The first statement of the connection, then another's result read
         // in part.
-        EXPECT_EQ(std::vector<std::string>{"ferrow.kept|yes"}, RowsOf(m_statement, "SET ferrow.kept=yes"));
+        SetSessionTimeZone();
         SQLHSTMT other = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
         const std::string counting = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
@@ -1166,7 +1183,9 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         }
         else
         {
-            HoldEvery(cut.held);
+            // Long past either bound, short enough that the server's held
+            // replies are over before the next case.
+            HoldEvery(cut.held, 4000);
         }
         const HeldOutcome outcome =
             RunHeld(m_statement, cut.bound, cut.held, [&cut](SQLHSTMT in_statement) {
@@ -1194,7 +1213,7 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
                       RowsOf(m_statement, "SELECT " + std::to_string(round) + " AS n"))
                 << "round " << round;
         }
-        EXPECT_EQ(std::vector<std::string>{"ferrow.kept|yes"}, RowsOf(m_statement, "SET ferrow.kept"));
+        EXPECT_EQ(std::vector<std::string>{kNewYorkMidnight}, RowsOf(m_statement, kMidnightQuery));
         const std::vector<std::string> rest = ResultRows(other);
         ASSERT_EQ(static_cast<std::size_t>(kOtherRows - 1), rest.size());
         EXPECT_EQ(std::to_string(kOtherRows), rest.back());
@@ -1206,6 +1225,67 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
 
 INSTANTIATE_TEST_SUITE_P(Transports, ProductSessionKeptTest, ::testing::Values(kBinary, kSasl, kTls, kHttp),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
+
+// A session lost anyway (the server restarted): the statement that opened
+// the new one succeeds with a warning naming what went with the old one, and
+// another statement's result read in part answers 08S01 naming the lost
+// session, not the server's word for an unknown operation.
+TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S01)
+{
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SetSessionTimeZone();
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(other,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30000) "
+                                 "SELECT x FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+    const std::vector<FerrowTestServer::OpenSessionRecord> before = m_server->OpenSessions();
+    ASSERT_EQ(1u, before.size());
+
+    ServerOptions options;
+    options.port = m_server->Port();
+    options.transport = TransportKind::Binary;
+    m_server.reset();
+    m_server = std::make_unique<HS2Server>(options);
+    ASSERT_EQ(options.port, m_server->Start());
+
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    const Diagnostic reopened = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("01000", reopened.m_state);
+    for (const char* named : {"SET", "USE", "temporary views"})
+    {
+        EXPECT_NE(std::string::npos, reopened.m_message.find(named)) << reopened.m_message;
+    }
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    // The next statement runs in the new session without a word, whose time
+    // zone is the server's again.
+    EXPECT_EQ(std::vector<std::string>{"8"}, RowsOf(m_statement, "SELECT 8 AS n"));
+    EXPECT_EQ(std::vector<std::string>{kUtcMidnight}, RowsOf(m_statement, kMidnightQuery));
+
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 1;
+    while (SQL_SUCCESS == (fetched = SQLFetch(other)))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(SQL_ERROR, fetched);
+    EXPECT_LT(rows, 30000);
+    const Diagnostic lost = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ("08S01", lost.m_state) << lost.m_message;
+    std::string message = lost.m_message;
+    std::transform(message.begin(), message.end(), message.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string session = before.front().session;
+    std::transform(session.begin(), session.end(), session.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::string::npos, message.find(session)) << lost.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+}
 
 // SQLPrepare describes the statement through the server before it runs;
 // statements of one and ten megabytes are described and run.

@@ -135,8 +135,6 @@ LIMITS_QUERIES = [
 # not the server's description of its result yet, by cause.
 LITERALS = ("the engine types a fractional literal DECIMAL(38, s), and a text literal as wide text where a UNION "
             "sets it beside a table's column; the server's result is a DECIMAL of the literal's digits, a STRING")
-SERVER_ARITHMETIC = ("the test server types `%` of integers by its value (an INT where it fits); Spark's, as the "
-                     "engine's, has the wider operand's type (a BIGINT)")
 AGGREGATES = "the engine's COUNT is a BIGINT of 20 digits; the server describes a BIGINT with 19"
 DERIVED_COUNT = ("the test server types a derived table's aggregate by its values (INT); the engine's COUNT is a "
                  "BIGINT, as Spark's is")
@@ -181,7 +179,6 @@ EXPECTED_DIFFERENCES = {
     ("engine", "projection of numeric literal forms"): LITERALS,
     ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
-    ("engine", "SUM of integers and MOD over a BIGINT stay exact"): SERVER_ARITHMETIC,
     ("engine", "TRUNCATE cuts towards zero"): LITERALS,
     ("engine", "GROUP BY with every aggregate"): AGGREGATES,
     ("engine", "aggregates with DISTINCT"): AGGREGATES,
