@@ -113,7 +113,9 @@ protected:
         std::vector<std::string> texts;
         for (const FerrowTestServer::CallRecord& record : m_server->Calls())
         {
-            if ("ExecuteStatement" == record.call)
+            // At protocol V10 the driver reads the server's settings at
+            // connect to learn which server it is: not the application's.
+            if ("ExecuteStatement" == record.call && "set -v" != record.statement)
             {
                 texts.push_back(record.statement);
             }
