@@ -83,13 +83,24 @@ function(ferrow_test_labels out exe)
   set(${out} "${labels}" PARENT_SCOPE)
 endfunction()
 
-# ferrow_test(NAME SOURCES... [THREADS] [LIBS libs...]): one GoogleTest
-# executable, registered with CTest test by test.
+# ferrow_test(NAME SOURCES... [THREADS] [EXTENSION_PROFILE] [LIBS libs...]):
+# one GoogleTest executable, registered with CTest test by test. With
+# EXTENSION_PROFILE the test servers it starts without a profile of their own
+# serve the extension protocol (FERROW_TEST_SERVER_PROFILE), for suites whose
+# cases are the driver's paths of that protocol.
 function(ferrow_test name)
-  ferrow_test_program(${name} ${ARGN})
+  cmake_parse_arguments(E "EXTENSION_PROFILE" "" "" ${ARGN})
+  ferrow_test_program(${name} ${E_UNPARSED_ARGUMENTS})
   ferrow_test_labels(labels ${name})
+  set(properties "")
   if(labels)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+    list(APPEND properties LABELS "${labels}")
+  endif()
+  if(E_EXTENSION_PROFILE)
+    list(APPEND properties ENVIRONMENT FERROW_TEST_SERVER_PROFILE=spark-extensions)
+  endif()
+  if(properties)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()

@@ -1,4 +1,5 @@
 #include "FaultingProcessor.h"
+#include "KnownFieldsProtocol.h"
 
 #include <thrift/TApplicationException.h>
 #include <thrift/protocol/TBinaryProtocol.h>
@@ -231,9 +232,11 @@ std::optional<bool> ServeAroundCall(const std::optional<FaultRule>& in_fault, Se
     return std::nullopt;
 }
 
-bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
+bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* wire, apache::thrift::protocol::TProtocol* out,
                                      const std::string& name, std::int32_t sequenceId, void* context)
 {
+    KnownFieldsProtocol known(*wire);
+    apache::thrift::protocol::TProtocol* in = ServesExtensions(m_state.Options().profile) ? wire : &known;
     std::optional<FaultRule> fault = m_state.NextFault(name);
     // The handler records a call it serves under a rule as faulted.
     const std::optional<bool> taken =

@@ -5,9 +5,11 @@
 #include <thrift-generated/TCLIService_types.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 
 namespace FerrowTestServer {
@@ -16,18 +18,36 @@ namespace hive = apache::hive::service::cli::thrift;
 
 const std::vector<ServerProfile>& Profiles()
 {
+    using V = hive::TProtocolVersion;
+    // key, name, version, highest protocol, FETCH_PRIOR, SET as key and
+    // value, statement pages at offset 0
     static const std::vector<ServerProfile> profiles = {
-        {"spark", "Spark SQL", "3.5.1", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
-        {"spark2", "Spark SQL", "2.4.8", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
-        {"hive", "Apache Hive", "2.3.9", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10, false, false},
-        {"livy", "Livy JDBC", "3.3.2", hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true},
+        // Spark 3.5 ships Hive 2.3's IDL: V10 is the newest version it knows.
+        {"spark", "Spark SQL", "3.5.1", V::HIVE_CLI_SERVICE_PROTOCOL_V10, true, true, false},
+        // The same Spark with the extension protocol: direct results, Arrow
+        // and result links, OpenSession's information and namespace.
+        {"spark-extensions", "Spark SQL", "3.5.1", V::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true, false},
+        {"spark2", "Spark SQL", "2.4.8", V::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true, false},
+        {"hive", "Apache Hive", "2.3.9", V::HIVE_CLI_SERVICE_PROTOCOL_V10, false, false, true},
+        {"livy", "Livy JDBC", "3.3.2", V::SPARK_CLI_SERVICE_PROTOCOL_V6, true, true, false},
         // SET answers key and value columns, before the Spark protocols.
-        {"spark1.5", "Spark SQL", "1.5.2", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true},
+        {"spark1.5", "Spark SQL", "1.5.2", V::HIVE_CLI_SERVICE_PROTOCOL_V8, true, true, false},
         // What --hive-server-1 poses as unless told otherwise: a HiveServer1
         // of Hive 0.13 (the protocol field is not used on that service).
-        {"hive1", "Apache Hive", "0.13.1", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V1, false, false},
+        {"hive1", "Apache Hive", "0.13.1", V::HIVE_CLI_SERVICE_PROTOCOL_V1, false, false, true},
     };
     return profiles;
+}
+
+const ServerProfile& DefaultProfile()
+{
+    const char* const named = std::getenv(kProfileVariable);
+    return nullptr == named || '\0' == *named ? Profiles().front() : ProfileNamed(named);
+}
+
+bool ServesExtensions(const ServerProfile& profile)
+{
+    return profile.highestProtocol >= hive::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1;
 }
 
 const ServerProfile& ProfileNamed(const std::string& key)
@@ -120,6 +140,31 @@ FaultKind KindNamed(const std::string& name)
     }
     throw std::invalid_argument("unknown fault kind '" + name + "'");
 }
+
+} // namespace
+
+std::int64_t DurationMilliseconds(const std::string& text, const std::string& what)
+{
+    static const std::pair<const char*, std::int64_t> units[] = {
+        {"ms", 1}, {"s", 1000}, {"min", 60000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}, {"", 1000},
+    };
+    char* end = nullptr;
+    const long long amount = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || amount < 0)
+    {
+        throw std::invalid_argument(what + " takes a time such as 20s or 500ms, not '" + text + "'");
+    }
+    for (const auto& [unit, milliseconds] : units)
+    {
+        if (std::string(end) == unit && amount <= std::numeric_limits<std::int64_t>::max() / milliseconds)
+        {
+            return amount * milliseconds;
+        }
+    }
+    throw std::invalid_argument(what + " takes a time such as 20s or 500ms, not '" + text + "'");
+}
+
+namespace {
 
 std::int32_t StateNamed(const std::string& name)
 {
@@ -246,6 +291,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.hs1BatchRows = ToInt(value(), argument);
         else if (argument == "--running-polls")
             options.runningPolls = ToInt(value(), argument);
+        else if (argument == "--query-timeout")
+            options.queryTimeoutMs = DurationMilliseconds(value(), argument);
         else if (argument == "--final-state")
             options.finalState = StateNamed(value());
         else if (argument == "--no-direct-results")
@@ -291,7 +338,11 @@ std::string Usage()
     std::string profiles;
     for (const ServerProfile& profile : Profiles())
     {
-        profiles += "                         " + profile.key + ": " + profile.name + " " + profile.version + "\n";
+        const auto protocol = hive::_TProtocolVersion_VALUES_TO_NAMES.find(profile.highestProtocol);
+        profiles += "                         " + profile.key + ": " + profile.name + " " + profile.version + ", " +
+                    (protocol == hive::_TProtocolVersion_VALUES_TO_NAMES.end() ? std::to_string(profile.highestProtocol)
+                                                                             : std::string(protocol->second)) +
+                    (ServesExtensions(profile) ? " (extension fields served)" : "") + "\n";
     }
     return "Usage: ferrow-hs2-server [options]\n"
            "A HiveServer2-compatible test server with SQLite as its SQL engine. It prints\n"
@@ -300,7 +351,8 @@ std::string Usage()
            "  --host ADDRESS         address to listen on (default 127.0.0.1)\n"
            "  --port N               port to listen on (default 0: a free port)\n" +
            SecureUsage() +
-           "  --profile KEY          the server it poses as (default spark):\n" +
+           "  --profile KEY          the server it poses as (default spark, or the profile\n"
+           "                         the environment variable " + std::string(kProfileVariable) + " names):\n" +
            profiles +
            "  --server-catalogs      give catalogs to sessions that ask for them\n"
            "  --catalog-name NAME    the catalog's name (default spark_catalog)\n"
@@ -319,6 +371,10 @@ std::string Usage()
            "                         unless --profile is given\n"
            "  --hs1-batch-rows N     HiveServer1 fetchN answers at most N rows (0: as asked)\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
+           "  --query-timeout TIME   end a statement that runs longer (TIMEDOUT_STATE), as\n"
+           "                         spark.sql.thriftServer.queryTimeout does (20s, 500ms; a\n"
+           "                         bare number is seconds; 0: never); a session's SET of\n"
+           "                         that key overrides it\n"
            "  --final-state STATE    and then this state (default FINISHED_STATE)\n"
            "  --no-direct-results    answer no direct results, even when asked\n"
            "  --arrow-batch-rows N   rows per inline Arrow batch (default 1000), for requests\n"

@@ -11,7 +11,11 @@
 #include <thrift/TApplicationException.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <limits>
 #include <sqlite3.h>
+#include <vector>
 
 namespace FerrowTestServer {
 
@@ -22,11 +26,36 @@ using hive::TStatusCode;
 
 namespace {
 
-constexpr std::int64_t kDefaultPageRows = 10000;
+// The frames of the server's stack trace that a failed call's status
+// carries: the Thrift worker that served the call, as a real server's trace
+// ends.
+const char* const kServingFrames[] = {
+    "org.apache.hive.service.cli.thrift.ThriftCLIService:serve:ThriftCLIService.java:575",
+    "org.apache.hive.service.rpc.thrift.TCLIService$Processor:getResult:TCLIService.java:1557",
+    "org.apache.thrift.ProcessFunction:process:ProcessFunction.java:38",
+    "org.apache.thrift.TBaseProcessor:process:TBaseProcessor.java:39",
+    "org.apache.hive.service.auth.TSetIpAddressProcessor:process:TSetIpAddressProcessor.java:53",
+    "org.apache.thrift.server.TThreadPoolServer$WorkerProcess:run:TThreadPoolServer.java:310",
+    "java.util.concurrent.ThreadPoolExecutor:runWorker:ThreadPoolExecutor.java:1136",
+    "java.util.concurrent.ThreadPoolExecutor$Worker:run:ThreadPoolExecutor.java:635",
+    "java.lang.Thread:run:Thread.java:840",
+};
+
+// The trace as HiveSQLException.toTStatus lists it: "*class:message:frames:
+// last frame shown", then "class:method:file:line" a frame.
+std::vector<std::string> StackTraceOf(const std::string& message)
+{
+    const std::size_t frames = std::size(kServingFrames);
+    std::vector<std::string> trace{"*org.apache.hive.service.cli.HiveSQLException:" + message + ":" +
+                                   std::to_string(frames) + ":" + std::to_string(frames - 1)};
+    trace.insert(trace.end(), std::begin(kServingFrames), std::end(kServingFrames));
+    return trace;
+}
 
 hive::TStatus ErrorStatus(const std::string& sqlState, std::int32_t errorCode, const std::string& message)
 {
     hive::TStatus status;
+    status.__set_infoMessages(StackTraceOf(message));
     status.statusCode = TStatusCode::ERROR_STATUS;
     if (!sqlState.empty())
     {
@@ -48,6 +77,38 @@ hive::TStatus RefusalOf(const SqlError& error)
 {
     const SparkError spark = SparkErrorOf(error.what());
     return ErrorStatus(spark.sqlState, 0, spark.message);
+}
+
+// The error class a Spark message names first ("...Exception: [CLASS] ..."),
+// or nothing.
+std::string ErrorClassOf(const std::string& message)
+{
+    const std::size_t open = message.find(": [");
+    const std::size_t close = open == std::string::npos ? open : message.find(']', open);
+    return close == std::string::npos ? std::string() : message.substr(open + 3, close - open - 3);
+}
+
+// Spark 3.4 and later name the error class again in front of the failure.
+bool PrefixesErrorClass(const ServerProfile& profile)
+{
+    int major = 0;
+    int minor = 0;
+    return std::sscanf(profile.version.c_str(), "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 4));
+}
+
+// A statement's failure as the Spark Thrift Server reports it: "Error
+// running query: [ERROR_CLASS] " before the exception, with the class's
+// SQLSTATE. Other servers report it as it is.
+hive::TStatus StatementFailure(hive::TStatus status, const ServerProfile& profile)
+{
+    if (profile.name != "Spark SQL")
+    {
+        return status;
+    }
+    const std::string errorClass = PrefixesErrorClass(profile) ? ErrorClassOf(status.errorMessage) : std::string();
+    const std::string message =
+        "Error running query: " + (errorClass.empty() ? std::string() : "[" + errorClass + "] ") + status.errorMessage;
+    return ErrorStatus(status.sqlState, status.errorCode, message);
 }
 
 hive::TStatus InvalidSessionStatus(const std::string& id)
@@ -146,7 +207,7 @@ void StatusOf(const Operation& op, hive::TGetOperationStatusResp& resp)
     }
 }
 
-void MetadataOf(const Operation& op, hive::TGetResultSetMetadataResp& resp)
+void MetadataOf(const Operation& op, const ServerProfile& profile, hive::TGetResultSetMetadataResp& resp)
 {
     hive::TTableSchema schema;
     for (std::size_t c = 0; c < op.types.size(); ++c)
@@ -158,6 +219,10 @@ void MetadataOf(const Operation& op, hive::TGetResultSetMetadataResp& resp)
         schema.columns.push_back(std::move(column));
     }
     resp.__set_schema(schema);
+    if (!ServesExtensions(profile))
+    {
+        return; // the result's format is an extension field
+    }
     resp.__set_resultFormat(op.writer->Format());
     if (op.writer->Lz4Compressed())
     {
@@ -281,6 +346,15 @@ std::size_t MoveWindow(Operation& op, std::size_t start, std::size_t count)
     return op.windowStart;
 }
 
+// Hive's refusal of an orientation its result sets do not take.
+hive::TStatus UnsupportedFetchType(hive::TFetchOrientation::type orientation)
+{
+    const auto found = hive::_TFetchOrientation_VALUES_TO_NAMES.find(orientation);
+    const std::string name =
+        found == hive::_TFetchOrientation_VALUES_TO_NAMES.end() ? std::to_string(orientation) : found->second;
+    return ErrorStatus("HY106", 0, "The fetch type " + name + " is not supported for this resultset");
+}
+
 // A page of an operation's result into a fetch reply, from startRowOffset
 // when it is not negative; an error status when the operation cannot be
 // fetched from.
@@ -298,7 +372,9 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     {
         return;
     }
-    const auto count = static_cast<std::size_t>(maxRows > 0 ? maxRows : kDefaultPageRows);
+    // Spark's page loop runs while fewer than maxRows rows are in it: none
+    // for maxRows 0 or less.
+    const auto count = static_cast<std::size_t>(std::max<std::int64_t>(maxRows, 0));
     std::size_t start = 0;
     switch (orientation)
     {
@@ -308,7 +384,7 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     case hive::TFetchOrientation::FETCH_FIRST:
         if (options.fetch.refuseFetchFirst)
         {
-            resp.status = ErrorStatus("HY106", 0, "Fetch orientation FETCH_FIRST is not supported");
+            resp.status = UnsupportedFetchType(orientation);
             return;
         }
         start = 0;
@@ -321,7 +397,7 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
         }
         [[fallthrough]];
     default:
-        resp.status = ErrorStatus("HY106", 0, "Fetch orientation " + std::to_string(orientation) + " is not supported");
+        resp.status = UnsupportedFetchType(orientation);
         return;
     }
     start = MoveWindow(op, start, count);
@@ -329,11 +405,16 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     const std::size_t held = op.result.rows.size();
     const std::size_t last = std::min(held, first + std::min(count, held));
     hive::TRowSet set;
-    set.startRowOffset = static_cast<std::int64_t>(start);
+    // Hive makes each page of a statement anew, at offset 0.
+    const bool offsetAtZero = profile.statementOffsetsAtZero && op.type == hive::TOperationType::EXECUTE_STATEMENT;
+    set.startRowOffset = offsetAtZero ? 0 : static_cast<std::int64_t>(start);
     set.startRowOffset += options.fetch.startRowOffsetShift;
     op.writer->Write(op.result, op.types, first, last, set);
     resp.__set_results(set);
-    resp.__set_hasMoreRows(last < held || (op.result.rest && !op.result.rest->AtEnd()));
+    // Hive's FetchResults, which Spark's copy keeps, says no more rows on
+    // every page: its clients page until a page comes back empty.
+    resp.__set_hasMoreRows(ServesExtensions(profile) &&
+                           (last < held || (op.result.rest && !op.result.rest->AtEnd())));
     op.lastFetchStart = start;
     op.nextRow = start + (last - first);
 }
@@ -352,7 +433,7 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
     if (current == TOperationState::FINISHED_STATE)
     {
         direct.__isset.resultSetMetadata = true;
-        MetadataOf(*op, direct.resultSetMetadata);
+        MetadataOf(*op, state.Options().profile, direct.resultSetMetadata);
         direct.__isset.resultSet = true;
         FetchPage(*op, state.Options(), hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1,
                   direct.resultSet);
@@ -449,16 +530,56 @@ bool TableExists(SessionDatabase& db, const std::pair<std::string, std::string>&
     }
 }
 
+const char* const kQueryTimeoutKey = "spark.sql.thriftServer.queryTimeout";
+
+// The session's query time-out in milliseconds, else the server's; 0 for
+// none.
+std::int64_t QueryTimeoutOf(const Session& session, const ServerOptions& options)
+{
+    const auto set = session.conf.find(kQueryTimeoutKey);
+    if (set == session.conf.end())
+    {
+        return options.queryTimeoutMs;
+    }
+    try
+    {
+        return DurationMilliseconds(set->second, kQueryTimeoutKey);
+    }
+    catch (const std::invalid_argument&)
+    {
+        return options.queryTimeoutMs;
+    }
+}
+
+// Ends the operation's statement once it has run for the time, as Spark's
+// time-out task cancels it into TIMEDOUT_STATE.
+void WatchQueryTimeout(ServiceState& state, const std::shared_ptr<Operation>& op, std::int64_t milliseconds)
+{
+    const int wait = static_cast<int>(std::min<std::int64_t>(milliseconds, std::numeric_limits<int>::max()));
+    state.RunInBackground([&state, op, wait] {
+        if (!ServiceState::WaitUntilStopped(*op, wait))
+        {
+            op->timedOut.store(true);
+            state.CancelRunning(*op);
+        }
+    });
+}
+
 // Runs one statement text in the session, under the session's lock; a
-// cancel flag makes it stoppable.
+// cancel flag makes it stoppable, and an operation given is watched for the
+// session's query time-out from the moment its statement starts.
 StatementOutcome RunStatement(ServiceState& state, Session& session, const std::string& statement,
-                              const std::atomic<bool>* cancelled)
+                              const std::atomic<bool>* cancelled, const std::shared_ptr<Operation>& timed = nullptr)
 {
     StatementOutcome outcome;
     try
     {
         std::lock_guard<std::mutex> lock(session.mutex);
         const ServerOptions& options = state.Options();
+        if (const std::int64_t timeout = timed ? QueryTimeoutOf(session, options) : 0; timeout > 0)
+        {
+            WatchQueryTimeout(state, timed, timeout);
+        }
         SessionContext context{*session.db, state.Schemas(), session.conf, options.profile, session.scope};
         context.knobs = &options.catalog;
         context.options = &options;
@@ -494,7 +615,7 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
     catch (const SqlError& error)
     {
         outcome.cancelled = cancelled && cancelled->load() && error.Code() == SQLITE_INTERRUPT;
-        outcome.failure = RefusalOf(error);
+        outcome.failure = StatementFailure(RefusalOf(error), state.Options().profile);
     }
     return outcome;
 }
@@ -526,8 +647,10 @@ void Settle(ServiceState& state, Operation& op, StatementOutcome outcome, std::i
         if (outcome.cancelled || op.cancelRequested.load())
         {
             // Cancelled before or while it ran: no RUNNING polls follow.
+            // A statement ended by the query time-out carries no error, as
+            // Spark's does not.
             op.pollsLeft = 0;
-            op.state = TOperationState::CANCELED_STATE;
+            op.state = op.timedOut.load() ? TOperationState::TIMEDOUT_STATE : TOperationState::CANCELED_STATE;
         }
         op.running = false;
         state.RecordOperationState(op);
@@ -541,9 +664,14 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
 {
     const ServerOptions& options = m_state.Options();
     const ServerProfile& profile = options.profile;
+    // An unset version reads as the IDL's default: V10 in Hive's IDL, the
+    // newest version in the extension protocol's.
+    const std::int64_t unset =
+        ServesExtensions(profile) ? profile.highestProtocol
+                                  : static_cast<std::int32_t>(TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10);
     const std::int64_t offered = req.__isset.client_protocol_i64 ? req.client_protocol_i64
-                                 : req.__isset.client_protocol   ? req.client_protocol
-                                                                 : profile.highestProtocol;
+                                 : req.__isset.client_protocol   ? static_cast<std::int64_t>(req.client_protocol)
+                                                                 : unset;
     const auto granted = static_cast<std::int32_t>(std::clamp<std::int64_t>(offered, 0, profile.highestProtocol));
     resp.serverProtocolVersion = static_cast<TProtocolVersion::type>(granted);
     if (!Begin("OpenSession", resp.status, ""))
@@ -665,6 +793,10 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
     }
     const bool async = req.__isset.runAsync && req.runAsync;
     std::optional<hive::TStatus> failure = MarkerFailure(req.statement);
+    if (failure)
+    {
+        failure = StatementFailure(*failure, m_state.Options().profile);
+    }
     std::shared_ptr<Operation> op;
     if (!async)
     {
@@ -712,7 +844,7 @@ void ServiceHandler::StartInBackground(const std::shared_ptr<Session>& session, 
     // The worker keeps the session, the operation and the request for as
     // long as the statement runs, whatever the connection does meanwhile.
     m_state.RunInBackground([&state = m_state, session, op, req] {
-        StatementOutcome outcome = RunStatement(state, *session, req.statement, &op->cancelRequested);
+        StatementOutcome outcome = RunStatement(state, *session, req.statement, &op->cancelRequested, op);
         Settle(state, *op, std::move(outcome), session->protocol, req, true);
     });
 }
@@ -935,7 +1067,7 @@ void ServiceHandler::GetResultSetMetadata(hive::TGetResultSetMetadataResp& resp,
             resp.status = ErrorStatus("HY010", 0, "Expected state FINISHED, but found RUNNING_STATE");
             return;
         }
-        MetadataOf(*op, resp);
+        MetadataOf(*op, m_state.Options().profile, resp);
     }
 }
 

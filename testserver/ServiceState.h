@@ -70,6 +70,9 @@ struct Operation
     // Set by CancelOperation, CloseOperation and the end of the session or
     // server; the running statement reads it while SQLite works.
     std::atomic<bool> cancelRequested{false};
+    // Set with cancelRequested when the statement ran past the query
+    // time-out: it ends in TIMEDOUT_STATE, not CANCELED_STATE.
+    std::atomic<bool> timedOut{false};
     // Notified, under mutex, when running turns false.
     std::condition_variable stopped;
     std::size_t recordIndex = 0; // in the server's record of operations

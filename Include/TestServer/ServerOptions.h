@@ -25,10 +25,22 @@ struct ServerProfile
     std::int32_t highestProtocol; // TProtocolVersion value
     bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
     bool keyValueSetRows; // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
+    bool statementOffsetsAtZero; // statement pages report startRowOffset 0, as Hive's do
 };
 
 // The profiles, the first the default.
 const std::vector<ServerProfile>& Profiles();
+// The environment variable that names the profile a server takes when none
+// is given, so that a suite runs as it is against another server.
+constexpr const char* kProfileVariable = "FERROW_TEST_SERVER_PROFILE";
+// The profile that variable names, else the first; std::invalid_argument
+// for a name no profile has.
+const ServerProfile& DefaultProfile();
+// Whether the profile's server knows the extension protocol (0xA501 and
+// later): its requests' extension fields (direct results, Arrow, result
+// links, OpenSession's information and namespace, a fetch's offset) and a
+// trusted hasMoreRows. A server without them skips those fields unread.
+bool ServesExtensions(const ServerProfile& profile);
 // The profile of that key; std::invalid_argument when none has it.
 const ServerProfile& ProfileNamed(const std::string& key);
 // Whether the profile's server names interval columns as Spark 3.2 and later
@@ -79,7 +91,7 @@ struct ServerOptions
     TransportKind transport = TransportKind::Binary;
     TlsOptions tls; // TLS on the binary transport when enabled
     SaslOptions sasl; // SASL framing on the binary transport (over TLS when both) when enabled
-    ServerProfile profile = Profiles().front();
+    ServerProfile profile = DefaultProfile();
     // Catalogs: when on, a session that asks for multiple catalogs gets
     // them and results carry catalogName; when off, catalogs are empty.
     bool serverCatalogs = false;
@@ -89,6 +101,10 @@ struct ServerOptions
     // then finalState (a TOperationState value; FINISHED_STATE is 2) unless
     // the statement failed.
     int runningPolls = 0;
+    // A statement still running after this long is ended in
+    // TIMEDOUT_STATE, as Spark's spark.sql.thriftServer.queryTimeout ends
+    // it; a session's SET of that key overrides it. 0: never.
+    std::int64_t queryTimeoutMs = 0;
     std::int32_t finalState = 2;
     // Off: requests that ask for direct results get none, as from a server
     // that does not offer them.
@@ -132,6 +148,10 @@ struct CommandLine
     // --sasl-user or --sasl-password: PLAIN takes only the one user.
     bool plainUserGiven = false;
 };
+
+// A time as Spark's time settings take it ("20s", "500ms", "2min"; a bare
+// number is seconds), in milliseconds; std::invalid_argument otherwise.
+std::int64_t DurationMilliseconds(const std::string& text, const std::string& what);
 
 // std::invalid_argument for an argument it does not take.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -290,7 +290,22 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     {
         io.m_maxNumIdleCxns = idle;
     }
-    in.Int32("RowsFetchedPerBlock", io.m_rowsFetchedPerBlock);
+    // Every fetch asks for this many rows, and a server answers a request
+    // for none with an empty page: a value of 0 or less would read no rows.
+    int32_t rowsPerBlock = io.m_rowsFetchedPerBlock;
+    if (in.Int32("RowsFetchedPerBlock", rowsPerBlock))
+    {
+        if (rowsPerBlock > 0)
+        {
+            io.m_rowsFetchedPerBlock = rowsPerBlock;
+        }
+        else
+        {
+            in.log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
+                               "RowsFetchedPerBlock=%d asks for no rows; keeping %d.", rowsPerBlock,
+                               static_cast<int>(io.m_rowsFetchedPerBlock));
+        }
+    }
     in.Bool("FixUnquotedDefaultSchemaNameInQuery", io.m_fixUnquotedDefaultSchemaName);
     in.UInt16("MaxCommentLen", io.m_maxCommentLen);
 }

@@ -25,6 +25,7 @@
 #include "Support/ILogger.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberCast.h"
+#include "Support/SecretRedaction.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlDataFactory.h"
@@ -170,8 +171,10 @@ DruneSysEnvRowRules::DruneSysEnvRowRules(Support::ILogger& in_log, DruneSettings
 
 bool DruneSysEnvRowRules::Apply(const std::string& in_key, const std::string& in_value)
 {
+    // The rows hold the session's settings, the server-side properties the
+    // driver set among them: a secret-named one is not logged.
     m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
-                   in_key.c_str(), in_value.c_str());
+                   in_key.c_str(), Support::RedactPropertyForLog(in_key, in_value).c_str());
     if (!m_isHiveVersionFound)
     {
         FindHiveVersion(in_key, in_value);

@@ -438,6 +438,12 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
         {
             throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
         }
+        // The server ended the operation at a time-out of its own: an
+        // application that retries on a time-out must see one.
+        if (cli::TOperationState::TIMEDOUT_STATE == in_reply.operationState && IsSuccess(io_status))
+        {
+            ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneServerQueryTimeoutError", in_operationName.c_str());
+        }
         // A failed GetOperationStatus call leaves the state unread; its
         // status holds the server's message, SQLSTATE and error code.
         const bool callFailed = !IsSuccess(io_status);

@@ -5,6 +5,6 @@ target_include_directories(drune_arrow_buffer_tests PRIVATE ${PROJECT_SOURCE_DIR
 
 # End to end: the test server's columnar, Arrow and LZ4 Arrow results of one
 # query through the buffer, over Thrift's own client in this process.
-ferrow_test(drune_arrow_end_to_end_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/arrow_end_to_end_test.cpp
+ferrow_test(drune_arrow_end_to_end_tests EXTENSION_PROFILE THREADS ${CMAKE_CURRENT_LIST_DIR}/arrow_end_to_end_test.cpp
   LIBS driver ferrow_testserver)
 target_include_directories(drune_arrow_end_to_end_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/testserver)

@@ -21,7 +21,7 @@ target_compile_definitions(drune_hive_client_threads_tests PRIVATE ${FERROW_HIVE
 
 # The connection factory against the test server in this process, tinyproxy
 # and certificates made by the openssl command.
-ferrow_test(drune_hive_cxn_factory_server_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_factory_server_test.cpp
+ferrow_test(drune_hive_cxn_factory_server_tests EXTENSION_PROFILE THREADS ${CMAKE_CURRENT_SOURCE_DIR}/hive_cxn_factory_server_test.cpp
   LIBS driver ferrow_testserver)
 target_include_directories(drune_hive_cxn_factory_server_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/ThriftExtension ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)

@@ -8,7 +8,7 @@ ferrow_test(drune_metadata_helper_tests ${CMAKE_CURRENT_SOURCE_DIR}/metadata_hel
 target_include_directories(drune_metadata_helper_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
 target_compile_definitions(drune_metadata_helper_tests PRIVATE FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 
-ferrow_test(drune_metadata_cache_server_tests ${CMAKE_CURRENT_SOURCE_DIR}/metadata_cache_server_test.cpp
+ferrow_test(drune_metadata_cache_server_tests EXTENSION_PROFILE ${CMAKE_CURRENT_SOURCE_DIR}/metadata_cache_server_test.cpp
   LIBS driver ferrow_testserver)
 target_compile_definitions(drune_metadata_cache_server_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

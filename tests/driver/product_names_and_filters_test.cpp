@@ -189,6 +189,8 @@ private:
 TEST_F(ProductNamesAndFiltersTest, CatalogAndSchemaArgumentsMatchWithoutCase)
 {
     FerrowTestServer::ServerOptions withCatalogs;
+    // A session asks for catalogs through the extension protocol only.
+    withCatalogs.profile = FerrowTestServer::ProfileNamed("spark-extensions");
     withCatalogs.serverCatalogs = true;
     FerrowTestServer::HS2Server catalogServer(withCatalogs);
     const int catalogPort = catalogServer.Start();

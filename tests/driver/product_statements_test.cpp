@@ -68,6 +68,16 @@ protected:
     }
 
     // Every row's cells as text ("NULL" for a null), to the end.
+    size_t FetchesServed() const
+    {
+        size_t count = 0;
+        for (const FerrowTestServer::CallRecord& record : m_server->Calls())
+        {
+            count += "FetchResults" == record.call ? 1 : 0;
+        }
+        return count;
+    }
+
     std::vector<std::string> Fetched()
     {
         SQLSMALLINT count = 0;
@@ -113,7 +123,9 @@ protected:
         std::vector<std::string> texts;
         for (const FerrowTestServer::CallRecord& record : m_server->Calls())
         {
-            if ("ExecuteStatement" == record.call)
+            // At protocol V10 the driver reads the server's settings at
+            // connect to learn which server it is: not the application's.
+            if ("ExecuteStatement" == record.call && "set -v" != record.statement)
             {
                 texts.push_back(record.statement);
             }
@@ -273,6 +285,63 @@ TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
     // The table definition runs in the engine, which writes it for the
     // server.
     EXPECT_EQ((std::vector<std::string>{"CREATE DATABASE db", "CREATE TABLE `db`.`t` (`a` INT)"}), Executed());
+}
+
+// A fetch size that asks for no rows would read none from a server that
+// answers such a request with an empty page, as the real ones and this one
+// do: 0 and -1 read as the default, and 1 pages row by row.
+TEST_F(ProductStatementsTest, EveryRowArrivesWhateverRowsFetchedPerBlockSays)
+{
+    const char* const rows25 =
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 24) SELECT i FROM n";
+    const std::pair<const char*, std::size_t> cases[] = {{"0", 1}, {"-1", 1}, {"1", 25}};
+    for (const auto& [value, leastFetches] : cases)
+    {
+        SCOPED_TRACE(std::string("RowsFetchedPerBlock=") + value);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection));
+        const std::string text = std::string("DSN=ServerDSN;RowsFetchedPerBlock=") + value;
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
+        std::swap(statement, m_statement);
+        const std::size_t fetchesBefore = FetchesServed();
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text(rows25), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        const std::vector<std::string> rows = Fetched();
+        ASSERT_EQ(25u, rows.size());
+        EXPECT_EQ("0", rows.front());
+        EXPECT_EQ("24", rows.back());
+        EXPECT_LE(leastFetches, FetchesServed() - fetchesBefore);
+        std::swap(statement, m_statement);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+    }
+}
+
+// A statement the server ends at its own query time-out reads as a time-out,
+// naming the server's, so that an application that retries on HYT00 does.
+TEST_F(ProductStatementsTest, AStatementTheServerTimesOutAnswersHYT00NamingTheServersTimeOut)
+{
+    Run("SET spark.sql.thriftServer.queryTimeout=300ms");
+    const SQLRETURN result = SQLExecDirect(
+        m_statement,
+        Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c"),
+        SQL_NTS);
+    const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ(SQL_ERROR, result);
+    EXPECT_EQ("HYT00", diagnostic.m_state) << diagnostic.m_message;
+    EXPECT_NE(std::string::npos, diagnostic.m_message.find("at its own query time-out")) << diagnostic.m_message;
+    EXPECT_NE(std::string::npos, diagnostic.m_message.find("spark.sql.thriftServer.queryTimeout"))
+        << diagnostic.m_message;
+    SQLFreeStmt(m_statement, SQL_CLOSE);
+    Run("SET spark.sql.thriftServer.queryTimeout=0");
+    // The connection serves on.
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("SELECT 1"), SQL_NTS)));
+    EXPECT_EQ(std::vector<std::string>{"1"}, Fetched());
 }
 
 } // namespace

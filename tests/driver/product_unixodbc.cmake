@@ -127,18 +127,18 @@ endif()
 # ferrow-hs2-server run as a child.
 find_program(FERROW_ISQL isql)
 if(FERROW_ISQL AND FERROW_UNIXODBC_LIBRARY AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
-  add_test(NAME drune_product_isql
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/product_isql.sh $<TARGET_FILE:ferrow-hs2-server>
-                   $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
-  set_tests_properties(drune_product_isql PROPERTIES TIMEOUT 120)
+  ferrow_client_suite(drune_product_isql
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/product_isql/product_isql.sh $<TARGET_FILE:ferrow-hs2-server>
+            $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+    TIMEOUT 120)
 endif()
 # pyodbc over each transport, on both roads, against ferrow-hs2-server run
 # as children (pyodbc is not built with the sanitizers: the plain build only).
 if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
-  add_test(NAME drune_product_pyodbc
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/product_pyodbc.py
-                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
-  set_tests_properties(drune_product_pyodbc PROPERTIES TIMEOUT 300)
+  ferrow_client_suite(drune_product_pyodbc
+    COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/product_pyodbc.py
+            $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/
+    TIMEOUT 300)
   # The engine's reason first when the server refuses the text as written
   # too, through a client that shows the first record alone.
   add_test(NAME drune_product_refusal_order_pyodbc

@@ -129,8 +129,10 @@ TEST_F(ProductKeysUnixODBCTest, AFailedConnectFreesWithoutCallingTheServerAndKee
         {"WebHDFSPort=", "HY000", "Invalid port number given in WebHDFSPort"},
         {"ResultFileUrlExpiryHttpCodeRanges=", "HY000", "Invalid list of HTTP status code ranges"},
         {"Schema=", "", ""},
-        // The server's SCHEMA_NOT_FOUND, as Spark refuses an unknown schema.
-        {"Schema=no_such_schema", "42704", "[SCHEMA_NOT_FOUND] The schema `no_such_schema`"},
+        // The server's SCHEMA_NOT_FOUND, as Spark refuses an unknown schema:
+        // at protocol V10 the schema is set by a statement once the session
+        // is open, whose failure the connect reports naming the server's.
+        {"Schema=no_such_schema", "HY000", "SQLSTATE 42704: Error running query: [SCHEMA_NOT_FOUND]"},
     };
     for (const Case& c : cases)
     {

@@ -22,7 +22,7 @@ ferrow_test_in_env(drune_result_file_download_system_store drune_result_file_dow
   "FERROW_TEST_CA_IN_SYSTEM_STORE=1")
 # The test server's result links through the manager into the Arrow buffer,
 # the files served by the scripted HTTPS file server.
-ferrow_test(drune_result_links_end_to_end_tests THREADS ${CMAKE_CURRENT_LIST_DIR}/result_links_end_to_end_test.cpp
+ferrow_test(drune_result_links_end_to_end_tests EXTENSION_PROFILE THREADS ${CMAKE_CURRENT_LIST_DIR}/result_links_end_to_end_test.cpp
   LIBS driver ferrow_testserver)
 target_include_directories(drune_result_links_end_to_end_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/testserver ${PROJECT_SOURCE_DIR}/tests/DriverOAuthSupport)

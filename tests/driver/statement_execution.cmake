@@ -1,6 +1,6 @@
 # Statement execution, result schema and column typing of the HiveServer2
 # client, against the test server in this process.
-ferrow_test(drune_statement_execution_tests ${CMAKE_CURRENT_LIST_DIR}/statement_execution_test.cpp
+ferrow_test(drune_statement_execution_tests EXTENSION_PROFILE ${CMAKE_CURRENT_LIST_DIR}/statement_execution_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/result_set_schema_test.cpp ${CMAKE_CURRENT_LIST_DIR}/property_managers_test.cpp
   LIBS driver ferrow_testserver)
 target_compile_definitions(drune_statement_execution_tests PRIVATE

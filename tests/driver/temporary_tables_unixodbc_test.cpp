@@ -169,7 +169,9 @@ protected:
         const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
         for (size_t i = in_from; i < calls.size(); ++i)
         {
-            if (!calls[i].statement.empty())
+            // At protocol V10 the driver reads the server's settings at
+            // connect to learn which server it is: not the table's work.
+            if (!calls[i].statement.empty() && "set -v" != calls[i].statement)
             {
                 statements.push_back(calls[i].statement);
             }

@@ -216,7 +216,8 @@ TEST_F(AsyncServerTest, AWorkerAnswersTheStatementsOutcome)
     };
     const Case cases[] = {
         {"SELECT 40 + 2", TOperationState::FINISHED_STATE, "42"},
-        {"SELECT * FROM no_such_table", TOperationState::ERROR_STATE, "org.apache.spark.sql.AnalysisException"},
+        {"SELECT * FROM no_such_table", TOperationState::ERROR_STATE,
+         "Error running query: [TABLE_OR_VIEW_NOT_FOUND] org.apache.spark.sql.AnalysisException"},
     };
     const auto session = Client().Session();
     for (const Case& c : cases)

@@ -62,10 +62,10 @@ TEST_F(ServerTest, GrantsTheLowerOfTheOfferedAndItsHighestProtocol)
         std::int32_t granted;
     };
     const Case cases[] = {
-        {"spark", std::nullopt, std::nullopt, kSparkV6},
-        {"spark", kHiveV5, std::nullopt, kHiveV5},
-        {"spark", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V1, kSparkV6, kSparkV6},
-        {"spark", std::nullopt, 0xA507, kSparkV6},
+        {"spark-extensions", std::nullopt, std::nullopt, kSparkV6},
+        {"spark-extensions", kHiveV5, std::nullopt, kHiveV5},
+        {"spark-extensions", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V1, kSparkV6, kSparkV6},
+        {"spark-extensions", std::nullopt, 0xA507, kSparkV6},
         {"hive", kSparkV6, std::nullopt, hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10},
         {"spark2", hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V11, std::nullopt,
          hive::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V8},
@@ -900,7 +900,8 @@ TEST_F(ServerTest, CharAndVarcharColumnsHoldTheirDeclaredLength)
         }
         EXPECT_EQ(reply.status.statusCode, TStatusCode::ERROR_STATUS) << c.statement;
         EXPECT_EQ(reply.status.sqlState, "54006") << c.statement;
-        EXPECT_EQ(reply.status.errorMessage, "org.apache.spark.SparkRuntimeException: [EXCEED_LIMIT_LENGTH] Exceeds "
+        EXPECT_EQ(reply.status.errorMessage, "Error running query: [EXCEED_LIMIT_LENGTH] org.apache.spark.SparkRuntimeException: "
+                                             "[EXCEED_LIMIT_LENGTH] Exceeds "
                                              "char/varchar type length limitation: 3.")
             << c.statement;
     }

@@ -39,7 +39,7 @@ fi
 status=0
 for mode in off on; do
     if [ "$mode" = on ]; then
-        start_server --no-sasl --server-catalogs
+        start_server --no-sasl --server-catalogs --profile spark-extensions
     else
         start_server --no-sasl
     fi

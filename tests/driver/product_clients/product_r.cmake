@@ -3,6 +3,6 @@
 # environment files out; the script loads the Debian package's RODBC by its
 # path, whatever user libraries the machine has.
 ferrow_client_program(FERROW_RSCRIPT Rscript)
-add_test(NAME drune_client_r
-         COMMAND ${FERROW_RSCRIPT} --vanilla ${FERROW_CLIENTS_DIR}/product_r.R ${FERROW_CLIENTS_ARGUMENTS})
-set_tests_properties(drune_client_r PROPERTIES TIMEOUT 180 ENVIRONMENT "LC_ALL=C.UTF-8")
+ferrow_client_suite(drune_client_r
+  COMMAND ${FERROW_RSCRIPT} --vanilla ${FERROW_CLIENTS_DIR}/product_r.R ${FERROW_CLIENTS_ARGUMENTS}
+  TIMEOUT 180 ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -18,9 +18,8 @@ function(ferrow_cpp_client name source)
   target_include_directories(${name} SYSTEM PRIVATE ${C_INCLUDES})
   target_include_directories(${name} PRIVATE ${FERROW_CPP_CLIENTS_DIR} ${PROJECT_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${C_LIBS} GTest::gtest ferrow_warnings)
-  add_test(NAME ${name} COMMAND ${name} ${FERROW_CLIENTS_ARGUMENTS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8"
-                       FAIL_REGULAR_EXPRESSION "Running 0 tests")
+  ferrow_client_suite(${name} COMMAND ${name} ${FERROW_CLIENTS_ARGUMENTS} TIMEOUT 300 ENVIRONMENT "LC_ALL=C.UTF-8")
+  set_tests_properties(${name} ${name}_extensions PROPERTIES FAIL_REGULAR_EXPRESSION "Running 0 tests")
 endfunction()
 
 # SOCI loads its ODBC back end by name at run time; the suite links it too,
