@@ -10,6 +10,8 @@
 // values of 20 and of 300 characters, as STRING (described with 255
 // characters, values of any length) and as VARCHAR: GROUP BY, DISTINCT,
 // ORDER BY with every value fetched, and a hash self join, each beside SQLite
+// (target: within 3x of SQLite's time). And IN, NOT IN, EXISTS and NOT
+// EXISTS of a table against itself at 10^4 to 10^6 rows beside SQLite
 // (target: within 3x of SQLite's time).
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
@@ -354,9 +356,107 @@ bool RegisterSelfJoins()
     return true;
 }
 
+// IN, NOT IN, EXISTS and NOT EXISTS of a table against itself at 10^4, 10^5
+// and 10^6 rows, on text and integer keys, half of the rows in the
+// subquery (target: within 3x of SQLite's time, growing with the rows).
+struct MembershipQuery
+{
+    const char* m_label;
+    const char* m_sql;
+    // SQLite's text where it differs.
+    const char* m_sqliteSql;
+};
+
+// SQLite scans the subquery again for each row of a correlated EXISTS: its
+// reference is the same question asked with IN, which it answers through an
+// index it builds once.
+const MembershipQuery MEMBERSHIP_QUERIES[] = {
+    {"InText", "SELECT COUNT(*) FROM m WHERE k IN (SELECT k FROM m WHERE i > 0)", nullptr},
+    {"InInteger", "SELECT COUNT(*) FROM m WHERE id IN (SELECT i FROM m WHERE i > 0)", nullptr},
+    {"NotInText", "SELECT COUNT(*) FROM m WHERE k NOT IN (SELECT k FROM m WHERE i > 0 AND k IS NOT NULL)", nullptr},
+    {"NotInInteger", "SELECT COUNT(*) FROM m WHERE id NOT IN (SELECT i FROM m WHERE i > 0)", nullptr},
+    {"ExistsText", "SELECT COUNT(*) FROM m a WHERE EXISTS (SELECT 1 FROM m b WHERE b.k = a.k AND b.i > 0)",
+     "SELECT COUNT(*) FROM m WHERE k IN (SELECT k FROM m WHERE i > 0)"},
+    {"ExistsInteger", "SELECT COUNT(*) FROM m a WHERE EXISTS (SELECT 1 FROM m b WHERE b.i = a.id AND b.i > 0)",
+     "SELECT COUNT(*) FROM m WHERE id IN (SELECT i FROM m WHERE i > 0)"},
+    {"NotExistsText", "SELECT COUNT(*) FROM m a WHERE NOT EXISTS (SELECT 1 FROM m b WHERE b.k = a.k AND b.i > 0)",
+     "SELECT COUNT(*) FROM m WHERE k IS NULL OR k NOT IN (SELECT k FROM m WHERE i > 0 AND k IS NOT NULL)"},
+    {"NotExistsInteger",
+     "SELECT COUNT(*) FROM m a WHERE NOT EXISTS (SELECT 1 FROM m b WHERE b.i = a.id AND b.i > 0)",
+     "SELECT COUNT(*) FROM m WHERE id NOT IN (SELECT i FROM m WHERE i > 0)"},
+};
+
+const uint64_t MEMBERSHIP_ROWS[] = {10 * 1000, 100 * 1000, 1000 * 1000};
+
+// m (id INTEGER, k VARCHAR of 20 characters, i INTEGER) of in_rowCount rows,
+// each column of about in_rowCount values drawn evenly.
+struct MembershipTableRows
+{
+    std::vector<FerrowTest::RandomColumnSpec> m_columns;
+    std::shared_ptr<FerrowTest::MemoryTypedRows> m_rows;
+    Table m_table;
+
+    explicit MembershipTableRows(uint64_t in_rowCount)
+        : m_columns(ColumnsOf(in_rowCount)),
+          m_rows(FerrowTest::RandomRowGenerator().Generate(m_columns, in_rowCount)),
+          m_table{L"m", m_columns, m_rows, in_rowCount, 8u}
+    {
+    }
+
+    static std::vector<FerrowTest::RandomColumnSpec> ColumnsOf(uint64_t in_rowCount)
+    {
+        const uint32_t keys = static_cast<uint32_t>(in_rowCount);
+        FerrowTest::RandomColumnSpec id{"id", SQL_INTEGER, 0.0, keys};
+        FerrowTest::RandomColumnSpec text{"k", SQL_VARCHAR, 0.01, keys};
+        FerrowTest::RandomColumnSpec integer{"i", SQL_INTEGER, 0.01, keys};
+        text.m_textLength = 20;
+        for (FerrowTest::RandomColumnSpec* column : {&id, &text, &integer})
+        {
+            column->m_isUniform = true;
+        }
+        return {id, text, integer};
+    }
+};
+
+const Table& MembershipTableOf(size_t in_index)
+{
+    static std::unique_ptr<MembershipTableRows> tables[sizeof(MEMBERSHIP_ROWS) / sizeof(MEMBERSHIP_ROWS[0])];
+    if (!tables[in_index])
+    {
+        tables[in_index] = std::make_unique<MembershipTableRows>(MEMBERSHIP_ROWS[in_index]);
+    }
+    return tables[in_index]->m_table;
+}
+
+bool RegisterMembershipQueries()
+{
+    static std::vector<std::unique_ptr<Query>> queries;
+    for (size_t size = 0; size < sizeof(MEMBERSHIP_ROWS) / sizeof(MEMBERSHIP_ROWS[0]); ++size)
+    {
+        for (const MembershipQuery& membership : MEMBERSHIP_QUERIES)
+        {
+            queries.push_back(std::make_unique<Query>(Query{membership.m_sql, {}}));
+            const Query& query = *queries.back();
+            queries.push_back(std::make_unique<Query>(
+                Query{(nullptr != membership.m_sqliteSql) ? membership.m_sqliteSql : membership.m_sql, {}}));
+            const Query& sqliteQuery = *queries.back();
+            const auto both = FerrowBench::RegisterWithReference(
+                std::string("EngineMembership/") + membership.m_label + "/" + std::to_string(MEMBERSHIP_ROWS[size]),
+                [&query, size](benchmark::State& state) { BM_EngineQueryRows(state, query, MembershipTableOf(size)); },
+                "sqlite",
+                [&sqliteQuery, size](benchmark::State& state) {
+                    BM_SqliteQueryRows(state, sqliteQuery, MembershipTableOf(size));
+                });
+            both.first->Unit(benchmark::kMillisecond)->Iterations(1);
+            both.second->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+    }
+    return true;
+}
+
 const bool REGISTERED = RegisterQuery("EngineQuery/SelectWhereLike", SELECT_WHERE_LIKE) &&
                         RegisterQuery("EngineQuery/GroupBy", GROUP_BY) &&
                         RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY) && RegisterSelfJoins() &&
-                        RegisterTextQueries();
+                        RegisterTextQueries() && RegisterMembershipQueries();
 
 } // namespace

@@ -41,14 +41,13 @@ AutoPtr<IHasher> Make()
     return AutoPtr<IHasher>(new Hasher());
 }
 
-AutoPtr<IHasher> MakeCharacterHasher(IColumn& in_column, const SqlTypeMetadata& in_metadata)
+AutoPtr<IHasher> MakeCharacterHasher(const SharedPtr<ICollation>& in_collation, const SqlTypeMetadata& in_metadata)
 {
-    SharedPtr<ICollation> collation = in_column.GetCollation();
-    TAVRO_ASSERT(!collation.IsNull());
-    return collation->CreateHasher(in_metadata.GetEncoding());
+    TAVRO_ASSERT(!in_collation.IsNull());
+    return in_collation->CreateHasher(in_metadata.GetEncoding());
 }
 
-AutoPtr<IHasher> MakeHasherForType(IColumn& in_column, const SqlTypeMetadata& in_metadata)
+AutoPtr<IHasher> MakeHasherForType(const SharedPtr<ICollation>& in_collation, const SqlTypeMetadata& in_metadata)
 {
     switch (in_metadata.GetTDWType())
     {
@@ -58,7 +57,7 @@ AutoPtr<IHasher> MakeHasherForType(IColumn& in_column, const SqlTypeMetadata& in
     case TDW_SQL_WCHAR:
     case TDW_SQL_WVARCHAR:
     case TDW_SQL_WLONGVARCHAR:
-        return MakeCharacterHasher(in_column, in_metadata);
+        return MakeCharacterHasher(in_collation, in_metadata);
     case TDW_SQL_BIT:
     case TDW_SQL_STINYINT:
     case TDW_SQL_UTINYINT:
@@ -126,7 +125,22 @@ AutoPtr<IHasher> DSIHasherFactory::CreateHasher(IColumn& in_column, unsigned int
     {
         return AutoPtr<IHasher>();
     }
-    AutoPtr<IHasher> hasher = MakeHasherForType(in_column, *metadata);
+    // Only text asks its column for the collation.
+    const SharedPtr<ICollation> collation =
+        metadata->IsAnyCharacterType() ? in_column.GetCollation() : SharedPtr<ICollation>();
+    AutoPtr<IHasher> hasher = MakeHasherForType(collation, *metadata);
+    hasher->Seed(in_seed);
+    return hasher;
+}
+
+AutoPtr<IHasher> DSIHasherFactory::CreateHasher(const SqlTypeMetadata& in_metadata,
+                                                const SharedPtr<ICollation>& in_collation, unsigned int in_seed)
+{
+    if ((0 != in_metadata.GetUserDataType()) && !in_metadata.IsAnyCharacterType())
+    {
+        return AutoPtr<IHasher>();
+    }
+    AutoPtr<IHasher> hasher = MakeHasherForType(in_collation, in_metadata);
     hasher->Seed(in_seed);
     return hasher;
 }

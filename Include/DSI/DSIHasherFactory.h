@@ -2,11 +2,16 @@
 
 #include "Support/AutoPtr.h"
 #include "Support/IHasher.h"
+#include "Support/SharedObject.h"
 
 namespace Tavro {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
 namespace DSI {
 
 class IColumn;
+class ICollation;
 
 // Chooses the hasher of a column's values from its SQL type.
 class DSIHasherFactory
@@ -19,6 +24,13 @@ public:
     // user data type (which no generic hasher knows): such a column must not
     // be hashed. Character columns hash through their collation.
     static Support::AutoPtr<Support::IHasher> CreateHasher(IColumn& in_column, unsigned int in_seed);
+    // The same for values of a type with no column behind them; text that
+    // carries a user data type hashes through the collation all the same,
+    // since the engine compares it by the collation. A character type
+    // without a collation is an internal assertion.
+    static Support::AutoPtr<Support::IHasher> CreateHasher(const Support::SqlTypeMetadata& in_metadata,
+                                                           const Support::SharedPtr<ICollation>& in_collation,
+                                                           unsigned int in_seed);
 };
 
 } // namespace DSI

@@ -5,6 +5,7 @@
 #include "SQLEngine/AETree/Boolean/AEInPredicate.h"
 #include "SQLEngine/AETree/Boolean/AEQuantifiedComparison.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
@@ -12,6 +13,7 @@
 #include "SQLEngine/DSIExtFunctorFactory.h"
 #include "SQLEngine/DSIExtQueryExecutor.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/ETree/Boolean/ETInVLPredicate.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
@@ -19,6 +21,7 @@
 #include "SQLEngine/ETree/Value/ETValueList.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETValueSetMaterializer.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/Tavro.h"
 
@@ -39,6 +42,14 @@ AEValueExpr* SingleValue(AEValueList* in_list)
         SETHROW(SE_ERR_ROW_CONSTRUCTOR_NOT_SUPPORTED);
     }
     return in_list->GetChild(0);
+}
+
+// Whether the subquery's rows stay the same while the predicate is open:
+// nothing of an enclosing query reaches them.
+bool HasSteadyRows(AERelationalExpr& in_subquery)
+{
+    return (AE_NT_RX_TABLE == in_subquery.GetNodeType()) ||
+           ((AE_NT_RX_SUBQUERY == in_subquery.GetNodeType()) && !in_subquery.GetAsSubQuery()->IsCorrelated());
 }
 
 } // namespace
@@ -112,8 +123,18 @@ Support::AutoPtr<ETBooleanExpr> ETComparisonMaterializer::Materialize(AEInPredic
         AERelationalExpr* subquery = right->GetAsRelationalExpr();
         Support::AutoPtr<ETRelationalExpr> relation = DoMaterialize(subquery);
         ETMaterializerUtils::AddConversionNode(type, subquery, relation, listener);
-        return ETComparisonFactory::MakeNewInPredicate(type, column, std::move(left), std::move(relation),
-                                                       m_materializer->GetFunctorFactory(), isEmptyStringNull);
+        Support::AutoPtr<ETBooleanExpr> predicate = ETComparisonFactory::MakeNewInPredicate(
+            type, column, std::move(left), std::move(relation), m_materializer->GetFunctorFactory(), isEmptyStringNull);
+        if (HasSteadyRows(*subquery) && (ET_NT_BX_INSQ == predicate->GetNodeType()))
+        {
+            Support::AutoPtr<Support::IHasher> hasher = ETValueSetMaterializer(m_materializer).HasherFor(type, column);
+            if (!hasher.IsNull())
+            {
+                static_cast<ETInSQPredicate*>(predicate.Get())
+                    ->UseValueSet(std::move(hasher), Support::SharedPtr<ETValueExpr>(), false);
+            }
+        }
+        return predicate;
     }
     case AE_NT_VALUELIST:
         break;

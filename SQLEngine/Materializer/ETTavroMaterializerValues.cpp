@@ -49,6 +49,7 @@
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/Materializer/ETValueSetMaterializer.h"
 #include "SQLEngine/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/ETree/Boolean/ETNot.h"
 #include "SQLEngine/ETree/Boolean/ETNullPredicate.h"
@@ -164,6 +165,12 @@ ET_TAVRO_COMPARISON(AEQuantifiedComparison, MaterializeQuantifiedComparison)
 Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeExistsPredicate(AEExistsPredicate* in_node)
 {
     TAVRO_ASSERT(in_node);
+    // A subquery matched to the outer row on one equality is read once.
+    Support::AutoPtr<ETBooleanExpr> membership = ETValueSetMaterializer(this).MaterializeExists(in_node);
+    if (!membership.IsNull())
+    {
+        return membership;
+    }
     Support::AutoPtr<ETRelationalExpr> subquery =
         MaterializeRelationalExpr(in_node->GetOperand()->GetAsRelationalExpr(), nullptr);
     return Support::AutoPtr<ETBooleanExpr>(new ETExistsPredicate(std::move(subquery)));

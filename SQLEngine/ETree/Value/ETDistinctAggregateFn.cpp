@@ -30,6 +30,12 @@ ETDistinctAggregateFn<R, T>::ETDistinctAggregateFn(Support::SharedPtr<ETValueExp
       m_isCachedValueNull(true),
       m_hasCurrentValue(false)
 {
+    // Values tell apart only by their whole text: a long value is fetched
+    // whole for the store, which keeps it whole.
+    if (ETDistinctValueStore::KeepsValuesWhole(*in_metadata))
+    {
+        m_operandRequest.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    }
     m_valueStore.Attach(new ETDistinctValueStore(in_metadata, in_columnSize, STORE_BLOCK_SIZE, STORE_BLOCK_COUNT,
                                                  in_isCanceled, in_context));
 }

@@ -51,7 +51,7 @@ ETDistinctValueStore::ETDistinctValueStore(Support::SqlTypeMetadata* in_metadata
     const DSI::IMemoryContext& memoryContext = *in_context->GetMemoryContext();
     // Text of any length is handed over whole and kept whole, so that
     // values alike in their first bytes stay apart.
-    const bool keepsValuesWhole = m_columns->GetColumn(0)->GetMetadata()->IsLengthUnbounded();
+    const bool keepsValuesWhole = KeepsValuesWhole(*m_columns->GetColumn(0)->GetMetadata());
     Support::AutoPtr<DSI::TemporaryTableInfo> info(
         new ETTemporaryTableInfo(memoryContext, compress, m_columns.Get(), nullptr, keepsValuesWhole));
     m_valuesTable.Attach(new ETSortedTemporaryTable(memoryContext, m_sortSpecs, std::move(info), nullptr, in_blockSizeHint,
@@ -59,6 +59,11 @@ ETDistinctValueStore::ETDistinctValueStore(Support::SqlTypeMetadata* in_metadata
                                                     engineContext.GetCustomBehaviorProvider(), nullCollation,
                                                     compress));
     m_valuesTable->SetMoveMode(ET_MOVE_DISTINCT);
+}
+
+bool ETDistinctValueStore::KeepsValuesWhole(const Support::SqlTypeMetadata& in_metadata)
+{
+    return in_metadata.IsCharacterOrBinaryType() && (in_metadata.IsLengthUnbounded() || in_metadata.IsLOBType());
 }
 
 ETDistinctValueStore::~ETDistinctValueStore()

@@ -34,6 +34,22 @@ TEST_P(SpilledLongValuesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 
 INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledLongValuesTest, ::testing::Range(size_t(0), LongValuesQueries().size()));
 
+// COUNT(DISTINCT) over mixed text types under the same budget.
+class SpilledMixedTextTest : public SpilledLongValuesTest
+{
+};
+
+TEST_P(SpilledMixedTextTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
+{
+    ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
+    const std::string sql = MixedTextDistinctQueries().at(GetParam());
+    EXPECT_EQ("", DifferenceFromSqlite(sql)) << sql;
+    EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory())) << sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledMixedTextTest,
+                         ::testing::Range(size_t(0), MixedTextDistinctQueries().size()));
+
 // STRING and VARCHAR values of 20 and 300 characters over 20,000 rows each,
 // and the long values above as STRING, several times the budget: grouped,
 // made distinct, sorted and joined as SQLite does, through swap files.

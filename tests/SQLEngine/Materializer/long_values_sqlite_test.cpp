@@ -28,6 +28,14 @@ TEST_F(LongValuesTest, SetOperationsTellValuesApartByTheirWholeText)
     }
 }
 
+TEST_F(LongValuesTest, CountDistinctOverMixedTextTypesTellsValuesApartByTheirWholeText)
+{
+    for (const std::string& sql : MixedTextDistinctQueries())
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(sql)) << sql;
+    }
+}
+
 class StringValuesTest : public StringValuesFixture
 {
 protected:

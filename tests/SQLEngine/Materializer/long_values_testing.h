@@ -103,8 +103,60 @@ protected:
         table.m_columnTypes[1].m_isLengthUnbounded = true;
         m_catalog->m_tables.push_back(std::move(table));
         m_sqlite.Load("ls", {{"k", SQL_INTEGER}, {"s", SQL_VARCHAR}}, *rows);
+        AddMixedTextTables();
+    }
+
+private:
+    // g (s STRING) and w (s VARCHAR(300)), values alike in their first 256
+    // bytes, and g300 (s STRING) of one value of 300 characters.
+    void AddMixedTextTables()
+    {
+        const std::string a256(256, 'a');
+        AddTextTable(L"g", {a256, "b"}, 255, true);
+        AddTextTable(L"w", {a256, std::string(300, 'a'), a256 + "b", "b"}, 300, false);
+        AddTextTable(L"g300", {std::string(300, 'a')}, 255, true);
+    }
+
+    void AddTextTable(const wchar_t* in_name, const std::vector<std::string>& in_values, uint32_t in_length,
+                      bool in_isString)
+    {
+        std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
+        rows->m_columns = {MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
+        for (const std::string& value : in_values)
+        {
+            rows->m_columns[0].Append(value.data(), value.size(), false);
+            ++rows->m_rowCount;
+        }
+        MemoryTableData table{L"", L"", in_name, {L"s"}, {}};
+        table.m_columnTypes = {{SQL_VARCHAR, in_length}};
+        table.m_columnTypes[0].m_isLengthUnbounded = in_isString;
+        table.m_typedRows = rows;
+        m_catalog->m_tables.push_back(std::move(table));
+        const std::wstring name(in_name);
+        m_sqlite.Load(std::string(name.begin(), name.end()), {{"s", SQL_VARCHAR}}, *rows);
     }
 };
+
+// COUNT(DISTINCT) over UNION ALLs that mix STRING with VARCHAR(n) and with a
+// text literal, beside GROUP BY and SELECT DISTINCT of the same rows.
+inline std::vector<std::string> MixedTextDistinctQueries()
+{
+    const std::string a260 = "'" + std::string(260, 'a') + "'";
+    const std::vector<std::string> unions = {
+        "SELECT s FROM g UNION ALL SELECT " + a260 + " FROM g WHERE s = 'b'",
+        "SELECT s FROM w UNION ALL SELECT s FROM g300",
+        "SELECT s FROM g300 UNION ALL SELECT s FROM w",
+        "SELECT s FROM w UNION ALL SELECT s FROM g",
+    };
+    std::vector<std::string> queries;
+    for (const std::string& rows : unions)
+    {
+        queries.push_back("SELECT COUNT(DISTINCT s) FROM (" + rows + ") d");
+        queries.push_back("SELECT COUNT(*) FROM (SELECT DISTINCT s FROM (" + rows + ") d) e");
+        queries.push_back("SELECT s, COUNT(*) FROM (" + rows + ") d GROUP BY s");
+    }
+    return queries;
+}
 
 // The long values above as ls, and in_rowCount generated rows of text of 20
 // and of 300 characters (in_rowCount / 10 keys, so about ten rows share a

@@ -12,6 +12,7 @@
 #include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
@@ -422,5 +423,38 @@ TEST_F(TreeShapesTest, AGroupingKeepsItsOwnSortWhenTheDriverCannotDeliverIt)
         EXPECT_EQ(1u, NodesOfType(query.Get(), AE_NT_SORT).size()) << c.m_sql;
         EXPECT_EQ(c.m_calls, factory.m_calls) << c.m_sql;
         m_context->SetOperationHandlerFactory(nullptr);
+    }
+}
+
+TEST_F(TreeShapesTest, InOverSteadyRowsAndExistsOnOneEqualityReadTheirSubqueryThroughASet)
+{
+    struct Shape
+    {
+        const char* m_sql;
+        size_t m_sets;
+        size_t m_exists;
+    };
+    const Shape shapes[] = {
+        {"SELECT a FROM t WHERE b IN (SELECT f FROM u)", 1, 0},
+        {"SELECT a FROM t WHERE NOT (b IN (SELECT f FROM u WHERE f > 2))", 1, 0},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.f = t.c AND u.a > 0)", 1, 0},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT * FROM u WHERE t.b + 1 = u.a)", 1, 0},
+        // Correlated beyond one equality, or IN over rows that follow the
+        // outer row: row by row.
+        {"SELECT a FROM t WHERE b IN (SELECT f FROM u WHERE u.a = t.c)", 0, 0},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.f = t.c AND u.a = t.b)", 0, 1},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.f > t.c)", 0, 1},
+    };
+    for (const Shape& shape : shapes)
+    {
+        AutoPtr<AEStatement> statement = Statement(shape.m_sql);
+        SharedPtr<ETStatement> tree = Materialized(*statement);
+        size_t sets = 0;
+        for (ETNode* node : NodesOf<ET_NT_BX_INSQ>(tree.Get()))
+        {
+            sets += static_cast<Tavro::SQLEngine::ETInSQPredicate*>(node)->HasValueSet() ? 1 : 0;
+        }
+        EXPECT_EQ(shape.m_sets, sets) << shape.m_sql;
+        EXPECT_EQ(shape.m_exists, NodesOf<ET_NT_BX_EXISTS>(tree.Get()).size()) << shape.m_sql;
     }
 }

@@ -25,7 +25,7 @@ public:
     ETBoolean Evaluate() override
     {
         ResetFixedSizeCache();
-        m_rightOperand->Reset();
+        RewindSubquery();
         m_leftOperand->RetrieveData(m_leftData);
         if (m_leftData.GetSqlData()->IsNull())
         {
@@ -65,7 +65,7 @@ public:
     ETBoolean Evaluate() override
     {
         ResetCache();
-        m_rightOperand->Reset();
+        RewindSubquery();
         m_leftOperand->RetrieveData(m_leftData);
         if (!m_isEmptyStringNull && m_leftData.GetSqlData()->IsNull())
         {

@@ -46,6 +46,11 @@ public:
                          const std::atomic<bool>& in_isCanceled, DSIExtExecutorContext* in_context);
     ~ETDistinctValueStore();
 
+    // Whether values of the type are kept whole beside the first bytes a
+    // row holds (text and binary values of any length, long values): such
+    // values must be written whole.
+    static bool KeepsValuesWhole(const Support::SqlTypeMetadata& in_metadata);
+
     ETDistinctValueStore(const ETDistinctValueStore&) = delete;
     ETDistinctValueStore& operator=(const ETDistinctValueStore&) = delete;
 

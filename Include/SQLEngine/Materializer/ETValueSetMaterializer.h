@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/IHasher.h"
+
+namespace Tavro {
+namespace DSI {
+struct DSIColumnMetadata;
+} // namespace DSI
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace SQLEngine {
+
+class AEExistsPredicate;
+class ETBooleanExpr;
+class ETMaterializer;
+
+// IN and EXISTS over a subquery whose rows stay the same while the
+// predicate is open, evaluated through a hashed set of the subquery's keys
+// instead of a pass over its rows for each outer row: the predicate costs
+// the subquery's rows once and one probe per outer row.
+class ETValueSetMaterializer
+{
+public:
+    // A null materializer is an internal assertion.
+    explicit ETValueSetMaterializer(ETMaterializer* in_materializer);
+
+    // The hasher of a value set compared as the type says, or null where a
+    // set cannot stand for the comparison: a type whose values are not plain
+    // bytes the hasher and the comparison agree on (only text, integers and
+    // floating-point numbers are), a driver's own equality, or empty strings
+    // taken as NULL.
+    Support::AutoPtr<Support::IHasher> HasherFor(Support::SqlTypeMetadata* in_type,
+                                                 const DSI::DSIColumnMetadata& in_column) const;
+
+    // EXISTS (SELECT ... FROM r WHERE inner = outer AND conditions of r
+    // alone) as the membership of the outer value in the set of r's inner
+    // values under the conditions; null (nothing built) for any other
+    // shape, which keeps its row-by-row evaluation.
+    Support::AutoPtr<ETBooleanExpr> MaterializeExists(AEExistsPredicate* in_node);
+
+private:
+    ETMaterializer* m_materializer;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,267 @@
+#include "SQLEngine/Materializer/ETValueSetMaterializer.h"
+
+#include "DSI/DSIColumnMetadata.h"
+#include "DSI/DSIHasherFactory.h"
+#include "SQLEngine/AEManipulator/AETreeSearcher.h"
+#include "SQLEngine/AETree/Boolean/AEAnd.h"
+#include "SQLEngine/AETree/Boolean/AEComparison.h"
+#include "SQLEngine/AETree/Boolean/AEExistsPredicate.h"
+#include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESelect.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEValueExpr.h"
+#include "SQLEngine/AETree/Value/AEValueList.h"
+#include "SQLEngine/DSIExtDataEngineContext.h"
+#include "SQLEngine/DSIExtExecutorContext.h"
+#include "SQLEngine/DSIExtFunctorFactory.h"
+#include "SQLEngine/ETree/Boolean/ETAnd.h"
+#include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
+#include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
+#include "SQLEngine/ETree/ETBooleanExpr.h"
+#include "SQLEngine/ETree/ETRelationalExpr.h"
+#include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "Support/DriverRandom.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <utility>
+#include <vector>
+
+namespace Tavro {
+namespace SQLEngine {
+
+namespace {
+
+// Types whose held bytes are the value itself, hashed and compared alike.
+bool HasPlainBytes(const Support::SqlTypeMetadata& in_type)
+{
+    if (in_type.IsAnyCharacterType())
+    {
+        return !in_type.IsLOBType();
+    }
+    switch (in_type.GetTDWType())
+    {
+    case Support::TDW_SQL_BIT:
+    case Support::TDW_SQL_STINYINT:
+    case Support::TDW_SQL_UTINYINT:
+    case Support::TDW_SQL_SSMALLINT:
+    case Support::TDW_SQL_USMALLINT:
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_UINTEGER:
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_UBIGINT:
+    case Support::TDW_SQL_REAL:
+    case Support::TDW_SQL_FLOAT:
+    case Support::TDW_SQL_DOUBLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the subtree reads a value of an enclosing query, or holds
+// something whose dependence on one this walk cannot tell (a proxy for a
+// computed value).
+bool ReadsOuterValues(AENode* in_node)
+{
+    const AENodeType type = in_node->GetNodeType();
+    if (AE_NT_VX_COLUMN == type)
+    {
+        return in_node->GetAsValueExpr()->GetAsColumn()->IsOuterRef();
+    }
+    if (AE_NT_VX_PROXYCOLUMN == type)
+    {
+        return true;
+    }
+    for (size_t child = 0; child < in_node->GetChildCount(); ++child)
+    {
+        AENode* node = in_node->GetChild(child);
+        if ((nullptr != node) && ReadsOuterValues(node))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value of the outer row alone: reads outer values, none of the
+// subquery's relations, and holds no query or aggregate of its own.
+bool IsOuterValue(AEValueExpr& in_value, const AETreeSearcher::RelationSet& in_inner)
+{
+    if (AETreeSearcher::AreRelationsReferencedInSubTree(in_inner, in_value) || !ReadsOuterValues(&in_value))
+    {
+        return false;
+    }
+    for (const AENodeType type : {AE_NT_VX_SUBQUERY, AE_NT_VX_AGGR_FN, AE_NT_VX_COUNTSTAR, AE_NT_VX_CUSTOM_AGGR_FN})
+    {
+        if (AETreeSearcher::FindNodeTypeInTree(type, &in_value))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsInnerValue(AEValueExpr& in_value, const AETreeSearcher::RelationSet& in_inner)
+{
+    return AETreeSearcher::AreRelationsReferencedInSubTree(in_inner, in_value) && !ReadsOuterValues(&in_value);
+}
+
+void CollectConjuncts(AEBooleanExpr* in_condition, std::vector<AEBooleanExpr*>& io_conjuncts)
+{
+    if (AE_NT_BX_AND == in_condition->GetNodeType())
+    {
+        AEAnd* both = in_condition->GetAsAnd();
+        CollectConjuncts(both->GetLeftOperand(), io_conjuncts);
+        CollectConjuncts(both->GetRightOperand(), io_conjuncts);
+        return;
+    }
+    io_conjuncts.push_back(in_condition);
+}
+
+// The parts of a subquery that matches its rows to the outer row on one
+// equality.
+struct CorrelatedEquality
+{
+    AESelect* m_select = nullptr;
+    AEComparison* m_equality = nullptr;
+    AEValueExpr* m_inner = nullptr;
+    AEValueExpr* m_outer = nullptr;
+    std::vector<AEBooleanExpr*> m_rest;
+};
+
+bool FindCorrelatedEquality(AERelationalExpr* in_subquery, CorrelatedEquality& out_parts)
+{
+    if (AE_NT_RX_SUBQUERY != in_subquery->GetNodeType())
+    {
+        return false;
+    }
+    AERelationalExpr* body = in_subquery->GetAsSubQuery()->GetOperand();
+    if (AE_NT_RX_PROJECT != body->GetNodeType())
+    {
+        return false;
+    }
+    body = body->GetAsProject()->GetOperand();
+    if ((AE_NT_RX_SELECT != body->GetNodeType()) || (nullptr == body->GetAsSelect()->GetSelectCond()))
+    {
+        return false;
+    }
+    AESelect* select = body->GetAsSelect();
+    AERelationalExpr* rows = select->GetOperand();
+    if (ReadsOuterValues(rows))
+    {
+        return false;
+    }
+    const AETreeSearcher::RelationSet inner = AETreeSearcher::GetAllRelationsInSubtree(rows);
+    std::vector<AEBooleanExpr*> conjuncts;
+    CollectConjuncts(select->GetSelectCond(), conjuncts);
+    for (AEBooleanExpr* conjunct : conjuncts)
+    {
+        if ((nullptr == out_parts.m_equality) && (AE_NT_BX_COMPARISON == conjunct->GetNodeType()))
+        {
+            AEComparison* comparison = conjunct->GetAsComparison();
+            AEValueList* left = comparison->GetLeftOperand();
+            AEValueList* right = comparison->GetRightOperand();
+            if ((SE_COMP_EQ == comparison->GetComparisonOp()) && (1 == left->GetChildCount()) &&
+                (1 == right->GetChildCount()))
+            {
+                AEValueExpr* first = left->GetChild(0);
+                AEValueExpr* second = right->GetChild(0);
+                if (IsOuterValue(*first, inner) && IsInnerValue(*second, inner))
+                {
+                    std::swap(first, second);
+                }
+                if (IsInnerValue(*first, inner) && IsOuterValue(*second, inner))
+                {
+                    out_parts.m_equality = comparison;
+                    out_parts.m_inner = first;
+                    out_parts.m_outer = second;
+                    continue;
+                }
+            }
+        }
+        if (ReadsOuterValues(conjunct))
+        {
+            return false;
+        }
+        out_parts.m_rest.push_back(conjunct);
+    }
+    out_parts.m_select = select;
+    return nullptr != out_parts.m_equality;
+}
+
+} // namespace
+
+ETValueSetMaterializer::ETValueSetMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
+{
+    TAVRO_ASSERT(m_materializer);
+}
+
+Support::AutoPtr<Support::IHasher> ETValueSetMaterializer::HasherFor(Support::SqlTypeMetadata* in_type,
+                                                                     const DSI::DSIColumnMetadata& in_column) const
+{
+    DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
+    IFunctorFactory* functors = m_materializer->GetFunctorFactory();
+    if ((nullptr == in_type) || !HasPlainBytes(*in_type) || context->GetDataEngineContext()->IsEmptyStringNull() ||
+        (nullptr == functors) || !functors->CreateComparisonFunctor(SE_COMP_EQ, in_type, in_column).IsNull())
+    {
+        return Support::AutoPtr<Support::IHasher>();
+    }
+    if (in_type->IsAnyCharacterType() && in_column.m_collation.IsNull())
+    {
+        return Support::AutoPtr<Support::IHasher>();
+    }
+    return DSI::DSIHasherFactory::CreateHasher(*in_type, in_column.m_collation, Support::DriverRandom::Next());
+}
+
+Support::AutoPtr<ETBooleanExpr> ETValueSetMaterializer::MaterializeExists(AEExistsPredicate* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    CorrelatedEquality parts;
+    if (!FindCorrelatedEquality(in_node->GetOperand(), parts))
+    {
+        return Support::AutoPtr<ETBooleanExpr>();
+    }
+    Support::SqlTypeMetadata* type = parts.m_equality->GetMetadata();
+    const DSI::DSIColumnMetadata& column = *parts.m_equality->GetColumnMetadata();
+    Support::AutoPtr<Support::IHasher> hasher = HasherFor(type, column);
+    if (hasher.IsNull())
+    {
+        return Support::AutoPtr<ETBooleanExpr>();
+    }
+
+    // The subquery's rows first, so that the conditions and the key read
+    // them.
+    Support::AutoPtr<ETRelationalExpr> rows =
+        m_materializer->MaterializeRelationalExpr(parts.m_select->GetOperand(), nullptr);
+    Support::AutoPtr<ETBooleanExpr> condition;
+    for (AEBooleanExpr* conjunct : parts.m_rest)
+    {
+        Support::AutoPtr<ETBooleanExpr> next = m_materializer->MaterializeBooleanExpr(conjunct);
+        condition = condition.IsNull() ? std::move(next)
+                                       : Support::AutoPtr<ETBooleanExpr>(new ETAnd(std::move(condition), std::move(next)));
+    }
+    if (!condition.IsNull())
+    {
+        rows.Attach(new ETSelect(std::move(rows), std::move(condition)));
+    }
+    DSIExtExecutorContext* context = m_materializer->GetExecutorContext();
+    Support::IWarningListener* listener = context->GetWarningListener();
+    Support::SharedPtr<ETValueExpr> key = m_materializer->MaterializeValueExpr(parts.m_inner);
+    ETMaterializerUtils::AddConversionNode(parts.m_inner, type, key, listener, false);
+    Support::SharedPtr<ETValueExpr> outer = m_materializer->MaterializeValueExpr(parts.m_outer);
+    ETMaterializerUtils::AddConversionNode(parts.m_outer, type, outer, listener, false);
+
+    Support::AutoPtr<ETBooleanExpr> predicate = ETComparisonFactory::MakeNewInPredicate(
+        type, column, std::move(outer), std::move(rows), m_materializer->GetFunctorFactory(), false);
+    TAVRO_ASSERT(ET_NT_BX_INSQ == predicate->GetNodeType());
+    static_cast<ETInSQPredicate*>(predicate.Get())->UseValueSet(std::move(hasher), std::move(key), true);
+    return predicate;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
