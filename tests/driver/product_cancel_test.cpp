@@ -60,6 +60,25 @@ const Transport kHttps{"Https", TransportKind::Https, kHttp.keys};
 class ProductCancelTest : public UnixODBCTest
 {
 protected:
+    // Until the server has served every page it was asked for and no more
+    // are asked for within half a second: a result's reader has filled the
+    // pages it reads ahead.
+    void WaitForFetchesAhead() const
+    {
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        std::size_t served = m_server->CallCount("FetchResults");
+        while (std::chrono::steady_clock::now() < guard)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const std::size_t now = m_server->CallCount("FetchResults");
+            if (now == served && static_cast<int>(now) == m_server->ArrivedCount("FetchResults"))
+            {
+                return;
+            }
+            served = now;
+        }
+    }
+
     // A setting the session keeps, read back through kMidnightQuery.
     void SetSessionTimeZone()
     {
@@ -1173,6 +1192,9 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(other, Text(counting), SQL_NTS))
             << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
         ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+        // Its reader fetches pages ahead: the held calls must be the cut
+        // statement's alone.
+        WaitForFetchesAhead();
         const std::string session = SessionOnServer();
 
         if (cut.isDropped)
@@ -1244,6 +1266,8 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
                             SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
     ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+    // Its reader reads ahead before the restart, not while the server is down.
+    WaitForFetchesAhead();
     const std::vector<FerrowTestServer::OpenSessionRecord> before = m_server->OpenSessions();
     ASSERT_EQ(1u, before.size());
 
