@@ -426,8 +426,9 @@ TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
             ExpectStatementAndConnectionClose(server, statement, connection);
             ExpectServerAnswers(server);
             const std::map<std::string, int> calls = server.Calls();
-            // The statement once, and the check's.
-            EXPECT_EQ(2, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
+            // The statement once, and the check's; at V10 each of the two
+            // connects asks the server's identity with a `set -v` of its own.
+            EXPECT_EQ(4, calls.count("ExecuteStatement") ? calls.at("ExecuteStatement") : 0);
         }
     }
 }
@@ -450,8 +451,11 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
     };
     const Stall stalls[] = {
         {"frozen", {"--no-direct-results"}, true},
+        // The second page of the server's whole life: on the extension
+        // profile a connect fetches nothing (at V10 its `set -v` does).
         {"page held back",
-         {"--no-direct-results", "--fault", "call=FetchResults,occurrence=2,kind=delay,delay=60000"},
+         {"--profile", "spark-extensions", "--no-direct-results", "--fault",
+          "call=FetchResults,occurrence=2,kind=delay,delay=60000"},
          false},
     };
     for (const Stall& stall : stalls)
