@@ -206,10 +206,10 @@ int StopWhenCancelled(void* turn)
 }
 
 // SQLite's Bloom filter on a join's automatic index hashes a text by its
-// bytes, blind to the column's collation: under the padded CHAR, time and
-// decimal collations it drops rows that compare equal with another length
-// ('abc' beside the CHAR(32) 'abc' and its blanks, 12.5 beside 12.50).
-// Turned off, the join keeps its index and compares through the collation.
+// length, blind to the column's collation: it drops the rows whose keys
+// the collation equates with a key of another length (a CHAR(5) 'abc  '
+// beside the CHAR(32) 'abc' and its 29 blanks). Turned off, the join keeps
+// its index and compares through the collation.
 constexpr int kBloomFilterOptimization = 0x00080000;
 
 void KeepJoinsTrueToCollations(sqlite3* db)

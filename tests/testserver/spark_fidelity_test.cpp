@@ -88,7 +88,8 @@ private:
 // longer length), and compares it with a VARCHAR or STRING column as the
 // texts are, whichever side it stands on. Keys of other byte lengths than
 // their partners' must still meet: a join's automatic index once dropped
-// them before comparing (the padded 'abc' beside 'abc', 12.50 beside 12.500).
+// them before comparing (a CHAR(5) key beside a CHAR(32) one), and decimal
+// keys of two scales are such keys too.
 TEST_F(SparkFidelityTest, JoinsOfCharVarcharAndDecimalKeysMatchAsSparksDo)
 {
     const std::string e10 = [] { std::string s; for (int k = 0; k < 10; ++k) s += "\xC3\xA9"; return s; }();
