@@ -156,6 +156,7 @@ TEST_F(SparkFidelityTest, ViewsNamedWithTheirSchemaServeEverySession)
     // A view reading another schema is refused before it is kept.
     const auto crossing = Client().Execute(Session(), "CREATE VIEW other.bad AS SELECT x FROM default.p");
     EXPECT_EQ(crossing.status.statusCode, hive::TStatusCode::ERROR_STATUS);
+    EXPECT_EQ(crossing.status.sqlState, "42000");
 
     const hive::TSessionHandle later = Client().Session();
     EXPECT_EQ(Column("SELECT x FROM v ORDER BY x", 0, &later), (std::vector<std::string>{"1", "2"}));
