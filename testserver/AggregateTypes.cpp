@@ -243,6 +243,9 @@ const char* TypeOfCall(const std::string& upperName)
         {"LAST_DAY", "DATE"},   {"TRUNC", "DATE"},          {"DATE_TRUNC", "TIMESTAMP"}, {"SQRT", "DOUBLE"},
         {"SPARK_RLIKE", "BOOLEAN"}, {"REGEXP_LIKE", "BOOLEAN"}, {"SPARK_ILIKE", "BOOLEAN"},
         {"SPARK_CAST_TIMESTAMP_NTZ", "TIMESTAMP_NTZ"},
+        {"DATE_SUB", "DATE"},   {"TO_DATE", "DATE"},        {"NEXT_DAY", "DATE"},      {"MAKE_DATE", "DATE"},
+        {"TO_TIMESTAMP", "TIMESTAMP"}, {"RPAD", "STRING"},  {"TRANSLATE", "STRING"},   {"CONCAT_WS", "STRING"},
+        {"REGEXP_REPLACE", "STRING"}, {"REGEXP_EXTRACT", "STRING"}, {"SUBSTRING_INDEX", "STRING"},
     };
     for (const Typed& typed : kTyped)
     {

@@ -218,6 +218,9 @@ struct Node
     // A number literal in any of the shim's forms.
     bool number = false;
     bool rewritten = false;
+    // A column of the FROM clause's tables and whether its type is CHAR(n).
+    bool column = false;
+    bool fixedLength = false;
 };
 
 // What a range of tokens renders to; its only expression when it is one.
@@ -528,7 +531,10 @@ private:
         }
         if (!cached->second.empty())
         {
-            node = Typed(node, ParseDeclaredType(cached->second));
+            const SparkType type = ParseDeclaredType(cached->second);
+            node = Typed(node, type);
+            node.column = true;
+            node.fixedLength = type.id == Id::CHAR_TYPE && cached->second.find('(') != std::string::npos;
         }
     }
 
@@ -655,6 +661,13 @@ private:
                (integral ? "INTEGER" : "REAL") + ")";
     }
 
+    // A CHAR column compared with a column of text of another type.
+    static bool ComparesUnpadded(const Node& left, const Node& right)
+    {
+        return left.column && right.column && left.kind == Kind::Text && right.kind == Kind::Text &&
+               left.fixedLength != right.fixedLength;
+    }
+
     // An arithmetic expression, and when a comparison follows it, the
     // comparison: a text side compared with an integer or a DOUBLE is read
     // as that number's type. Not in an UPDATE's assignments, whose "=" sets.
@@ -698,6 +711,14 @@ private:
         else if (right->kind == Kind::Text && number(*left))
         {
             rightText = TextAsNumber(rightText, *left);
+            node.rewritten = true;
+        }
+        else if (ComparesUnpadded(*left, *right))
+        {
+            // Spark pads a CHAR column beside a literal or another CHAR
+            // column only: beside a VARCHAR or STRING column the texts
+            // compare as they are, whichever side the CHAR stands on.
+            (left->fixedLength ? leftText : rightText) += " COLLATE BINARY";
             node.rewritten = true;
         }
         node.text = leftText + Gap(at) + TokenText(at) + Gap(at + 1) + rightText;

@@ -594,8 +594,9 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
         {
             const std::string unqualified =
                 session.scope.catalogsOn ? WithoutOwnCatalog(statement, session.scope.catalogName) : statement;
+            const std::string within = KeepViewWithinItsSchema(unqualified, session.db->CurrentSchema());
             const std::string shimmed = KeepTextAffinity(ToSqliteStatement(
-                QualifyCreateTableAsSelect(WithoutHiveTableClauses(unqualified), session.db->CurrentSchema()),
+                QualifyCreateTableAsSelect(WithoutHiveTableClauses(within), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
             // SQLite's own test corpus expects SQLite's arithmetic.
             const std::string sqlite =

@@ -11,6 +11,7 @@
 
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
+#include "SparkStringFunctions.h"
 #include "SparkTime.h"
 #include "TextUtilities.h"
 
@@ -1350,6 +1351,7 @@ void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
     sqlite3_create_collation(db, kPaddedCollation, SQLITE_UTF8, nullptr, ComparePadded);
     RegisterSparkTimeFunctions(db, zone);
     RegisterSparkFormatFunctions(db, zone);
+    RegisterSparkStringFunctions(db);
 }
 
 } // namespace FerrowTestServer

@@ -872,6 +872,81 @@ void AddToDate(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerText(context, DateText(kMonths ? AddMonths(*days, amount) : *days + amount));
 }
 
+// date_sub(start, days): a DATE, days before start.
+void SubtractFromDate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t amount = std::clamp<std::int64_t>(sqlite3_value_int64(values[1]), INT32_MIN, INT32_MAX);
+    AnswerText(context, DateText(*days - amount));
+}
+
+// to_date(value): the DATE of a date or timestamp text, as CAST reads it.
+void ToDate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, DateText(*days));
+}
+
+// The day of the week a name of Spark's gives (two letters, three or the
+// whole name, any letter case), 1 for Sunday through 7 for Saturday.
+std::optional<int> DayOfWeekNamed(std::string_view name)
+{
+    static const char* const kNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+    const std::string upper = UpperText(std::string(name));
+    for (int day = 0; day < 7; ++day)
+    {
+        const std::string full = kNames[day];
+        if (upper == full || upper == full.substr(0, 2) || upper == full.substr(0, 3))
+        {
+            return day + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// next_day(start, dayOfWeek): the first DATE after start that falls on
+// that day; NULL for a name that is no day (ANSI mode off).
+void NextDay(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    const std::optional<std::string_view> name = TextOf(values[1]);
+    const int wanted = name ? DayOfWeekNamed(*name).value_or(0) : 0;
+    if (!days.has_value() || wanted == 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t start = days.value();
+    const int ahead = (wanted - DayOfWeek(start) + 7) % 7;
+    AnswerText(context, DateText(start + (ahead == 0 ? 7 : ahead)));
+}
+
+// make_date(year, month, day): the DATE, NULL for fields that make none
+// (ANSI mode off).
+void MakeDate(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t year = sqlite3_value_int64(values[0]);
+    const std::int64_t month = sqlite3_value_int64(values[1]);
+    const std::int64_t day = sqlite3_value_int64(values[2]);
+    if (year < -290000 || year > 290000 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(static_cast<int>(year), static_cast<int>(month)))
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, DateText(DaysFromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day))));
+}
+
 // last_day(date): the last date of its month.
 void LastDay(sqlite3_context* context, int count, sqlite3_value** values)
 {
@@ -1013,7 +1088,29 @@ std::int64_t DaysFromCivil(int year, int month, int day)
 
 namespace {
 
-constexpr std::size_t kInstantTextSize = 27; // "YYYY-MM-DD HH:MM:SS.ffffffZ"
+// "YYYY-MM-DD HH:MM:SS.ffffffZ"; a year past 9999 or before 0 makes it
+// longer, so an instant is told by the fields before its end.
+constexpr std::size_t kInstantTextSize = 27;
+constexpr std::size_t kInstantTimeSize = 17; // " HH:MM:SS.ffffffZ"
+
+// A year of four to six digits, signed or not, as Spark reads and writes
+// years outside 0000 to 9999 ("+10000", "-0001").
+bool ReadYear(std::string_view text, std::size_t& at, int& year)
+{
+    const bool negative = at < text.size() && text[at] == '-';
+    at += (at < text.size() && (text[at] == '+' || text[at] == '-')) ? 1 : 0;
+    std::size_t digits = 0;
+    while (at + digits < text.size() && digits < 7 && IsDigit(text[at + digits]))
+    {
+        ++digits;
+    }
+    if (digits < 4 || digits > 6 || !ReadDigits(text, at, digits, year))
+    {
+        return false;
+    }
+    year = negative ? -year : year;
+    return true;
+}
 
 std::optional<TimePoint> ParseWallClock(std::string_view text)
 {
@@ -1021,7 +1118,7 @@ std::optional<TimePoint> ParseWallClock(std::string_view text)
     int year = 0;
     int month = 0;
     int day = 0;
-    if (!ReadDigits(text, at, 4, year) || at >= text.size() || text[at++] != '-' || !ReadDigits(text, at, 2, month) ||
+    if (!ReadYear(text, at, year) || at >= text.size() || text[at++] != '-' || !ReadDigits(text, at, 2, month) ||
         at >= text.size() || text[at++] != '-' || !ReadDigits(text, at, 2, day) || month < 1 || month > 12 ||
         day < 1 || day > DaysInMonth(year, month))
     {
@@ -1065,7 +1162,7 @@ std::optional<std::int64_t> ParseInstant(std::string_view text)
     {
         return std::nullopt;
     }
-    const std::optional<TimePoint> point = ParseWallClock(text.substr(0, kInstantTextSize - 1));
+    const std::optional<TimePoint> point = ParseWallClock(text.substr(0, text.size() - 1));
     return point ? std::optional<std::int64_t>(point->micros) : std::nullopt;
 }
 
@@ -1094,7 +1191,8 @@ std::string InstantText(std::int64_t utcMicros)
 
 bool IsInstantText(std::string_view text)
 {
-    return text.size() == kInstantTextSize && text.back() == 'Z' && text[10] == ' ' && text[19] == '.';
+    const std::size_t time = text.size() - kInstantTimeSize;
+    return text.size() >= kInstantTextSize && text.back() == 'Z' && text[time] == ' ' && text[time + 9] == '.';
 }
 
 std::optional<std::int64_t> InstantOf(std::string_view text, const SessionTimeZone* zone)
@@ -1133,8 +1231,17 @@ std::string DateText(std::int64_t days)
     int month = 0;
     int day = 0;
     CivilFromDays(days, year, month, day);
+    // As Spark's formatter writes a year of four digits at least: signed
+    // past 9999 ("+10000-01-01") and before year 0 ("-0001-01-01").
     char text[32];
-    std::snprintf(text, sizeof(text), "%04d-%02d-%02d", year, month, day);
+    if (year > 9999)
+    {
+        std::snprintf(text, sizeof(text), "+%d-%02d-%02d", year, month, day);
+    }
+    else
+    {
+        std::snprintf(text, sizeof(text), year < 0 ? "%05d-%02d-%02d" : "%04d-%02d-%02d", year, month, day);
+    }
     return text;
 }
 
@@ -1281,6 +1388,10 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         {kTimestampCell, 1, TimestampCell, true},
         {"spark_extract", 2, Extract, true},
         {"date_add", 2, AddToDate<false>, true},
+        {"date_sub", 2, SubtractFromDate, true},
+        {"to_date", 1, ToDate, true},
+        {"next_day", 2, NextDay, true},
+        {"make_date", 3, MakeDate, true},
         {"add_months", 2, AddToDate<true>, true},
         {"last_day", 1, LastDay, true},
         {"weekofyear", 1, WeekOfYear, true},

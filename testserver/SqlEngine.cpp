@@ -205,6 +205,18 @@ int StopWhenCancelled(void* turn)
     return flag != nullptr && flag->load() ? 1 : 0;
 }
 
+// SQLite's Bloom filter on a join's automatic index hashes a text by its
+// length, blind to the column's collation: it drops the rows whose keys
+// the collation equates with a key of another length (a CHAR(5) 'abc  '
+// beside the CHAR(32) 'abc' and its 29 blanks). Turned off, the join keeps
+// its index and compares through the collation.
+constexpr int kBloomFilterOptimization = 0x00080000;
+
+void KeepJoinsTrueToCollations(sqlite3* db)
+{
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kBloomFilterOptimization);
+}
+
 // The connection's turn to step for one run, answering to its flag (none
 // when null), given back however the run ends.
 class TurnHeld
@@ -239,6 +251,7 @@ SqliteConnection::SqliteConnection(const std::string& uri)
     // Sessions on other connections may hold a write lock for a moment.
     sqlite3_busy_timeout(m_db, 10000);
     sqlite3_progress_handler(m_db, kInstructionsPerCancelCheck, StopWhenCancelled, m_turn.get());
+    KeepJoinsTrueToCollations(m_db);
 }
 
 SqliteConnection::~SqliteConnection()

@@ -1472,4 +1472,116 @@ std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string
     return sql.substr(0, name) + "`" + quoted + "`." + sql.substr(name);
 }
 
+namespace {
+
+// A name as Spark compares schema names: out of its backquotes, in lower
+// case.
+std::string PlainName(const std::string& sql, std::size_t at, std::size_t end)
+{
+    std::string name = sql.substr(at, end - at);
+    if (name.size() >= 2 && name.front() == '`')
+    {
+        name = name.substr(1, name.size() - 2);
+        for (std::size_t doubled = name.find("``"); doubled != std::string::npos; doubled = name.find("``", doubled + 1))
+        {
+            name.erase(doubled, 1);
+        }
+    }
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+// Where a Spark string literal opening at `at` ends, its backslash escapes
+// passed over.
+std::size_t AfterSparkLiteral(const std::string& sql, std::size_t at)
+{
+    for (std::size_t end = at + 1; end < sql.size(); ++end)
+    {
+        if (sql[end] == '\\')
+        {
+            ++end;
+        }
+        else if (sql[end] == sql[at])
+        {
+            return end + 1;
+        }
+    }
+    return sql.size();
+}
+
+// The text with each name qualified by the schema (`schema`.t, schema.t.c)
+// written without that qualifier; literals are kept.
+std::string WithoutSchemaQualifier(const std::string& sql, const std::string& schema)
+{
+    std::string out;
+    out.reserve(sql.size());
+    for (std::size_t i = 0; i < sql.size();)
+    {
+        if (sql[i] == '\'' || sql[i] == '"')
+        {
+            const std::size_t end = AfterSparkLiteral(sql, i);
+            out.append(sql, i, end - i);
+            i = end;
+            continue;
+        }
+        const std::size_t end = AfterName(sql, i);
+        if (end == i)
+        {
+            out += sql[i++];
+            continue;
+        }
+        const bool startsName = i == 0 || (sql[i - 1] != '.' && !IsWordChar(sql[i - 1]));
+        const std::size_t dot = SkipBlanks(sql, end);
+        if (startsName && dot < sql.size() && sql[dot] == '.' && PlainName(sql, i, end) == schema)
+        {
+            i = SkipBlanks(sql, dot + 1);
+            continue;
+        }
+        out.append(sql, i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string KeepViewWithinItsSchema(const std::string& sql, const std::string& currentSchema)
+{
+    std::size_t at = AfterWord(sql, SkipBlanks(sql, 0), "CREATE");
+    at = (at == std::string::npos) ? at : AfterWord(sql, SkipBlanks(sql, at), "VIEW");
+    if (at == std::string::npos)
+    {
+        return sql;
+    }
+    std::size_t name = SkipBlanks(sql, at);
+    const std::size_t afterIf = AfterWord(sql, name, "IF");
+    if (afterIf != std::string::npos)
+    {
+        const std::size_t afterNot = AfterWord(sql, SkipBlanks(sql, afterIf), "NOT");
+        const std::size_t afterExists =
+            afterNot == std::string::npos ? afterNot : AfterWord(sql, SkipBlanks(sql, afterNot), "EXISTS");
+        if (afterExists == std::string::npos)
+        {
+            return sql;
+        }
+        name = SkipBlanks(sql, afterExists);
+    }
+    const std::size_t nameEnd = AfterName(sql, name);
+    if (nameEnd == name)
+    {
+        return sql;
+    }
+    std::string schema = currentSchema;
+    std::transform(schema.begin(), schema.end(), schema.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::size_t bodyAt = nameEnd;
+    const std::size_t dot = SkipBlanks(sql, nameEnd);
+    if (dot < sql.size() && sql[dot] == '.')
+    {
+        const std::size_t own = SkipBlanks(sql, dot + 1);
+        schema = PlainName(sql, name, nameEnd);
+        bodyAt = AfterName(sql, own);
+    }
+    return sql.substr(0, bodyAt) + WithoutSchemaQualifier(sql.substr(bodyAt), schema);
+}
+
 } // namespace FerrowTestServer

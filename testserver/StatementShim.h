@@ -39,6 +39,14 @@ std::string WithWrittenNumbers(const std::string& name);
 // attachment. Other texts are returned unchanged.
 std::string QualifyCreateTableAsSelect(const std::string& sql, const std::string& schema);
 
+// SQLite keeps a view's text in its schema's database and reads it again
+// whenever a connection opens that database, under whatever name the
+// connection gives it (a session opens its own schema as main), and refuses
+// the whole schema when the text names a database: a view (`schema`.v,
+// or v in the current schema) reads its own schema's tables unqualified,
+// which SQLite resolves there. Other texts are returned unchanged.
+std::string KeepViewWithinItsSchema(const std::string& sql, const std::string& currentSchema);
+
 // A server that serves catalogs takes names qualified with its own catalog,
 // `catalog`.`schema`.`table`, as Spark does; SQLite knows schemas only, so
 // the catalog part (in backquotes, any letter case) goes. Literals are kept.
