@@ -424,54 +424,18 @@ bool IsResultList(const AENode* in_node)
     return (AE_NT_RX_AGGREGATE == type) || (AE_NT_RX_PROJECT == type) || (AE_NT_RX_SELECT == type);
 }
 
-// The CASE whose value in_value is (a THEN or the ELSE value), or null.
-AENode* CaseReturning(AENode* in_value)
-{
-    AENode* parent = in_value->GetParent();
-    switch (parent->GetNodeType())
-    {
-    case AE_NT_VX_SEARCHEDWHEN:
-    case AE_NT_VX_SIMPLEWHEN:
-        return (parent->GetChild(1) == in_value) ? OwningCase(parent) : nullptr;
-    case AE_NT_VX_SEARCHEDCASE:
-    {
-        const AESearchedCase& searched = *parent->GetAsValueExpr()->GetAsSearchedCase();
-        return (searched.HasElseClause() && (searched.GetElseClause() == in_value)) ? parent : nullptr;
-    }
-    case AE_NT_VX_SIMPLECASE:
-    {
-        const AESimpleCase& simple = *parent->GetAsValueExpr()->GetAsSimpleCase();
-        return (simple.HasElseClause() && (simple.GetElseClause() == in_value)) ? parent : nullptr;
-    }
-    default:
-        return nullptr;
-    }
-}
-
-// Whether the marker's value is a column of a result as it stands: selected,
-// renamed, or a value a CASE (COALESCE among them) so selected returns.
+// Whether the marker's value is a column of a result as it stands: selected
+// or renamed.
 bool StandsAsResultValue(AENode& in_marker)
 {
     AENode* value = &in_marker;
-    while (AENode* parent = value->GetParent())
+    AENode* parent = value->GetParent();
+    while (parent && (AE_NT_VX_RENAME == parent->GetNodeType()))
     {
-        if (IsResultList(parent))
-        {
-            return true;
-        }
-        if (AE_NT_VX_RENAME == parent->GetNodeType())
-        {
-            value = parent;
-            continue;
-        }
-        AENode* owner = CaseReturning(value);
-        if (nullptr == owner)
-        {
-            return false;
-        }
-        value = owner;
+        value = parent;
+        parent = value->GetParent();
     }
-    return false;
+    return parent && IsResultList(parent);
 }
 
 } // namespace
