@@ -763,10 +763,9 @@ void ExpectTextOfAnyLengthOfMarkers(AEValueList* in_arguments, std::vector<SqlTy
         {
             continue;
         }
-        const bool isWide = GetSqlTypeUtilities().IsWideCharacterType(expected->GetSqlType());
-        AutoPtr<SqlTypeMetadata> text = NewType(isWide ? SQL_WVARCHAR : SQL_VARCHAR);
-        text->SetLengthOrIntervalPrecision(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
-        text->SetOctetLength(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+        // Made as the function's other text arguments are, in their encoding.
+        AutoPtr<SqlTypeMetadata> text =
+            CreateStringMetadata(expected->GetSqlType(), DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
         const AutoPtr<SqlTypeMetadata> replaced(expected);
         expected = text.Detach();
     }
