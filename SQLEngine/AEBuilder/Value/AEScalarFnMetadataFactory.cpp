@@ -6,12 +6,14 @@
 #include "SQLEngine/AETree/AESqlTypesLookupTable.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Value/AELiteral.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
 #include "SQLEngine/DSIExtCustomBehaviorProvider.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SETypeNameMaps.h"
+#include "DSI/DSIParameterLengths.h"
 #include "Support/EncodingInfo.h"
 #include "Support/Exceptions/ProductException.h"
 #include "Support/Exceptions/SupportException.h"
@@ -131,7 +133,7 @@ constexpr uint64_t MAX_STRING_LENGTH = 2147483647;
 constexpr uint64_t SHORT_REPEAT_LENGTH = 4096;
 // The length of a type name and of a value without a string length of its own.
 constexpr uint64_t DEFAULT_STRING_LENGTH = 256;
-// A dynamic parameter is bound as text of this many characters.
+// A dynamic parameter not bound yet counts as text of this many characters.
 constexpr uint64_t PARAMETER_LENGTH = 255;
 constexpr uint64_t DEFAULT_CATALOG_NAME_LENGTH = 128;
 constexpr int16_t MAX_FRACTION_DIGITS = 9;
@@ -489,10 +491,24 @@ bool HasDirectLiteralChild(AEValueExpr* in_operand)
     return nullptr != DirectLiteral(in_operand);
 }
 
+// The marker an operand is (a plain one, not negated), or null.
+AEParameter* PlainMarker(AEValueExpr* in_operand)
+{
+    return (AE_NT_VX_PARAMETER == in_operand->GetNodeType()) ? in_operand->GetAsParameter() : nullptr;
+}
+
+bool IsBoundMarker(AEValueExpr* in_operand)
+{
+    const AEParameter* marker = PlainMarker(in_operand);
+    return marker && marker->HasBoundType();
+}
+
 void GetTypeAndLength(AEValueExpr* in_operand, int16_t& out_sqlType, uint64_t& out_length)
 {
     TAVRO_ASSERT(in_operand && "in_operand");
-    if (AEUtils::IsDynamicParameter(in_operand))
+    // Once bound, a marker's value is as long as the application bound it:
+    // a result sized by a fixed length would cut longer values.
+    if (AEUtils::IsDynamicParameter(in_operand) && !IsBoundMarker(in_operand))
     {
         out_sqlType = SQL_CHAR;
         out_length = PARAMETER_LENGTH;
@@ -732,6 +748,29 @@ void KeepUnboundedLength(AEValueList* in_arguments, SqlTypeMetadata& io_result)
     }
 }
 
+// A marker not bound yet that a function takes as text is described as text
+// of any length, as other text markers are: the application may send a
+// value of any length, and the function is typed again by the binding.
+void ExpectTextOfAnyLengthOfMarkers(AEValueList* in_arguments, std::vector<SqlTypeMetadata*>& io_expected)
+{
+    const size_t count = std::min(CountArgs(in_arguments), io_expected.size());
+    for (size_t position = 0; position < count; ++position)
+    {
+        AEParameter* marker = PlainMarker(Argument(in_arguments, position));
+        SqlTypeMetadata*& expected = io_expected[position];
+        if ((nullptr == marker) || marker->HasBoundType() || (nullptr == expected) ||
+            !GetSqlTypeUtilities().IsAnyCharacterType(expected->GetSqlType()))
+        {
+            continue;
+        }
+        // Made as the function's other text arguments are, in their encoding.
+        AutoPtr<SqlTypeMetadata> text =
+            CreateStringMetadata(expected->GetSqlType(), DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+        const AutoPtr<SqlTypeMetadata> replaced(expected);
+        expected = text.Detach();
+    }
+}
+
 } // namespace
 
 void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_context, const tavro_wstring& in_name,
@@ -752,6 +791,7 @@ void AEScalarFnMetadataFactory::MakeNewMetadata(DSIExtDataEngineContext* in_cont
         {
             KeepUnboundedLength(in_arguments, *out_resultType);
         }
+        ExpectTextOfAnyLengthOfMarkers(in_arguments, out_expectedArgMetadata);
     }
     catch (...)
     {

@@ -6,6 +6,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
+#include "SQLEngine/AETree/Relational/AESetOperation.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETableConstructor.h"
 #include "SQLEngine/AETree/Value/AECaseValues.h"
@@ -216,22 +217,32 @@ void AEInsert::TypeMarkersDelivering(AERelationalExpr& io_source, uint16_t in_co
         TypeSelectedValue(*io_source.GetAsProject()->GetProjectionList()->GetChild(in_column), in_target);
         return;
     case AE_NT_RX_UNION:
+        // Its columns were worked out from its arms' markers before they
+        // were typed: the INSERT checks what it stores by them.
+        TypeMarkersOfArms(io_source, in_column, in_target);
+        io_source.GetAsUnion()->Retype();
+        return;
     case AE_NT_RX_SUBQUERY:
     case AE_NT_RX_SELECT:
     case AE_NT_RX_DISTINCT:
     case AE_NT_RX_TOP:
-        // Each relational operand delivers its column at the same position.
-        for (size_t i = 0; i < io_source.GetChildCount(); ++i)
-        {
-            AENode* operand = io_source.GetChild(i);
-            if (operand && operand->IsRelationalExpr())
-            {
-                TypeMarkersDelivering(*operand->GetAsRelationalExpr(), in_column, in_target);
-            }
-        }
+        TypeMarkersOfArms(io_source, in_column, in_target);
         return;
     default:
         return;
+    }
+}
+
+// Each relational operand delivers its column at the same position.
+void AEInsert::TypeMarkersOfArms(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target)
+{
+    for (size_t i = 0; i < io_source.GetChildCount(); ++i)
+    {
+        AENode* operand = io_source.GetChild(i);
+        if (operand && operand->IsRelationalExpr())
+        {
+            TypeMarkersDelivering(*operand->GetAsRelationalExpr(), in_column, in_target);
+        }
     }
 }
 

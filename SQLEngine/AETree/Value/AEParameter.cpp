@@ -87,15 +87,19 @@ bool IsFixedTextType(const SqlTypeMetadata& in_type)
 // name): such a marker is varying text described as taking any length, as
 // the data source's text without a declared length is (a client binding by
 // the description may then send a value longer than the literal).
-FoundType VaryingText(const SqlTypeMetadata& in_literalType)
+FoundType VaryingText(int16_t in_varyingType)
 {
     FoundType varying =
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
-            (SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR, false,
-            Support::TDW_BUFFER_OWNED);
+            in_varyingType, false, Support::TDW_BUFFER_OWNED);
     varying->SetLengthOrIntervalPrecision(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
     varying->SetOctetLength(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
     return varying;
+}
+
+FoundType VaryingText(const SqlTypeMetadata& in_literalType)
+{
+    return VaryingText((SQL_WCHAR == in_literalType.GetSqlType()) ? SQL_WVARCHAR : SQL_VARCHAR);
 }
 
 bool IsTextLiteral(AENode* in_node)
@@ -409,6 +413,31 @@ FoundType SiblingMetadata(AENode* in_current, AENode* in_previous)
     return entry->m_rule(in_current, in_previous);
 }
 
+bool IsResultList(const AENode* in_node)
+{
+    const AENode* parent = in_node->GetParent();
+    if ((AE_NT_VALUELIST != in_node->GetNodeType()) || (nullptr == parent))
+    {
+        return false;
+    }
+    const AENodeType type = parent->GetNodeType();
+    return (AE_NT_RX_AGGREGATE == type) || (AE_NT_RX_PROJECT == type) || (AE_NT_RX_SELECT == type);
+}
+
+// Whether the marker's value is a column of a result as it stands: selected
+// or renamed.
+bool StandsAsResultValue(AENode& in_marker)
+{
+    AENode* value = &in_marker;
+    AENode* parent = value->GetParent();
+    while (parent && (AE_NT_VX_RENAME == parent->GetNodeType()))
+    {
+        value = parent;
+        parent = value->GetParent();
+    }
+    return parent && IsResultList(parent);
+}
+
 } // namespace
 
 AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_context)
@@ -424,6 +453,8 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
       m_useDefaultValue(in_useDefaultValue),
       m_valueVariesDuringExecution(false),
       m_isWideningOn(true),
+      m_hasBoundType(false),
+      m_isTypeProvisional(false),
       m_coercionHandler(nullptr)
 {
     TAVRO_ASSERT(in_context && "in_deContext");
@@ -484,11 +515,28 @@ bool AEParameter::IsEqual(const AENode* in_another) const
 
 SqlTypeMetadata* AEParameter::GetMetadata()
 {
+    if (m_isTypeProvisional && !IsArgumentOfCallInBuilding())
+    {
+        // The call is there now: it says what the marker takes. The rules
+        // that typed the call's result read the provisional type and kept
+        // none of it.
+        AEValueExpr::SetMetadata(Support::AutoPtr<SqlTypeMetadata>());
+        m_isTypeProvisional = false;
+    }
     if (nullptr == GetOwnMetadata())
     {
         InitializeMetadata();
+        m_isTypeProvisional = IsArgumentOfCallInBuilding();
     }
     return GetOwnMetadata();
+}
+
+// A function's arguments are built, and its result typed from them, before
+// the call node exists to type a marker among them.
+bool AEParameter::IsArgumentOfCallInBuilding() const
+{
+    const AENode* list = GetParent();
+    return list && (AE_NT_VALUELIST == list->GetNodeType()) && (nullptr == list->GetParent());
 }
 
 void AEParameter::SetMetadata(Support::AutoPtr<SqlTypeMetadata> in_metadata)
@@ -506,6 +554,8 @@ void AEParameter::SetMetadata(Support::AutoPtr<SqlTypeMetadata> in_metadata)
     {
         in_metadata.Detach();
     }
+    m_hasBoundType = true;
+    m_isTypeProvisional = false;
     GetOwnColumnMetadata().m_charOrBinaryLength =
         Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
 }
@@ -527,6 +577,11 @@ void AEParameter::InitializeMetadata()
     if (!sibling.IsNull())
     {
         Adopt(*sibling, true, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength());
+        return;
+    }
+    if (StandsAsResultValue(*this))
+    {
+        AdoptTextOfAnyLength();
         return;
     }
     AdoptNewType(SQL_INTEGER, false);
@@ -721,14 +776,30 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
     }
     adopted->SetLengthOrIntervalPrecision(length);
     adopted->SetOctetLength(octetLength);
-    AEValueExpr::SetMetadata(std::move(adopted));
+    TakeInferredType(std::move(adopted));
+}
+
+// Nothing beside a selected marker types it: any value the application
+// sends is the result, so it is described as text of any length, which
+// every client can bind whatever it holds.
+void AEParameter::AdoptTextOfAnyLength()
+{
+    TakeInferredType(VaryingText(SQL_VARCHAR));
 }
 
 void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
 {
-    AEValueExpr::SetMetadata(
+    TakeInferredType(
         Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::GetInstance()->CreateNewSqlTypeMetadata(
             in_sqlType, in_isUnsigned, Support::TDW_BUFFER_OWNED));
+}
+
+// A type given where the marker stands is settled, unless GetMetadata finds
+// the marker's call still in building.
+void AEParameter::TakeInferredType(Support::AutoPtr<SqlTypeMetadata> in_type)
+{
+    AEValueExpr::SetMetadata(std::move(in_type));
+    m_isTypeProvisional = false;
 }
 
 } // namespace SQLEngine

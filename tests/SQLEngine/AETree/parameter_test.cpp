@@ -9,6 +9,7 @@
 #include "SQLEngine/AETree/Relational/AETop.h"
 #include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Value/AENegate.h"
+#include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "DSI/DSIParameterLengths.h"
 #include "DSI/IParameterMetadata.h"
 #include "SQLEngine/DSIExtProcedure.h"
@@ -209,10 +210,26 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
                            marker.Get()};
          },
          [] { return Plain(SQL_INTEGER); }},
+        // Nothing types a selected marker: it is text of any length, which a
+        // client binds whatever value it sends.
         {"a lone select item", true, 4000,
          [&] {
              SharedPtr<AEParameter> marker = Marker();
              return Placed{Root(new AEProject(SubQuery({{SQL_VARCHAR, "q", "a"}}), List({marker}))), marker.Get()};
+         },
+         [] { return VaryingLike(*MakeType(SQL_CHAR)); }},
+        {"a renamed select item", true, 4000,
+         [&] {
+             SharedPtr<AEParameter> marker = Marker();
+             const Value renamed(new AERename(marker, tavro_wstring("r")));
+             return Placed{Root(new AEProject(SubQuery({{SQL_VARCHAR, "q", "a"}}), List({renamed}))), marker.Get()};
+         },
+         [] { return VaryingLike(*MakeType(SQL_CHAR)); }},
+        {"a selected sum of markers stays a number", true, 0,
+         [&] {
+             SharedPtr<AEParameter> marker = Marker();
+             const Value sum(new AEAdd(Handler(), marker, Marker(2)));
+             return Placed{Root(new AEProject(SubQuery({{SQL_VARCHAR, "q", "a"}}), List({sum}))), marker.Get()};
          },
          [] { return Plain(SQL_INTEGER); }},
         {"TOP ?", true, 0, [&] { return top(false); }, [] { return Plain(SQL_BIGINT, true); }},
@@ -257,6 +274,16 @@ TEST_F(ParameterTest, MarkersTakeTheTypeOfWhereTheyStand)
          [&] {
              SharedPtr<AEParameter> marker = Marker();
              return Placed{Root(MakeScalarFn("UCASE", SE_FN_UCASE, List({marker})).Detach()), marker.Get()};
+         },
+         [] { return Like(*MakeType(SQL_VARCHAR)); }},
+        // A function's arguments are typed before the call exists: what the
+        // marker was asked then gives way to what the call expects.
+        {"a function's marker asked while the call is built takes the call's argument type", true, 4000,
+         [&] {
+             SharedPtr<AEParameter> marker = Marker();
+             AutoPtr<AEValueList> arguments = List({marker});
+             EXPECT_EQ(Plain(SQL_INTEGER), Describe(*marker)) << "before the call";
+             return Placed{Root(MakeScalarFn("UCASE", SE_FN_UCASE, std::move(arguments)).Detach()), marker.Get()};
          },
          [] { return Like(*MakeType(SQL_VARCHAR)); }},
         {"a driver function's expected argument", true, 4000,

@@ -11,7 +11,9 @@
 # values as text on both roads; a result of 100,000 rows; a server error's
 # SQLSTATE, and the server's cause first where the driver's engine refused
 # the statement too; INSERT ... SELECT with a column list on every road, with
-# markers too where the road takes them; AutoCommit as DBI drives it;
+# markers too where the road takes them; markers nothing types and those
+# text functions take bound as text, CONCAT of 100,000 characters on the
+# engine, markers filling a TIMESTAMP from a UNION; AutoCommit as DBI drives it;
 # refusals of the sign-in, of settings, of discovery and of statements read
 # whole, each naming the key that changes it, one record each, the cause
 # first.
@@ -374,6 +376,64 @@ subtest 'a statement outside the engine\'s grammar shows the server\'s cause fir
       "$statement: the server's cause and SQLSTATE, then the engine's syntax error");
   }
   is_deeply($dbh->selectrow_arrayref('SELECT 7'), [7], 'the connection stays usable');
+};
+
+subtest 'markers nothing else types, and those text functions take, are bound as text' => sub {
+  # DBD::ODBC binds each marker as SQLDescribeParam describes it; a marker
+  # described as a number refuses text with 22018. Each statement beside the
+  # same one written with literals, on the server's tables and on the
+  # engine's (the driver's own table beside them).
+  my $engine = "FROM SPARK.spark_system.spark_system s WHERE s.envkey = 'sys.env.server.version'";
+  # The long concatenations are read whole, as DBI reads long columns.
+  local $dbh->{LongReadLen} = 1_000_000;
+  $dbh->do('DROP TABLE IF EXISTS perl_marked');
+  $dbh->do('CREATE TABLE perl_marked (id INT)');
+  $dbh->do('INSERT INTO perl_marked VALUES (1)');
+  # statement with markers, its values, the same with literals.
+  my @cases = (
+    ['SELECT ? FROM perl_marked', ['a'], "SELECT 'a' FROM perl_marked"],
+    ['SELECT DISTINCT ? FROM perl_marked', ['a'], "SELECT DISTINCT 'a' FROM perl_marked"],
+    ['SELECT ? AS v FROM perl_marked', ['text'], "SELECT 'text' AS v FROM perl_marked"],
+    ['SELECT {fn UCASE(?)} FROM perl_marked', ['ab'], "SELECT {fn UCASE('ab')} FROM perl_marked"],
+    ['SELECT {fn LCASE(?)} FROM perl_marked', ['AB'], "SELECT {fn LCASE('AB')} FROM perl_marked"],
+    ['SELECT {fn LTRIM(?)}, {fn RTRIM(?)} FROM perl_marked', ['  l', 'r  '],
+     "SELECT {fn LTRIM('  l')}, {fn RTRIM('r  ')} FROM perl_marked"],
+    ['SELECT {fn LENGTH(?)} FROM perl_marked', ['four'], "SELECT {fn LENGTH('four')} FROM perl_marked"],
+    ['SELECT {fn CONCAT(?, ?)} FROM perl_marked', ['a', 'b'], "SELECT {fn CONCAT('a', 'b')} FROM perl_marked"],
+    ['SELECT {fn LEFT(?, ?)} FROM perl_marked', ['abc', 2], "SELECT {fn LEFT('abc', 2)} FROM perl_marked"],
+    ["SELECT ? $engine", ['a'], "SELECT 'a' $engine"],
+    ["SELECT DISTINCT {fn UCASE(?)} $engine", ['ab'], "SELECT DISTINCT {fn UCASE('ab')} $engine"],
+    ["SELECT {fn CONCAT(?, 'x')} $engine", ['a' x 100_000], "SELECT '" . ('a' x 100_000) . "x'"],
+    ["SELECT {fn CONCAT(?, ?)} $engine", ['a' x 4_000, 'b' x 4_000], "SELECT '" . ('a' x 4_000) . ('b' x 4_000) . "'"],
+  );
+  for my $case (@cases) {
+    my ($statement, $values, $literal) = @$case;
+    my $name = length($statement) > 80 ? substr($statement, 0, 80) . '...' : $statement;
+    my $got = eval { $dbh->selectall_arrayref($statement, undef, @$values) };
+    ok(defined $got, "$name: bound as described") or diag($dbh->errstr);
+    is_deeply($got, $dbh->selectall_arrayref($literal), "$name: answers as written with literals");
+  }
+  $dbh->do('DROP TABLE perl_marked');
+  # Markers filling an INT and a TIMESTAMP from each arm of a UNION are
+  # described (and so bound) as those columns.
+  $dbh->do('DROP TABLE IF EXISTS perl_stamped');
+  $dbh->do('CREATE TABLE perl_stamped (id INT, v TIMESTAMP)');
+  my $stamp = '2024-02-29 12:34:56.123456';
+  my @rows;
+  my $id = 0;
+  for my $form ('SELECT ?, ?', 'SELECT ?, ? UNION ALL SELECT ?, ?', 'SELECT ?, ? UNION SELECT ?, ?',
+                'SELECT ?, ? UNION ALL SELECT ?, ? UNION ALL SELECT ?, ?') {
+    my $insert = $dbh->prepare("INSERT INTO perl_stamped $form");
+    my @values;
+    for (1 .. $insert->{NUM_OF_PARAMS} / 2) {
+      push @values, ++$id, $stamp;
+      push @rows, [$id, $stamp];
+    }
+    ok(eval { $insert->execute(@values); 1 }, "$form stores its rows") or diag($insert->errstr);
+  }
+  is_deeply($dbh->selectall_arrayref("SELECT id, CAST(v AS STRING) FROM perl_stamped ORDER BY id"), \@rows,
+    'the rows read back');
+  $dbh->do('DROP TABLE perl_stamped');
 };
 
 subtest 'INSERT ... SELECT stores each value in its listed column on every road' => sub {

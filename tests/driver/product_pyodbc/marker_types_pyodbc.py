@@ -10,8 +10,12 @@ run with pyodbc binding by the Python values, and the same statements run as
 parameter arrays with fast_executemany, where pyodbc binds every marker in
 the type SQLDescribeParam gave. A marker for a column is described by the
 column (a STRING's as text of size 0, no limit), before and after the
-application bound and ran the statement."""
+application bound and ran the statement. A selected marker nothing types,
+and a marker a function takes as text, are text; markers filling a TIMESTAMP
+from every arm of a UNION are described and bound as it; CONCAT of a marker
+keeps all of 511 to 100,000 characters on the engine."""
 import ctypes
+import datetime
 import decimal
 import sys
 import unittest
@@ -22,6 +26,7 @@ import product_pyodbc as base
 
 SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR = 1, 12, -8, -9
 SQL_NUMERIC, SQL_DECIMAL, SQL_INTEGER, SQL_SMALLINT, SQL_DOUBLE = 2, 3, 4, 5, 8
+SQL_TYPE_TIMESTAMP = 93
 SQL_C_CHAR, SQL_PARAM_INPUT = 1, 1
 TEXT_TYPES = (SQL_CHAR, SQL_VARCHAR, SQL_WCHAR, SQL_WVARCHAR)
 # Names of SQL types for the messages.
@@ -82,6 +87,35 @@ DESCRIBED = [
     ("INSERT INTO p (name) SELECT -?", [SQL_INTEGER]),
     # Nothing determines these: the default.
     ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
+    # A selected marker with nothing beside it is text, as is every marker a
+    # function takes as text; the function's other arguments keep theirs.
+    ("SELECT ? FROM p", [TEXT]),
+    ("SELECT DISTINCT ? FROM p", [TEXT]),
+    ("SELECT ? AS v, id FROM p", [TEXT]),
+    ("SELECT ? FROM p UNION ALL SELECT name FROM p", [TEXT]),
+    ("SELECT {fn UCASE(?)} FROM p", [TEXT]),
+    ("SELECT {fn LCASE(?)} FROM p", [TEXT]),
+    ("SELECT {fn LTRIM(?)}, {fn RTRIM(?)} FROM p", [TEXT, TEXT]),
+    ("SELECT {fn LENGTH(?)} FROM p", [TEXT]),
+    ("SELECT {fn LEFT(?, ?)} FROM p", [TEXT, SQL_INTEGER]),
+    ("SELECT {fn SUBSTRING(?, 1, 2)} FROM p", [TEXT]),
+    ("SELECT {fn CONCAT(?, ?)} FROM p", [TEXT, TEXT]),
+    ("SELECT {fn REPLACE(?, 'a', ?)} FROM p", [TEXT, TEXT]),
+    ("SELECT ? + 1, CAST(? AS INT) FROM p", [SQL_INTEGER, SQL_INTEGER]),
+]
+
+# The engine runs a statement that reads the driver's own table beside (or
+# instead of) the server's.
+ENGINE_FROM = "FROM SPARK.spark_system.spark_system s WHERE s.envkey = 'sys.env.server.version'"
+
+# Statement, the types a marker of (id INT, v TIMESTAMP) is described as
+# for every form of the selected rows.
+UNION_FORMS = [
+    "SELECT ?, ?",
+    "SELECT ?, ? UNION ALL SELECT ?, ?",
+    "SELECT ?, ? UNION SELECT ?, ?",
+    "SELECT ?, ? UNION ALL SELECT ?, ? UNION ALL SELECT ?, ?",
+    "SELECT ?, GREATEST(?, ?) UNION ALL SELECT ?, LEAST(?, ?)",
 ]
 
 # Queries run with pyodbc's own binding: statement, parameters, rows.
@@ -242,6 +276,50 @@ class MarkerTypes(unittest.TestCase):
         finally:
             describer.close()
             self.cursor.execute("DROP TABLE IF EXISTS w")
+
+    def test_markers_filling_a_timestamp_from_every_arm_of_a_union_are_described_and_bound_as_it(self):
+        # fast_executemany binds each marker as SQLDescribeParam describes
+        # it: an INTEGER there refuses the timestamp.
+        stamp = datetime.datetime(2024, 2, 29, 12, 34, 56, 123456)
+        self.cursor.execute("DROP TABLE IF EXISTS u")
+        self.cursor.execute("CREATE TABLE u (id INT, v TIMESTAMP)")
+        describer = Describer(self.connection_text())
+        try:
+            for form in UNION_FORMS:
+                statement = "INSERT INTO u " + form
+                with self.subTest(statement=statement):
+                    self.cursor.execute("DELETE FROM u")
+                    describer.prepare(statement)
+                    described = describer.described()
+                    describer.lib.SQLFreeStmt(describer.statement, 0)
+                    row = []
+                    for sql_type, size, digits in described:
+                        row.append(stamp if sql_type == SQL_TYPE_TIMESTAMP else len(row) + 1)
+                        self.assertIn((sql_type, size, digits), [(SQL_INTEGER, 10, 0), (SQL_TYPE_TIMESTAMP, 26, 6)])
+                    self.assertEqual([SQL_INTEGER, SQL_TYPE_TIMESTAMP], [t for t, _, _ in described[:2]])
+                    cursor = self.connection.cursor()
+                    cursor.fast_executemany = True
+                    cursor.executemany(statement, [row])
+                    cursor.close()
+                    stored = self.cursor.execute("SELECT v FROM u").fetchall()
+                    self.assertTrue(stored and all(value == stamp for value, in stored), stored)
+        finally:
+            describer.close()
+            self.cursor.execute("DROP TABLE IF EXISTS u")
+
+    def test_concatenations_of_markers_keep_every_character_on_the_engine(self):
+        for length in (511, 512, 4000, 100000):
+            text = "".join(chr(ord("a") + i % 26) for i in range(length))
+            for statement, parameters, expected in (
+                    ("SELECT {fn CONCAT(?, 'x')} " + ENGINE_FROM, (text,), text + "x"),
+                    ("SELECT DISTINCT {fn CONCAT(?, 'x')} " + ENGINE_FROM, (text,), text + "x"),
+                    ("SELECT {fn CONCAT(?, ?)} " + ENGINE_FROM, (text, "y" + text), text + "y" + text),
+                    ("SELECT DISTINCT {fn UCASE(?)} " + ENGINE_FROM, (text,), text.upper())):
+                with self.subTest(statement=statement, length=length):
+                    cursor = self.connection.cursor()
+                    self.assertEqual([(expected,)], [tuple(row) for row in
+                                                      cursor.execute(statement, *parameters).fetchall()])
+                    cursor.close()
 
     def test_queries_bound_by_their_values(self):
         for statement, parameters, rows in QUERIES:

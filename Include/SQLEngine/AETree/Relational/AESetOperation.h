@@ -68,14 +68,17 @@ private:
       GetAsIntersect)
 
 // The part of a set operator's class that the table decides.
-#define AE_DECLARE_SET_OPERATION_KIND(Class, Cast)  \
-    Class(const Class& in_other);                   \
-    AE_DECLARE_NODE_OPERATIONS();                   \
-    AE_DOWNCAST_TO_SELF(Class, Cast)                \
-                                                    \
-private:                                            \
-    void InitializeMetadata();                      \
-                                                    \
+#define AE_DECLARE_SET_OPERATION_KIND(Class, Cast)                                  \
+    Class(const Class& in_other);                                                   \
+    AE_DECLARE_NODE_OPERATIONS();                                                   \
+    AE_DOWNCAST_TO_SELF(Class, Cast)                                                \
+    /* Works the columns out again from the operands' columns as they are now, */ \
+    /* once markers among them took the types of the columns they fill. */         \
+    void Retype() { InitializeMetadata(); }                                         \
+                                                                                    \
+private:                                                                            \
+    void InitializeMetadata();                                                      \
+                                                                                    \
 public:
 
 class AEUnion : public AESetOperation

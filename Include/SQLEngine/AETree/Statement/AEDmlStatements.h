@@ -69,6 +69,7 @@ public:
 
 private:
     void TypeMarkersDelivering(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target);
+    void TypeMarkersOfArms(AERelationalExpr& io_source, uint16_t in_column, uint16_t in_target);
     void TypeSelectedValue(AEValueExpr& io_value, uint16_t in_target);
     void TypeCaseOfMarkers(AESearchedCase& io_case, uint16_t in_target);
     void TypeNegatedMarker(AEValueExpr& io_negation, uint16_t in_target);

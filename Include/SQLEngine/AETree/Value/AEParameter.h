@@ -70,8 +70,13 @@ public:
 
     // The bound type, or the one inferred on the first call. An inference
     // that meets a parent kind it cannot read raises AEInvalidAetException
-    // and is tried again on the next call.
+    // and is tried again on the next call. A marker asked while it is an
+    // argument of a call not built yet gets a type that lasts only until the
+    // call is there to say what it takes.
     Support::SqlTypeMetadata* GetMetadata() override;
+    // Whether the type is the one the application bound (SetMetadata), not
+    // one inferred from where the marker stands.
+    bool HasBoundType() const { return m_hasBoundType; }
     // Takes the bound type over (a null one raises the invalid-argument error
     // and the old type stays) and sizes the column from its length, which
     // must fit 32 bits (else the number-cast error, the type already taken).
@@ -104,6 +109,10 @@ private:
     // octet length widened toward the literal limits when in_widen.
     void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
     void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
+    void AdoptTextOfAnyLength();
+    void TakeInferredType(Support::AutoPtr<Support::SqlTypeMetadata> in_type);
+    // The marker's list is not yet part of the call it is built for.
+    bool IsArgumentOfCallInBuilding() const;
 
     DSI::DSIParameterType m_parameterType;
     const void* m_inputData;
@@ -117,6 +126,9 @@ private:
     bool m_useDefaultValue;
     bool m_valueVariesDuringExecution;
     bool m_isWideningOn;
+    bool m_hasBoundType;
+    // The inferred type was made before the marker's call was built.
+    bool m_isTypeProvisional;
     // The data source's rules: whether a text type takes any length. Null
     // without a behaviour provider.
     ICoercionHandler* m_coercionHandler;
