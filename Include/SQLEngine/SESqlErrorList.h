@@ -173,4 +173,5 @@
     X(SE_ERR_UPSERT_VALUE_EXPR_REFERENCES_TABLE, DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION,                                 \
       "UPSERTValueExpressionReferencesTable")                                                                         \
     X(SE_ERR_SET_OPERATION_NOT_SUPPORTED, DIAG_OPTL_FEAT_NOT_IMPLD, "SetOperationNotSupported")                       \
-    X(SE_ERR_ARITHMETIC_OVERFLOW_IN_COLUMN, DIAG_NUMERIC_VAL_OUT_OF_RANGE, "ArithmeticOverflowInColumn")
+    X(SE_ERR_ARITHMETIC_OVERFLOW_IN_COLUMN, DIAG_NUMERIC_VAL_OUT_OF_RANGE, "ArithmeticOverflowInColumn")              \
+    X(SE_ERR_UNKNOWN_INTERVAL_KEYWORD, DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, "UnknownIntervalKeyword")

@@ -23,7 +23,7 @@ constexpr bool IsTableInStepWithTheEnumeration()
 }
 
 static_assert(IsTableInStepWithTheEnumeration(), "record i of the engine's error table must describe kind i");
-static_assert(161 == SE_ERR_COUNT, "the engine's catalogue has 161 errors");
+static_assert(162 == SE_ERR_COUNT, "the engine's catalogue has 162 errors");
 
 } // namespace
 

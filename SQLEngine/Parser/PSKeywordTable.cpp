@@ -256,6 +256,17 @@ const PSKeyword* FindKeyword(const char* in_word, size_t in_length)
     return nullptr;
 }
 
+std::string TSIDataTypeNames()
+{
+    std::string names;
+    for (const char* const* name = TSIDataTypeTab; *name; ++name)
+    {
+        names += names.empty() ? "" : ", ";
+        names += *name;
+    }
+    return names;
+}
+
 bool IsTSIDataType(const char* in_word, size_t in_length)
 {
     for (const char* const* name = TSIDataTypeTab; *name; ++name)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -27,6 +28,10 @@ const PSKeyword* FindKeyword(const char* in_word, size_t in_length);
 
 // Whether the word names an interval of TSIDataTypeTab in any letter case.
 bool IsTSIDataType(const char* in_word, size_t in_length);
+
+// The interval names of TSIDataTypeTab in table order, separated by ", ":
+// what a refusal of another SQL_TSI_ word offers instead.
+std::string TSIDataTypeNames();
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -135,20 +135,6 @@ bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_low
     return in_text.end() != found;
 }
 
-// Whether the text holds a parameter marker outside its literals and quoted
-// names.
-bool HoldsParameterMarker(const std::string& in_text)
-{
-    if (std::string::npos == in_text.find('?'))
-    {
-        return false;
-    }
-    return HoldsToken(in_text, [](const DruneToken* in_token) {
-        return (DruneToken::WORD == in_token->m_type) &&
-               (nullptr != std::memchr(in_token->m_text, '?', in_token->m_length));
-    });
-}
-
 const std::string TEMP_LOWER_NAME = "#temp";
 const std::string SPARK_LOWER_NAME = "spark";
 

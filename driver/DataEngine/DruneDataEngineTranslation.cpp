@@ -131,8 +131,10 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     }
     SQLEngine::DSIExtDataEngineContext* context = GetContext();
     // The text as written is the fallback of a generated text the server
-    // refuses, unless it holds an ODBC escape, which the server cannot read.
-    const std::string* const fallback = HoldsOdbcEscape(m_nativeQuery) ? nullptr : &m_nativeQuery;
+    // refuses, unless it holds an ODBC escape or a parameter marker, which
+    // the server cannot read: its refusal of the generated text stands.
+    const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
+    const std::string* const fallback = isServerText ? &m_nativeQuery : nullptr;
     return Support::AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
                                                                         text, m_statement, context, m_settings,
                                                                         m_currentDatabaseManager, fallback));

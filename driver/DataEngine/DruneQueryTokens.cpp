@@ -271,6 +271,18 @@ bool IsEndOfFromClause(const DruneToken* in_token)
     return nullptr == in_token->m_next || IsAnyKeyword(in_token->m_next, FROM_CLAUSE_ENDS);
 }
 
+bool HoldsParameterMarker(const std::string& in_text)
+{
+    if (std::string::npos == in_text.find('?'))
+    {
+        return false;
+    }
+    return HoldsToken(in_text, [](const DruneToken* in_token) {
+        return (DruneToken::WORD == in_token->m_type) &&
+               (nullptr != std::memchr(in_token->m_text, '?', in_token->m_length));
+    });
+}
+
 bool HoldsOdbcEscape(const std::string& in_text)
 {
     if (std::string::npos == in_text.find('{'))

@@ -216,6 +216,17 @@ void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_
     }
 }
 
+// A date past year 9999 keeps its wider year, as the server writes it in
+// text: its cell fails when it is read, naming its column, and the batch's
+// other values stay readable.
+std::string WideYearDateText(const Support::TDWDate& in_date)
+{
+    const auto twoDigits = [](unsigned short in_value) {
+        return std::string(1, static_cast<char>('0' + in_value / 10 % 10)) + static_cast<char>('0' + in_value % 10);
+    };
+    return std::to_string(in_date.Year) + "-" + twoDigits(in_date.Month) + "-" + twoDigits(in_date.Day);
+}
+
 void ConvertDates(const ArrowArray& in_array, std::vector<std::string>& io_values)
 {
     GrowTo(io_values, in_array.m_length);
@@ -223,7 +234,8 @@ void ConvertDates(const ArrowArray& in_array, std::vector<std::string>& io_value
     {
         Support::TDWDate date(1900, 1, 1);
         DriverSupport::DSConversionUtils::ConvertDaysToDate(in_array.ValueAt<int32_t>(i), date);
-        io_values[static_cast<size_t>(i)] = date.ToString();
+        const bool isFourDigitYear = (-9999 <= date.Year) && (date.Year <= 9999);
+        io_values[static_cast<size_t>(i)] = isFourDigitYear ? date.ToString() : WideYearDateText(date);
     }
 }
 

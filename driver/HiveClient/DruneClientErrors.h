@@ -107,6 +107,12 @@ inline std::string RefusedReplyCause(const apache::thrift::TException& in_error)
         {
             Throw(Support::DIAG_COMM_LINK_FAILURE, "DruneConnFailedWithError", RefusedReplyCause(e).c_str());
         }
+        // The server answered, with an exception instead of a status: the
+        // connection holds, and the call is what failed.
+        if (nullptr != dynamic_cast<const apache::thrift::TApplicationException*>(&e))
+        {
+            Throw(Support::DIAG_GENERAL_ERROR, "DruneServerExceptionReply", e.what());
+        }
         ThrowHiveError(e.what());
     }
     catch (...)

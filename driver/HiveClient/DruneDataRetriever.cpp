@@ -24,6 +24,9 @@
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 #include "Support/TypedDataWrapper/TDWYearMonthInterval.h"
 
+#include <cctype>
+#include <string>
+
 namespace Tavro {
 namespace Drune {
 
@@ -74,8 +77,31 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
     }
 }
 
-void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
+namespace {
+
+// Whether the year of a date's text has more than four digits (a sign may
+// lead it): Spark's dates go on past 9999-12-31, where the driver's end.
+bool IsYearWiderThanFourDigits(std::string_view in_text)
 {
+    size_t position = (!in_text.empty() && ('+' == in_text[0] || '-' == in_text[0])) ? 1 : 0;
+    const size_t first = position;
+    while ((position < in_text.size()) && std::isdigit(static_cast<unsigned char>(in_text[position])))
+    {
+        ++position;
+    }
+    return position - first > 4;
+}
+
+} // namespace
+
+void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, uint16_t in_column)
+{
+    if (IsYearWiderThanFourDigits(in_text))
+    {
+        TAVROTHROW(Support::ErrorException(
+            Support::DIAG_DATETIME_FIELD_OVERFLOW, DRUNE_ERROR, tavro_wstring(L"DruneDatePastYear9999"),
+            {tavro_wstring(std::to_string(in_column + 1)), tavro_wstring(std::string(in_text))}));
+    }
     static_cast<Support::TDWDate*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
 

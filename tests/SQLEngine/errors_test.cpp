@@ -48,8 +48,8 @@ TEST(EngineErrorsTest, EveryRecordDescribesItsOwnKindWithAStateAndAKey)
         EXPECT_EQ(-1, error.GetColNumber());
         EXPECT_EQ(1, ++keys[record.m_msgKey]) << record.m_msgKey << " names two kinds";
     }
-    EXPECT_EQ(161u, keys.size());
-    EXPECT_EQ(160, SE_ERR_MAX);
+    EXPECT_EQ(162u, keys.size());
+    EXPECT_EQ(161, SE_ERR_MAX);
 }
 
 TEST(EngineErrorsTest, TellingRowsReportTheirStates)
@@ -65,6 +65,7 @@ TEST(EngineErrorsTest, TellingRowsReportTheirStates)
         {SE_ERR_DIVISION_BY_ZERO, "22012", "DivisionByZero"},
         {SE_ERR_ARITHMETIC_OVERFLOW_IN_COLUMN, "22003", "ArithmeticOverflowInColumn"},
         {SE_ERR_INVALID_SQL_TYPE_SPECIFIED, "42000", "InvalidSqlDataTypeSpecified"},
+        {SE_ERR_UNKNOWN_INTERVAL_KEYWORD, "42000", "UnknownIntervalKeyword"},
         {SE_ERR_TABLE_OR_VIEW_NOT_FOUND, "42S02", "TableOrViewNotFound"},
         {SE_ERR_INVALID_DATAENGINE_PROP, "HY000", "InvalidDataEngineProp"},
         {SE_ERR_INVALID_SQL_TYPE, "HY004", "InvalidSqlDataType"},

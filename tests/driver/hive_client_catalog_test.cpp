@@ -734,7 +734,7 @@ TEST_F(KeysClientTest, ApplicationExceptionsOfTheKeyCalls)
 
     AddFault("call=GetCrossReference,kind=exception,type=6,message=boom");
     raised = Raised([&] { m_client->GetForeignKeys(restrictions, OutputColumns(PK_COLUMNS)); });
-    EXPECT_EQ("DruneHiveError", raised.key);
+    EXPECT_EQ("DruneServerExceptionReply", raised.key);
     EXPECT_EQ(Names({"boom"}), raised.parameters);
 
     // The connection still serves.

@@ -221,4 +221,41 @@ TEST_F(ProductSparkTypesTest, TextComparedWithANumberTakesTheNumbersTypeOnBothRo
     }
 }
 
+// Unary minus keeps its operand's description whole, not its type alone:
+// -ti is a TINYINT of size 3 as ti is, at SQLPrepare and after SQLExecute,
+// on both roads.
+TEST_F(ProductSparkTypesTest, AMinusIsDescribedAsTheColumnItNegates)
+{
+    // Type, column size, decimal digits and display size of a column.
+    const auto describe = [this](SQLUSMALLINT in_column) {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT length = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        SQLLEN display = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, in_column, name, sizeof(name), &length, &type, &size,
+                                              &digits, &nullable));
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLColAttribute(m_statement, in_column, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display));
+        return std::to_string(type) + "(" + std::to_string(size) + "," + std::to_string(digits) + ") display " +
+               std::to_string(display);
+    };
+    for (const char* column : {"ti", "si", "i", "b"})
+    {
+        for (const auto& [road, query] : Roads(std::string(column) + ", -" + column))
+        {
+            SCOPED_TRACE(road + ": " + query);
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLPrepare(m_statement, Text(query), SQL_NTS)))
+                << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            EXPECT_EQ(describe(1), describe(2)) << "prepared";
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(m_statement)))
+                << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+            EXPECT_EQ(describe(1), describe(2)) << "executed";
+            SQLFreeStmt(m_statement, SQL_CLOSE);
+        }
+    }
+}
+
 } // namespace

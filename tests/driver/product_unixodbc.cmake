@@ -1,12 +1,13 @@
 # The product library through the real unixODBC driver manager, beside the
 # test driver library, and again with the driver configuration's test switch
-# on; statement text refused whole at the entries; text parameters bound
+# on; statement text refused whole at the entries; a statement with markers
+# never sent as written after a refusal; text parameters bound
 # empty, with NULs or with their terminator counted; names and boolean filters
 # as the server sees them; and the check that it
 # exports exactly the ODBC functions; the OAuth 2.0 flows it offers and
 # those it refuses.
 if(FERROW_UNIXODBC_LIBRARY)
-  foreach(program product_unixodbc product_unixodbc_keys product_statement_text product_bound_text
+  foreach(program product_unixodbc product_unixodbc_keys product_statement_text product_bound_text product_server_refusals
                   product_names_and_filters product_oauth_flows product_spark_types)
     ferrow_unixodbc_test(drune_${program}_tests ${CMAKE_CURRENT_SOURCE_DIR}/${program}_test.cpp)
     target_include_directories(drune_${program}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)

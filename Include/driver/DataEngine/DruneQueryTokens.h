@@ -67,6 +67,10 @@ bool HoldsToken(const std::string& in_text, Predicate in_predicate)
     return false;
 }
 
+// The text holds a parameter marker outside its literals and quoted names:
+// the server takes none, so such a text can only run translated.
+bool HoldsParameterMarker(const std::string& in_text);
+
 // The text holds an ODBC escape clause (a brace and one of the escape
 // keywords, outside quotes): the server reads none, so such a text can only
 // run translated.

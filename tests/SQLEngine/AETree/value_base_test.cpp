@@ -297,6 +297,31 @@ TEST(UnaryValueTest, TheOperandDescribesTheTypeAndTheNodeKeepsItsNames)
               RaisedParameters<SEInvalidArgumentException>([] { AENegate orphan{Shared()}; }));
 }
 
+// A negation the data source types wider than its operand is described by
+// that type whole, its column size too.
+TEST(UnaryValueTest, ANegationOfItsOwnTypeHasThatTypesColumnSize)
+{
+    const struct
+    {
+        int16_t operandType;
+        int16_t ownType;
+        uint32_t size;
+    } cases[] = {
+        {SQL_TINYINT, SQL_INTEGER, 10},
+        {SQL_SMALLINT, SQL_INTEGER, 10},
+        {SQL_INTEGER, SQL_BIGINT, 19},
+        {SQL_VARCHAR, SQL_DOUBLE, 15},
+    };
+    for (const auto& one : cases)
+    {
+        SCOPED_TRACE(one.operandType);
+        AENegate negate(Typed("x", one.operandType, -1, -1, SQL_VARCHAR == one.operandType ? 20 : -1),
+                        MakeType(one.ownType));
+        EXPECT_EQ(one.ownType, negate.GetMetadata()->GetSqlType());
+        EXPECT_EQ(one.size, negate.GetColumnSize());
+    }
+}
+
 // An aggregate sets its operand itself: until then the forwarded answers raise.
 class LateOperand : public TestNode<AEUnaryValueExpr>
 {

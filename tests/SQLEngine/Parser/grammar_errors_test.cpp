@@ -105,7 +105,9 @@ TEST(GrammarErrorsTest, RefusedStatementsRaiseTheirKeyAtTheirPlace)
         {"SELECT --(* product(ODBC), vendor(Microsoft) fn UCASE('a') *)--", "UknownParsingFailure", {}},
         {"SELECT a FROM {xx a JOIN b ON a.x = b.x}", "UknownParsingFailure", {}},
         {"SELECT a FROM t WHERE --(* vendor(Microsoft), product(ODBC) prd a, AND, b *)--", "UknownParsingFailure", {}},
-        {"SELECT TIMESTAMPADD(SQL_TSI_FOO, 1, d)", "InvalidSqlDataTypeSpecified", {"SQL_TSI_FOO"}},
+        {"SELECT TIMESTAMPADD(SQL_TSI_FOO, 1, d)", "UnknownIntervalKeyword",
+         {"SQL_TSI_FOO", "SQL_TSI_DAY, SQL_TSI_HOUR, SQL_TSI_FRAC_SECOND, SQL_TSI_MINUTE, SQL_TSI_MONTH, "
+                         "SQL_TSI_QUARTER, SQL_TSI_SECOND, SQL_TSI_WEEK, SQL_TSI_YEAR"}},
         {"SELECT INTERVAL '1' DAY(10)", "LeadingPrecisionRangeError", {}},
         {"SELECT CAST(x AS INTERVAL SECOND(2, 10))", "FractionalPrecisionRangeError", {}},
         {"SELECT bar FROM t", "ReservedKeywordUsed", {}},

@@ -208,8 +208,11 @@ TEST(LexerTest, UnknownIntervalNamesAndLongNamesAreRefused)
 {
     Scan unknown("SQL_TSI_FORTNIGHT");
     const auto raised = RaisedBy([&] { unknown.All(); });
-    EXPECT_EQ("InvalidSqlDataTypeSpecified", raised.m_key);
-    EXPECT_EQ(std::vector<std::string>{"SQL_TSI_FORTNIGHT"}, raised.m_parameters);
+    EXPECT_EQ("UnknownIntervalKeyword", raised.m_key);
+    EXPECT_EQ((std::vector<std::string>{"SQL_TSI_FORTNIGHT",
+                                        "SQL_TSI_DAY, SQL_TSI_HOUR, SQL_TSI_FRAC_SECOND, SQL_TSI_MINUTE, SQL_TSI_MONTH, "
+                                        "SQL_TSI_QUARTER, SQL_TSI_SECOND, SQL_TSI_WEEK, SQL_TSI_YEAR"}),
+              raised.m_parameters);
 
     // The identifier limit of the connection is 128 bytes.
     Scan longName(std::string(129, 'n'));

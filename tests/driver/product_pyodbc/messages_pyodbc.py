@@ -2,7 +2,9 @@
 cause in the user's words, read whole as pyodbc shows it (the first
 diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
-range by its column and row; a date past 9999 by its value; a statement
+range by its column and row; a date past 9999 by its value and column; a
+server's exception reply as an answer, not a lost connection; an interval
+keyword TIMESTAMPADD does not take by the ones it takes; a statement
 the SQL engine cannot parse under one engine tag; an HTTP sign-in refused
 without a message, naming UID and PWD. A table of provoked refusals, each
 read whole (SQLSTATE, native code, text naming the key that changes it),
@@ -11,6 +13,7 @@ attributes no one defines, the same through the ANSI and the wide calls.
 Through unixODBC and the product library against ferrow-hs2-server
 children on 127.0.0.1 at free ports."""
 import ctypes
+import datetime
 import re
 import socket
 import sys
@@ -77,6 +80,16 @@ PROVOKED = [
      "AuthMech=0;ThriftTransport=0", "SELECT 1", "42000", 10500,
      "[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000 and "
      "error code 7: nope9"),
+    # The server's exception reply is an answer: the connection holds.
+    ("a server exception answering the statement",
+     ["--no-sasl", "--fault", "call=ExecuteStatement,occurrence=0,kind=exception,message=executor lost"],
+     "AuthMech=0;ThriftTransport=0", "SELECT 1", "HY000", 10930,
+     "[Tavro][FerrowODBC] (10930) The server answered the call with an exception: executor lost"),
+    ("an interval keyword TIMESTAMPADD does not take", ["--no-sasl"], "AuthMech=0;ThriftTransport=0",
+     "SELECT {fn TIMESTAMPADD(SQL_TSI_FORTNIGHT, 1, {d '2020-01-01'})}", "42000", 4180,
+     "[Tavro][SQLEngine] (4180) Unknown interval keyword SQL_TSI_FORTNIGHT: TIMESTAMPADD and TIMESTAMPDIFF take "
+     "SQL_TSI_DAY, SQL_TSI_HOUR, SQL_TSI_FRAC_SECOND, SQL_TSI_MINUTE, SQL_TSI_MONTH, SQL_TSI_QUARTER, "
+     "SQL_TSI_SECOND, SQL_TSI_WEEK, SQL_TSI_YEAR."),
     # The engine stops at array, which the server has; the server fails on
     # named_struct.
     ("a function the server does not have beside ones the engine does not know", ["--no-sasl"],
@@ -218,22 +231,26 @@ class Messages(unittest.TestCase):
         self.assertEqual("[Tavro][Support] (3005) Numeric value out of range (column 1, row 1).",
                          shown(raised.exception))
 
-    def test_a_date_past_9999_names_its_value(self):
-        # The driver's dates end at 9999-12-31; Spark's next day has no
-        # text in them. Arrow batches are converted at the fetch, rows when
-        # the value is read; either way the message is whole, on both roads.
+    def test_a_date_past_9999_names_its_value_and_column(self):
+        # The driver's dates end at 9999-12-31; Spark's next day is read as
+        # a DATE past it in its column, whether it came in an Arrow batch
+        # or as text, on both roads; its text still reads.
         server = self.serve(["--no-sasl"])
-        cases = [
-            ("arrow", "", "HY000", "[Tavro][Support] (3092) The number 10000 does not fit the text buffer."),
-            ("rows", ";EnableArrow=0", "22007", '[Tavro][Support] (3007) Invalid date format: "10000-01-01".'),
-        ]
-        for name, keys, state, expected in cases:
+        expected = ("[Tavro][FerrowODBC] (10931) Column 2 holds the DATE 10000-01-01, outside the years -9999 to "
+                    "9999 that the driver reads: cast it to STRING to read it as text.")
+        statement = "SELECT 1 AS n, DATE '9999-12-31' + INTERVAL '1' DAY AS d"
+        for name, keys in (("arrow", ""), ("rows", ";EnableArrow=0")):
             for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
                 with self.subTest(name, road=road):
-                    got_state, message = self.refusal(
-                        base.connection_text(server.port) + ";" + road + keys,
-                        "SELECT 1 AS n, DATE '9999-12-31' + INTERVAL '1' DAY AS d")
-                    self.assertEqual((state, expected), (got_state, message))
+                    text = base.connection_text(server.port) + ";" + road + keys
+                    self.assertEqual(("22008", expected), self.refusal(text, statement))
+                    connection = pyodbc.connect(text, autocommit=True)
+                    try:
+                        rows = connection.execute("SELECT CAST(DATE '9999-12-31' + INTERVAL '1' DAY AS STRING) AS d, "
+                                                  "DATE '9999-12-31' AS e").fetchall()
+                    finally:
+                        connection.close()
+                    self.assertEqual([("10000-01-01", datetime.date(9999, 12, 31))], [tuple(row) for row in rows])
 
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes

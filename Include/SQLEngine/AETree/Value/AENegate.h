@@ -29,6 +29,15 @@ public:
         return (nullptr != own) ? own : AEUnaryValueExpr::GetMetadata();
     }
 
+    // A type of its own has its own size: a SMALLINT negated as an INTEGER
+    // is 10 digits wide, as every INTEGER, not the operand's 5.
+    uint32_t GetColumnSize() override
+    {
+        Support::SqlTypeMetadata* own = GetOwnMetadata();
+        const uint32_t operandSize = AEUnaryValueExpr::GetColumnSize();
+        return (nullptr != own) ? own->GetColumnSize(operandSize) : operandSize;
+    }
+
     AE_DECLARE_NODE_OPERATIONS();
 };
 
