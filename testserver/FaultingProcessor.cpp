@@ -33,6 +33,7 @@ bool IsWireFault(FaultKind kind)
     case FaultKind::GarbageReply:
     case FaultKind::HugeLength:
     case FaultKind::OtherCallReply:
+    case FaultKind::BadMessageType:
     case FaultKind::UnequalColumns:
     case FaultKind::ShortNulls:
     case FaultKind::TruncatedArrow:
@@ -168,6 +169,16 @@ std::string MangledReply(const std::string& reply, const std::string& name, std:
         const std::string other = name == "GetInfo" ? "CloseSession" : "GetInfo";
         return reply.substr(0, 4) + BigEndian(static_cast<std::uint32_t>(other.size())) + other +
                reply.substr(std::min(nameEnd, reply.size()));
+    }
+    case FaultKind::BadMessageType:
+    {
+        // The version word's low byte is the message type.
+        std::string mangled = reply;
+        if (mangled.size() > 3)
+        {
+            mangled[3] = static_cast<char>(105);
+        }
+        return mangled;
     }
     default: return MangledPageReply(reply, name, sequenceId, kind, links);
     }

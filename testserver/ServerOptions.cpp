@@ -126,6 +126,7 @@ FaultKind KindNamed(const std::string& name)
         {"garbage", FaultKind::GarbageReply},
         {"huge-length", FaultKind::HugeLength},
         {"wrong-call", FaultKind::OtherCallReply},
+        {"bad-message-type", FaultKind::BadMessageType},
         {"unequal-columns", FaultKind::UnequalColumns},
         {"short-nulls", FaultKind::ShortNulls},
         {"arrow-truncated", FaultKind::TruncatedArrow},
@@ -384,8 +385,8 @@ std::string Usage()
            "                         sqlState=HY000,errorCode=7,message=text; kinds: error,\n"
            "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session,\n"
            "                         next-page (a fetch answered with the page after the one asked for),\n"
-           "                         truncate, garbage, huge-length, wrong-call (the reply mangled on the\n"
-           "                         wire), unequal-columns, short-nulls, arrow-truncated (a fetched page),\n"
+           "                         truncate, garbage, huge-length, wrong-call, bad-message-type (the\n"
+           "                         reply mangled on the wire), unequal-columns, short-nulls, arrow-truncated (a fetched page),\n"
            "                         garbage-file (the result files a fetched page links to);\n"
            "                         occurrence=0 applies to every such call; with --hive-server-1\n"
            "                         the rules name ThriftHive calls (execute, getSchema, fetchN, ...)\n"

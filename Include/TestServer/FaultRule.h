@@ -21,6 +21,7 @@ enum class FaultKind
     GarbageReply,    // 64 random bytes instead of the reply, then the connection closes
     HugeLength,      // the reply's name claims 2 GiB - 1 bytes, then the connection closes
     OtherCallReply,  // the reply, under the name of another call
+    BadMessageType,  // the reply with its message type byte 105, which is no message type; the connection stays
     // A FetchResults reply's page mangled:
     UnequalColumns,  // the second column one value short
     ShortNulls,      // every null bitmap cut to half its bytes
@@ -43,7 +44,7 @@ struct FaultRule
 // A rule from its text form, comma-separated key=value pairs:
 //   call=ExecuteStatement,occurrence=2,kind=error,sqlState=42000,errorCode=10001,message=...
 // kind is one of error, exception, delay, drop, drop-after, invalid-session, next-page, truncate,
-// garbage, huge-length, wrong-call, unequal-columns, short-nulls, arrow-truncated,
+// garbage, huge-length, wrong-call, bad-message-type, unequal-columns, short-nulls, arrow-truncated,
 // garbage-file; message comes last and takes the rest of the text.
 // std::invalid_argument when the text is not such a rule.
 FaultRule ParseFaultRule(const std::string& text);

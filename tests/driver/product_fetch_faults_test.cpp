@@ -177,6 +177,9 @@ struct FaultCase
 const FaultCase ONCE_ON_PAGE_THREE[] = {
     {"exception", "kind=exception,message=page lost in transit", true, ""},
     {"reply to another call", "kind=wrong-call", true, ""},
+    // Garbled on the wire: the driver cannot read it, the connection is
+    // given up and the page fetched again over another.
+    {"reply of no message type", "kind=bad-message-type", true, ""},
     // A page that does not continue the result is found again.
     {"the page after the one asked for", "kind=next-page", true, ""},
     {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
@@ -186,6 +189,7 @@ const FaultCase ONCE_ON_PAGE_THREE[] = {
 const FaultCase ON_EVERY_CALL[] = {
     {"exception", "kind=exception,message=page lost in transit", false, "page lost in transit"},
     {"reply to another call", "kind=wrong-call", false, "Wrong method name"},
+    {"reply of no message type", "kind=bad-message-type", false, "invalid message type 105"},
     {"error status", "kind=error,sqlState=HY000,message=executor lost", false, "executor lost"},
 };
 
