@@ -288,7 +288,12 @@ TEST_F(SparkFidelityTest, SparkFunctionsAnswerWithSparksValuesAndTypes)
     for (const auto& [expression, expected] : cases)
     {
         std::pair<std::string, std::string> answer = TypeAndValue(std::string("SELECT ") + expression);
-        const std::size_t classStart = answer.second.find('[');
+        // The error's own text, after Spark's "Error running query: [CLASS]
+        // <exception class>: " before it.
+        const std::size_t exceptionEnd = answer.second.find("Exception: ");
+        const std::size_t classStart = exceptionEnd != std::string::npos
+                                           ? answer.second.find('[', exceptionEnd)
+                                           : answer.second.find('[');
         if (answer.first == "refused" && classStart != std::string::npos)
         {
             answer.second = answer.second.substr(classStart);

@@ -183,7 +183,9 @@ TEST_F(IndexedQueriesTest, IndexesAreSoughtOnlyWithIndexUseOn)
 TEST_F(IndexedQueriesTest, ACorrelatedSubquerySeeksOncePerOuterRowWithAKey)
 {
     UseIndexes(true);
-    const std::string sql = "SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.c)";
+    // Correlated beyond one equality (the equality alone is answered from a
+    // set of u's keys built once), so that it runs for each row of t.
+    const std::string sql = "SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.k = t.c AND u.k <= t.c)";
     EXPECT_EQ("", DifferenceFromSqlite(sql));
     // The subquery is opened anew for each row of t and seeks u's index on
     // the row's c; a NULL c can match nothing and reaches no seek.

@@ -481,11 +481,13 @@ TEST_F(JoinChoiceTest, ANestedLoopJoinOverAnInnerSideReadingTheOuterRowGivesTheJ
 }
 
 // A block join inside a correlated subquery draws on the subquery's memory
-// scope, one inside the statement's on the statement's own.
+// scope, one inside the statement's on the statement's own. (Correlated
+// beyond one equality: that alone is answered from a set built once.)
 TEST_F(JoinChoiceTest, ABlockJoinIsAConsumerOfTheInnermostMemoryScope)
 {
     AutoPtr<AEStatement> query = Statement("SELECT t.a FROM t INNER JOIN w ON t.b = w.g "
-                                           "WHERE EXISTS (SELECT 1 FROM u INNER JOIN w ON u.a = w.a WHERE w.g = t.c)");
+                                           "WHERE EXISTS (SELECT 1 FROM u INNER JOIN w ON u.a = w.a "
+                                           "WHERE w.g = t.c AND w.g <= t.c)");
     SharedPtr<ETStatement> tree = Materialized(*query);
     const std::vector<ETNode*> joins = NodesOf<ET_NT_RX_CONDITIONED_JOIN>(tree.Get());
     ASSERT_EQ(2u, joins.size());
