@@ -234,6 +234,8 @@ std::optional<bool> ServeAroundCall(const std::optional<FaultRule>& in_fault, Se
 bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* in, apache::thrift::protocol::TProtocol* out,
                                      const std::string& name, std::int32_t sequenceId, void* context)
 {
+    // The server's event handler made the context for this connection.
+    m_handler->BindConnection(static_cast<ConnectionRecord*>(context));
     std::optional<FaultRule> fault = m_state.NextFault(name);
     // The handler records a call it serves under a rule as faulted.
     const std::optional<bool> taken =

@@ -1064,9 +1064,10 @@ TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
     hive::TGetSchemasReq schemas;
     schemas.sessionHandle = session;
     hive::TGetSchemasResp schemasReply;
-    EXPECT_THROW(Client().client.GetSchemas(schemasReply, schemas), apache::thrift::transport::TTransportException);
+    Connection dropped(Server().Port());
+    EXPECT_THROW(dropped.client.GetSchemas(schemasReply, schemas), apache::thrift::transport::TTransportException);
     Connection again(Server().Port());
-    again.client.GetSchemas(schemasReply, schemas); // the session outlives its connection
+    again.client.GetSchemas(schemasReply, schemas); // the session outlives a connection that did not open it
     EXPECT_EQ(schemasReply.status.statusCode, TStatusCode::SUCCESS_STATUS);
 
     FaultRule invalid;
