@@ -204,8 +204,7 @@ std::shared_ptr<Session> ServiceHandler::SessionOf(const char* call, hive::TStat
 }
 
 std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::TStatus& status,
-                                                       const hive::TOperationHandle& handle,
-                                                       const char* closedMessage)
+                                                       const hive::TOperationHandle& handle, const char* closedMessage)
 {
     std::shared_ptr<Operation> op = m_state.FindOperation(handle);
     if (!Begin(call, status, op ? op->sessionId : ""))
@@ -903,8 +902,8 @@ void ServiceHandler::CancelOperation(hive::TCancelOperationResp& resp, const hiv
 void ServiceHandler::CloseOperation(hive::TCloseOperationResp& resp, const hive::TCloseOperationReq& req)
 {
     std::shared_ptr<Operation> op = OperationOf("CloseOperation", resp.status, req.operationHandle,
-                                                    // Spark's operation manager words a second close so.
-                                                    "Operation does not exist!");
+                                                // Spark's operation manager words a second close so.
+                                                "Operation does not exist!");
     if (!op)
     {
         return;

@@ -73,8 +73,7 @@ private:
     // closedMessage, when given, answers for an operation the server closed
     // before.
     std::shared_ptr<Operation> OperationOf(const char* call, hive::TStatus& status,
-                                           const hive::TOperationHandle& handle,
-                                           const char* closedMessage = nullptr);
+                                           const hive::TOperationHandle& handle, const char* closedMessage = nullptr);
     template <class Resp, class Req, class Produce>
     void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type, Produce produce);
     template <class Resp>

@@ -206,8 +206,7 @@ bool ServiceState::CloseSession(const std::string& id)
 
 bool ServiceState::TiesSessions() const
 {
-    return m_options.sessions.tieToConnection && TransportKind::Binary == m_options.transport &&
-           !m_options.hiveServer1;
+    return m_options.sessions.tieToConnection && TransportKind::Binary == m_options.transport && !m_options.hiveServer1;
 }
 
 void ServiceState::EndConnection(const std::vector<std::string>& openedSessions)
