@@ -25,8 +25,8 @@
 namespace {
 
 using namespace FerrowTestServerTesting;
-using apache::thrift::transport::TETSSLSocketFactory;
 using apache::thrift::transport::TETSocket;
+using apache::thrift::transport::TETSSLSocketFactory;
 using apache::thrift::transport::TTransport;
 using FerrowTestServer::HS2Server;
 using FerrowTestServer::ServerOptions;
@@ -80,10 +80,7 @@ protected:
         s_made = maker.Issue("localhost", "/CN=localhost", "subjectAltName=DNS:localhost,IP:127.0.0.1");
     }
 
-    static void TearDownTestSuite()
-    {
-        s_directory.reset();
-    }
+    static void TearDownTestSuite() { s_directory.reset(); }
 
     void SetUp() override
     {
@@ -204,9 +201,12 @@ TEST_F(SessionRules, ASessionEndsWithTheBinaryConnectionThatOpenedIt)
         bool tie;
         bool closes;
     } cases[] = {
-        {"binary", Wire::Binary, true, true},         {"SASL", Wire::Sasl, true, true},
-        {"TLS", Wire::Tls, true, true},               {"SASL over TLS", Wire::SaslTls, true, true},
-        {"HTTP", Wire::Http, true, false},            {"binary, tie off", Wire::Binary, false, false},
+        {"binary", Wire::Binary, true, true},
+        {"SASL", Wire::Sasl, true, true},
+        {"TLS", Wire::Tls, true, true},
+        {"SASL over TLS", Wire::SaslTls, true, true},
+        {"HTTP", Wire::Http, true, false},
+        {"binary, tie off", Wire::Binary, false, false},
         {"SASL, tie off", Wire::Sasl, false, false},
     };
     for (const auto& c : cases)
@@ -244,7 +244,8 @@ TEST_F(SessionRules, ASessionEndsWithTheBinaryConnectionThatOpenedIt)
             EXPECT_EQ(RecordOf(server, kLongCount).state, TOperationState::RUNNING_STATE);
             Call(later->client, &hive::TCLIServiceClient::CancelOperation,
                  About<hive::TCancelOperationReq>(running.operationHandle));
-            EXPECT_EQ(TStatusCode::SUCCESS_STATUS, later->Execute(session, "SELECT * FROM tied_rows").status.statusCode);
+            EXPECT_EQ(TStatusCode::SUCCESS_STATUS,
+                      later->Execute(session, "SELECT * FROM tied_rows").status.statusCode);
             continue;
         }
         const hive::TExecuteStatementResp after = later->Execute(session, "SELECT 3");
