@@ -248,9 +248,16 @@ TEST_F(SessionRules, ASessionEndsWithTheBinaryConnectionThatOpenedIt)
                       later->Execute(session, "SELECT * FROM tied_rows").status.statusCode);
             continue;
         }
-        const hive::TExecuteStatementResp after = later->Execute(session, "SELECT 3");
+        // GetInfo, which no statement of the session holds up.
+        hive::TGetInfoReq info = About<hive::TGetInfoReq>(session);
+        info.infoType = hive::TGetInfoType::CLI_SERVER_NAME;
+        const auto after = Call(later->client, &hive::TCLIServiceClient::GetInfo, info);
         EXPECT_EQ(TStatusCode::ERROR_STATUS, after.status.statusCode);
         EXPECT_TRUE(Begins(after.status.errorMessage, "Invalid SessionHandle: ")) << after.status.errorMessage;
+        if (TStatusCode::ERROR_STATUS != after.status.statusCode)
+        {
+            continue; // the session lives: its long statement would hold up the rest
+        }
         EXPECT_TRUE(Begins(page.status.errorMessage, "Invalid OperationHandle: ")) << page.status.errorMessage;
         EXPECT_TRUE(server.OpenSessions().empty());
         EXPECT_TRUE(server.OpenOperations().empty());
