@@ -248,6 +248,8 @@ bool FaultingProcessor::dispatchCall(apache::thrift::protocol::TProtocol* wire, 
 {
     KnownFieldsProtocol known(*wire);
     apache::thrift::protocol::TProtocol* in = ServesExtensions(m_state.Options().profile) ? wire : &known;
+    // The server's event handler made the context for this connection.
+    m_handler->BindConnection(static_cast<ConnectionRecord*>(context));
     std::optional<FaultRule> fault = m_state.NextFault(name);
     // The handler records a call it serves under a rule as faulted.
     const std::optional<bool> taken =

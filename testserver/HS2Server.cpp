@@ -3,57 +3,26 @@
 #include "FaultingProcessor.h"
 #include "HiveServer1Handler.h"
 #include "HttpTransports.h"
+#include "IdleSweeper.h"
+#include "ServerEvents.h"
 #include "Transports.h"
 
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/server/TThreadedServer.h>
 
-#include <condition_variable>
 #include <exception>
 #include <thread>
 
 namespace FerrowTestServer {
 
-using apache::thrift::server::TServerEventHandler;
 using apache::thrift::server::TThreadedServer;
-
-// Tells Start that the server listens, or why it never will.
-class ReadySignal : public TServerEventHandler
-{
-public:
-    void preServe() override { Set(nullptr); }
-
-    void Set(std::exception_ptr failure)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-        m_failure = failure;
-        m_changed.notify_all();
-    }
-
-    // Rethrows what kept the server from listening.
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_done; });
-        if (m_failure)
-        {
-            std::rethrow_exception(m_failure);
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    std::exception_ptr m_failure;
-};
 
 struct HS2Server::State
 {
-    explicit State(ServerOptions options) : service(std::move(options)) {}
+    explicit State(ServerOptions options) : service(std::move(options)), sweeper(service) {}
 
     ServiceState service;
+    IdleSweeper sweeper;
     std::shared_ptr<apache::thrift::transport::TServerTransport> transport;
     std::shared_ptr<TThreadedServer> server;
     std::shared_ptr<HttpExchanges> http; // of an HTTP server
@@ -97,21 +66,21 @@ int HS2Server::Start()
     m_state->server = std::make_shared<TThreadedServer>(
         processors, m_state->transport,
         MakeTransportFactory(options, m_state->http), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
-    auto ready = std::make_shared<ReadySignal>();
-    m_state->server->setServerEventHandler(ready);
-    m_state->thread = std::thread([server = m_state->server, ready] {
+    auto events = std::make_shared<ServerEvents>(m_state->service);
+    m_state->server->setServerEventHandler(events);
+    m_state->thread = std::thread([server = m_state->server, events] {
         try
         {
             server->serve();
         }
         catch (...)
         {
-            ready->Set(std::current_exception());
+            events->SetReady(std::current_exception());
         }
     });
     try
     {
-        ready->Wait();
+        events->WaitUntilReady();
     }
     catch (...)
     {
@@ -120,6 +89,10 @@ int HS2Server::Start()
         throw;
     }
     m_state->port = BoundPort(*m_state->transport);
+    if (!options.hiveServer1)
+    {
+        m_state->sweeper.Start();
+    }
     return m_state->port;
 }
 
@@ -129,6 +102,7 @@ void HS2Server::Stop()
     {
         return;
     }
+    m_state->sweeper.Stop();
     m_state->service.BeginStop();
     m_state->server->stop();
     m_state->thread.join();
@@ -183,6 +157,16 @@ std::vector<OpenOperationRecord> HS2Server::OpenOperations() const
 std::vector<OperationRecord> HS2Server::Operations() const
 {
     return m_state->service.Operations();
+}
+
+std::size_t HS2Server::SessionsClosedWithConnection() const
+{
+    return m_state->service.SessionsClosedWithConnection();
+}
+
+std::size_t HS2Server::ConnectionsEnded() const
+{
+    return m_state->service.ConnectionsEnded();
 }
 
 std::vector<HttpRequestRecord> HS2Server::HttpRequests() const

@@ -318,6 +318,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             ReadSetRows(value(), options.setRows);
         else if (argument == "--hdfs-directory")
             options.hdfsDirectory = value();
+        else if (argument == "--no-session-tie")
+            options.sessions.tieToConnection = false;
+        else if (argument == "--idle-session-timeout")
+            options.sessions.idleSessionTimeoutMs = ToInt(value(), argument);
+        else if (argument == "--idle-operation-timeout")
+            options.sessions.idleOperationTimeoutMs = ToInt(value(), argument);
+        else if (argument == "--session-check-interval")
+            options.sessions.checkIntervalMs = ToInt(value(), argument);
         else if (argument == "--result-links")
         {
             options.resultLinks.baseUrl = value();
@@ -397,11 +405,23 @@ std::string Usage()
            "  --smallint-in-i32      row-based SMALLINT cells in i32Val\n"
            "  --result-links URL DIR  answer fetches that can download results with links to Arrow\n"
            "                         files written into DIR, served by another server at URL\n"
+           "  --no-session-tie       a session outlives the binary connection that opened it\n"
+           "                         (by default it ends with it, as on Spark and Hive)\n"
+           "  --idle-session-timeout MS  close a session idle this long, without operations\n"
+           "                         (hive.server2.idle.session.timeout; default 14400000,\n"
+           "                         4h; 0: never)\n"
+           "  --idle-operation-timeout MS  close a finished, failed or cancelled operation\n"
+           "                         untouched this long (hive.server2.idle.operation.timeout;\n"
+           "                         default 7200000, 2h; negative: in any state; 0: never)\n"
+           "  --session-check-interval MS  how often both are checked\n"
+           "                         (hive.server2.session.check.interval; default 900000)\n"
            "  --print-calls          on exit, print the name of every call served, one a line\n"
            "  --print-statements     on exit, print every statement run, one a line after\n"
            "                         \"Statement: \"\n"
            "  --print-peak-rss       on exit, print the most resident memory the server held, as\n"
            "                         \"Peak RSS kB: N\"\n"
+           "  --print-session-ties   on exit, print how many sessions ended with the connection\n"
+           "                         that opened them, as \"Sessions closed with their connection: N\"\n"
            "  --help                 show this text\n";
 }
 

@@ -127,13 +127,6 @@ std::string StateName(TOperationState::type state)
     return found == hive::_TOperationState_VALUES_TO_NAMES.end() ? std::to_string(state) : found->second;
 }
 
-bool IsTerminal(TOperationState::type state)
-{
-    return state == TOperationState::FINISHED_STATE || state == TOperationState::CANCELED_STATE ||
-           state == TOperationState::CLOSED_STATE || state == TOperationState::ERROR_STATE ||
-           state == TOperationState::TIMEDOUT_STATE;
-}
-
 Pattern Optional(bool isSet, const std::string& value)
 {
     return isSet ? Pattern(value) : std::nullopt;
@@ -269,12 +262,14 @@ std::shared_ptr<Session> ServiceHandler::SessionOf(const char* call, hive::TStat
     if (!session)
     {
         status = InvalidSessionStatus(handle.sessionId.guid);
+        return nullptr;
     }
+    session->lastTouchedMs.store(SteadyMilliseconds());
     return session;
 }
 
 std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::TStatus& status,
-                                                       const hive::TOperationHandle& handle)
+                                                       const hive::TOperationHandle& handle, const char* closedMessage)
 {
     std::shared_ptr<Operation> op = m_state.FindOperation(handle);
     if (!Begin(call, status, op ? op->sessionId : ""))
@@ -283,8 +278,11 @@ std::shared_ptr<Operation> ServiceHandler::OperationOf(const char* call, hive::T
     }
     if (!op)
     {
-        status = InvalidOperationStatus(handle.operationId.guid);
+        status = closedMessage && m_state.WasClosed(handle) ? ErrorStatus("", 0, closedMessage)
+                                                            : InvalidOperationStatus(handle.operationId.guid);
+        return nullptr;
     }
+    m_state.TouchSession(op->sessionId);
     return op;
 }
 
@@ -654,6 +652,7 @@ void Settle(ServiceState& state, Operation& op, StatementOutcome outcome, std::i
             op.state = op.timedOut.load() ? TOperationState::TIMEDOUT_STATE : TOperationState::CANCELED_STATE;
         }
         op.running = false;
+        op.lastTouchedMs = SteadyMilliseconds();
         state.RecordOperationState(op);
     }
     op.stopped.notify_all();
@@ -721,6 +720,10 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
     }
     std::shared_ptr<Session> session = m_state.OpenSession(granted, schema, req.username, scope, std::move(conf));
     m_state.SetCallSession(m_recordIndex, Hex(session->id));
+    if (m_connection && m_state.TiesSessions())
+    {
+        m_connection->openedSessions.push_back(session->id);
+    }
     hive::TSessionHandle handle;
     handle.sessionId.guid = session->id;
     handle.sessionId.secret = session->secret;
@@ -1024,21 +1027,26 @@ void ServiceHandler::CancelOperation(hive::TCancelOperationResp& resp, const hiv
     {
         op->pollsLeft = 0;
         op->state = TOperationState::CANCELED_STATE;
+        op->lastTouchedMs = SteadyMilliseconds();
         m_state.RecordOperationState(*op);
     }
 }
 
 void ServiceHandler::CloseOperation(hive::TCloseOperationResp& resp, const hive::TCloseOperationReq& req)
 {
-    if (std::shared_ptr<Operation> op = OperationOf("CloseOperation", resp.status, req.operationHandle))
+    std::shared_ptr<Operation> op = OperationOf("CloseOperation", resp.status, req.operationHandle,
+                                                // Spark's operation manager words a second close so.
+                                                "Operation does not exist!");
+    if (!op)
     {
-        // Closing a running statement cancels it, as Hive does.
-        if (m_state.CancelRunning(*op))
-        {
-            ServiceState::WaitUntilStopped(*op, kStopWaitMs);
-        }
-        m_state.CloseOperation(op->id);
+        return;
     }
+    // Closing a running statement cancels it, as Hive does.
+    if (m_state.CancelRunning(*op))
+    {
+        ServiceState::WaitUntilStopped(*op, kStopWaitMs);
+    }
+    m_state.CloseOperation(op->id);
 }
 
 void ServiceHandler::CloseImpalaOperation(hive::TCloseImpalaOperationResp& resp,
@@ -1068,6 +1076,7 @@ void ServiceHandler::GetResultSetMetadata(hive::TGetResultSetMetadataResp& resp,
             resp.status = ErrorStatus("HY010", 0, "Expected state FINISHED, but found RUNNING_STATE");
             return;
         }
+        op->lastTouchedMs = SteadyMilliseconds();
         MetadataOf(*op, m_state.Options().profile, resp);
     }
 }
@@ -1080,6 +1089,7 @@ void ServiceHandler::FetchResults(hive::TFetchResultsResp& resp, const hive::TFe
         return;
     }
     std::lock_guard<std::mutex> lock(op->mutex);
+    op->lastTouchedMs = SteadyMilliseconds();
     if (req.__isset.fetchType && req.fetchType != 0)
     {
         // The operation's log: this server keeps none.

@@ -7,8 +7,18 @@
 #include <thrift-generated/TCLIService.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace FerrowTestServer {
+
+// What one client connection leaves behind when it ends: the sessions it
+// opened, which end with it where the server ties them. Only the
+// connection's own thread touches it, for its calls and then for its end.
+struct ConnectionRecord
+{
+    std::vector<std::string> openedSessions;
+};
 
 class ServiceHandler : public hive::TCLIServiceIf
 {
@@ -17,6 +27,8 @@ public:
 
     // The call about to be served: its sequence id and the fault for it.
     void Prepare(std::int32_t sequenceId, std::optional<FaultRule> fault);
+    // The connection the calls arrive over (null when none is recorded).
+    void BindConnection(ConnectionRecord* connection) { m_connection = connection; }
 
     void OpenSession(hive::TOpenSessionResp& resp, const hive::TOpenSessionReq& req) override;
     void CloseSession(hive::TCloseSessionResp& resp, const hive::TCloseSessionReq& req) override;
@@ -58,8 +70,10 @@ private:
     // unknown handle when there is none.
     std::shared_ptr<Session> SessionOf(const char* call, hive::TStatus& status, const hive::TSessionHandle& handle,
                                        const std::string& statement = "");
+    // closedMessage, when given, answers for an operation the server closed
+    // before.
     std::shared_ptr<Operation> OperationOf(const char* call, hive::TStatus& status,
-                                           const hive::TOperationHandle& handle);
+                                           const hive::TOperationHandle& handle, const char* closedMessage = nullptr);
     template <class Resp, class Req, class Produce>
     void ServeCatalog(const char* call, Resp& resp, const Req& req, hive::TOperationType::type type, Produce produce);
     template <class Resp>
@@ -72,6 +86,7 @@ private:
     std::int32_t m_sequenceId = 0;
     std::size_t m_recordIndex = 0; // of the call being served
     std::optional<FaultRule> m_fault;
+    ConnectionRecord* m_connection = nullptr;
 };
 
 } // namespace FerrowTestServer

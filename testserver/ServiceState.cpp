@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 #include <unistd.h>
@@ -79,6 +80,20 @@ std::int64_t NowMilliseconds()
         .count();
 }
 
+std::int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsTerminal(hive::TOperationState::type state)
+{
+    using hive::TOperationState;
+    return state == TOperationState::FINISHED_STATE || state == TOperationState::CANCELED_STATE ||
+           state == TOperationState::CLOSED_STATE || state == TOperationState::ERROR_STATE ||
+           state == TOperationState::TIMEDOUT_STATE;
+}
+
 std::string Hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -124,6 +139,7 @@ std::shared_ptr<Session> ServiceState::OpenSession(std::int32_t protocol, const 
     session->user = user;
     session->scope = scope;
     session->conf = std::move(conf);
+    session->lastTouchedMs.store(SteadyMilliseconds());
     session->db = std::make_unique<SessionDatabase>(m_schemas, schema, m_options.profile.version, user);
     // A zone given at the session's opening, or the server's, holds from
     // its first statement on.
@@ -166,6 +182,7 @@ bool ServiceState::CloseSession(const std::string& id)
             if (op->second->sessionId == id)
             {
                 closed.push_back(op->second);
+                m_closedOperations.insert(op->first);
                 op = m_operations.erase(op);
             }
             else
@@ -187,6 +204,107 @@ bool ServiceState::CloseSession(const std::string& id)
     return true;
 }
 
+bool ServiceState::TiesSessions() const
+{
+    return m_options.sessions.tieToConnection && TransportKind::Binary == m_options.transport && !m_options.hiveServer1;
+}
+
+void ServiceState::EndConnection(const std::vector<std::string>& openedSessions)
+{
+    std::size_t closed = 0;
+    for (const std::string& id : openedSessions)
+    {
+        closed += CloseSession(id) ? 1 : 0;
+    }
+    // Counted once its sessions are closed: a test that sees the count sees
+    // them gone. The server's own stop, which ends every connection, loses
+    // no client a session.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessionsClosedWithConnection += m_stopping ? 0 : closed;
+    ++m_connectionsEnded;
+}
+
+std::size_t ServiceState::SessionsClosedWithConnection() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sessionsClosedWithConnection;
+}
+
+std::size_t ServiceState::ConnectionsEnded() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_connectionsEnded;
+}
+
+void ServiceState::TouchSession(const std::string& id)
+{
+    if (const std::shared_ptr<Session> session = FindSessionById(id))
+    {
+        session->lastTouchedMs.store(SteadyMilliseconds());
+    }
+}
+
+void ServiceState::CloseIdle()
+{
+    const std::int64_t now = SteadyMilliseconds();
+    CloseIdleOperations(now);
+    CloseIdleSessions(now);
+}
+
+void ServiceState::CloseIdleOperations(std::int64_t now)
+{
+    const std::int64_t timeout = m_options.sessions.idleOperationTimeoutMs;
+    if (0 == timeout)
+    {
+        return;
+    }
+    for (const auto& op : ValuesOf(m_operations, m_mutex))
+    {
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> lock(op->mutex);
+            const bool inAnyState = timeout < 0;
+            idle = (inAnyState || IsTerminal(op->CurrentState())) && now - op->lastTouchedMs >= std::abs(timeout);
+        }
+        if (idle)
+        {
+            CancelRunning(*op);
+            CloseOperation(op->id);
+        }
+    }
+}
+
+void ServiceState::CloseIdleSessions(std::int64_t now)
+{
+    const std::int64_t timeout = m_options.sessions.idleSessionTimeoutMs;
+    if (timeout <= 0)
+    {
+        return;
+    }
+    std::vector<std::string> idle;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A session with an open operation is not idle, as with Hive's
+        // hive.server2.idle.session.check.operation (true by default).
+        std::set<std::string> busy;
+        for (const auto& op : m_operations)
+        {
+            busy.insert(op.second->sessionId);
+        }
+        for (const auto& session : m_sessions)
+        {
+            if (busy.count(session.first) == 0 && now - session.second->lastTouchedMs.load() >= timeout)
+            {
+                idle.push_back(session.first);
+            }
+        }
+    }
+    for (const std::string& id : idle)
+    {
+        CloseSession(id);
+    }
+}
+
 std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hive::TOperationType::type type,
                                                       std::string statement, bool async)
 {
@@ -196,6 +314,7 @@ std::shared_ptr<Operation> ServiceState::AddOperation(const Session& session, hi
     operation->sessionId = session.id;
     operation->type = type;
     operation->statement = std::move(statement);
+    operation->lastTouchedMs = SteadyMilliseconds();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_operations[operation->id] = operation;
     operation->recordIndex = m_operationRecords.size();
@@ -272,7 +391,27 @@ std::shared_ptr<Operation> ServiceState::FindOperation(const hive::TOperationHan
 bool ServiceState::CloseOperation(const std::string& id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_operations.erase(id) > 0;
+    const auto found = m_operations.find(id);
+    if (m_operations.end() == found)
+    {
+        return false;
+    }
+    // The session's idle time counts from its last operation's end, as
+    // Hive's last idle time does.
+    const auto session = m_sessions.find(found->second->sessionId);
+    if (m_sessions.end() != session)
+    {
+        session->second->lastTouchedMs.store(SteadyMilliseconds());
+    }
+    m_operations.erase(found);
+    m_closedOperations.insert(id);
+    return true;
+}
+
+bool ServiceState::WasClosed(const hive::TOperationHandle& handle) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_closedOperations.count(handle.operationId.guid) > 0;
 }
 
 std::size_t ServiceState::Record(CallRecord record)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Session
     // Held while one of the session's statements or catalog calls runs.
     std::mutex mutex;
     std::map<std::string, std::string> conf;
+    // When a call last named the session or one of its operations, or one of
+    // its operations closed, in milliseconds of the steady clock: what its
+    // idle time-out counts from.
+    std::atomic<std::int64_t> lastTouchedMs{0};
 };
 
 // The rows of a statement's result read when it runs; a longer result is
@@ -76,6 +81,11 @@ struct Operation
     // Notified, under mutex, when running turns false.
     std::condition_variable stopped;
     std::size_t recordIndex = 0; // in the server's record of operations
+    // When its state last changed or a client last fetched from it or asked
+    // for its schema, in milliseconds of the steady clock: what its idle
+    // time-out counts from, as on the real servers (a status poll does not
+    // count).
+    std::int64_t lastTouchedMs = 0;
 
     // The state a poll sees now, before it moves on.
     hive::TOperationState::type CurrentState() const
@@ -86,6 +96,12 @@ struct Operation
 
 // Milliseconds of the system clock, as the server's records keep time.
 std::int64_t NowMilliseconds();
+// Milliseconds of the steady clock, as the idle time-outs count.
+std::int64_t SteadyMilliseconds();
+
+// Finished, failed, cancelled, closed or timed out: the statement runs no
+// more.
+bool IsTerminal(hive::TOperationState::type state);
 
 std::string Hex(const std::string& bytes);
 
@@ -106,11 +122,29 @@ public:
     std::shared_ptr<Session> FindSessionById(const std::string& id) const;
     // Forgets the session and its operations; false when it was unknown.
     bool CloseSession(const std::string& id);
+    // Whether a session ends with the connection that opened it: on the
+    // binary transport unless the options turn it off.
+    bool TiesSessions() const;
+    // A client connection ended: closes the sessions it opened that are
+    // still open, and counts them.
+    void EndConnection(const std::vector<std::string>& openedSessions);
+    // How many sessions ended with their connection, and how many client
+    // connections ended (those that opened no session, and HTTP's, too).
+    std::size_t SessionsClosedWithConnection() const;
+    std::size_t ConnectionsEnded() const;
+    // A call named the session or one of its operations: its idle time
+    // begins again.
+    void TouchSession(const std::string& id);
+    // Closes the operations and then the sessions whose idle time-out has
+    // passed.
+    void CloseIdle();
 
     std::shared_ptr<Operation> AddOperation(const Session& session, hive::TOperationType::type type,
                                             std::string statement, bool async = false);
     std::shared_ptr<Operation> FindOperation(const hive::TOperationHandle& handle) const;
     bool CloseOperation(const std::string& id);
+    // Whether the server once had the operation and closed it.
+    bool WasClosed(const hive::TOperationHandle& handle) const;
     // Writes the operation's state and end into the record of operations;
     // the caller holds the operation's mutex.
     void RecordOperationState(const Operation& op);
@@ -148,12 +182,17 @@ public:
 private:
     void Seed();
     void CancelEveryRunning();
+    void CloseIdleOperations(std::int64_t now);
+    void CloseIdleSessions(std::int64_t now);
 
     ServerOptions m_options;
     SchemaRegistry m_schemas;
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<Session>> m_sessions;
     std::map<std::string, std::shared_ptr<Operation>> m_operations;
+    std::set<std::string> m_closedOperations;
+    std::size_t m_sessionsClosedWithConnection = 0;
+    std::size_t m_connectionsEnded = 0;
     std::vector<CallRecord> m_calls;
     std::vector<FaultRule> m_faults;
     std::map<std::string, int> m_callCounts;

@@ -5,7 +5,8 @@
 // statement it was asked to run (HiveServer1's too), one a line after
 // "Statement: " (line breaks as blanks), so that a test can see what a client sent;
 // with --print-peak-rss the most memory it held resident (VmHWM), so that a
-// test can bound it.
+// test can bound it; with --print-session-ties how many sessions it closed
+// because the connection that opened them closed.
 #include <TestServer/HS2Server.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     const bool printCalls = TakeFlag(arguments, "--print-calls");
     const bool printStatements = TakeFlag(arguments, "--print-statements");
     const bool printPeakRss = TakeFlag(arguments, "--print-peak-rss");
+    const bool printSessionTies = TakeFlag(arguments, "--print-session-ties");
     try
     {
         line = FerrowTestServer::ParseCommandLine(arguments);
@@ -104,6 +106,10 @@ int main(int argc, char** argv)
             {
                 std::printf("Statement: %s\n", OneLine(record.statement).c_str());
             }
+        }
+        if (printSessionTies)
+        {
+            std::printf("Sessions closed with their connection: %zu\n", server.SessionsClosedWithConnection());
         }
     }
     catch (const std::exception& error)

@@ -46,6 +46,12 @@ public:
     std::vector<OpenOperationRecord> OpenOperations() const;
     // Every operation started, in order, with when its statement ended.
     std::vector<OperationRecord> Operations() const;
+    // How many sessions the server closed because the binary connection
+    // that opened them closed (those its own Stop ends are not counted).
+    std::size_t SessionsClosedWithConnection() const;
+    // How many client connections ended, as the server saw them end: a test
+    // that waits for the count knows the server is done with them.
+    std::size_t ConnectionsEnded() const;
     // The POSTs an HTTP server received, in order.
     std::vector<HttpRequestRecord> HttpRequests() const;
     // The names HTTPS clients asked for in their handshakes ("" for none).

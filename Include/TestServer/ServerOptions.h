@@ -84,6 +84,29 @@ struct FetchOptions
     bool smallIntInI32Val = false; // row-based SMALLINT cells travel in i32Val
 };
 
+// When the server ends sessions and operations of its own accord, as
+// HiveServer2 and the Spark Thrift Server do. Times in milliseconds; the
+// defaults are the real servers' (Hive 3 and 4), so that no test meets them
+// unless it asks for short ones.
+struct SessionRules
+{
+    // A session opened over the binary transport (plain, SASL, TLS) ends,
+    // with its operations, when the connection that opened it closes
+    // (Spark always, Hive's hive.server2.close.session.on.disconnect). Other
+    // connections may use it until then; over HTTP(S) nothing is tied.
+    bool tieToConnection = true;
+    // hive.server2.idle.session.timeout: a session no call touched for this
+    // long, and that has had no operation for this long, is closed. 0: never.
+    std::int64_t idleSessionTimeoutMs = 4LL * 60 * 60 * 1000;
+    // hive.server2.idle.operation.timeout: an operation in a terminal state
+    // (finished, failed, cancelled) that nobody fetched from or described for
+    // this long is closed; a negative value closes operations in any state
+    // after its magnitude. 0: never.
+    std::int64_t idleOperationTimeoutMs = 2LL * 60 * 60 * 1000;
+    // hive.server2.session.check.interval: how often the two are checked.
+    std::int64_t checkIntervalMs = 15LL * 60 * 1000;
+};
+
 struct ServerOptions
 {
     std::string host = "127.0.0.1";
@@ -136,6 +159,7 @@ struct ServerOptions
     // double: only for running SQLite's own test corpus, whose records
     // expect it.
     bool sqliteIntegerDivision = false;
+    SessionRules sessions;
 };
 
 // The command line of ferrow-hs2-server.

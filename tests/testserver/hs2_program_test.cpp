@@ -114,6 +114,34 @@ TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
     EXPECT_EQ(process.Terminate(), 0);
 }
 
+// A session whose opening connection closed is gone for the next one, and
+// the program counts it at its exit.
+TEST(HS2ServerProgram, PrintsTheSessionsClosedWithTheirConnection)
+{
+    ServerProcess process({"--no-sasl", "--print-session-ties"});
+    const int port = std::stoi(process.Line());
+    ASSERT_GT(port, 0);
+    hive::TSessionHandle session;
+    {
+        Connection opener(port);
+        session = opener.Session();
+    }
+    Connection later(port);
+    bool gone = false;
+    for (int i = 0; i < 2000 && !gone; ++i)
+    {
+        gone = later.Execute(session, "SELECT 1").status.errorMessage.rfind("Invalid SessionHandle: ", 0) == 0;
+        if (!gone)
+        {
+            usleep(5000); // the server sees the connection end in its own time
+        }
+    }
+    EXPECT_TRUE(gone);
+    later.Session(); // open when the server stops: not counted
+    ASSERT_EQ(process.Terminate(), 0);
+    EXPECT_EQ("Sessions closed with their connection: 1\n", process.Line());
+}
+
 // Ends the server started with --print-peak-rss and checks the peak it
 // printed.
 void ExpectPeakResidentBelow(ServerProcess& process, long boundKb)
@@ -227,7 +255,9 @@ TEST(HS2ServerProgram, HelpAndRefusedArguments)
     EXPECT_EQ(help.Wait(), 0);
     // Options the program takes besides those of the server's record.
     for (const char* option : {"--print-calls", "--print-statements", "--print-peak-rss", "--no-sasl", "--sasl-user", "--http",
-                               "--https", "--http-user", "--result-links", "--tls-max-version"})
+                               "--https", "--http-user", "--result-links", "--tls-max-version", "--no-session-tie",
+                               "--print-session-ties", "--idle-session-timeout", "--idle-operation-timeout",
+                               "--session-check-interval"})
     {
         EXPECT_NE(std::string::npos, usage.find(std::string("  ") + option + " ")) << option;
     }
@@ -281,6 +311,20 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     EXPECT_EQ(rows.options.setRows, expected);
     EXPECT_EQ(rows.options.hdfsDirectory, "/srv/hdfs");
     EXPECT_THROW(ParseCommandLine({"--set-row", "novalue"}), std::invalid_argument);
+
+    // The real servers' session rules by default; short ones for tests.
+    const auto defaults = ParseCommandLine({}).options.sessions;
+    EXPECT_TRUE(defaults.tieToConnection);
+    EXPECT_EQ(defaults.idleSessionTimeoutMs, 4 * 3600 * 1000);
+    EXPECT_EQ(defaults.idleOperationTimeoutMs, 2 * 3600 * 1000);
+    EXPECT_EQ(defaults.checkIntervalMs, 15 * 60 * 1000);
+    const auto sessions = ParseCommandLine({"--no-session-tie", "--idle-session-timeout", "300",
+                                            "--idle-operation-timeout", "-200", "--session-check-interval", "10"})
+                              .options.sessions;
+    EXPECT_FALSE(sessions.tieToConnection);
+    EXPECT_EQ(sessions.idleSessionTimeoutMs, 300);
+    EXPECT_EQ(sessions.idleOperationTimeoutMs, -200);
+    EXPECT_EQ(sessions.checkIntervalMs, 10);
 }
 
 // --hive-server-1 alone poses as a HiveServer1 the driver takes (Hive 0.13,

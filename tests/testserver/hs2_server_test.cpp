@@ -980,7 +980,13 @@ TEST_F(ServerTest, CancelAndCloseEndOperationsAndSessions)
     EXPECT_EQ(Client().Fetch(running, 10).status.statusCode, TStatusCode::ERROR_STATUS);
 
     EXPECT_EQ(Client().CloseOperation(running).statusCode, TStatusCode::SUCCESS_STATUS);
-    EXPECT_EQ(Client().CloseOperation(running).statusCode, TStatusCode::ERROR_STATUS);
+    const hive::TStatus again = Client().CloseOperation(running);
+    EXPECT_EQ(again.statusCode, TStatusCode::ERROR_STATUS);
+    EXPECT_EQ(again.errorMessage, "Operation does not exist!");
+    EXPECT_EQ(Client().Fetch(running, 10).status.errorMessage.rfind("Invalid OperationHandle: ", 0), 0u);
+    hive::TOperationHandle unknown = running;
+    unknown.operationId.guid = std::string(16, 'x');
+    EXPECT_EQ(Client().CloseOperation(unknown).errorMessage.rfind("Invalid OperationHandle: ", 0), 0u);
     ASSERT_EQ(Server().OpenOperations().size(), 1u);
     EXPECT_EQ(Server().OpenOperations()[0].statement, "SELECT 2");
     EXPECT_EQ(Server().OpenOperations()[0].state, TOperationState::RUNNING_STATE);
@@ -997,6 +1003,9 @@ TEST_F(ServerTest, CancelAndCloseEndOperationsAndSessions)
     EXPECT_NE(after.status.errorMessage.find("Invalid OperationHandle"), std::string::npos);
     EXPECT_NE(Client().Execute(session, "SELECT 1").status.errorMessage.find("Invalid SessionHandle"),
               std::string::npos);
+    Client().client.CloseSession(closed, close);
+    EXPECT_EQ(closed.status.statusCode, TStatusCode::ERROR_STATUS);
+    EXPECT_EQ(closed.status.errorMessage.rfind("Invalid SessionHandle: ", 0), 0u) << closed.status.errorMessage;
 }
 
 TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
@@ -1066,9 +1075,10 @@ TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)
     hive::TGetSchemasReq schemas;
     schemas.sessionHandle = session;
     hive::TGetSchemasResp schemasReply;
-    EXPECT_THROW(Client().client.GetSchemas(schemasReply, schemas), apache::thrift::transport::TTransportException);
+    Connection dropped(Server().Port());
+    EXPECT_THROW(dropped.client.GetSchemas(schemasReply, schemas), apache::thrift::transport::TTransportException);
     Connection again(Server().Port());
-    again.client.GetSchemas(schemasReply, schemas); // the session outlives its connection
+    again.client.GetSchemas(schemasReply, schemas); // the session outlives a connection that did not open it
     EXPECT_EQ(schemasReply.status.statusCode, TStatusCode::SUCCESS_STATUS);
 
     FaultRule invalid;
