@@ -108,11 +108,18 @@ protected:
         }
         Tavro::Drune::DruneHiveClientFactory& factory = *Connection().GetClientFactory();
         m_managers = {&m_quoted, &m_unique, &m_counter};
+        {
+            // As a connect does: a client of its own opens the session, whose
+            // connection then serves the session's calls alone.
+            Tavro::Drune::DruneTCLIServiceClient opener(m_log, settings, m_listener, nullptr,
+                                                        *factory.GetBackendCxnPool(), *factory.GetSessionManager(),
+                                                        m_managers);
+            opener.TestConnection();
+        }
         m_client = std::make_unique<Tavro::Drune::DruneTCLIServiceClient>(m_log, settings, m_listener, nullptr,
                                                                           *factory.GetBackendCxnPool(),
                                                                           *factory.GetSessionManager(), m_managers);
         m_client->SetExecutionClock(m_clock);
-        m_client->TestConnection();
         m_mark = m_server->Calls().size();
     }
 
