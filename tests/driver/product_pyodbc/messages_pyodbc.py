@@ -83,7 +83,7 @@ PROVOKED = [
      "AuthMech=0;ThriftTransport=0", "SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s",
      "42000", 10500,
      "[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000: "
-     "org.apache.spark.sql.AnalysisException: no such function: named_struct"),
+     "Error running query: org.apache.spark.sql.AnalysisException: no such function: named_struct"),
 ]
 # The records a refusal leaves after the first (the engine's own refusal
 # follows the server's where both refused).
