@@ -36,6 +36,9 @@ REFUSALS = [
      "kind=error,sqlState=HY000,message=executor lost",
      "(10105) The server reported a failure of ExecuteStatement: executor lost"),
 ]
+# The pages of the driver's own set -v, which the connect reads at protocol
+# V10 before any statement of the application.
+SET_DASH_V_PAGES = 2
 RETRIES_RUN_OUT = ("(10105) The server reported a failure of FetchResults: Unable to continue fetch after "
                    "reconnect. Retry limit exceeded.")
 
@@ -194,8 +197,10 @@ class Messages(unittest.TestCase):
     def test_a_fetch_whose_retries_run_out_names_the_call(self):
         # The first page arrives; every page after it is lost on the way:
         # the fetch reconnects and asks again until its retries run out.
+        # At protocol V10 the connect's own set -v fetches two pages first.
+        first_page = 1 + SET_DASH_V_PAGES
         faults = []
-        for occurrence in range(2, 20):
+        for occurrence in range(first_page + 1, first_page + 19):
             faults += ["--fault", "call=FetchResults,occurrence=%d,kind=drop" % occurrence]
         server = self.serve(["--no-sasl", "--no-direct-results"] + faults)
         _, message = self.refusal(base.connection_text(server.port) + ";UseNativeQuery=1", base.COUNTING % 25001)
@@ -220,14 +225,19 @@ class Messages(unittest.TestCase):
 
     def test_a_date_past_9999_names_its_value(self):
         # The driver's dates end at 9999-12-31; Spark's next day has no
-        # text in them. Arrow batches are converted at the fetch, rows when
-        # the value is read; either way the message is whole, on both roads.
-        server = self.serve(["--no-sasl"])
+        # text in them. Arrow batches (the extension protocol's) are
+        # converted at the fetch, rows when the value is read; either way
+        # the message is whole, on both roads.
+        spark = self.serve(["--no-sasl"])
+        extensions = self.serve(["--no-sasl", "--profile", "spark-extensions"])
+        rows = ("22007", '[Tavro][Support] (3007) Invalid date format: "10000-01-01".')
         cases = [
-            ("arrow", "", "HY000", "[Tavro][Support] (3092) The number 10000 does not fit the text buffer."),
-            ("rows", ";EnableArrow=0", "22007", '[Tavro][Support] (3007) Invalid date format: "10000-01-01".'),
+            ("arrow", extensions, "", "HY000",
+             "[Tavro][Support] (3092) The number 10000 does not fit the text buffer."),
+            ("rows", extensions, ";EnableArrow=0") + rows,
+            ("rows at V10", spark, "") + rows,
         ]
-        for name, keys, state, expected in cases:
+        for name, server, keys, state, expected in cases:
             for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
                 with self.subTest(name, road=road):
                     got_state, message = self.refusal(
