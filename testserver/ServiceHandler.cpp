@@ -672,7 +672,9 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
     const std::int64_t offered = req.__isset.client_protocol_i64 ? req.client_protocol_i64
                                  : req.__isset.client_protocol   ? static_cast<std::int64_t>(req.client_protocol)
                                                                  : unset;
-    const auto granted = static_cast<std::int32_t>(std::clamp<std::int64_t>(offered, 0, profile.highestProtocol));
+    const auto granted = 0 != options.grantedProtocol
+                             ? options.grantedProtocol
+                             : static_cast<std::int32_t>(std::clamp<std::int64_t>(offered, 0, profile.highestProtocol));
     resp.serverProtocolVersion = static_cast<TProtocolVersion::type>(granted);
     if (!Begin("OpenSession", resp.status, ""))
     {

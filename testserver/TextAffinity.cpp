@@ -132,14 +132,15 @@ bool HoldsInstants(hive::TTypeId::type id, const std::string& upperType)
     return id == hive::TTypeId::TIMESTAMP_TYPE && upperType.find("NTZ") == std::string::npos;
 }
 
-// A column definition marked, and the column's name when it is a DOUBLE's
-// or a TIMESTAMP's; a DECIMAL's name and type.
+// A column definition marked, and the column's name when it is a DOUBLE's,
+// a TIMESTAMP's or a DATE's; a DECIMAL's name and type.
 struct MarkedColumn
 {
     std::string definition;
     std::string doubleName;
     std::string timestampName;
     std::pair<std::string, std::string> decimal = {};
+    std::string dateName = {};
 };
 
 // Whether a definition of the column list is a constraint of the table.
@@ -220,7 +221,8 @@ MarkedColumn MarkColumn(const std::string& definition)
                 text.substr(typeEnd),
             "", HoldsInstants(id, upperType) ? name : "",
             id == hive::TTypeId::DECIMAL_TYPE ? std::make_pair(name, ParseDeclaredType(type).name)
-                                              : std::pair<std::string, std::string>()};
+                                              : std::pair<std::string, std::string>(),
+            id == hive::TTypeId::DATE_TYPE ? name : ""};
 }
 
 // The name of a table as written, split into its schema's part ("" when
@@ -304,6 +306,15 @@ std::string TimestampTriggers(const std::string& head, const std::string& tableN
 }
 
 
+// After an INSERT or UPDATE, a date-and-time text in a DATE column (a
+// timestamp parameter, a quoted '2024-02-29 00:00:00', an instant) keeps
+// its date, as Spark's store assignment casts it; a plain date stays.
+std::string DateTriggers(const std::string& head, const std::string& tableName, const std::vector<std::string>& dates)
+{
+    return RewritingTriggers(head, tableName, dates, "dates", kCastToDate,
+                             "(typeof(NEW.column) = 'text' AND length(NEW.column) > 10 AND " +
+                                 std::string(kCastToDate) + "(NEW.column) IS NOT NULL)");
+}
 
 // After an INSERT or UPDATE, a value in a DECIMAL(p,s) column is rounded
 // half up to s places, and one with more than p-s whole digits fails the
@@ -429,6 +440,7 @@ std::string MarkStatement(const std::string& statement)
     std::string columns;
     std::vector<std::string> doubles;
     std::vector<std::string> timestamps;
+    std::vector<std::string> dates;
     std::vector<std::pair<std::string, std::string>> decimals;
     std::vector<LengthColumn> lengths;
     const std::string_view list = std::string_view(statement).substr(open + 1, close - open - 1);
@@ -448,13 +460,17 @@ std::string MarkStatement(const std::string& statement)
         {
             decimals.push_back(std::move(marked.decimal));
         }
+        if (!marked.dateName.empty())
+        {
+            dates.push_back(std::move(marked.dateName));
+        }
         if (std::optional<LengthColumn> length = LengthColumnOf(std::string(definition)))
         {
             lengths.push_back(std::move(*length));
         }
     }
     std::string marked = statement.substr(0, open + 1) + columns + statement.substr(close);
-    if (!doubles.empty() || !timestamps.empty() || !decimals.empty() || !lengths.empty())
+    if (!doubles.empty() || !timestamps.empty() || !dates.empty() || !decimals.empty() || !lengths.empty())
     {
         std::size_t nameAt = table + 5;
         const std::size_t ifAt = upper.find_first_not_of(blanks, nameAt);
@@ -465,6 +481,7 @@ std::string MarkStatement(const std::string& statement)
         const std::string tableName = statement.substr(nameAt, open - nameAt);
         marked += doubles.empty() ? std::string() : DoubleTriggers(head, tableName, doubles);
         marked += timestamps.empty() ? std::string() : TimestampTriggers(head, tableName, timestamps);
+        marked += dates.empty() ? std::string() : DateTriggers(head, tableName, dates);
         marked += decimals.empty() ? std::string() : DecimalTriggers(head, tableName, decimals);
         marked += lengths.empty() ? std::string() : LengthTriggers(head, tableName, lengths);
     }

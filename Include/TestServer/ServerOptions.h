@@ -133,6 +133,10 @@ struct ServerOptions
     // that does not offer them.
     bool directResults = true;
     std::vector<FaultRule> faults;
+    // When set, OpenSession grants this version whatever the client asks,
+    // while the profile's fields are still served: a faulty server whose
+    // replies carry what its version has not (0: negotiated).
+    std::int32_t grantedProtocol = 0;
     HttpOptions http; // of the Http and Https transports
     // Serve HiveServer1's ThriftHive service instead of
     // TCLIService, over the binary transport; each connection is a session.

@@ -3,6 +3,7 @@
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/HiveClient/DruneQueryExecutionContext.h"
 
 #include "DSI/OperationCanceledException.h"
 #include "Support/DiagState.h"
@@ -51,6 +52,14 @@ int64_t DruneTCLICancelTestServiceClient::ElapsedSeconds(std::chrono::steady_clo
 void DruneTCLICancelTestServiceClient::Execute(DruneQueryExecutionContext& in_context)
 {
     ClientLog::Entrance(m_testLog, DRUNE_LOG_NAMESPACE, LOG_CLASS, "Execute");
+    // The test is of the application's statements: the driver's own read of
+    // the server's settings (set -v, at connect where the session names no
+    // Spark protocol) runs as it always does, or no connection could pass.
+    if (in_context.m_isSysEnvTableQuery)
+    {
+        DruneTCLIServiceClient::Execute(in_context);
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     try
     {

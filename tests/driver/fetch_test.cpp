@@ -795,7 +795,11 @@ TEST_F(FetchTest, ArrowTimestampsAsTextWhereMicrosecondsAreExpectedAreRefused)
 // does a read of whole columns.
 TEST_F(FetchTest, ArrowBatchesInARowBasedSessionAreRefused)
 {
-    StartWith(RowBased(), 10);
+    ServerOptions faulty;
+    faulty.profile = FerrowTestServer::ProfileNamed("spark-extensions");
+    faulty.grantedProtocol = hs2::TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V5;
+    StartWith(faulty, 10);
+    ASSERT_FALSE(m_client->IsColumnarResult());
     UseForm(Form::ARROW);
     m_context = Context("SELECT c_string FROM all_types", false);
     m_client->Execute(*m_context);

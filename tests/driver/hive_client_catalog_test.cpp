@@ -253,7 +253,7 @@ TEST_P(EmptyTableTypes, ReadAsTableFromSparkProtocolV2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, EmptyTableTypes,
-                         ::testing::Values(EmptyTypeCase{"spark", "all_types:TABLE"},
+                         ::testing::Values(EmptyTypeCase{"spark-extensions", "all_types:TABLE"},
                                            EmptyTypeCase{"spark2", "all_types:"}));
 
 TEST_F(CatalogClientTest, FunctionListLoadsOncePerClientSorted)
@@ -856,7 +856,7 @@ TEST_P(ShowSchemas, SortedWithTheGlobalSchemaFromSparkProtocolV2)
 
 INSTANTIATE_TEST_SUITE_P(Protocols, ShowSchemas,
                          ::testing::Values(ShowSchemasCase{"spark2", {"default", "zeta", "alpha"}},
-                                           ShowSchemasCase{"spark", {"alpha", "default", "global_temp", "zeta"}}));
+                                           ShowSchemasCase{"spark-extensions", {"alpha", "default", "global_temp", "zeta"}}));
 
 TEST_F(CatalogClientTest, ShowSchemasOnACatalogServerListsTheCurrentCatalogOnly)
 {

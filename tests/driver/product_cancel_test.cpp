@@ -736,7 +736,8 @@ TEST_P(ProductHeldCallTest, EveryHeldWaitEndsAtTheQueryTimeOutAndAtSQLCancel)
         {"SQLPrimaryKeys' rows", "FetchResults", primaryKeys},
         {"SQLForeignKeys' rows", "FetchResults", foreignKeys},
     };
-    ConnectOver(GetParam(), {}, "EnableDirectResults=0");
+    // The key functions ask the server at protocol V10 only with EnablePKFK.
+    ConnectOver(GetParam(), {}, "EnableDirectResults=0;EnablePKFK=1");
     ASSERT_FALSE(HasFatalFailure());
     const char* held = "";
     for (const HeldCall& call : calls)

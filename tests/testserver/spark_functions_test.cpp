@@ -47,6 +47,8 @@ protected:
     SparkFunctionsTest() : m_connection("file:spark_functions?mode=memory")
     {
         FerrowTestServer::RegisterSparkFunctions(m_connection.Handle());
+        // A DATE column's triggers cast what is written into it.
+        FerrowTestServer::RegisterSparkCasts(m_connection.Handle());
     }
 
     std::string Value(const std::string& in_expression)
@@ -408,6 +410,22 @@ TEST_F(SparkFunctionsTest, TimestampAndDateColumnsCompareAsValues)
         ordered.push_back(Shown(row[0]));
     }
     EXPECT_EQ((std::vector<std::string>{"3", "1", "2"}), ordered);
+}
+
+// A DATE column keeps the date of a date-and-time text written into it, as
+// Spark's store assignment casts it.
+TEST_F(SparkFunctionsTest, ADateColumnKeepsTheDateOfATimestampWrittenIntoIt)
+{
+    m_connection.Run(FerrowTestServer::KeepTextAffinity("CREATE TABLE days (id INT, d DATE)"));
+    m_connection.Run("INSERT INTO days VALUES (1, '2024-02-29 00:00:00'), (2, '2024-03-01 23:59:59.999999'), "
+                     "(3, '2024-03-02'), (4, NULL), (5, '2024-03-04 10:00:00')");
+    m_connection.Run("UPDATE days SET d = '2024-04-05 06:07:08' WHERE id = 5");
+    std::vector<std::string> dates;
+    for (const auto& row : m_connection.Run("SELECT d FROM days ORDER BY id").rows)
+    {
+        dates.push_back(Shown(row[0]));
+    }
+    EXPECT_EQ((std::vector<std::string>{"'2024-02-29'", "'2024-03-01'", "'2024-03-02'", "NULL", "'2024-04-05'"}), dates);
 }
 
 TEST_F(SparkFunctionsTest, ARepetitionBeyondSQLitesLengthLimitIsRefused)

@@ -517,7 +517,11 @@ def check_one_statement(corpus, server_binary, work, failures):
         default = PyodbcRoad(DEFAULT_DSN, server.port)
         default.run(entry["odbc"], entry.get("params"))
         default.close()
-        statements = server.stop()
+        # At protocol V10 each connect runs statements of the driver's own:
+        # set -v, which reads the server's settings, and the USE of a
+        # connection's schema (the session has no initial namespace).
+        connecting = ("set -v", "use " + TURKISH_SCHEMA)
+        statements = [statement for statement in server.stop() if statement not in connecting]
         # The schema made for a Turkic locale's run comes before the reset.
         after_reset = statements[len(corpus["reset"]) + (1 if LOCALE_UNDER_TEST else 0):]
         if len(after_reset) != 1:

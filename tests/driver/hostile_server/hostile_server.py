@@ -38,9 +38,12 @@ import pyodbc  # noqa: E402  (after the environment the driver manager reads)
 ROWS = "SELECT c_boolean, c_tinyint, c_int, c_bigint, c_double, c_decimal, c_string, c_date, c_timestamp, " \
        "c_binary FROM all_types"
 # (knob, the call it mangles, the statement that meets it[, settings[, server
-# arguments]]): pages are Arrow batches unless EnableArrow=0; with LINKS
-# they are links to result files, over TLS like the HTTPS file server.
+# arguments]]): pages are rows on the server's default profile (Spark at
+# protocol V10), Arrow batches on the extension protocol's unless
+# EnableArrow=0; with LINKS they are links to result files, over TLS like
+# the HTTPS file server.
 PLAIN = {"EnableArrow": "0"}
+EXTENSIONS = ["--profile", "spark-extensions"]
 CERTIFICATE = os.path.join(WORK, "ip.pem")
 KEY = os.path.join(WORK, "ip.key")
 FILES = os.path.join(WORK, "files")
@@ -72,8 +75,8 @@ FILE_SERVER = https_file_server()
 # must end in an SQLSTATE; run_garbage_file_retried meets the retry.
 RETRIED_LINKS = {"SSL": "1", "TrustedCerts": CERTIFICATE, "EnableQueryResultDownload": "1"}
 LINKS = dict(RETRIED_LINKS, MaxConsecutiveResultFileDownloadRetries="-1")
-LINK_SERVER = ["--tls-cert", CERTIFICATE, "--tls-key", KEY, "--result-links",
-               "https://127.0.0.1:%d/" % FILE_SERVER.server_address[1], FILES]
+LINK_SERVER = EXTENSIONS + ["--tls-cert", CERTIFICATE, "--tls-key", KEY, "--result-links",
+                            "https://127.0.0.1:%d/" % FILE_SERVER.server_address[1], FILES]
 KNOBS = [
     ("truncate", "ExecuteStatement", "SELECT 1"),
     ("garbage", "ExecuteStatement", "SELECT 1"),
@@ -85,10 +88,26 @@ KNOBS = [
     ("huge-length", "FetchResults", ROWS),
     ("unequal-columns", "FetchResults", ROWS, PLAIN),
     ("short-nulls", "FetchResults", ROWS, PLAIN),
-    ("arrow-truncated", "FetchResults", ROWS),
-    ("truncate", "FetchResults", ROWS, PLAIN),
+    ("drop", "FetchResults", ROWS, None, EXTENSIONS),
+    ("truncate", "FetchResults", ROWS, None, EXTENSIONS),
+    ("huge-length", "FetchResults", ROWS, None, EXTENSIONS),
+    ("arrow-truncated", "FetchResults", ROWS, None, EXTENSIONS),
+    ("truncate", "FetchResults", ROWS, PLAIN, EXTENSIONS),
     ("garbage-file", "FetchResults", ROWS, LINKS, LINK_SERVER),
 ]
+# At protocol V10 the connect reads the server's settings with the driver's
+# own set -v before any statement of the application: its calls come
+# first, and a knob aimed at the statement's call goes on the one after.
+# The statements go to the server as written (NATIVE), so that no catalog
+# call of the driver's own road comes between.
+NATIVE = {"UseNativeQuery": "1"}
+SET_DASH_V_CALLS = {"ExecuteStatement": 1, "GetResultSetMetadata": 1, "FetchResults": 2}
+
+
+def first_statement_call(call, arguments):
+    """The occurrence of call that the application's first statement makes."""
+    on_extensions = "spark-extensions" in arguments
+    return 1 + (0 if on_extensions else SET_DASH_V_CALLS.get(call, 0))
 
 
 def resident_kib():
@@ -132,10 +151,13 @@ def check(condition, text):
 
 def run_knob(knob, call, statement, settings=None, arguments=()):
     # Without direct results every call of a statement goes on the wire.
-    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=1,kind=%s" % (call, knob), *arguments)
-    name = "%s on %s%s" % (knob, call, " (plain pages)" if settings is PLAIN else "")
+    occurrence = first_statement_call(call, arguments)
+    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=%d,kind=%s" % (call, occurrence, knob),
+                    *arguments)
+    name = "%s on %s%s%s" % (knob, call, " (plain pages)" if settings is PLAIN else "",
+                             " (extensions)" if "spark-extensions" in arguments else "")
     try:
-        connection = connect(server.port, **(settings or {}))
+        connection = connect(server.port, **NATIVE, **(settings or {}))
         try:
             rows = connection.cursor().execute(statement).fetchall()
             check(False, "%s: no error, %d rows" % (name, len(rows)))
@@ -167,7 +189,8 @@ def run_garbage_file_retried():
         connection.close()
     finally:
         clean.stop()
-    server = Server("--no-direct-results", "--fault", "call=FetchResults,occurrence=1,kind=garbage-file", *LINK_SERVER)
+    server = Server("--no-direct-results", "--fault", "call=FetchResults,occurrence=1,kind=garbage-file",
+                    *LINK_SERVER)
     try:
         connection = connect(server.port, **RETRIED_LINKS)
         rows = connection.cursor().execute(ROWS).fetchall()
@@ -215,9 +238,10 @@ HELD_REPLIES = [("ExecuteStatement", "SELECT 1"), ("GetOperationStatus", "SELECT
 
 
 def run_held_reply(call, statement):
-    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=1,kind=delay,delay=600000" % call)
+    server = Server("--no-direct-results", "--fault", "call=%s,occurrence=%d,kind=delay,delay=600000"
+                    % (call, first_statement_call(call, ())))
     try:
-        connection = connect(server.port, SocketTimeout=SOCKET_TIMEOUT)
+        connection = connect(server.port, SocketTimeout=SOCKET_TIMEOUT, **NATIVE)
         connection.timeout = 2
         expect_timeout("query time-out, %s held" % call, "HYT00",
                        lambda: connection.cursor().execute(statement).fetchall())

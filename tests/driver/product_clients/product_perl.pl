@@ -608,7 +608,7 @@ subtest 'each refusal names its cause and the key that changes it, once, the cau
      "Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0",
      "SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s", '42000', 10500,
      ["[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000: "
-      . 'org.apache.spark.sql.AnalysisException: no such function: named_struct',
+      . 'Error running query: org.apache.spark.sql.AnalysisException: no such function: named_struct',
       '[Tavro][SQLEngine] (4060) Unknown scalar function array.']],
   );
   for my $case (@cases) {

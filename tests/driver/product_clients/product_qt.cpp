@@ -441,10 +441,20 @@ void QtClient::catalogPrimaryIndex()
     QCOMPARE(record.field(QStringLiteral("c_decimal")).precision(), 6);
     QCOMPARE(record.field(QStringLiteral("c_big")).metaType().id(), int(QMetaType::LongLong));
     QCOMPARE(record.field(QStringLiteral("c_tiny")).metaType().id(), int(QMetaType::UInt));
-    const QSqlIndex key = m_db.primaryIndex(kTable);
-    QCOMPARE(key.count(), 1);
-    QCOMPARE(key.fieldName(0), QStringLiteral("id"));
-    QCOMPARE(m_db.primaryIndex(QStringLiteral("all_types")).count(), 0);
+    // The driver asks the server for keys by default at the extension
+    // protocol only; at Spark's own protocol (V10) when EnablePKFK=1 asks.
+    const bool keysByDefault = qgetenv("FERROW_TEST_SERVER_PROFILE") == "spark-extensions";
+    QCOMPARE(m_db.primaryIndex(kTable).count(), keysByDefault ? 1 : 0);
+    {
+        QSqlDatabase keyed = Open(QStringLiteral("keyed"), ConnectionString() + QStringLiteral(";EnablePKFK=1"));
+        QVERIFY2(keyed.isOpen(), qPrintable(Describe(keyed.lastError())));
+        const QSqlIndex key = keyed.primaryIndex(kTable);
+        QCOMPARE(key.count(), 1);
+        QCOMPARE(key.fieldName(0), QStringLiteral("id"));
+        QCOMPARE(keyed.primaryIndex(QStringLiteral("all_types")).count(), 0);
+        keyed.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("keyed"));
 }
 
 // Inserts the rows of every type one way; answers false with the error.

@@ -404,10 +404,10 @@ printf '+------------+-------------+\nSQLRowCount returns -1\n%s rows fetched\n'
 # a driver's wide messages for an ANSI application from UCS-2, and on a
 # surrogate pair gives up and narrows the whole message byte by byte.)
 printf '%s\n' "SELECT * FROM no_such_table" "SELEC 1" "SELECT * FROM naïve_таблица" "SELECT 7 AS ok" > "$work/errors.sql"
-MISSING="(10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42P01: org.apache.spark.sql.AnalysisException: [TABLE_OR_VIEW_NOT_FOUND] The table or view"
+MISSING="(10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42P01: Error running query: [TABLE_OR_VIEW_NOT_FOUND] org.apache.spark.sql.AnalysisException: [TABLE_OR_VIEW_NOT_FOUND] The table or view"
 MISSING_END="cannot be found. Verify the spelling and correctness of the schema and catalog."
 ENGINE_SYNTAX="[Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement SELEC<<< ??? >>> 1."
-SERVER_SYNTAX="[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42601: org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"
+SERVER_SYNTAX="[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42601: Error running query: [PARSE_SYNTAX_ERROR] org.apache.spark.sql.catalyst.parser.ParseException: [PARSE_SYNTAX_ERROR] Syntax error at or near 'SELEC'"
 for client in isql isql3 iusql; do
     case $client in
         isql) run errors_isql isql "$DSN" -b -v -d"|" < "$work/errors.sql" ;;
@@ -466,7 +466,7 @@ printf '%s\n' COMMIT ROLLBACK 'SELECT COUNT(*) FROM isql_values WHERE id = 7' |
 printf '[ISQL]ERROR: Could not SQLExecute\n[ISQL]ERROR: Could not SQLExecute\n' | expect transaction_statements err
 {
     for word in COMMIT ROLLBACK; do
-        echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting no SQLSTATE or error code: org.apache.spark.sql.catalyst.parser.ParseException: Operation not allowed: $word."
+        echo "[42000][Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting no SQLSTATE or error code: Error running query: org.apache.spark.sql.catalyst.parser.ParseException: Operation not allowed: $word."
         echo "[42000][Tavro][SQLEngine] (4164) Syntax error: syntax error in the statement $word<<< ??? >>>."
     done
     echo 2

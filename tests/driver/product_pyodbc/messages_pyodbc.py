@@ -39,6 +39,9 @@ REFUSALS = [
      "kind=error,sqlState=HY000,message=executor lost",
      "(10105) The server reported a failure of ExecuteStatement: executor lost"),
 ]
+# The pages of the driver's own set -v, which the connect reads at protocol
+# V10 before any statement of the application.
+SET_DASH_V_PAGES = 2
 RETRIES_RUN_OUT = ("(10105) The server reported a failure of FetchResults: Unable to continue fetch after "
                    "reconnect. Retry limit exceeded.")
 
@@ -96,7 +99,7 @@ PROVOKED = [
      "AuthMech=0;ThriftTransport=0", "SELECT array(1, 2) AS a, map('k', 1) AS m, named_struct('x', 1) AS s",
      "42000", 10500,
      "[Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the statement, reporting SQLSTATE 42000: "
-     "org.apache.spark.sql.AnalysisException: no such function: named_struct"),
+     "Error running query: org.apache.spark.sql.AnalysisException: no such function: named_struct"),
 ]
 # The records a refusal leaves after the first (the engine's own refusal
 # follows the server's where both refused).
@@ -207,8 +210,10 @@ class Messages(unittest.TestCase):
     def test_a_fetch_whose_retries_run_out_names_the_call(self):
         # The first page arrives; every page after it is lost on the way:
         # the fetch reconnects and asks again until its retries run out.
+        # At protocol V10 the connect's own set -v fetches two pages first.
+        first_page = 1 + SET_DASH_V_PAGES
         faults = []
-        for occurrence in range(2, 20):
+        for occurrence in range(first_page + 1, first_page + 19):
             faults += ["--fault", "call=FetchResults,occurrence=%d,kind=drop" % occurrence]
         server = self.serve(["--no-sasl", "--no-direct-results"] + faults)
         _, message = self.refusal(base.connection_text(server.port) + ";UseNativeQuery=1", base.COUNTING % 25001)
@@ -234,12 +239,15 @@ class Messages(unittest.TestCase):
     def test_a_date_past_9999_names_its_value_and_column(self):
         # The driver's dates end at 9999-12-31; Spark's next day is read as
         # a DATE past it in its column, whether it came in an Arrow batch
-        # or as text, on both roads; its text still reads.
-        server = self.serve(["--no-sasl"])
+        # (the extension protocol's) or as text, on both roads; its text
+        # still reads.
+        spark = self.serve(["--no-sasl"])
+        extensions = self.serve(["--no-sasl", "--profile", "spark-extensions"])
         expected = ("[Tavro][FerrowODBC] (10931) Column 2 holds the DATE 10000-01-01, outside the years -9999 to "
                     "9999 that the driver reads: cast it to STRING to read it as text.")
         statement = "SELECT 1 AS n, DATE '9999-12-31' + INTERVAL '1' DAY AS d"
-        for name, keys in (("arrow", ""), ("rows", ";EnableArrow=0")):
+        for name, server, keys in (("arrow", extensions, ""), ("rows", extensions, ";EnableArrow=0"),
+                                   ("rows at V10", spark, "")):
             for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
                 with self.subTest(name, road=road):
                     text = base.connection_text(server.port) + ";" + road + keys

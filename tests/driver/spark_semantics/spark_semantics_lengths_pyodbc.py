@@ -125,9 +125,17 @@ class DeclaredLengths(unittest.TestCase):
         finally:
             owner.close()
         with self.subTest("Schema at connect"):
+            # At protocol V10 the session has no initial namespace: the
+            # driver runs USE once the session is open, and a refusal of
+            # both its forms is the driver's own failure to set the
+            # database, naming the server's words and state for each.
             with self.assertRaises(pyodbc.Error) as raised:
                 self.connect(KEYS + ";Schema=nosuchdb")
-            self.assertRefused(raised, "42704", "[SCHEMA_NOT_FOUND] The schema `nosuchdb` cannot be found.")
+            self.assertRefused(raised, "HY000", "(10503) The initial database nosuchdb could not be set.")
+            self.assertIn("First attempt: [Tavro][FerrowODBC] (10500) The server's SQL compiler rejected the "
+                          "statement, reporting SQLSTATE 42704: Error running query: [SCHEMA_NOT_FOUND]",
+                          raised.exception.args[1])
+            self.assertIn("Second attempt: ", raised.exception.args[1])
 
 
 def main():
