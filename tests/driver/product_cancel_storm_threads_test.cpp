@@ -699,6 +699,8 @@ TEST_P(ProductCancelStormTest, EveryStatementReadsItsOwnWholeResultOrIsCancelled
     EXPECT_GT(tally.cancelled.load(), 0) << summary;
     // Cancels met running calls, which only then reach the server.
     EXPECT_GT(m_server->CallCount("CancelOperation"), 0u) << summary;
+    // No cut-short call took a session with the connection that opened it.
+    EXPECT_EQ(0u, m_server->SessionsClosedWithConnection()) << "sessions lost; " << summary;
     std::printf("storm %s: %s\n", ::testing::UnitTest::GetInstance()->current_test_info()->name(), summary.c_str());
 
     for (SQLHSTMT statement : statements)
@@ -764,6 +766,7 @@ TEST_F(ProductCancelStormPairTest, AStatementNeverCancelledNeverFailsBesideOneCa
     EXPECT_EQ(0, stormyTally.wrongResults.load() + stormyTally.wrongMethodName.load() + stormyTally.otherErrors.load())
         << "the statement cancelled: " << stormySummary;
     EXPECT_EQ(0, stormyTally.sequenceErrorOnCancel.load()) << "HY010 from a call a cancel met; " << stormySummary;
+    EXPECT_EQ(0u, m_server->SessionsClosedWithConnection()) << "sessions lost";
     std::printf("pair: never cancelled: %s\n  cancelled: %s\n", calmSummary.c_str(), stormySummary.c_str());
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, calm));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, stormy));

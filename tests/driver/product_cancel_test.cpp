@@ -168,6 +168,7 @@ protected:
         {
             tlsKeys = ";SSL=1;TrustedCerts=" + (*s_certificates / "ca.pem");
         }
+        options.sessions = m_sessionRules;
         m_server = std::make_unique<HS2Server>(options);
         const int port = m_server->Start();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &m_connection));
@@ -235,6 +236,8 @@ protected:
     }
 
     std::unique_ptr<HS2Server> m_server;
+    // The server's session rules at the next ConnectOver.
+    FerrowTestServer::SessionRules m_sessionRules;
     // The keys of the last connect, for a second connection to the server.
     std::string m_connectText;
     static TempDirectory* s_certificates;
@@ -1241,6 +1244,7 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         ASSERT_EQ(static_cast<std::size_t>(kOtherRows - 1), rest.size());
         EXPECT_EQ(std::to_string(kOtherRows), rest.back());
         EXPECT_EQ(session, SessionOnServer());
+        EXPECT_EQ(0u, m_server->SessionsClosedWithConnection());
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
         Disconnect();
     }
@@ -1310,6 +1314,89 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
     std::transform(session.begin(), session.end(), session.begin(), [](unsigned char c) { return std::tolower(c); });
     EXPECT_NE(std::string::npos, message.find(session)) << lost.m_message;
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+}
+
+// Until the server holds no operation of the text, or a minute has passed.
+bool ServerClosed(const HS2Server& in_server, const std::string& in_fragment)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < guard)
+    {
+        const auto open = in_server.OpenOperations();
+        if (std::none_of(open.begin(), open.end(), [&](const FerrowTestServer::OpenOperationRecord& in_operation) {
+                return std::string::npos != in_operation.statement.find(in_fragment);
+            }))
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// A server that closes sessions idle for its time-out: the next statement
+// opens a new session with the warning, in the server's own time zone again.
+TEST_F(ProductCancelTest, ASessionTheServerExpiredIsReopenedWithAWarning)
+{
+    m_sessionRules.idleSessionTimeoutMs = 300;
+    m_sessionRules.idleOperationTimeoutMs = 0;
+    m_sessionRules.checkIntervalMs = 50;
+    ConnectOver(kBinary);
+    ASSERT_FALSE(HasFatalFailure());
+    SetSessionTimeZone();
+    EXPECT_EQ(std::vector<std::string>{kNewYorkMidnight}, RowsOf(m_statement, kMidnightQuery));
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!m_server->OpenSessions().empty() && std::chrono::steady_clock::now() < guard)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(m_server->OpenSessions().empty()) << "the server kept the idle session";
+
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text(kMidnightQuery), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    const Diagnostic reopened = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("01000", reopened.m_state);
+    EXPECT_NE(std::string::npos, reopened.m_message.find("(10920)")) << reopened.m_message;
+    EXPECT_EQ(std::vector<std::string>{kUtcMidnight}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    EXPECT_EQ(1u, m_server->OpenSessions().size());
+}
+
+// A server that closes a result left unread for its time-out: the rows read
+// ahead are delivered, then the next page answers 08S01 naming the result;
+// the session goes on.
+TEST_F(ProductCancelTest, AResultTheServerExpiredAnswers08S01AndTheSessionGoesOn)
+{
+    m_sessionRules.idleSessionTimeoutMs = 0;
+    m_sessionRules.idleOperationTimeoutMs = 300;
+    m_sessionRules.checkIntervalMs = 50;
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string counting = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30000) "
+                                 "SELECT x AS expiring FROM c";
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(counting), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement));
+    WaitForFetchesAhead();
+    ASSERT_TRUE(ServerClosed(*m_server, "expiring")) << "the server kept the unread result";
+
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 1;
+    while (SQL_SUCCESS == (fetched = SQLFetch(m_statement)))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(SQL_ERROR, fetched);
+    EXPECT_LT(rows, 30000);
+    const Diagnostic lost = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("08S01", lost.m_state) << lost.m_message;
+    EXPECT_NE(std::string::npos, lost.m_message.find("(10922)")) << lost.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    // The session was not the server's to expire: the next statement runs
+    // in it without a word.
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 5 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"5"}, ResultRows(m_statement));
 }
 
 // SQLPrepare describes the statement through the server before it runs;
