@@ -70,8 +70,10 @@ class LongValuesFixture : public OracleQueryTest
 protected:
     explicit LongValuesFixture(int in_copies)
     {
-        // Where the values of a pair first differ: the bytes they share.
-        const size_t sharedBytes[] = {255, 256, 257, 1000};
+        // Where the values of a pair first differ: the bytes they share,
+        // about the first bytes a sorted row keeps of a STRING value and of
+        // any other long value.
+        const size_t sharedBytes[] = {39, 40, 41, 255, 256, 257, 1000};
         const std::vector<RandomColumnSpec> columns = {{"k", SQL_INTEGER}, {"v", SQL_VARCHAR}};
         std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
         rows->m_columns = {MemoryTypedColumn{SQL_INTEGER, sizeof(int32_t), {}, {}, {}},
