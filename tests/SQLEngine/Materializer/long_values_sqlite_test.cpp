@@ -40,6 +40,14 @@ TEST_F(LongValuesTest, CountDistinctOverMixedTextTypesTellsValuesApartByTheirWho
     }
 }
 
+TEST_F(LongValuesTest, MinAndMaxAreWholeValuesToldApartByTheirWholeText)
+{
+    for (const std::string& sql : LongValuesExtremeQueries())
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(sql)) << sql;
+    }
+}
+
 class StringValuesTest : public StringValuesFixture
 {
 protected:
