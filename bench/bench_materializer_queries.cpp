@@ -8,9 +8,11 @@
 // beside the same join on an integer key, both in the engine (target: within
 // 3x of the integer key's). And text over 1 million rows, 100,000 distinct
 // values of 20 and of 300 characters, as STRING (described with 255
-// characters, values of any length) and as VARCHAR: GROUP BY, DISTINCT,
-// ORDER BY with every value fetched, and a hash self join, each beside SQLite
-// (target: within 3x of SQLite's time). And IN, NOT IN, EXISTS and NOT
+// characters, values of any length) and as VARCHAR (VARCHAR(32) for the 20
+// characters): GROUP BY, DISTINCT, ORDER BY with every value fetched, and a
+// hash self join, each beside SQLite (target: within 3x of SQLite's time),
+// each engine figure with the bytes its query wrote to swap files
+// (swapBytes, per execution). And IN, NOT IN, EXISTS and NOT
 // EXISTS of a table against itself at 10^4 to 10^6 rows beside SQLite
 // (target: within 3x of SQLite's time).
 #include "bench_etree_engine.h"
@@ -29,6 +31,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
+#include "DSI/SwapFile.h"
 #include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -159,6 +162,7 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
             Tavro::Support::SqlDataFactory& factory = *setup.m_connection.GetSqlDataFactory();
             const std::vector<FerrowTest::OracleValue> parameters = ParametersOf(in_query);
             int64_t rows = 0;
+            const uint64_t swapBytesBefore = Tavro::Support::SwapFile::GetBytesWritten();
             for (auto _ : state)
             {
                 FerrowTest::ExecuteOnce(*executor, parameters);
@@ -189,6 +193,9 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
                 executor->ClearCancel();
             }
             state.counters["rows"] = static_cast<double>(rows);
+            state.counters["swapBytes"] = benchmark::Counter(
+                static_cast<double>(Tavro::Support::SwapFile::GetBytesWritten() - swapBytesBefore),
+                benchmark::Counter::kAvgIterations);
         }
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);

@@ -54,6 +54,13 @@ SwapQuota& Quota()
 
 std::atomic<int32_t> g_tempFileIndex(0);
 
+// Every byte written to a swap file of the process, never lowered.
+std::atomic<uint64_t>& BytesWritten()
+{
+    static std::atomic<uint64_t>* written = new std::atomic<uint64_t>(0); // lives to process exit, as the quota
+    return *written;
+}
+
 uint64_t EffectiveLimit(const SwapQuota& in_quota)
 {
     return 0 == in_quota.m_maximum ? std::numeric_limits<uint64_t>::max() : in_quota.m_maximum;
@@ -149,6 +156,11 @@ uint64_t SwapFile::GetSwapFileLimit()
     SwapQuota& quota = Quota();
     CriticalSectionLock lock(quota.m_lock);
     return quota.m_maximum;
+}
+
+uint64_t SwapFile::GetBytesWritten()
+{
+    return BytesWritten().load(std::memory_order_relaxed);
 }
 
 uint64_t SwapFile::GetUsedSwapDiskSize()
@@ -271,6 +283,7 @@ int64_t SwapFile::Write(const void* in_buffer, int64_t in_size)
     }
     TAVRO_ASSERT(written <= in_size);
     m_currentPosition += written;
+    BytesWritten().fetch_add(static_cast<uint64_t>(written), std::memory_order_relaxed);
     // A short write keeps only what it used: the recorded size ends at the
     // larger of the old size and the new position.
     const int64_t unused = std::min(reserved, in_size - written);

@@ -18,6 +18,7 @@
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "Tools/trace.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Tavro {
@@ -162,7 +163,7 @@ void RowProperties::PrepareRowInfo(uint32_t in_longDataWidth, bool in_splitsWide
 void RowProperties::PrepareColumnInfo(uint16_t in_column, uint32_t in_longDataWidth, bool in_splitsWideText)
 {
     IColumn* column = m_columns->GetColumn(in_column);
-    const uint32_t splitWidth = in_splitsWideText ? GetSplitTextWidth(column) : 0;
+    const uint32_t splitWidth = in_splitsWideText ? GetSplitWidth(column, in_longDataWidth) : 0;
     const uint32_t width = 0 != splitWidth ? splitWidth : GetMaxColumnWidth(column, in_longDataWidth);
     const bool isVarLength = column->GetMetadata()->IsCharacterOrBinaryType();
     if (m_useCompression)
@@ -239,14 +240,26 @@ uint32_t RowProperties::GetSplitTextWidth(IColumn* in_column)
     return split < full ? Support::tavro_number_cast_throw<uint32_t>(split, __func__, __FILE__, __LINE__) : 0;
 }
 
+uint32_t RowProperties::GetSplitWidth(IColumn* in_column, uint32_t in_longDataWidth)
+{
+    TAVRO_ASSERT(in_column);
+    const Support::SqlTypeMetadata& metadata = *in_column->GetMetadata();
+    if (metadata.IsAnyCharacterType() && !metadata.IsLOBType() && IsLongData(metadata))
+    {
+        return std::min(in_longDataWidth, SPLIT_UNBOUNDED_TEXT_WIDTH);
+    }
+    return GetSplitTextWidth(in_column);
+}
+
 uint32_t RowProperties::GetKeptLongBytes(IColumn* in_column, uint32_t in_longDataWidth, bool in_splitsWideText)
 {
     TAVRO_ASSERT(in_column);
-    if (IsLongData(*in_column->GetMetadata()))
+    const uint32_t splitWidth = in_splitsWideText ? GetSplitWidth(in_column, in_longDataWidth) : 0;
+    if (0 != splitWidth)
     {
-        return in_longDataWidth;
+        return splitWidth;
     }
-    return in_splitsWideText ? GetSplitTextWidth(in_column) : 0;
+    return IsLongData(*in_column->GetMetadata()) ? in_longDataWidth : 0;
 }
 
 bool RowProperties::IsLongData(const Support::SqlTypeMetadata& in_metadata)

@@ -36,6 +36,10 @@ public:
     // The quota and the bytes all swap files hold now.
     static uint64_t GetSwapFileLimit();
     static uint64_t GetUsedSwapDiskSize();
+    // The bytes every swap file of the process has written so far, rewrites
+    // and files since gone included: what a piece of work cost the disk is
+    // the difference across it.
+    static uint64_t GetBytesWritten();
 
     // Moves bytes between this file's recorded size and the process-wide
     // usage. ReserveSpace raises "SwapLimitErr" when the quota has no room.

@@ -42,9 +42,10 @@ struct ColumnProperties
 // widths only estimate the row size.
 //
 // Long data gets the width the caller grants instead of its column size. A
-// layout that splits wide text gives bounded text whose encoding may take
-// more bytes than its length counts the split width instead (see
-// GetSplitTextWidth): its table keeps the longer values whole elsewhere.
+// layout that splits text gives bounded text whose encoding may take more
+// bytes than its length counts, and text of unbounded length, a narrower
+// split width instead (see GetSplitWidth): its table keeps the longer values
+// whole elsewhere.
 // Immutable after construction.
 class RowProperties
 {
@@ -111,10 +112,15 @@ public:
     // any other column, and where that cell would be no smaller.
     static uint32_t GetSplitTextWidth(IColumn* in_column);
 
+    // The cell a layout that splits text gives the column: for text of
+    // unbounded length (not a LOB type) SPLIT_UNBOUNDED_TEXT_WIDTH, at most
+    // in_longDataWidth; for bounded text its split text width; 0 otherwise.
+    static uint32_t GetSplitWidth(IColumn* in_column, uint32_t in_longDataWidth);
+
     // The first bytes of the column's values a table keeps in the row when
-    // it keeps the rest elsewhere: in_longDataWidth for long data, the split
-    // width for wide text where the table splits it, else 0 (the row holds
-    // every value whole).
+    // it keeps the rest elsewhere: the split width where the table splits
+    // text, else in_longDataWidth for long data, else 0 (the row holds every
+    // value whole).
     static uint32_t GetKeptLongBytes(IColumn* in_column, uint32_t in_longDataWidth, bool in_splitsWideText);
 
     // Whether temporary storage keeps the type's values as long data: a cell
@@ -148,6 +154,13 @@ public:
     static constexpr size_t LENGTH_OFFSET = 4;
     static constexpr uint32_t FIXED_HEADER = 4;
     static constexpr uint32_t VARIABLE_HEADER = 8;
+
+    // The bytes a splitting layout keeps in the row of a text value of
+    // unbounded length (a STRING): the cell of a short VARCHAR, so that the
+    // short values most such columns hold cost their row no more than they
+    // would as VARCHAR, and stay whole in it; longer ones keep these first
+    // bytes and their whole value elsewhere, as long data does.
+    static constexpr uint32_t SPLIT_UNBOUNDED_TEXT_WIDTH = 40;
 
 protected:
     [[noreturn]] static void ThrowInvalidColumn();

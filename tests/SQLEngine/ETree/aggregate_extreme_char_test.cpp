@@ -125,9 +125,11 @@ TEST(ExtremeCharTest, ALongValueGrowsTheBufferAndALaterShorterWinnerKeepsItsLeng
     EXPECT_EQ(longValue, MaxText({"0", longValue}, 8));
     EXPECT_EQ("b", MaxText({longValue, "b"}, 8));
     EXPECT_EQ("b", MaxText({longValue, "0", "b", std::string(700, 'a')}));
-    // Long operands take part by their cached 256-byte prefix only.
+    // Long operands take part whole, beyond the 256 bytes a temporary table
+    // keeps in its rows: values alike that far still differ.
     const std::string prefix(256, 'x');
-    EXPECT_EQ(prefix, ExtremeOf<ETMaxCharFunctor>(SQL_LONGVARCHAR, {prefix + "a", prefix + "b"}));
+    EXPECT_EQ(prefix + "b", ExtremeOf<ETMaxCharFunctor>(SQL_LONGVARCHAR, {prefix + "a", prefix + "b"}));
+    EXPECT_EQ(prefix + "a", ExtremeOf<ETMinCharFunctor>(SQL_LONGVARCHAR, {prefix + "b", prefix + "a"}));
 }
 
 TEST(ExtremeCharTest, ALargeResultIsReadInPiecesAndASecondGroupStartsClean)

@@ -34,6 +34,22 @@ TEST_P(SpilledLongValuesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 
 INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledLongValuesTest, ::testing::Range(size_t(0), LongValuesQueries().size()));
 
+// MIN and MAX of the same values under the same budget.
+class SpilledLongExtremesTest : public SpilledLongValuesTest
+{
+};
+
+TEST_P(SpilledLongExtremesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
+{
+    ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
+    const std::string sql = LongValuesExtremeQueries().at(GetParam());
+    EXPECT_EQ("", DifferenceFromSqlite(sql)) << sql;
+    EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory())) << sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledLongExtremesTest,
+                         ::testing::Range(size_t(0), LongValuesExtremeQueries().size()));
+
 // COUNT(DISTINCT) over mixed text types under the same budget.
 class SpilledMixedTextTest : public SpilledLongValuesTest
 {

@@ -3,11 +3,15 @@
 // after that many bytes and far beyond it: the engine's rows checked against
 // SQLite's over the same values. And STRING and VARCHAR values of 20 and 300
 // characters, and of the lengths above as STRING, grouped, made distinct,
-// sorted and joined as SQLite does.
+// sorted and joined as SQLite does. And short STRING values grouped and
+// sorted within the memory budget without a swap file.
 #include "long_values_testing.h"
+
+#include "DSI/SwapFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 using namespace FerrowTest;
@@ -36,6 +40,14 @@ TEST_F(LongValuesTest, CountDistinctOverMixedTextTypesTellsValuesApartByTheirWho
     }
 }
 
+TEST_F(LongValuesTest, MinAndMaxAreWholeValuesToldApartByTheirWholeText)
+{
+    for (const std::string& sql : LongValuesExtremeQueries())
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(sql)) << sql;
+    }
+}
+
 class StringValuesTest : public StringValuesFixture
 {
 protected:
@@ -47,6 +59,44 @@ TEST_F(StringValuesTest, GroupingSortsAndJoinsGiveSqlitesRows)
     for (const auto& query : StringValuesQueries())
     {
         EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
+    }
+}
+
+// 100,000 rows of 20-character text, 10,000 values, as STRING and as
+// VARCHAR(32): more rows than a sort holds in memory were a STRING value's
+// cell as wide as a long value's, few enough at the cell of a short VARCHAR.
+class ShortStringValuesTest : public OracleQueryTest
+{
+protected:
+    ShortStringValuesTest()
+    {
+        for (const bool isString : {true, false})
+        {
+            RandomColumnSpec text{"s", SQL_VARCHAR, 0.05, 10000};
+            text.m_textLength = 20;
+            text.m_isLengthUnbounded = isString;
+            text.m_isUniform = true;
+            AddGeneratedTable(isString ? "s20" : "v20", {text, {"n", SQL_INTEGER}}, 100000);
+        }
+    }
+};
+
+TEST_F(ShortStringValuesTest, GroupingAndSortingWithinTheBudgetWriteNoSwapFile)
+{
+    for (const char* table : {"s20", "v20"})
+    {
+        const std::string t(table);
+        const std::pair<std::string, bool> queries[] = {
+            {"SELECT s, COUNT(*) FROM " + t + " GROUP BY s", false},
+            {"SELECT s, n FROM " + t + " ORDER BY s, n", true},
+            {"SELECT DISTINCT s FROM " + t, false},
+        };
+        for (const auto& query : queries)
+        {
+            const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+            EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
+            EXPECT_EQ(writtenBefore, Tavro::Support::SwapFile::GetBytesWritten()) << query.first;
+        }
     }
 }
 

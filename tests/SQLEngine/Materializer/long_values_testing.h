@@ -42,6 +42,29 @@ inline std::vector<std::string> LongValuesQueries()
     };
 }
 
+// MIN and MAX of the long values as VARCHAR(2000), STRING and LONGVARCHAR,
+// over the whole table and by the integer key, and of values alike in their
+// first 300 bytes as STRING and LONGVARCHAR.
+inline std::vector<std::string> LongValuesExtremeQueries()
+{
+    std::vector<std::string> queries;
+    for (const char* table : {"t", "lv"})
+    {
+        const std::string t(table);
+        queries.push_back("SELECT MIN(v), MAX(v) FROM " + t);
+        queries.push_back("SELECT k, MIN(v), MAX(v) FROM " + t + " GROUP BY k");
+    }
+    queries.push_back("SELECT MIN(s), MAX(s) FROM ls");
+    queries.push_back("SELECT k, MIN(s), MAX(s) FROM ls GROUP BY k");
+    for (const char* table : {"ga", "la"})
+    {
+        const std::string t(table);
+        queries.push_back("SELECT MIN(s), MAX(s) FROM " + t);
+        queries.push_back("SELECT s, MIN(s), MAX(s) FROM " + t + " GROUP BY s");
+    }
+    return queries;
+}
+
 // Over a text column s of the tables StringValuesFixture makes: grouping,
 // DISTINCT, a sort (whose order counts), a hash self join and a grouped
 // one. Each query with whether its order counts.
@@ -70,8 +93,10 @@ class LongValuesFixture : public OracleQueryTest
 protected:
     explicit LongValuesFixture(int in_copies)
     {
-        // Where the values of a pair first differ: the bytes they share.
-        const size_t sharedBytes[] = {255, 256, 257, 1000};
+        // Where the values of a pair first differ: the bytes they share,
+        // about the first bytes a sorted row keeps of a STRING value and of
+        // any other long value.
+        const size_t sharedBytes[] = {39, 40, 41, 255, 256, 257, 1000};
         const std::vector<RandomColumnSpec> columns = {{"k", SQL_INTEGER}, {"v", SQL_VARCHAR}};
         std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
         rows->m_columns = {MemoryTypedColumn{SQL_INTEGER, sizeof(int32_t), {}, {}, {}},
@@ -101,8 +126,17 @@ protected:
         table.m_columns = {L"k", L"s"};
         table.m_columnTypes[1] = {SQL_VARCHAR, 255};
         table.m_columnTypes[1].m_isLengthUnbounded = true;
-        m_catalog->m_tables.push_back(std::move(table));
+        m_catalog->m_tables.push_back(table);
         m_sqlite.Load("ls", {{"k", SQL_INTEGER}, {"s", SQL_VARCHAR}}, *rows);
+        // And as a LONGVARCHAR column (the rows' type is the column's).
+        std::shared_ptr<MemoryTypedRows> longRows = std::make_shared<MemoryTypedRows>(*rows);
+        longRows->m_columns[1].m_sqlType = SQL_LONGVARCHAR;
+        table.m_name = L"lv";
+        table.m_columns = {L"k", L"v"};
+        table.m_columnTypes[1] = {SQL_LONGVARCHAR, 2000};
+        table.m_typedRows = longRows;
+        m_catalog->m_tables.push_back(std::move(table));
+        m_sqlite.Load("lv", columns, *rows);
         AddMixedTextTables();
     }
 
@@ -115,20 +149,26 @@ private:
         AddTextTable(L"g", {a256, "b"}, 255, true);
         AddTextTable(L"w", {a256, std::string(300, 'a'), a256 + "b", "b"}, 300, false);
         AddTextTable(L"g300", {std::string(300, 'a')}, 255, true);
+        // Values alike in their first 300 bytes, as STRING and LONGVARCHAR.
+        const std::string a300(300, 'a');
+        const std::vector<std::string> alike = {a300 + "x", a300 + "y", a300, a300 + "x"};
+        AddTextTable(L"ga", alike, 255, true);
+        AddTextTable(L"la", alike, 2000, false, SQL_LONGVARCHAR);
     }
 
     void AddTextTable(const wchar_t* in_name, const std::vector<std::string>& in_values, uint32_t in_length,
-                      bool in_isString)
+                      bool in_isString, int16_t in_sqlType = SQL_VARCHAR)
     {
         std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
-        rows->m_columns = {MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
+        // The rows' type is the column's.
+        rows->m_columns = {MemoryTypedColumn{in_sqlType, 0, {}, {}, {}}};
         for (const std::string& value : in_values)
         {
             rows->m_columns[0].Append(value.data(), value.size(), false);
             ++rows->m_rowCount;
         }
         MemoryTableData table{L"", L"", in_name, {L"s"}, {}};
-        table.m_columnTypes = {{SQL_VARCHAR, in_length}};
+        table.m_columnTypes = {{in_sqlType, in_length}};
         table.m_columnTypes[0].m_isLengthUnbounded = in_isString;
         table.m_typedRows = rows;
         m_catalog->m_tables.push_back(std::move(table));

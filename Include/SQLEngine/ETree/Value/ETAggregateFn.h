@@ -16,7 +16,8 @@ namespace SQLEngine {
 // The node pulls the operand's value through a request of its own, made once
 // over its own copy of the operand's metadata, so that a derived class may
 // keep a typed pointer to the value buffer; a long operand value is asked for
-// its first TemporaryTable::GetMaxCachedLOBSize() bytes only.
+// its first TemporaryTable::GetMaxCachedLOBSize() bytes only, unless the
+// derived class asks for more (MIN, MAX and DISTINCT take whole values).
 class ETAggregateFn : public ETUnaryValueExpr
 {
 public:

@@ -106,6 +106,9 @@ ETExtremeCharAggrFn<F>::ETExtremeCharAggrFn(Support::SharedPtr<ETValueExpr> in_o
       m_buffer(InitialBufferSize(*in_metadata)),
       m_functor(in_colMetadata, in_metadata->GetEncoding())
 {
+    // The extreme of long values is one whole value, told apart from the
+    // others by all of its bytes: a prefix would answer a cut value.
+    m_operandRequest.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
 }
 
 template <class F>

@@ -65,7 +65,8 @@ public:
     bool operator()(const unsigned char* in_minBuffer, uint32_t in_length, Support::SqlData* in_newData) const;
 };
 
-// MIN or MAX over variable-length values, ordered by the functor F. The kept
+// MIN or MAX over variable-length values, ordered by the functor F, each
+// operand value fetched whole, long values too. The kept
 // value is copied into a buffer of the node's own, which starts at the
 // operand's octet length (256 bytes without one) and grows to twice a longer
 // value's length; a value that does not win is never copied, and of equal
