@@ -13,6 +13,7 @@
 #include "SparkFormatFunctions.h"
 #include "SparkStringFunctions.h"
 #include "SparkTime.h"
+#include "SqliteArguments.h"
 #include "TextUtilities.h"
 
 #include <sqlite3.h>
@@ -43,18 +44,6 @@ const char* const kCaseBlindLike = "spark_ilike";
 const char* const kPaddedCollation = "SPARK_CHAR";
 
 namespace {
-
-bool AnyNull(int count, sqlite3_value** values)
-{
-    for (int index = 0; index < count; ++index)
-    {
-        if (sqlite3_value_type(values[index]) == SQLITE_NULL)
-        {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string TextOf(sqlite3_value* value)
 {

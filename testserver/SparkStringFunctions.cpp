@@ -1,5 +1,7 @@
 #include "SparkStringFunctions.h"
 
+#include "SqliteArguments.h"
+
 #include <sqlite3.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -14,18 +16,6 @@
 namespace FerrowTestServer {
 
 namespace {
-
-bool AnyNull(int count, sqlite3_value** values)
-{
-    for (int index = 0; index < count; ++index)
-    {
-        if (sqlite3_value_type(values[index]) == SQLITE_NULL)
-        {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string_view ViewOf(sqlite3_value* value)
 {

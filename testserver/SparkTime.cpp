@@ -2,6 +2,7 @@
 
 #include "SessionTimeZone.h"
 #include "SparkFormatFunctions.h"
+#include "SqliteArguments.h"
 #include "TextUtilities.h"
 
 #include <sqlite3.h>
@@ -143,18 +144,6 @@ void AnswerText(sqlite3_context* context, const std::string& text)
 const SessionTimeZone* ZoneOf(sqlite3_context* context)
 {
     return static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
-}
-
-bool AnyNull(int count, sqlite3_value** values)
-{
-    for (int index = 0; index < count; ++index)
-    {
-        if (sqlite3_value_type(values[index]) == SQLITE_NULL)
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 // The date `months` later, its day kept or, past the month's end, the end.
