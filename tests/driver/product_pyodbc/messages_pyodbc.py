@@ -243,22 +243,26 @@ class Messages(unittest.TestCase):
         # still reads.
         spark = self.serve(["--no-sasl"])
         extensions = self.serve(["--no-sasl", "--profile", "spark-extensions"])
-        expected = ("[Tavro][FerrowODBC] (10931) Column 2 holds the DATE 10000-01-01, outside the years -9999 to "
-                    "9999 that the driver reads: cast it to STRING to read it as text.")
+        # An Arrow batch carries the day; rows carry Spark's text, which
+        # writes a year past 9999 with its sign.
+        def expected(shown):
+            return ("[Tavro][FerrowODBC] (10931) Column 2 holds the DATE " + shown + ", outside the years -9999 "
+                    "to 9999 that the driver reads: cast it to STRING to read it as text.")
         statement = "SELECT 1 AS n, DATE '9999-12-31' + INTERVAL '1' DAY AS d"
-        for name, server, keys in (("arrow", extensions, ""), ("rows", extensions, ";EnableArrow=0"),
-                                   ("rows at V10", spark, "")):
+        for name, server, keys, shown in (("arrow", extensions, "", "10000-01-01"),
+                                          ("rows", extensions, ";EnableArrow=0", "+10000-01-01"),
+                                          ("rows at V10", spark, "", "+10000-01-01")):
             for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
                 with self.subTest(name, road=road):
                     text = base.connection_text(server.port) + ";" + road + keys
-                    self.assertEqual(("22008", expected), self.refusal(text, statement))
+                    self.assertEqual(("22008", expected(shown)), self.refusal(text, statement))
                     connection = pyodbc.connect(text, autocommit=True)
                     try:
                         rows = connection.execute("SELECT CAST(DATE '9999-12-31' + INTERVAL '1' DAY AS STRING) AS d, "
                                                   "DATE '9999-12-31' AS e").fetchall()
                     finally:
                         connection.close()
-                    self.assertEqual([("10000-01-01", datetime.date(9999, 12, 31))], [tuple(row) for row in rows])
+                    self.assertEqual([("+10000-01-01", datetime.date(9999, 12, 31))], [tuple(row) for row in rows])
 
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes
