@@ -641,7 +641,11 @@ TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
     };
     for (const Wait& wait : waits)
     {
-        for (const Transport& transport : Transports({"--no-direct-results", "--fault", wait.fault}))
+        // The faults count the server's calls from its start: on the
+        // extension profile a connect fetches nothing (at V10 its `set -v`
+        // does).
+        for (const Transport& transport :
+             Transports({"--profile", "spark-extensions", "--no-direct-results", "--fault", wait.fault}))
         {
             SCOPED_TRACE(transport.name + ", " + wait.name);
             ServerProcess server(transport.arguments, transport.keys);
