@@ -242,6 +242,36 @@ bool SegmentHoldsAddress(const dl_phdr_info& in_info, const void* in_address)
     return false;
 }
 
+// Whether the bytes of a loaded image hold the text. Read as they lie in
+// memory, beside the red zones an address sanitizer puts between the
+// globals of an instrumented image: its check of each read is not for them.
+__attribute__((no_sanitize_address)) bool BytesHoldText(const unsigned char* in_bytes, size_t in_size,
+                                                          const char* in_text, size_t in_length)
+{
+    if (0 == in_length || in_size < in_length)
+    {
+        return 0 == in_length;
+    }
+    const unsigned char first = static_cast<unsigned char>(in_text[0]);
+    for (size_t at = 0; at + in_length <= in_size; ++at)
+    {
+        if (in_bytes[at] != first)
+        {
+            continue;
+        }
+        size_t matched = 1;
+        while (matched < in_length && in_bytes[at + matched] == static_cast<unsigned char>(in_text[matched]))
+        {
+            ++matched;
+        }
+        if (matched == in_length)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 int SearchImageText(dl_phdr_info* in_info, size_t, void* io_search)
 {
     TextSearch& search = *static_cast<TextSearch*>(io_search);
@@ -260,8 +290,8 @@ int SearchImageText(dl_phdr_info* in_info, size_t, void* io_search)
         {
             continue;
         }
-        const void* start = reinterpret_cast<const void*>(in_info->dlpi_addr + segment.p_vaddr);
-        search.m_isTextFound = nullptr != memmem(start, segment.p_filesz, search.m_text, length);
+        const auto* start = reinterpret_cast<const unsigned char*>(in_info->dlpi_addr + segment.p_vaddr);
+        search.m_isTextFound = BytesHoldText(start, segment.p_filesz, search.m_text, length);
     }
     return 1;
 }
