@@ -356,10 +356,9 @@ void DruneHiveCxnPool::ReleaseSessionCxnToIdleList()
     }
     if (cxn->IsOutOfStep())
     {
-        // The close of its session failed on it (the server went away).
-        m_hs2Cxns.erase(cxn);
-        m_sessionOpeningCxn = nullptr;
-        AutoPtr<DruneTCLIServiceIf> old(cxn);
+        // The close of its session failed on it (the server went away): it
+        // serves no one again, and goes with the pool, since the caller that
+        // closed the session over it may still hold it.
         ShortenWaits(*cxn);
         return;
     }

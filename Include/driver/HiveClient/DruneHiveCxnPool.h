@@ -162,8 +162,9 @@ private:
     void GiveUp(DruneTCLIServiceIf* in_cxn);
     static void ShortenWaits(DruneTCLIServiceIf& io_cxn);
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
-    // Under the lock: the session's idle connection joins the idle list; the
-    // record of the session's connection stays.
+    // Under the lock: the session's idle connection joins the idle list,
+    // unless out of step (then it is kept for the pool's end); the record of
+    // the session's connection stays.
     void ReleaseSessionCxnToIdleList();
     // Under the lock: a connection that goes is no longer the session's.
     void ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn);
