@@ -199,3 +199,27 @@ TEST_F(ProductIODBCTest, AnExecuteAfterTheLastRowRunsOnceTheCursorIsClosed)
     ExecDirect("SELECT 42");
     EXPECT_EQ("42", NextCell(m_dm, m_statement));
 }
+
+// A server's error on a wide statement naming a table with a character
+// outside ASCII: its wide record read back whole, the driver's prefix, the
+// server's text to its last character, and a length that counts it. (The
+// ANSI form is iODBC's own conversion of this record, which stops at the
+// first character the C locale cannot hold.)
+TEST_F(ProductIODBCStatementTest, AServerErrorOnAWideStatementIsReadBackWhole)
+{
+    std::wstring statement = L"SELECT * FROM caf\u00E9_missing";
+    ASSERT_EQ(SQL_ERROR, m_dm.ExecDirectW(m_statement, &statement[0], SQL_NTS));
+    const std::wstring tail = L"`caf\u00E9_missing` cannot be found. Verify the spelling and correctness of the schema and "
+                              L"catalog.";
+    const auto wide = m_dm.WideDiagnosticOf(SQL_HANDLE_STMT, m_statement, 1);
+    EXPECT_EQ(L"42P01", wide.first);
+    EXPECT_EQ(0u, wide.second.find(L"[Tavro][FerrowODBC] (10500) ")) << FerrowTest::ToUtf8(wide.second);
+    ASSERT_GE(wide.second.size(), tail.size()) << FerrowTest::ToUtf8(wide.second);
+    EXPECT_EQ(tail, wide.second.substr(wide.second.size() - tail.size())) << FerrowTest::ToUtf8(wide.second);
+    wchar_t message[1024] = {0};
+    SQLSMALLINT length = 0;
+    SQLINTEGER native = 0;
+    wchar_t state[6] = {0};
+    ASSERT_EQ(SQL_SUCCESS, m_dm.GetDiagRecW(SQL_HANDLE_STMT, m_statement, 1, state, &native, message, 1024, &length));
+    EXPECT_EQ(static_cast<SQLSMALLINT>(wide.second.size()), length);
+}

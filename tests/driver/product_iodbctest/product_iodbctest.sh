@@ -26,7 +26,7 @@ done
 port=$(head -n 1 "$directory/port")
 if [ -z "$port" ]; then echo "the server printed no port"; cat "$directory/server.err"; exit 1; fi
 
-printf "SELECT 'iodbctest reads this' AS t\nquit\n" |
+printf "SELECT 'iodbctest reads this' AS t\nSELECT * FROM no_such_table\nquit\n" |
   HOME=$directory ODBCINI=$directory/odbc.ini ODBCINSTINI=$directory/odbcinst.ini \
   TAVROFERROWINI=$directory/tavro.ferrowodbc.ini \
   timeout 60 "$iodbctest" "DRIVER=$library;Host=127.0.0.1;Port=$port;AuthMech=0;ThriftTransport=0" \
@@ -39,4 +39,7 @@ grep -rqs "Detected Driver Manager: iODBC" "$directory" --include='*.log' ||
   { echo "FAIL: the driver log names no iODBC"; grep -rh "Driver Manager" "$directory" --include='*.log'; status=1; }
 grep -rqs "Driver Manager WCHAR Encoding: UTF-32LE" "$directory" --include='*.log' ||
   { echo "FAIL: wide text not taken as UTF-32LE"; status=1; }
+# The server's refusal, printed whole from the driver's wide record.
+grep -q "SQLPrepare = \[Tavro\]\[FerrowODBC\] (10500) .*\`no_such_table\` cannot be found. Verify the spelling and correctness of the schema and catalog\. (10500) SQLSTATE=42P01\$" "$directory/out" ||
+  { echo "FAIL: the failing statement's record was not printed whole"; status=1; }
 exit $status
