@@ -14,6 +14,11 @@
 function(ferrow_layer_library name)
   if(FERROW_SANITIZE)
     add_library(${name} SHARED ${ARGN})
+    # The driver tells a driver manager's frames by the name of their
+    # library: a layer of its own (libODBC.so) must not look like one.
+    if("${CMAKE_SHARED_LIBRARY_PREFIX}${name}${CMAKE_SHARED_LIBRARY_SUFFIX}" MATCHES "[Oo][Dd][Bb][Cc]\\.(so|dylib|a)")
+      set_target_properties(${name} PROPERTIES OUTPUT_NAME ${name}_layer)
+    endif()
     add_library(${name}_static STATIC $<TARGET_OBJECTS:${name}>)
     target_include_directories(${name}_static PUBLIC ${PROJECT_SOURCE_DIR}/Include)
   else()
