@@ -659,8 +659,10 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         // DECIMAL(11,1), as Spark does): its text shows that scale.
         {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {"1.0"}},
         {"SELECT COALESCE(?, id) FROM " + nums + " ORDER BY id", {std::nullopt}, {INTEGRAL}, {"1", "2"}},
-        // Nothing determines these: the default stays.
-        {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {INTEGRAL, INTEGRAL}, {"3"}},
+        // Selected values of markers only are text, as a selected marker is;
+        // NULLIF's markers compared with each other stay the default.
+        {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {TEXT, TEXT}, {"3"}},
+        {"SELECT CASE WHEN 1 = 1 THEN ? ELSE ? END", {"three", "four"}, {TEXT, TEXT}, {"three"}},
         {"SELECT NULLIF(?, ?)", {"3", "4"}, {INTEGRAL, INTEGRAL}, {"3"}},
     };
     for (const TypedMarkerCase& markerCase : cases)

@@ -12,20 +12,26 @@
 #include "SQLEngine/AEBuilder/Value/AEValueExprComposer.h"
 #include "SQLEngine/AEBuilder/Value/AEValueExprOuterRefProcessor.h"
 #include "SQLEngine/AETree/AESemantics.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEDistinct.h"
 #include "SQLEngine/AETree/Relational/AEDummyTable.h"
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
 #include "SQLEngine/AETree/Value/AEUnaryValues.h"
 #include "SQLEngine/Parser/PSNonTerminalParseNode.h"
 #include "SQLEngine/SEColumnNumbers.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -38,6 +44,111 @@ const char* const SOURCE_PATH = "AEBuilder/Relational/AESelectBlockBuilder";
 AEValueExpr* Unrenamed(AEValueExpr* in_item)
 {
     return (AE_NT_VX_RENAME == in_item->GetNodeType()) ? in_item->GetChild(0)->GetAsValueExpr() : in_item;
+}
+
+// The THEN and ELSE values of a CASE, searched or simple.
+template <class Case>
+std::vector<AENode*> ReturnedValues(Case& in_case)
+{
+    std::vector<AENode*> values;
+    AEValueList& clauses = *in_case.GetWhenClauseList();
+    for (size_t i = 0; i < clauses.GetChildCount(); ++i)
+    {
+        values.push_back(clauses.GetChild(i)->GetChild(1));
+    }
+    if (in_case.HasElseClause())
+    {
+        values.push_back(in_case.GetElseClause());
+    }
+    return values;
+}
+
+// The numbers of the markers among the values when every other value is
+// NULL; none when a value of another kind is there to type them.
+std::set<uint16_t> MarkersAmongNulls(const std::vector<AENode*>& in_values)
+{
+    std::set<uint16_t> markers;
+    for (const AENode* value : in_values)
+    {
+        if (AE_NT_VX_PARAMETER == value->GetNodeType())
+        {
+            markers.insert(static_cast<const AEParameter*>(value)->GetIndex());
+        }
+        else if (AE_NT_VX_NULL != value->GetNodeType())
+        {
+            return {};
+        }
+    }
+    return markers;
+}
+
+// Whether a copy of a returned marker stands where nothing types it: as a
+// value the CASE returns, or as what COALESCE's rewrite tests for NULL.
+bool StandsUntyped(const AENode& in_marker, const std::vector<AENode*>& in_returned)
+{
+    if (std::find(in_returned.begin(), in_returned.end(), &in_marker) != in_returned.end())
+    {
+        return true;
+    }
+    const AENode* list = in_marker.GetParent();
+    const AENode* test = list ? list->GetParent() : nullptr;
+    return test && (AE_NT_VALUELIST == list->GetNodeType()) && (1 == list->GetChildCount()) &&
+           (AE_NT_BX_NULL == test->GetNodeType());
+}
+
+// A selected CASE (COALESCE among them) whose every THEN and ELSE value is a
+// marker or NULL is typed before it is placed in the list, when nothing
+// types its markers yet: they are text of any length, as a selected marker
+// is, unless a copy of one stands elsewhere (NULLIF compares its operand).
+template <class Case>
+void TypeMarkersOnlyCaseAsText(Case& io_case)
+{
+    const std::vector<AENode*> returned = ReturnedValues(io_case);
+    const std::set<uint16_t> numbers = MarkersAmongNulls(returned);
+    if (numbers.empty())
+    {
+        return;
+    }
+    std::vector<AEParameter*> copies;
+    for (AETreeWalker walker(&io_case); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (AE_NT_VX_PARAMETER != node->GetNodeType())
+        {
+            continue;
+        }
+        AEParameter* marker = node->GetAsValueExpr()->GetAsParameter();
+        if (0 == numbers.count(marker->GetIndex()))
+        {
+            continue;
+        }
+        if (marker->HasBoundType() || !StandsUntyped(*node, returned))
+        {
+            return;
+        }
+        copies.push_back(marker);
+    }
+    for (AEParameter* marker : copies)
+    {
+        marker->TypeAsTextOfAnyLength();
+    }
+    io_case.Retype();
+}
+
+void TypeMarkersOnlyCasesAsText(AEValueList& io_selectList)
+{
+    for (size_t i = 0; i < io_selectList.GetChildCount(); ++i)
+    {
+        AEValueExpr* item = Unrenamed(io_selectList.GetChild(i));
+        if (AE_NT_VX_SEARCHEDCASE == item->GetNodeType())
+        {
+            TypeMarkersOnlyCaseAsText(*item->GetAsSearchedCase());
+        }
+        else if (AE_NT_VX_SIMPLECASE == item->GetNodeType())
+        {
+            TypeMarkersOnlyCaseAsText(*item->GetAsSimpleCase());
+        }
+    }
 }
 
 } // namespace
@@ -277,6 +388,7 @@ void AESelectBlockBuilder::ConstructNodesInMiddle()
     }
     if (m_queryScope->IsProjectionNeeded())
     {
+        TypeMarkersOnlyCasesAsText(*m_selectList);
         m_nodePtr = Support::AutoPtr<AERelationalExpr>(new AEProject(std::move(m_nodePtr), std::move(m_selectList)));
     }
 }

@@ -581,7 +581,7 @@ void AEParameter::InitializeMetadata()
     }
     if (StandsAsResultValue(*this))
     {
-        AdoptTextOfAnyLength();
+        TypeAsTextOfAnyLength();
         return;
     }
     AdoptNewType(SQL_INTEGER, false);
@@ -782,7 +782,7 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
 // Nothing beside a selected marker types it: any value the application
 // sends is the result, so it is described as text of any length, which
 // every client can bind whatever it holds.
-void AEParameter::AdoptTextOfAnyLength()
+void AEParameter::TypeAsTextOfAnyLength()
 {
     TakeInferredType(VaryingText(SQL_VARCHAR));
 }

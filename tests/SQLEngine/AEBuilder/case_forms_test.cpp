@@ -219,7 +219,8 @@ TEST_F(CaseFormTest, TheProvidersCoercionHandlerTypesEveryForm)
 // NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: a marker as a takes
 // b's type in both of its nodes, and so does the result. The markers of
 // COALESCE take the type the other arguments agree on in every node built
-// for them. A marker that nothing types stays INTEGER.
+// for them. A selected CASE of markers and NULLs only is text; a marker that
+// nothing types elsewhere stays INTEGER.
 TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
 {
     struct Case
@@ -243,10 +244,21 @@ TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
         {"SELECT s FROM v WHERE s = COALESCE(?, s)", {SQL_WVARCHAR}, SQL_WVARCHAR},
         {"SELECT COALESCE(?, i, d) FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
         {"SELECT COALESCE(NULLIF(?, s), ?) FROM v", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_WVARCHAR},
-        {"SELECT COALESCE(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
+        // Selected values of markers and NULLs only: nothing types the
+        // markers, so they and the CASE are text, as a selected marker is.
+        {"SELECT COALESCE(?, ?) FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT COALESCE(?, NULL, ?) AS c FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT CASE WHEN i = 1 THEN ? ELSE ? END FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT CASE WHEN i = 1 THEN ? ELSE NULL END FROM v", {SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT CASE i WHEN 1 THEN ? ELSE ? END FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT CASE WHEN ? = 1 THEN ? ELSE ? END FROM v", {SQL_SMALLINT, SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        // A typed arm types them; a marker compared elsewhere (NULLIF's
+        // operand) is left to its comparison, and so is one inside another
+        // expression.
+        {"SELECT CASE WHEN i = 1 THEN ? ELSE i END FROM v", {SQL_INTEGER}, SQL_INTEGER},
+        {"SELECT CASE i WHEN 1 THEN ? ELSE d END FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
         {"SELECT NULLIF(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
-        // A NULL types a marker only when nothing else does, as before.
-        {"SELECT CASE WHEN i = 1 THEN ? ELSE NULL END FROM v", {SQL_WCHAR}, SQL_WCHAR},
+        {"SELECT COALESCE(?, ?) + 1 FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_DOUBLE},
     };
     for (const Case& c : cases)
     {

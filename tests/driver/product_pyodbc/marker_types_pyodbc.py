@@ -85,8 +85,17 @@ DESCRIBED = [
     ("INSERT INTO p (x, grp) SELECT -?, -?", [SQL_DOUBLE, SQL_INTEGER]),
     ("INSERT INTO p (x) SELECT -? UNION ALL SELECT GREATEST(?, ?)", [SQL_DOUBLE, SQL_DOUBLE, SQL_DOUBLE]),
     ("INSERT INTO p (name) SELECT -?", [SQL_INTEGER]),
+    # Selected values of markers and NULLs only are text, as a selected
+    # marker is; a typed arm types them.
+    ("SELECT COALESCE(?, ?)", [TEXT, TEXT]),
+    ("SELECT COALESCE(?, ?) AS c FROM p", [TEXT, TEXT]),
+    ("SELECT CASE WHEN id = 1 THEN ? ELSE ? END FROM p", [TEXT, TEXT]),
+    ("SELECT CASE WHEN id = 1 THEN ? ELSE NULL END FROM p", [TEXT]),
+    ("SELECT CASE id WHEN 1 THEN ? ELSE ? END FROM p", [TEXT, TEXT]),
+    ("SELECT CASE WHEN id = 1 THEN ? ELSE grp END FROM p", [SQL_INTEGER]),
+    ("SELECT COALESCE(?, x) FROM p", [SQL_DOUBLE]),
     # Nothing determines these: the default.
-    ("SELECT COALESCE(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
+    ("SELECT NULLIF(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
     # A selected marker with nothing beside it is text, as is every marker a
     # function takes as text; the function's other arguments keep theirs.
     ("SELECT ? FROM p", [TEXT]),
@@ -134,6 +143,9 @@ QUERIES = [
     ("SELECT COALESCE(?, 'dflt')", (None,), [("dflt",)]),
     ("SELECT id FROM p WHERE name = COALESCE(?, name) ORDER BY id", ("Grace",), [(2,)]),
     ("SELECT id FROM p WHERE name = COALESCE(?, name) ORDER BY id", (None,), [(1,), (2,)]),
+    ("SELECT COALESCE(?, ?)", (None, "second"), [("second",)]),
+    ("SELECT id, CASE WHEN id = 1 THEN ? ELSE ? END FROM p ORDER BY id", ("one", "other"),
+     [(1, "one"), (2, "other"), (3, "other")]),
 ]
 
 # Changes run row by row and as arrays: statement, parameter rows, the rows

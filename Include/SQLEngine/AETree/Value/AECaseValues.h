@@ -178,6 +178,8 @@ public:
     // As for AESearchedCase; setting types the CASE again, taking does not.
     void SetElseClause(Support::SharedPtr<AEValueExpr> in_elseValue);
     Support::SharedPtr<AEValueExpr> TakeElseClause();
+    // As for AESearchedCase.
+    void Retype() { InitializeMetadata(); }
 
     // Entry i for WHEN clause i.
     Support::AutoVector<Support::SqlTypeMetadata>& GetComparisonMetadata() { return m_comparisonMetadata; }

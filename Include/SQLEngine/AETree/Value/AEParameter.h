@@ -95,6 +95,9 @@ public:
     // Types the marker as the column of the INSERT it fills, at the position
     // in the INSERT's column list (or the table's columns without one).
     void TypeAsInsertTarget(AEInsert& in_insert, size_t in_position);
+    // Types the marker as text of any length, as a selected marker nothing
+    // types is: for the select list to call on markers it alone gives a value.
+    void TypeAsTextOfAnyLength();
 
 protected:
     // A marker takes no part in collation coercion.
@@ -109,7 +112,6 @@ private:
     // octet length widened toward the literal limits when in_widen.
     void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
     void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
-    void AdoptTextOfAnyLength();
     void TakeInferredType(Support::AutoPtr<Support::SqlTypeMetadata> in_type);
     // The marker's list is not yet part of the call it is built for.
     bool IsArgumentOfCallInBuilding() const;
