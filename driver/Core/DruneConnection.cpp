@@ -471,6 +471,17 @@ void DruneConnection::CloseServerSession()
     // server otherwise keeps the session until it times out. Errors are
     // logged by the session manager.
     DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
+    if (sessions->IsServerUnanswering() && pool->IsSessionTiedToCxn())
+    {
+        // A server that left a reply unsent for a call's whole time-out is
+        // not waited for: it closes the session with the connection that
+        // opened it, which closes now without waiting for its peer.
+        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                          "The server left a reply unsent; the session goes with its connection.");
+        sessions->AbandonSession();
+        pool->DiscardIdleConnections();
+        return;
+    }
     DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
     if (nullptr == opening)
