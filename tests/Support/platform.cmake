@@ -113,9 +113,10 @@ if(FERROW_ODBC_INCLUDE_DIR AND (FERROW_UNIXODBC_LIBRARY OR FERROW_IODBC_LIBRARY)
     ferrow_dm_probe(support_dm_iodbc_dlopen libiodbc.so.2 0 iodbc_version iODBC libiodbcinst.so.2 3)
   endif()
   # iODBC's iodbctest has the driver manager compiled in and exports none of
-  # its symbols.
+  # its symbols. Not built with the sanitizers, it cannot load an
+  # instrumented probe: the plain build only.
   find_program(FERROW_IODBCTEST iodbctest)
-  if(FERROW_IODBCTEST)
+  if(FERROW_IODBCTEST AND NOT FERROW_SANITIZE AND NOT FERROW_TSAN)
     add_test(NAME support_dm_iodbctest
              COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dm/probe_iodbctest.sh ${FERROW_IODBCTEST}
                      $<TARGET_FILE:ferrowdmprobe>)
