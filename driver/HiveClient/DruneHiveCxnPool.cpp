@@ -117,13 +117,18 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2CxnInternal
     ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
     DruneTCLIServiceIf* cxn = m_idleHS2Cxns.back();
     m_idleHS2Cxns.pop_back();
+    return WrapIdle(cxn);
+}
+
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::WrapIdle(DruneTCLIServiceIf* in_cxn)
+{
     // Whatever bound its last user set stays behind: it serves with the
     // settings' time-outs (within the bound of the call taking it, if any).
-    if (nullptr != cxn->GetTSocketPtrRef())
+    if (nullptr != in_cxn->GetTSocketPtrRef())
     {
-        DruneHiveCxnFactory::ApplySocketTimeout(*cxn->GetTSocketPtrRef(), m_settings);
+        DruneHiveCxnFactory::ApplySocketTimeout(*in_cxn->GetTSocketPtrRef(), m_settings);
     }
-    return Wrap(cxn);
+    return Wrap(in_cxn);
 }
 
 AutoPtr<DruneHiveCxnPool::HS1CxnWrapper> DruneHiveCxnPool::GetHS1Cxn()
@@ -388,11 +393,7 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleSessionCxn()
         return AutoPtr<HS2CxnWrapper>();
     }
     m_isSessionCxnIdle = false;
-    if (nullptr != m_sessionOpeningCxn->GetTSocketPtrRef())
-    {
-        DruneHiveCxnFactory::ApplySocketTimeout(*m_sessionOpeningCxn->GetTSocketPtrRef(), m_settings);
-    }
-    return Wrap(m_sessionOpeningCxn);
+    return WrapIdle(m_sessionOpeningCxn);
 }
 
 DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()

@@ -258,22 +258,13 @@ cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn,
 DruneTCLIServiceIf& DruneSessionManager::ChooseSessionOpeningCxn(
     DruneTCLIServiceIf& in_cxn, bool in_isStatementCxn, Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>& out_own)
 {
-    if (!m_pool.IsSessionTiedToCxn())
+    if (!m_pool.IsSessionTiedToCxn() || !in_isStatementCxn)
     {
         return in_cxn;
     }
-    // The connection of a session the server lost is still open when the
-    // server only forgot the session (its idle time-out).
-    out_own = m_pool.GetIdleSessionCxn();
-    if (!out_own.IsNull() && !out_own->GetCxn()->IsOutOfStep())
-    {
-        return *out_own->GetCxn();
-    }
-    out_own.Attach(nullptr);
-    if (!in_isStatementCxn)
-    {
-        return in_cxn;
-    }
+    // The last idle connection first: the one of the session before, when
+    // the server only forgot that session (its idle time-out), went back to
+    // the idle list as that session closed.
     ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSession",
                      "Open the session over a connection of its own.");
     out_own = m_pool.GetHS2Cxn();

@@ -153,6 +153,8 @@ public:
 
 private:
     Support::AutoPtr<HS2CxnWrapper> GetIdleHS2CxnInternal();
+    // Under the lock: an idle connection lent, with the settings' time-outs.
+    Support::AutoPtr<HS2CxnWrapper> WrapIdle(DruneTCLIServiceIf* in_cxn);
     Support::AutoPtr<HS2CxnWrapper> CreateHS2Cxn(bool in_forceDiscovery);
     Support::AutoPtr<HS1CxnWrapper> CreateHS1Cxn();
     void RecordHost();

@@ -52,8 +52,9 @@ public:
     // the connection that opened it, a session opens over in_cxn only when
     // no statement holds it (in_isStatementCxn false): a statement's calls
     // may be cut short, and giving up their connection would close the
-    // session. Otherwise it opens over the connection of the session before,
-    // still open, or a new one, which the pool then keeps for the session.
+    // session. Otherwise it opens over an idle connection (the one of the
+    // session before when it is still open) or a new one, which the pool then
+    // keeps for the session.
     apache::hive::service::cli::thrift::TSessionHandle& GetSession(DruneTCLIServiceIf& in_cxn,
                                                                     bool in_isStatementCxn = false);
 
