@@ -87,6 +87,9 @@ public:
     uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
 
+    // Whether the reply to the call written last is still to be read.
+    bool IsReplyAwaited() const { return m_isReplyAwaited; }
+
 private:
     // The 4 bytes in_offset bytes ahead as a big-endian i32, left unread.
     int32_t PeekI32(uint32_t in_offset);

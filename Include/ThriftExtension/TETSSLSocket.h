@@ -67,6 +67,7 @@ public:
     void write(const uint8_t* in_buffer, uint32_t in_length) override;
     void flush() override;
     void CompleteHandshake() override { checkHandshake(); }
+    bool HasBytesWaiting() override;
 
     virtual void access(std::shared_ptr<AccessManager> in_manager) { m_accessManager = in_manager; }
     // The peer check after a handshake: alternative names, then common names
@@ -93,6 +94,8 @@ private:
     void ThrowClientHandshakeCause(const std::string& in_message, const std::set<int>& in_reasons, int in_errno,
                                    Tavro::DriverSupport::DSSSLSettings& in_verified);
     uint32_t ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, Tavro::Support::ILogger* in_logger);
+    // Shortens the socket's time-outs to a second for the closing exchange.
+    void BoundCloseWaits();
 
     bool m_isServer;
     SSL* m_ssl;

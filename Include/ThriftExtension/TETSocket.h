@@ -40,8 +40,24 @@ public:
     // Thrift's close, told first to the thread's socket watch, if any.
     void close() override;
 
-    // Thrift's read, remembering the first bytes the server sent.
+    // Thrift's read, remembering the first bytes the server sent. Under a
+    // socket watch with a wake-up descriptor, the wait for the first byte of
+    // a reply also ends when the descriptor wakes, with INTERRUPTED and
+    // nothing read; once the reply has begun it is read to its end.
     uint32_t read(uint8_t* out_buffer, uint32_t in_length) override;
+
+    // Thrift's write; the bytes read after it are the reply's.
+    void write(const uint8_t* in_buffer, uint32_t in_length) override;
+
+    // Whether the last request went out whole and not one byte of its reply
+    // has been read: a call ended here leaves the stream at the start of
+    // its late reply, which can still be read whole.
+    bool IsAtReplyStart() const { return m_isRequestWhole && 0 == m_replyBytes; }
+
+    // Whether bytes (or the peer's close or reset) wait to be read now,
+    // without waiting: on an idle connection, a sign that the peer or the
+    // network ended it; on one awaiting a late reply, that it has come.
+    virtual bool HasBytesWaiting();
 
     void flush() override {}
 
@@ -60,7 +76,26 @@ public:
     static constexpr size_t FIRST_REPLY_SIZE = 8;
 
 protected:
+    // Before a read of the reply: waits until the socket is readable within
+    // the receive time-out, or the thread's wake-up descriptor wakes before
+    // the reply's first byte (TTransportException INTERRUPTED). Nothing
+    // when the thread has no wake-up descriptor.
+    void WaitReadable();
+    // Whether the calling thread's waits may be ended by a wake-up.
+    static bool HasWakeUp();
+    void NoteRequestBegun() { m_isRequestWhole = false; }
+    void NoteRequestWhole()
+    {
+        m_isRequestWhole = true;
+        m_replyBytes = 0;
+    }
+    void NoteReplyBytes(uint32_t in_count) { m_replyBytes += in_count; }
+
     Tavro::ThriftExtension::TESettings& m_settings;
+
+private:
+    bool m_isRequestWhole = true;
+    uint64_t m_replyBytes = 0;
 };
 
 } // namespace transport

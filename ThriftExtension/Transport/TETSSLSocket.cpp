@@ -16,6 +16,7 @@
 #include <openssl/x509v3.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -29,6 +30,38 @@ using Tavro::ThriftExtension::TETSSLException;
 using Tavro::ThriftExtension::TEUtils;
 
 namespace {
+
+// Switches a socket to non-blocking for one read when asked, and back.
+class NonBlockingRead
+{
+public:
+    NonBlockingRead(int in_socket, bool in_isAsked) : m_socket(in_isAsked ? in_socket : -1)
+    {
+        if (m_socket >= 0)
+        {
+            m_flags = ::fcntl(m_socket, F_GETFL);
+            if (m_flags < 0 || 0 != (m_flags & O_NONBLOCK) || ::fcntl(m_socket, F_SETFL, m_flags | O_NONBLOCK) < 0)
+            {
+                m_socket = -1;
+            }
+        }
+    }
+    ~NonBlockingRead()
+    {
+        if (m_socket >= 0)
+        {
+            const int error = errno;
+            ::fcntl(m_socket, F_SETFL, m_flags);
+            errno = error;
+        }
+    }
+    NonBlockingRead(const NonBlockingRead&) = delete;
+    NonBlockingRead& operator=(const NonBlockingRead&) = delete;
+
+private:
+    int m_socket;
+    int m_flags = 0;
+};
 
 const char* const CLASS_NAME = "TETSSLSocket";
 
@@ -289,6 +322,9 @@ void TETSSLSocket::close()
 {
     if (nullptr != m_ssl)
     {
+        // The closing message of a peer that froze or a network that drops
+        // packets may never come: the shutdown waits at most a second.
+        BoundCloseWaits();
         int result = SSL_shutdown(m_ssl);
         if ((0 == result) && m_sslSettings.m_isBidirectionalSslShutdown)
         {
@@ -324,15 +360,35 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
     const int length = static_cast<int>(std::min<uint32_t>(in_length, static_cast<uint32_t>(INT32_MAX)));
     for (int attempt = 1;; ++attempt)
     {
+        // Bytes OpenSSL already decrypted are read at once; only a wait on
+        // the socket can be ended by a cancel.
+        if (0 == SSL_pending(m_ssl))
+        {
+            WaitReadable();
+        }
         ERR_clear_error();
         errno = 0;
-        const int result = SSL_read(m_ssl, out_buffer, length);
+        int result = 0;
+        {
+            // A cancel's waits never block inside OpenSSL: records that carry
+            // no data (a session ticket) leave it wanting more, and the wait
+            // for that goes back to the poll the cancel wakes.
+            NonBlockingRead nonBlocking(socket_, HasWakeUp());
+            result = SSL_read(m_ssl, out_buffer, length);
+        }
         const int error = errno;
         if (result > 0)
         {
+            NoteReplyBytes(static_cast<uint32_t>(result));
             return static_cast<uint32_t>(result);
         }
         const int sslError = SSL_get_error(m_ssl, result);
+        if (HasWakeUp() && (SSL_ERROR_WANT_READ == sslError || SSL_ERROR_WANT_WRITE == sslError) &&
+            (EAGAIN == error || EWOULDBLOCK == error))
+        {
+            --attempt;
+            continue;
+        }
         // The peer closed: Thrift's readAll turns 0 into the end of data.
         if (0 == result)
         {
@@ -356,6 +412,7 @@ uint32_t TETSSLSocket::ReadWithRetries(uint8_t* out_buffer, uint32_t in_length, 
 void TETSSLSocket::write(const uint8_t* in_buffer, uint32_t in_length)
 {
     checkHandshake();
+    NoteRequestBegun();
     uint32_t written = 0;
     while (written < in_length)
     {
@@ -370,6 +427,29 @@ void TETSSLSocket::write(const uint8_t* in_buffer, uint32_t in_length)
             TEThrowSSLError("SSL_write", error);
         }
         written += static_cast<uint32_t>(result);
+    }
+    NoteRequestWhole();
+}
+
+bool TETSSLSocket::HasBytesWaiting()
+{
+    return (nullptr != m_ssl && SSL_pending(m_ssl) > 0) || TETSocket::HasBytesWaiting();
+}
+
+void TETSSLSocket::BoundCloseWaits()
+{
+    constexpr int CLOSE_WAIT_MS = 1000;
+    if (THRIFT_INVALID_SOCKET == socket_)
+    {
+        return;
+    }
+    if (recvTimeout_ <= 0 || recvTimeout_ > CLOSE_WAIT_MS)
+    {
+        setRecvTimeout(CLOSE_WAIT_MS);
+    }
+    if (sendTimeout_ <= 0 || sendTimeout_ > CLOSE_WAIT_MS)
+    {
+        setSendTimeout(CLOSE_WAIT_MS);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace apache {
@@ -103,9 +104,75 @@ void TETSocket::close()
     TSocket::close();
 }
 
+void TETSocket::write(const uint8_t* in_buffer, uint32_t in_length)
+{
+    NoteRequestBegun();
+    TSocket::write(in_buffer, in_length);
+    NoteRequestWhole();
+}
+
+namespace {
+
+int WakeUpOfThisThread()
+{
+    const Tavro::ThriftExtension::TESocketWatch* const watch = Tavro::ThriftExtension::TESocketWatch::OfThisThread();
+    return nullptr == watch ? -1 : watch->WakeUpDescriptor();
+}
+
+} // namespace
+
+bool TETSocket::HasWakeUp()
+{
+    return WakeUpOfThisThread() >= 0;
+}
+
+void TETSocket::WaitReadable()
+{
+    const int wakeUp = WakeUpOfThisThread();
+    if (wakeUp < 0 || THRIFT_INVALID_SOCKET == socket_)
+    {
+        return;
+    }
+    // Once the reply has begun, ending the wait would leave it half read:
+    // the rest comes at the server's pace, within the receive time-out.
+    const nfds_t count = IsAtReplyStart() ? 2 : 1;
+    pollfd waits[2] = {{socket_, POLLIN, 0}, {wakeUp, POLLIN, 0}};
+    const int timeout = recvTimeout_ > 0 ? recvTimeout_ : -1;
+    for (;;)
+    {
+        const int ready = ::poll(waits, count, timeout);
+        if (ready < 0 && EINTR == errno)
+        {
+            continue;
+        }
+        if (0 == ready)
+        {
+            throw TTransportException(TTransportException::TIMED_OUT, "EAGAIN (timed out)");
+        }
+        if (ready < 0 || 0 != waits[0].revents)
+        {
+            // A failed poll is left for the read to report.
+            return;
+        }
+        throw TTransportException(TTransportException::INTERRUPTED, "The wait for the reply was ended by a cancel");
+    }
+}
+
+bool TETSocket::HasBytesWaiting()
+{
+    if (THRIFT_INVALID_SOCKET == socket_)
+    {
+        return false;
+    }
+    pollfd wait = {socket_, POLLIN | POLLRDHUP, 0};
+    return ::poll(&wait, 1, 0) > 0 && 0 != wait.revents;
+}
+
 uint32_t TETSocket::read(uint8_t* out_buffer, uint32_t in_length)
 {
+    WaitReadable();
     const uint32_t count = TSocket::read(out_buffer, in_length);
+    NoteReplyBytes(count);
     if (t_firstReply.size() < FIRST_REPLY_SIZE)
     {
         const size_t kept = std::min<size_t>(count, FIRST_REPLY_SIZE - t_firstReply.size());

@@ -53,9 +53,54 @@ namespace {
 
 const char CLASS_NAME[] = "FOConnection";
 
-// The close of the session at disconnect, once the server left a reply
-// unsent for a call's whole time-out.
-constexpr std::chrono::seconds UNANSWERING_SERVER_CLOSE_BOUND(1);
+// The whole close of the session at disconnect, over every connection it
+// tries: a server or network that stopped answering is not waited for the
+// socket time-out.
+constexpr std::chrono::seconds SESSION_CLOSE_BOUND(5);
+// What of it the session's own connection may take to bring a late reply,
+// and each connection to answer the close: a flow the network dropped
+// silently leaves time for another connection.
+constexpr std::chrono::milliseconds SESSION_CXN_LATE_REPLY_BOUND(1000);
+constexpr std::chrono::milliseconds CLOSE_ATTEMPT_BOUND(1500);
+
+// False when in_cxn is null, the deadline has passed, or the call failed on
+// the way; true once the server answered.
+bool CloseSessionOver(AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> in_cxn, DruneSessionManager& io_sessions,
+                      DruneSettings& io_settings, std::chrono::steady_clock::time_point in_deadline)
+{
+    if (in_cxn.IsNull() || nullptr == in_cxn->GetCxn() || DruneSocketDeadline::Clock::now() >= in_deadline)
+    {
+        return false;
+    }
+    const auto attemptDeadline = std::min(in_deadline, DruneSocketDeadline::Clock::now() + CLOSE_ATTEMPT_BOUND);
+    DruneSocketDeadline bounded(in_cxn->GetCxn()->GetTSocketPtrRef(), io_settings, attemptDeadline);
+    return io_sessions.TryCloseSession(*in_cxn->GetCxn());
+}
+
+// A new connection, opened within the deadline; null when none could be.
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> OpenCxnWithin(DruneHiveCxnPool& io_pool, DruneSettings& io_settings,
+                                                       Support::ILogger& io_log,
+                                                       std::chrono::steady_clock::time_point in_deadline)
+{
+    if (DruneSocketDeadline::Clock::now() >= in_deadline)
+    {
+        return AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>();
+    }
+    try
+    {
+        apache::thrift::transport::TSocket* noSocket = nullptr;
+        DruneSocketDeadline opening(noSocket, io_settings, in_deadline);
+        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> cxn = io_pool.GetHS2Cxn();
+        cxn->GetCxn()->Open();
+        return cxn;
+    }
+    catch (const std::exception& e)
+    {
+        io_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
+                          "A new connection to close the session on could not be opened: %s", e.what());
+    }
+    return AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>();
+}
 
 // Numbers the connection logs of the process, whichever connection asks first.
 Support::CriticalSection s_logCounterLock;
@@ -467,66 +512,31 @@ void DruneConnection::CloseServerSession()
     {
         return;
     }
-    // Over the connection that opened it, or one that answered since; the
-    // server otherwise keeps the session until it times out. Errors are
-    // logged by the session manager.
+    // A session left open holds a server thread and its state for days (the
+    // servers' idle-session time-out), so the close is tried over the
+    // session's own connection, then any other the server takes: it closes
+    // a session over any of them.
     DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
-    if (sessions->IsServerUnanswering() && pool->IsSessionTiedToCxn())
-    {
-        // A server that left a reply unsent for a call's whole time-out is
-        // not waited for: it closes the session with the connection that
-        // opened it, which closes now without waiting for its peer.
-        m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
-                          "The server left a reply unsent; the session goes with its connection.");
-        sessions->AbandonSession();
-        pool->DiscardIdleConnections();
-        return;
-    }
-    DruneTCLIServiceIf* opening = pool->GetCurrentSessionCxn();
-    Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle;
-    if (nullptr == opening)
-    {
-        idle = pool->GetIdleHS2Cxn();
-        opening = idle.IsNull() ? nullptr : idle->GetCxn();
-    }
-    // After connect the socket may wait without end: the socket time-out of
-    // the connect bounds the close, a new connection's opening included.
-    // A server that left a reply unsent for a call's whole time-out gets a
-    // second to close the session.
-    const auto closeBound = sessions->IsServerUnanswering()
-                                ? std::min<std::chrono::seconds>(std::chrono::seconds(m_settings.m_sessionCloseTimeout),
-                                                                 UNANSWERING_SERVER_CLOSE_BOUND)
-                                : std::chrono::seconds(m_settings.m_sessionCloseTimeout);
-    // Connections dropped because the server stopped answering get no new
-    // one; a close cut short left an operation to the session, which then
-    // gets one, within the same bound.
-    if (nullptr == opening && !sessions->IsOperationLeftOpen())
+    const std::chrono::seconds bound =
+        (m_settings.m_sessionCloseTimeout > 0 && std::chrono::seconds(m_settings.m_sessionCloseTimeout) < SESSION_CLOSE_BOUND)
+            ? std::chrono::seconds(m_settings.m_sessionCloseTimeout)
+            : SESSION_CLOSE_BOUND;
+    const auto deadline = DruneSocketDeadline::Clock::now() + bound;
+    const std::string session = sessions->OpenSessionText();
+    const bool isClosed =
+        CloseSessionOver(pool->GetIdleSessionCxn(SESSION_CXN_LATE_REPLY_BOUND), *sessions, m_settings, deadline) ||
+        CloseSessionOver(pool->GetIdleHS2Cxn(), *sessions, m_settings, deadline) ||
+        CloseSessionOver(OpenCxnWithin(*pool, m_settings, *m_log, deadline), *sessions, m_settings, deadline);
+    if (!isClosed)
     {
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
-                          "No connection to the server is left to close the session on; the session is given up.");
+                          "No connection to the server could close session %s within %d s; the session is given up.",
+                          session.c_str(), static_cast<int>(bound.count()));
         sessions->AbandonSession();
-        return;
     }
-    if (nullptr == opening)
-    {
-        try
-        {
-            apache::thrift::transport::TSocket* noSocket = nullptr;
-            DruneSocketDeadline opened(noSocket, m_settings, DruneSocketDeadline::Clock::now() + closeBound);
-            idle = pool->GetHS2Cxn();
-            opening = idle->GetCxn();
-        }
-        catch (...)
-        {
-            m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect",
-                              "No connection to the server is left to close the session on; the session is given up.");
-            sessions->AbandonSession();
-            return;
-        }
-    }
-    DruneSocketDeadline deadline(opening->GetTSocketPtrRef(), m_settings,
-                                 DruneSocketDeadline::Clock::now() + closeBound);
-    sessions->CloseSession(*opening);
+    // What is left may face a server that stopped answering: nothing waits
+    // for it as it closes.
+    pool->DiscardIdleConnections();
 }
 
 AttributeData* DruneConnection::GetCustomProperty(int32_t in_key)

@@ -76,10 +76,14 @@ DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
         nullptr != m_directResults && m_directResults->__isset.closeOperation;
     const bool holdsConnection = nullptr != m_backendCxn && !m_backendCxn->IsNull();
     const bool isClosing = !closedByServer && m_hasExecuted && holdsConnection;
-    if (isClosing && nullptr != m_closer)
+    if (nullptr != m_closer)
     {
         m_operationHandle.SetCloseOnDestruction(false);
-        m_closer->CloseWithinBounds(m_operationHandle.Get(), m_isQueryTimeoutEnabled ? m_queryTimeout : 0);
+        if (isClosing)
+        {
+            m_closer->CloseWithinBounds(m_operationHandle.Get(), m_isQueryTimeoutEnabled ? m_queryTimeout : 0);
+        }
+        m_closer->ExecutionEnded();
         return;
     }
     m_operationHandle.SetCloseOnDestruction(isClosing);

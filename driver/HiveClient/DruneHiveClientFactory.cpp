@@ -120,7 +120,7 @@ void DruneHiveClientFactory::ResetBackendConnections()
     {
         // The wrapper gives the connection back when it dies, also when
         // closing the session throws.
-        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle = pool.GetIdleSessionCxn();
+        AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> idle = pool.GetIdleSessionCxn(std::chrono::milliseconds(1000));
         if (idle.IsNull())
         {
             idle = pool.GetIdleHS2Cxn();

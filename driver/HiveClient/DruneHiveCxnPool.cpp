@@ -27,6 +27,10 @@ namespace {
 
 const char CLASS_NAME[] = "FOHiveCxnPool";
 
+// How long a late reply that has begun to arrive may take to be read whole
+// while the pool lends a connection.
+constexpr std::chrono::milliseconds ARRIVED_REPLY_BOUND(2000);
+
 } // namespace
 
 DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger& in_log,
@@ -46,7 +50,6 @@ DruneHiveCxnPool::DruneHiveCxnPool(DruneSettings& in_settings, Support::ILogger&
       m_cxnFactory(std::move(in_cxnFactory)),
       m_currentDatabaseManager(in_currentDatabaseManager),
       m_sessionOpeningCxn(nullptr),
-      m_isSessionCxnIdle(false),
       m_hosts(1, in_settings.m_host)
 {
 }
@@ -110,14 +113,96 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2Cxn()
 
 AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleHS2CxnInternal()
 {
-    if (m_idleHS2Cxns.empty())
+    TakeArrivedLateReplies();
+    while (!m_idleHS2Cxns.empty())
     {
-        return AutoPtr<HS2CxnWrapper>();
+        // The session's connection first: an application that runs a
+        // statement at a time then holds one server connection, and keeps
+        // the one the session lives on busy.
+        auto chosen = std::find(m_idleHS2Cxns.begin(), m_idleHS2Cxns.end(), m_sessionOpeningCxn);
+        if (m_idleHS2Cxns.end() == chosen)
+        {
+            chosen = m_idleHS2Cxns.end() - 1;
+        }
+        DruneTCLIServiceIf* const cxn = *chosen;
+        m_idleHS2Cxns.erase(chosen);
+        if (IsEndedWhileIdle(*cxn))
+        {
+            m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal",
+                             "An idle connection was closed or reset by the server or the network%s; it is replaced.",
+                             cxn == m_sessionOpeningCxn ? " (the one that opened the session)" : "");
+            ShortenWaits(*cxn);
+            DestroyHS2Cxn(cxn);
+            continue;
+        }
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal",
+                         "Get HS2 connection from pool.");
+        return WrapIdle(cxn);
     }
-    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetIdleHS2CxnInternal", "Get HS2 connection from pool.");
-    DruneTCLIServiceIf* cxn = m_idleHS2Cxns.back();
-    m_idleHS2Cxns.pop_back();
-    return WrapIdle(cxn);
+    return AutoPtr<HS2CxnWrapper>();
+}
+
+bool DruneHiveCxnPool::IsEndedWhileIdle(DruneTCLIServiceIf& in_cxn)
+{
+    return in_cxn.HasBytesWaiting();
+}
+
+void DruneHiveCxnPool::TakeArrivedLateReplies()
+{
+    for (size_t index = 0; index < m_awaitingHS2Cxns.size();)
+    {
+        DruneTCLIServiceIf* const cxn = m_awaitingHS2Cxns[index];
+        if (!IsEndedWhileIdle(*cxn))
+        {
+            ++index;
+            continue;
+        }
+        m_awaitingHS2Cxns.erase(m_awaitingHS2Cxns.begin() + static_cast<std::ptrdiff_t>(index));
+        cxn->DrainLateReply(ARRIVED_REPLY_BOUND);
+        Place(cxn);
+    }
+}
+
+void DruneHiveCxnPool::Place(DruneTCLIServiceIf* in_cxn)
+{
+    if (in_cxn->IsOutOfStep())
+    {
+        GiveUpLocked(in_cxn);
+        return;
+    }
+    if (in_cxn->IsLateReplyDue())
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Place",
+                         "Keep an HS2 connection apart until its late reply has come.");
+        m_awaitingHS2Cxns.push_back(in_cxn);
+        return;
+    }
+    if (m_idleHS2Cxns.size() < m_settings.m_maxNumIdleCxns || in_cxn == m_sessionOpeningCxn)
+    {
+        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Place", "Add HS2 connection back to pool.");
+        m_idleHS2Cxns.push_back(in_cxn);
+        return;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "Place", "Close HS2 connection.");
+    DestroyHS2Cxn(in_cxn);
+}
+
+void DruneHiveCxnPool::GiveUpLocked(DruneTCLIServiceIf* in_cxn)
+{
+    // Out of step, and perhaps facing a server that does not answer: its
+    // close must not wait for its peer.
+    ShortenWaits(*in_cxn);
+    if (in_cxn == m_sessionOpeningCxn && IsSessionTiedToCxn())
+    {
+        // The server would close the session with it: it stays open, unused,
+        // until the pool ends, and the session's calls go over others.
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GiveUp",
+                         "A reply on the connection that opened the session broke off; the connection is kept open "
+                         "for the session and serves no other call.");
+        return;
+    }
+    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GiveUp", "Give up an HS2 connection out of step.");
+    DestroyHS2Cxn(in_cxn);
 }
 
 AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::WrapIdle(DruneTCLIServiceIf* in_cxn)
@@ -204,26 +289,18 @@ void DruneHiveCxnPool::Discard(AutoPtr<HS2CxnWrapper> in_old)
     {
         return;
     }
-    GiveUp(in_old->Detach());
+    CriticalSectionLock lock(m_lock);
+    DruneTCLIServiceIf* const cxn = in_old->Detach();
+    ShortenWaits(*cxn);
+    DestroyHS2Cxn(cxn);
 }
 
-void DruneHiveCxnPool::GiveUp(DruneTCLIServiceIf* in_cxn)
+void DruneHiveCxnPool::GiveBack(AutoPtr<HS2CxnWrapper> in_old)
 {
-    AutoPtr<DruneTCLIServiceIf> old(in_cxn);
+    if (!in_old.IsNull())
     {
-        CriticalSectionLock lock(m_lock);
-        m_hs2Cxns.erase(old.Get());
-        if (old.Get() == m_sessionOpeningCxn)
-        {
-            m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GiveUp",
-                             "The connection that opened the session is given up.");
-        }
-        ForgetIfSessionCxn(old.Get());
+        ReleaseBackendCxn(in_old->Detach());
     }
-    // Out of step, and perhaps facing a server that does not answer: its
-    // close must not hold the pool while it closes.
-    ShortenWaits(*old);
-    old.Attach(nullptr);
 }
 
 void DruneHiveCxnPool::ShortenWaits(DruneTCLIServiceIf& io_cxn)
@@ -253,31 +330,8 @@ void DruneHiveCxnPool::ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn)
     {
         return;
     }
-    if (in_cxn->IsOutOfStep())
-    {
-        // A call on it was cut short, its reply perhaps still to come: it
-        // never serves another call, whoever gave it back.
-        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn",
-                         "Give up an HS2 connection out of step.");
-        GiveUp(in_cxn);
-        return;
-    }
     CriticalSectionLock lock(m_lock);
-    if (in_cxn == m_sessionOpeningCxn && IsSessionTiedToCxn())
-    {
-        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn",
-                         "Keep the session's HS2 connection for the session's calls.");
-        m_isSessionCxnIdle = true;
-        return;
-    }
-    if (m_idleHS2Cxns.size() < m_settings.m_maxNumIdleCxns || in_cxn == m_sessionOpeningCxn)
-    {
-        ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Add HS2 connection back to pool.");
-        m_idleHS2Cxns.push_back(in_cxn);
-        return;
-    }
-    ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReleaseBackendCxn", "Close HS2 connection.");
-    DestroyHS2Cxn(in_cxn);
+    Place(in_cxn);
 }
 
 void DruneHiveCxnPool::ReleaseBackendCxn(ThriftHiveIf* in_cxn)
@@ -310,10 +364,13 @@ void DruneHiveCxnPool::CloseIdleConnections()
         DestroyHS2Cxn(cxn);
     }
     m_idleHS2Cxns.clear();
-    if (m_isSessionCxnIdle)
+    for (DruneTCLIServiceIf* cxn : m_awaitingHS2Cxns)
     {
-        DestroyHS2Cxn(m_sessionOpeningCxn);
+        // Its late reply may never come: nothing waits for it.
+        ShortenWaits(*cxn);
+        DestroyHS2Cxn(cxn);
     }
+    m_awaitingHS2Cxns.clear();
 }
 
 void DruneHiveCxnPool::DiscardIdleConnections()
@@ -324,10 +381,6 @@ void DruneHiveCxnPool::DiscardIdleConnections()
         {
             ShortenWaits(*cxn);
         }
-        if (m_isSessionCxnIdle)
-        {
-            ShortenWaits(*m_sessionOpeningCxn);
-        }
     }
     CloseIdleConnections();
 }
@@ -335,40 +388,7 @@ void DruneHiveCxnPool::DiscardIdleConnections()
 void DruneHiveCxnPool::SetSessionOpeningCxn(DruneTCLIServiceIf& in_cxn)
 {
     CriticalSectionLock lock(m_lock);
-    if (&in_cxn == m_sessionOpeningCxn)
-    {
-        return;
-    }
-    ReleaseSessionCxnToIdleList();
     m_sessionOpeningCxn = &in_cxn;
-    // Taken from the idle list by the session's own call: from now on it is
-    // kept apart, whoever holds it.
-    const auto idle = std::find(m_idleHS2Cxns.begin(), m_idleHS2Cxns.end(), &in_cxn);
-    if (m_idleHS2Cxns.end() != idle && IsSessionTiedToCxn())
-    {
-        m_idleHS2Cxns.erase(idle);
-        m_isSessionCxnIdle = true;
-    }
-}
-
-void DruneHiveCxnPool::ReleaseSessionCxnToIdleList()
-{
-    DruneTCLIServiceIf* const cxn = m_isSessionCxnIdle ? m_sessionOpeningCxn : nullptr;
-    m_isSessionCxnIdle = false;
-    if (nullptr == cxn)
-    {
-        return;
-    }
-    if (cxn->IsOutOfStep())
-    {
-        // The close of its session failed on it (the server went away): it
-        // serves no one again, and goes with the pool, since the caller that
-        // closed the session over it may still hold it.
-        ShortenWaits(*cxn);
-        return;
-    }
-    // No session is tied to it any more: an ordinary idle connection.
-    m_idleHS2Cxns.push_back(cxn);
 }
 
 void DruneHiveCxnPool::ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn)
@@ -376,7 +396,6 @@ void DruneHiveCxnPool::ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn)
     if (in_cxn == m_sessionOpeningCxn)
     {
         m_sessionOpeningCxn = nullptr;
-        m_isSessionCxnIdle = false;
     }
 }
 
@@ -385,15 +404,34 @@ bool DruneHiveCxnPool::IsSessionTiedToCxn() const
     return ThriftExtension::TE_TRANSPORT_HTTP != m_settings.m_transportMode;
 }
 
-AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleSessionCxn()
+AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::GetIdleSessionCxn(std::chrono::milliseconds in_bound)
 {
     CriticalSectionLock lock(m_lock);
-    if (!m_isSessionCxnIdle || nullptr == m_sessionOpeningCxn)
+    DruneTCLIServiceIf* const cxn = m_sessionOpeningCxn;
+    if (nullptr == cxn)
     {
         return AutoPtr<HS2CxnWrapper>();
     }
-    m_isSessionCxnIdle = false;
-    return WrapIdle(m_sessionOpeningCxn);
+    const auto awaiting = std::find(m_awaitingHS2Cxns.begin(), m_awaitingHS2Cxns.end(), cxn);
+    if (m_awaitingHS2Cxns.end() != awaiting)
+    {
+        m_awaitingHS2Cxns.erase(awaiting);
+        cxn->DrainLateReply(in_bound);
+        Place(cxn);
+    }
+    const auto idle = std::find(m_idleHS2Cxns.begin(), m_idleHS2Cxns.end(), cxn);
+    if (m_idleHS2Cxns.end() == idle)
+    {
+        return AutoPtr<HS2CxnWrapper>();
+    }
+    m_idleHS2Cxns.erase(idle);
+    if (IsEndedWhileIdle(*cxn))
+    {
+        ShortenWaits(*cxn);
+        DestroyHS2Cxn(cxn);
+        return AutoPtr<HS2CxnWrapper>();
+    }
+    return WrapIdle(cxn);
 }
 
 DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()
@@ -405,7 +443,6 @@ DruneTCLIServiceIf* DruneHiveCxnPool::GetCurrentSessionCxn()
 void DruneHiveCxnPool::ClearCurrentSessionCxn()
 {
     CriticalSectionLock lock(m_lock);
-    ReleaseSessionCxnToIdleList();
     m_sessionOpeningCxn = nullptr;
 }
 
@@ -446,6 +483,11 @@ size_t DruneHiveCxnPool::GetHS2CxnCount()
 size_t DruneHiveCxnPool::GetHS1CxnCount()
 {
     return LockedSize(m_hs1Cxns);
+}
+
+size_t DruneHiveCxnPool::GetAwaitingHS2CxnCount()
+{
+    return LockedSize(m_awaitingHS2Cxns);
 }
 
 } // namespace Drune

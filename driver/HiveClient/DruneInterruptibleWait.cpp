@@ -1,9 +1,27 @@
 #include "driver/HiveClient/DruneInterruptibleWait.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace Tavro {
 namespace Drune {
+
+DruneInterruptibleWait::DruneInterruptibleWait() : m_wakeUp(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    // Without a descriptor (none left to the process) a cancel still marks
+    // the call and shuts down the sockets it opened; its reply is awaited.
+}
+
+DruneInterruptibleWait::~DruneInterruptibleWait()
+{
+    if (m_wakeUp >= 0)
+    {
+        ::close(m_wakeUp);
+    }
+}
 
 void DruneInterruptibleWait::Begin(bool in_canShutDown)
 {
@@ -12,15 +30,18 @@ void DruneInterruptibleWait::Begin(bool in_canShutDown)
     m_canShutDown = in_canShutDown;
     m_socket = -1;
     m_outcome = Outcome();
+    ClearWakeUp();
 }
 
 DruneInterruptibleWait::Outcome DruneInterruptibleWait::End()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_isRunning = false;
+    m_canShutDown = false;
     m_socket = -1;
     const Outcome outcome = m_outcome;
     m_outcome = Outcome();
+    ClearWakeUp();
     return outcome;
 }
 
@@ -38,7 +59,7 @@ void DruneInterruptibleWait::Interrupt()
         return;
     }
     m_outcome.isMarked = true;
-    ShutDownLocked();
+    EndWaitsLocked();
 }
 
 void DruneInterruptibleWait::Opened(int in_socket)
@@ -53,7 +74,7 @@ void DruneInterruptibleWait::Opened(int in_socket)
     // before the first byte.
     if (m_outcome.isMarked)
     {
-        ShutDownLocked();
+        EndWaitsLocked();
     }
 }
 
@@ -67,16 +88,42 @@ void DruneInterruptibleWait::Closing(int in_socket)
     }
 }
 
-void DruneInterruptibleWait::ShutDownLocked()
+int DruneInterruptibleWait::WakeUpDescriptor() const
 {
-    if (m_socket < 0)
+    return m_canShutDown.load() ? m_wakeUp : -1;
+}
+
+void DruneInterruptibleWait::EndWaitsLocked()
+{
+    if (!m_canShutDown.load())
     {
         return;
     }
-    // The blocked read or handshake returns at once; the socket stays open
-    // until its owner closes it.
-    ::shutdown(m_socket, SHUT_RDWR);
-    m_outcome.isShutDown = true;
+    m_outcome.isWaitEnded = true;
+    if (m_wakeUp >= 0)
+    {
+        const uint64_t one = 1;
+        // A full counter is already awake.
+        (void)!::write(m_wakeUp, &one, sizeof(one));
+    }
+    if (m_socket >= 0)
+    {
+        // A handshake of a socket the call opened returns at once; the
+        // socket stays open until its owner closes it.
+        ::shutdown(m_socket, SHUT_RDWR);
+    }
+}
+
+void DruneInterruptibleWait::ClearWakeUp()
+{
+    if (m_wakeUp < 0)
+    {
+        return;
+    }
+    uint64_t count = 0;
+    while (::read(m_wakeUp, &count, sizeof(count)) < 0 && EINTR == errno)
+    {
+    }
 }
 
 } // namespace Drune

@@ -23,6 +23,9 @@
 #include "Tools/trace.h"
 
 #include <thrift-generated/ThriftHive.h>
+#include <thrift/TApplicationException.h>
+#include <thrift/protocol/TProtocolException.h>
+#include <thrift/transport/TTransportException.h>
 
 #include <exception>
 
@@ -209,12 +212,6 @@ DruneSessionManager::~DruneSessionManager()
     }
     try
     {
-        // Over the session's own connection when it is still there.
-        if (DruneTCLIServiceIf* opening = m_pool.GetCurrentSessionCxn())
-        {
-            CleanUp(*opening);
-            return;
-        }
         Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> cxn = m_pool.GetHS2Cxn();
         CleanUp(*cxn->GetCxn());
     }
@@ -402,22 +399,108 @@ void DruneSessionManager::CleanUp(DruneTCLIServiceIf& in_cxn)
     {
         return;
     }
-    DruneTCLIServiceIf* opening = m_pool.GetCurrentSessionCxn();
-    try
-    {
-        DruneTCLIServiceUtils::CloseSession(m_openSessionResp->sessionHandle, nullptr == opening ? in_cxn : *opening);
-    }
-    catch (...)
+    if (!SendCloseSession(in_cxn))
     {
         m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CleanUp",
-                         "Error occurred while closing session; the session is given up.");
+                         "Error occurred while closing session %s; the session is given up.",
+                         OpenSessionTextLocked().c_str());
     }
-    if (nullptr != opening)
+    ForgetSession();
+}
+
+namespace {
+
+// A reply refused as another call's: the connection broke, not the call.
+bool IsReplyOfAnotherCall(const apache::thrift::TApplicationException& in_exception)
+{
+    using apache::thrift::TApplicationException;
+    const TApplicationException::TApplicationExceptionType type = in_exception.getType();
+    return TApplicationException::WRONG_METHOD_NAME == type || TApplicationException::BAD_SEQUENCE_ID == type ||
+           TApplicationException::INVALID_MESSAGE_TYPE == type;
+}
+
+} // namespace
+
+bool DruneSessionManager::SendCloseSession(DruneTCLIServiceIf& in_cxn)
+{
+    try
     {
-        m_pool.ClearCurrentSessionCxn();
+        DruneTCLIServiceUtils::CloseSession(m_openSessionResp->sessionHandle, in_cxn);
+        return true;
     }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession", "CloseSession of session %s failed: %s",
+                         OpenSessionTextLocked().c_str(), e.what());
+    }
+    catch (const apache::thrift::protocol::TProtocolException& e)
+    {
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession",
+                         "The reply to CloseSession of session %s was garbled: %s", OpenSessionTextLocked().c_str(),
+                         e.what());
+    }
+    catch (const apache::thrift::TApplicationException& e)
+    {
+        if (!IsReplyOfAnotherCall(e))
+        {
+            // The server answered with an exception: it had the call.
+            m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession",
+                             "The server answered CloseSession of session %s with an exception: %s",
+                             OpenSessionTextLocked().c_str(), e.what());
+            return true;
+        }
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession", "CloseSession of session %s failed: %s",
+                         OpenSessionTextLocked().c_str(), e.what());
+    }
+    catch (const std::exception& e)
+    {
+        // The server answered, with a failure: the session is closed or
+        // unknown to it.
+        m_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseSession",
+                         "The server answered CloseSession of session %s with a failure: %s",
+                         OpenSessionTextLocked().c_str(), e.what());
+        return true;
+    }
+    return false;
+}
+
+void DruneSessionManager::ForgetSession()
+{
+    m_pool.ClearCurrentSessionCxn();
     m_openSessionResp.Attach(nullptr);
     m_isReinitializeRequested = false;
+}
+
+bool DruneSessionManager::TryCloseSession(DruneTCLIServiceIf& in_cxn)
+{
+    ClientLog::Entrance(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "TryCloseSession");
+    CriticalSectionLock lock(m_criticalSection);
+    if (m_openSessionResp.IsNull())
+    {
+        return true;
+    }
+    if (!SendCloseSession(in_cxn))
+    {
+        return false;
+    }
+    ForgetSession();
+    return true;
+}
+
+std::string DruneSessionManager::OpenSessionText()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    return OpenSessionTextLocked();
+}
+
+std::string DruneSessionManager::OpenSessionTextLocked() const
+{
+    std::string text;
+    if (!m_openSessionResp.IsNull())
+    {
+        DruneUtils::EncodeToHex(m_openSessionResp->sessionHandle.sessionId.guid, text);
+    }
+    return text;
 }
 
 void DruneSessionManager::CloseSession(DruneTCLIServiceIf& in_cxn)
@@ -430,9 +513,7 @@ void DruneSessionManager::CloseSession(DruneTCLIServiceIf& in_cxn)
 void DruneSessionManager::AbandonSession()
 {
     CriticalSectionLock lock(m_criticalSection);
-    m_pool.ClearCurrentSessionCxn();
-    m_openSessionResp.Attach(nullptr);
-    m_isReinitializeRequested = false;
+    ForgetSession();
 }
 
 cli::TProtocolVersion::type DruneSessionManager::GetProtocolVersion()

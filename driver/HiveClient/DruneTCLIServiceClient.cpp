@@ -116,13 +116,15 @@ DruneTCLIServiceClient::~DruneTCLIServiceClient() = default;
 
 DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
 {
-    if (!m_backendCxn.IsNull() && nullptr != m_backendCxn->GetCxn() && m_backendCxn->GetCxn()->IsOutOfStep())
+    if (!m_backendCxn.IsNull() && nullptr != m_backendCxn->GetCxn() &&
+        (m_backendCxn->GetCxn()->IsOutOfStep() || m_backendCxn->GetCxn()->IsLateReplyDue()))
     {
-        // A call on it was cut short: the next call takes a clean one.
+        // A call on it was cut short: the next call takes another, while
+        // this one waits for its late reply (or goes, when out of step).
         ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetBackendCxn",
-                         "The connection is out of step: it is given up.");
+                         "The connection awaits a late reply or is out of step: it is given back.");
         Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        m_cxnPool->GiveBack(std::move(m_backendCxn));
     }
     if (m_backendCxn.IsNull())
     {
@@ -209,7 +211,7 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
     catch (...)
     {
         outcome = m_wait.End();
-        if (!outcome.isShutDown && !m_boundCancelFlag->load())
+        if (!outcome.isWaitEnded && !m_boundCancelFlag->load())
         {
             if (deadline && deadline->HasPassed())
             {
@@ -223,14 +225,15 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
             throw;
         }
     }
-    if (!outcome.isShutDown && !outcome.isMarked && !m_boundCancelFlag->load())
+    if (!outcome.isWaitEnded && !outcome.isMarked && !m_boundCancelFlag->load())
     {
         return;
     }
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
                      "A cancel came while the connection opened.");
-    if (outcome.isShutDown)
+    if (outcome.isWaitEnded)
     {
+        // Its handshake may have been cut off: the connection goes.
         Support::CriticalSectionLock lock(m_reconnectLock);
         m_cxnPool->Discard(std::move(m_backendCxn));
     }
@@ -399,7 +402,7 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
             }
             catch (...)
             {
-                m_cxnPool->Discard(std::move(own));
+                m_cxnPool->GiveBack(std::move(own));
                 throw;
             }
         }
@@ -439,11 +442,6 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
             }
             ThriftExtension::TESocketWatch::Scope watch(&m_wait);
             m_wait.Begin(true);
-            apache::thrift::transport::TSocket* const socket = cxn.GetTSocketPtrRef();
-            if (nullptr != socket && socket->getSocketFD() >= 0)
-            {
-                m_wait.Opened(socket->getSocketFD());
-            }
             try
             {
                 cli::TCloseOperationReq request;
@@ -459,18 +457,17 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
             }
             outcome = m_wait.End();
         }
-        if (!isCutShort && !outcome.isShutDown)
+        if (!isCutShort && !outcome.isWaitEnded)
         {
             return;
         }
-        // The reply may still come: the connection is out of step. The
-        // server closes the operation with the session.
+        // The reply may still come: the connection waits for it apart. The
+        // server closes the operation with the session if it never got it.
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CloseWithinBounds",
                           "The operation is left to be closed with the session (%s).",
-                          outcome.isShutDown ? "SQLCancel" : "its bound ended the wait");
-        m_sessionManager.NoteOperationLeftOpen();
+                          outcome.isWaitEnded ? "SQLCancel" : "its bound ended the wait");
         Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        m_cxnPool->GiveBack(std::move(m_backendCxn));
     }
     catch (const std::exception& e)
     {
@@ -481,6 +478,18 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
     {
         // Never out of a destructor.
     }
+}
+
+void DruneTCLIServiceClient::ExecutionEnded() noexcept
+{
+    if (m_wait.IsRunning())
+    {
+        // A call of the statement still runs (a new execution opened its
+        // connection): it keeps what it holds.
+        return;
+    }
+    Support::CriticalSectionLock lock(m_reconnectLock);
+    m_cxnPool->GiveBack(std::move(m_backendCxn));
 }
 
 void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_handle)
@@ -508,17 +517,17 @@ void DruneTCLIServiceClient::CancelOperation(const cli::TOperationHandle& in_han
     }
     catch (const std::exception& e)
     {
-        // A reply may still come on it: the connection is out of step.
+        // A reply may still come on it: the connection waits for it apart.
         m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CancelOperation", "The cancel did not finish: %s",
                           e.what());
         Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        m_cxnPool->GiveBack(std::move(m_backendCxn));
     }
     catch (...)
     {
         // The caller reports the cancel or the time-out by itself.
         Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        m_cxnPool->GiveBack(std::move(m_backendCxn));
     }
 }
 
@@ -630,7 +639,6 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                             "The query time-out of %u s ended the wait for the reply to %s: %s",
                             in_context->m_queryTimeout, in_callName, e.what());
             isExpired = true;
-            m_sessionManager.NoteServerUnanswering();
         }
         catch (...)
         {
@@ -642,7 +650,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     {
         {
             Support::CriticalSectionLock lock(m_reconnectLock);
-            m_cxnPool->Discard(std::move(m_backendCxn));
+            m_cxnPool->GiveBack(std::move(m_backendCxn));
         }
         CancelAndCloseAfterTimeout(*in_context);
         TAVROTHROW(Support::ErrorException(
@@ -675,13 +683,10 @@ void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionC
     DruneInterruptibleWait::Outcome outcome;
     try
     {
-        apache::thrift::transport::TSocket* const socket =
-            isInterruptible ? GetBackendCxn().GetTSocketPtrRef() : nullptr;
-        // The descriptor stands once TCP is connected, before a TLS
-        // handshake that waits for the first read.
-        if (nullptr != socket && socket->getSocketFD() >= 0)
+        if (isInterruptible)
         {
-            m_wait.Opened(socket->getSocketFD());
+            // A connection opened here has its handshakes under the watch.
+            GetBackendCxn();
         }
         // A cancel that came before the call was marked: nothing is sent.
         if (!IsCancelRequested(in_context))
@@ -693,29 +698,29 @@ void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionC
     catch (...)
     {
         outcome = m_wait.End();
-        if (!outcome.isShutDown && !IsCancelRequested(in_context))
+        if (!outcome.isWaitEnded && !IsCancelRequested(in_context))
         {
             throw;
         }
     }
-    if (!outcome.isShutDown && !outcome.isMarked && !IsCancelRequested(in_context))
+    if (!outcome.isWaitEnded && !outcome.isMarked && !IsCancelRequested(in_context))
     {
         return;
     }
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CallInterruptibly",
-                     outcome.isShutDown ? "A cancel ended the wait for the server's reply."
-                                        : "A cancel came while the call ran: the call reports it.");
+                     outcome.isWaitEnded ? "A cancel ended the wait for the server's reply."
+                                         : "A cancel came while the call ran: the call reports it.");
     if (nullptr == in_context)
     {
         return;
     }
-    if (outcome.isShutDown)
+    if (outcome.isWaitEnded)
     {
-        // Whatever the call read, the connection is done with: the operation
-        // is cancelled and closed on another.
+        // The connection waits apart for the late reply, if any: the
+        // operation is cancelled and closed on another.
         {
             Support::CriticalSectionLock lock(m_reconnectLock);
-            m_cxnPool->Discard(std::move(m_backendCxn));
+            m_cxnPool->GiveBack(std::move(m_backendCxn));
         }
         CancelAndCloseAfterTimeout(*in_context);
     }
@@ -828,15 +833,9 @@ void DruneTCLIServiceClient::CallOnOwnCxn(std::chrono::steady_clock::time_point 
     }
     catch (...)
     {
-        // A reply may still come on it: it goes.
-        m_cxnPool->Discard(std::move(own));
+        // A reply may still come on it: it waits apart.
+        m_cxnPool->GiveBack(std::move(own));
         throw;
-    }
-    if (DruneSocketDeadline::ThreadDeadline())
-    {
-        // A bound around this call stays on its socket, too short for the
-        // pool's next user.
-        m_cxnPool->Discard(std::move(own));
     }
 }
 
@@ -848,14 +847,13 @@ void DruneTCLIServiceClient::Reconnect(TTransportException& in_cause, bool in_fo
         // A new connection to a server that takes connections but does not
         // answer would wait as long again, and each retry once more: the
         // socket time-out the application gave bounds the call. The reply
-        // may still come, so the connection is out of step and goes.
+        // may still come: the connection waits for it apart.
         m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Reconnect",
                         "The server did not answer within the socket time-out of %d s; no reconnect: %s",
                         m_settings->m_socketTimeout, in_cause.what());
-        m_sessionManager.NoteServerUnanswering();
         {
             Support::CriticalSectionLock lock(m_reconnectLock);
-            m_cxnPool->Discard(std::move(m_backendCxn));
+            m_cxnPool->GiveBack(std::move(m_backendCxn));
         }
         ThrowSocketTimeout(*m_settings);
     }

@@ -1,5 +1,7 @@
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 
+#include "ThriftExtension/TETSocket.h"
+
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 
@@ -23,6 +25,12 @@ const char LOG_CLASS[] = "DruneTCLIServiceIf";
 }
 
 } // namespace
+
+bool DruneTCLIServiceIf::HasBytesWaiting()
+{
+    auto* const socket = dynamic_cast<apache::thrift::transport::TETSocket*>(GetTSocketPtrRef());
+    return nullptr != socket && socket->HasBytesWaiting();
+}
 
 DruneTCLIServiceIf::DruneTCLIServiceIf(Support::ILogger& in_log) : m_log(&in_log), m_socketRef(m_socket)
 {

@@ -141,6 +141,18 @@ bool DruneTCLIServiceTestClient::IsOutOfStep() const
     return nullptr != inner && inner->IsOutOfStep();
 }
 
+bool DruneTCLIServiceTestClient::IsLateReplyDue() const
+{
+    const DruneTCLIServiceIf* const inner = dynamic_cast<const DruneTCLIServiceIf*>(m_inner.Get());
+    return nullptr != inner && inner->IsLateReplyDue();
+}
+
+bool DruneTCLIServiceTestClient::DrainLateReply(std::chrono::milliseconds in_bound)
+{
+    DruneTCLIServiceIf* const inner = dynamic_cast<DruneTCLIServiceIf*>(m_inner.Get());
+    return nullptr == inner || inner->DrainLateReply(in_bound);
+}
+
 size_t DruneTCLIServiceTestClient::CountedOperations()
 {
     Support::CriticalSectionLock lock(CountsLock());

@@ -10,11 +10,14 @@
 
 #include "Support/CriticalSectionLock.h"
 #include "Support/SecretRedaction.h"
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
 #include "ThriftExtension/TETHttpClient.h"
+#include "ThriftExtension/TETSocket.h"
 
 #include <thrift/TApplicationException.h>
 #include <thrift/transport/TTransportException.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -181,6 +184,7 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServ
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
     m_socket = in_socket;
+    m_generated = dynamic_cast<cli::TCLIServiceClient*>(in_client);
 }
 
 DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client,
@@ -239,6 +243,12 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
     }
     {
         Support::CriticalSectionLock lock(m_mutex);
+        if (m_isLateReplyDue.load())
+        {
+            // Taken while a late reply is due (the session's close): the
+            // reply is read first, within the caller's bounds.
+            DrainLocked();
+        }
         if (m_isOutOfStep.load())
         {
             // Its stream may still bring the reply of the call cut short:
@@ -268,6 +278,15 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
         }
         catch (const apache::thrift::transport::TTransportException& e)
         {
+            if (IsCutAtReplyStart(e))
+            {
+                // Nothing of the reply was read: it can still be read whole,
+                // and the connection serve again.
+                ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, in_name,
+                                 "The call ended before its reply began; the reply is read when it comes.");
+                m_isLateReplyDue = true;
+                throw;
+            }
             PutOutOfStep(e.getType(), e.what());
             throw;
         }
@@ -293,6 +312,78 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
             DebugText(*m_log, in_name, ResponseText(out_response));
         }
     }
+}
+
+bool DruneTCLIServiceThreadSafeClient::IsCutAtReplyStart(
+    const apache::thrift::transport::TTransportException& in_cause) const
+{
+    using apache::thrift::transport::TTransportException;
+    if (nullptr == m_generated ||
+        (TTransportException::INTERRUPTED != in_cause.getType() && TTransportException::TIMED_OUT != in_cause.getType()))
+    {
+        return false;
+    }
+    const auto* const socket = dynamic_cast<const apache::thrift::transport::TETSocket*>(m_socket);
+    const auto* const protocol =
+        dynamic_cast<const apache::thrift::protocol::TEBoundedBinaryProtocol*>(m_generated->getInputProtocol().get());
+    return nullptr != socket && nullptr != protocol && socket->IsAtReplyStart() && protocol->IsReplyAwaited();
+}
+
+void DruneTCLIServiceThreadSafeClient::DrainLocked()
+{
+    const std::shared_ptr<apache::thrift::protocol::TProtocol> protocol = m_generated->getInputProtocol();
+    try
+    {
+        std::string name;
+        apache::thrift::protocol::TMessageType type = apache::thrift::protocol::T_REPLY;
+        int32_t sequenceId = 0;
+        // The protocol checks that it is the reply to the call cut short.
+        protocol->readMessageBegin(name, type, sequenceId);
+        protocol->skip(apache::thrift::protocol::T_STRUCT);
+        protocol->readMessageEnd();
+        protocol->getTransport()->readEnd();
+        m_isLateReplyDue = false;
+        ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "DrainLateReply",
+                         "The late reply to " + name + " was read and dropped.");
+    }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        if (!IsCutAtReplyStart(e))
+        {
+            m_isLateReplyDue = false;
+            PutOutOfStep(e.getType(), e.what());
+        }
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        m_isLateReplyDue = false;
+        PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+        throw;
+    }
+}
+
+bool DruneTCLIServiceThreadSafeClient::DrainLateReply(std::chrono::milliseconds in_bound)
+{
+    Support::CriticalSectionLock lock(m_mutex);
+    if (m_isLateReplyDue.load() && nullptr != m_socket)
+    {
+        m_socket->setRecvTimeout(static_cast<int>(std::max<int64_t>(1, in_bound.count())));
+        try
+        {
+            DrainLocked();
+        }
+        catch (const std::exception& e)
+        {
+            m_log->LogWarning(DRUNE_LOG_NAMESPACE, LOG_CLASS, "DrainLateReply", "The late reply was not read: %s",
+                              e.what());
+        }
+        if (!m_isOutOfStep.load())
+        {
+            DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
+        }
+    }
+    return !m_isOutOfStep.load() && !m_isLateReplyDue.load();
 }
 
 void DruneTCLIServiceThreadSafeClient::PutOutOfStep(

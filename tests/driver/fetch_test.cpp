@@ -498,6 +498,10 @@ TEST_P(FetchResumeTest, ResumesAtTheRightRowAfterADroppedConnection)
     const Form form = std::get<1>(GetParam());
     {
         ServerOptions options = SmallArrowBatches(3);
+        // The page's connection is the one the session lives on, which a
+        // server that ties them would close the session with: the drop
+        // stands for one on another connection.
+        options.sessions.tieToConnection = false;
         c.server(options);
         Start(options, [&c, form](DruneSettings& io) {
             io.m_rowsFetchedPerBlock = 10;
@@ -547,7 +551,10 @@ TEST_P(FetchDropsTest, ElevenDropsInOneResumeExceedTheRetryLimit)
 {
     const int drops = GetParam();
     {
-        StartWith(ServerOptions(), 10);
+        // Drops of a connection the session does not live on.
+        ServerOptions options;
+        options.sessions.tieToConnection = false;
+        StartWith(options, 10);
         MakeNumbers(45);
         m_context = Context("SELECT n FROM nums ORDER BY n", false);
         m_client->Execute(*m_context);

@@ -86,9 +86,9 @@ TEST_F(HiveClientFactoryTest, ClientsOfOneConnectionShareOneSession)
         EXPECT_EQ(0u, CountCalls("2:OpenSession"));
         EXPECT_EQ(1, dynamic_cast<FakeHS2Cxn&>(*m_factory.GetBackendCxnPool()->GetCurrentSessionCxn()).Id());
     }
-    // The session's connection is kept apart for the session's calls.
-    EXPECT_EQ(1u, m_factory.GetBackendCxnPool()->GetIdleHS2CxnCount());
-    EXPECT_FALSE(m_factory.GetBackendCxnPool()->GetIdleSessionCxn().IsNull());
+    // Both are idle; the session's is lent first.
+    EXPECT_EQ(2u, m_factory.GetBackendCxnPool()->GetIdleHS2CxnCount());
+    EXPECT_FALSE(m_factory.GetBackendCxnPool()->GetIdleSessionCxn(std::chrono::milliseconds(1)).IsNull());
 }
 
 TEST_F(HiveClientFactoryTest, ResetClosesTheIdleSessionOnlyForHiveServer2)
@@ -164,9 +164,9 @@ TEST_F(HiveClientFactoryTest, AConnectOpensTheSessionOnAShortLivedClient)
     connection.EstablishInternal(0);
     EXPECT_EQ(1, connection.m_factory->m_clientsMade);
     EXPECT_EQ(1u, CountCalls("1:OpenSession"));
-    // The client is gone; its connection waits with the session, kept for
-    // the session's calls.
-    EXPECT_EQ(0u, connection.m_factory->GetBackendCxnPool()->GetIdleHS2CxnCount());
+    // The client is gone; its connection waits idle with the session, lent
+    // first to the next statement.
+    EXPECT_EQ(1u, connection.m_factory->GetBackendCxnPool()->GetIdleHS2CxnCount());
     EXPECT_EQ(1u, connection.m_factory->GetBackendCxnPool()->GetHS2CxnCount());
     EXPECT_TRUE(connection.GetSessionManager()->IsSessionOpen());
     // Disconnect ends the factory, its session manager and its pool.

@@ -147,6 +147,22 @@ public:
     void PutOutOfStep() { m_isOutOfStep = true; }
     bool IsOutOfStep() const override { return m_isOutOfStep; }
 
+    // As after a call cut short before its reply began, and as its reply
+    // (or the peer's close) arriving on the socket.
+    void PutLateReplyDue() { m_isLateReplyDue = true; }
+    void PutBytesWaiting() { m_hasBytesWaiting = true; }
+    bool IsLateReplyDue() const override { return m_isLateReplyDue; }
+    bool HasBytesWaiting() override { return m_hasBytesWaiting; }
+    bool DrainLateReply(std::chrono::milliseconds) override
+    {
+        if (m_isLateReplyDue && m_hasBytesWaiting)
+        {
+            m_isLateReplyDue = false;
+            m_hasBytesWaiting = false;
+        }
+        return !m_isLateReplyDue && !m_isOutOfStep;
+    }
+
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                       \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,                  \
               const apache::hive::service::cli::thrift::T##name##Req&) override                 \
@@ -176,6 +192,8 @@ private:
     int m_id;
     ProbeSocket m_probe;
     bool m_isOutOfStep = false;
+    bool m_isLateReplyDue = false;
+    bool m_hasBytesWaiting = false;
 };
 
 class FakeHS1Cxn : public Apache::Hadoop::Hive::ThriftHiveNull

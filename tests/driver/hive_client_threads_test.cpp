@@ -99,12 +99,12 @@ TEST_F(HiveClientThreadsTest, EightThreadsShareOnePoolWithoutLendingAConnectionT
     }
     EXPECT_EQ(0, doubleLoans);
     // Everything is idle again: within the limit, plus the session-opening
-    // connection, kept apart beyond it.
+    // connection, kept beyond it.
     const size_t idle = pool->GetIdleHS2CxnCount();
-    const size_t kept = pool->GetIdleSessionCxn().IsNull() ? 0 : 1;
-    EXPECT_EQ(idle + kept, pool->GetHS2CxnCount());
-    EXPECT_LE(idle, static_cast<size_t>(m_settings.m_maxNumIdleCxns));
-    EXPECT_EQ(static_cast<size_t>(m_ledger.CreatedCount()) - m_ledger.DestroyedIds().size(), idle + kept);
+    const size_t kept = nullptr == pool->GetCurrentSessionCxn() ? 0 : 1;
+    EXPECT_EQ(idle, pool->GetHS2CxnCount());
+    EXPECT_LE(idle, static_cast<size_t>(m_settings.m_maxNumIdleCxns) + kept);
+    EXPECT_EQ(static_cast<size_t>(m_ledger.CreatedCount()) - m_ledger.DestroyedIds().size(), idle);
     pool.reset();
     EXPECT_EQ(static_cast<size_t>(m_ledger.CreatedCount()), m_ledger.DestroyedIds().size());
 }

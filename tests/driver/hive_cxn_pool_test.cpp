@@ -1,6 +1,7 @@
 // The backend connection pool over connections without a server: the order
-// in which idle connections come back, the idle limit and the exemption of
-// the session-opening connection, reconnects, closing idle connections and
+// in which idle connections come back (the session-opening one first), the
+// idle limit and its exemption, connections awaiting a late reply, idle
+// connections their peer ended, reconnects, closing idle connections and
 // time-outs that reach connections on loan; and the emulation decorator the
 // test settings select.
 #include "hive_client_testing.h"
@@ -39,7 +40,9 @@ struct PoolStep
         SOCKET_TIMEOUT, // SocketTimeout becomes value, then UpdateHS2BackendCxnsSocketTimeout
         OUT_OF_STEP,    // the slot's connection is out of step, as after a call cut short
         GET_SESSION,    // the slot takes GetIdleSessionCxn
-        CLEAR_SESSION   // ClearCurrentSessionCxn
+        CLEAR_SESSION,  // ClearCurrentSessionCxn
+        LATE_REPLY,     // the slot's call was cut short before its reply began
+        BYTES_ARRIVE    // bytes (a late reply, a close) arrive on connection number value
     };
     Kind kind;
     char slot;
@@ -88,23 +91,23 @@ const PoolCase POOL_CASES[] = {
      1,
      0,
      {}},
-    {"a connection out of step is given up when released, the session-opening one too",
+    {"a connection out of step is given up when released; the session-opening one is kept open, unused",
      5,
      {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, {PoolStep::OUT_OF_STEP, 'a', 0},
-      {PoolStep::OUT_OF_STEP, 'b', 0}, Release('a'), Release('b'), Get('c')},
-     {{'c', 3}},
-     {1, 2},
+      {PoolStep::OUT_OF_STEP, 'b', 0}, Release('a'), Release('b'), Get('c'), {PoolStep::GET_SESSION, 'd', 0}},
+     {{'c', 3}, {'d', 0}},
+     {1},
      0,
-     1,
-     0,
+     2,
+     2,
      {}},
-    {"the session-opening connection is kept beyond the idle limit for session calls, never lent to a statement",
+    {"the session-opening connection is lent first and kept beyond the idle limit",
      1,
      {Get('a'), Get('b'), {PoolStep::MARK_SESSION, 'b', 0}, Release('a'), Release('b'), Get('c'),
-      {PoolStep::GET_SESSION, 'd', 0}, {PoolStep::GET_SESSION, 'e', 0}},
-     {{'c', 1}, {'d', 2}, {'e', 0}},
+      {PoolStep::GET_SESSION, 'd', 0}, Release('c'), {PoolStep::GET_SESSION, 'e', 0}},
+     {{'c', 0}, {'d', 0}, {'e', 2}},
      {},
-     0,
+     1,
      2,
      2,
      {}},
@@ -119,15 +122,63 @@ const PoolCase POOL_CASES[] = {
      2,
      {},
      true},
-    {"a session-opening connection taken from the idle list is kept apart from then on",
+    {"a session-opening connection taken from the idle list is lent first from then on",
      5,
-     {Get('a'), Release('a'), {PoolStep::GET_IDLE, 'x', 0}, {PoolStep::MARK_SESSION, 'x', 0}, Release('x'),
-      Get('b')},
-     {{'b', 2}},
+     {Get('a'), Get('y'), Release('a'), {PoolStep::GET_IDLE, 'x', 0}, {PoolStep::MARK_SESSION, 'x', 0},
+      Release('y'), Release('x'), Get('b')},
+     {{'b', 1}},
      {},
-     0,
+     1,
      2,
      1,
+     {}},
+    {"a connection cut before its reply waits apart, and serves again once its late reply has come",
+     5,
+     {Get('a'), {PoolStep::LATE_REPLY, 'a', 0}, Release('a'), Get('b'), {PoolStep::BYTES_ARRIVE, 'a', 1},
+      Release('b'), Get('c')},
+     {{'c', 1}},
+     {},
+     1,
+     2,
+     0,
+     {}},
+    {"the session's connection cut before its reply is lent first again once its late reply is read",
+     5,
+     {Get('a'), {PoolStep::MARK_SESSION, 'a', 0}, {PoolStep::LATE_REPLY, 'a', 0}, Release('a'), Get('b'),
+      {PoolStep::GET_SESSION, 's', 0}, Release('b'), {PoolStep::BYTES_ARRIVE, 'a', 1}, Get('c')},
+     {{'b', 0}, {'s', 0}, {'c', 1}},
+     {},
+     1,
+     2,
+     1,
+     {}},
+    {"the session's close takes its connection once its late reply is read",
+     5,
+     {Get('a'), {PoolStep::MARK_SESSION, 'a', 0}, {PoolStep::LATE_REPLY, 'a', 0}, Release('a'),
+      {PoolStep::GET_SESSION, 'd', 0}, {PoolStep::BYTES_ARRIVE, 'a', 1}, {PoolStep::GET_SESSION, 'e', 0}},
+     {{'d', 0}, {'e', 1}},
+     {},
+     0,
+     1,
+     1,
+     {}},
+    {"an idle connection its peer or the network ended is replaced before a call is sent on it",
+     5,
+     {Get('a'), {PoolStep::MARK_SESSION, 'a', 0}, Release('a'), {PoolStep::BYTES_ARRIVE, 'a', 1}, Get('b')},
+     {{'b', 2}},
+     {1},
+     0,
+     1,
+     0,
+     {}},
+    {"closing idle connections closes those awaiting a late reply",
+     5,
+     {Get('a'), {PoolStep::LATE_REPLY, 'a', 0}, Release('a'), {PoolStep::CLOSE_IDLE, 'a', 0}},
+     {},
+     {1},
+     0,
+     0,
+     0,
      {}},
     {"once the session's record is cleared its connection is an ordinary idle one",
      5,
@@ -181,7 +232,7 @@ const PoolCase POOL_CASES[] = {
      {Get('a'), Get('b'), Get('c'), {PoolStep::MARK_SESSION, 'a', 0}, Release('a'), Release('b'),
       {PoolStep::CLOSE_IDLE, 'a', 0}},
      {{'c', 3}},
-     {2, 1},
+     {1, 2},
      0,
      1,
      0,
@@ -231,6 +282,7 @@ protected:
              std::map<char, AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>>& io_slots)
     {
         AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>& slot = io_slots[in_step.slot];
+        Remember(slot);
         switch (in_step.kind)
         {
         case PoolStep::GET:
@@ -273,7 +325,13 @@ protected:
             dynamic_cast<FakeHS2Cxn&>(*slot->GetCxn()).PutOutOfStep();
             break;
         case PoolStep::GET_SESSION:
-            slot = io_pool.GetIdleSessionCxn();
+            slot = io_pool.GetIdleSessionCxn(std::chrono::milliseconds(1));
+            break;
+        case PoolStep::LATE_REPLY:
+            dynamic_cast<FakeHS2Cxn&>(*slot->GetCxn()).PutLateReplyDue();
+            break;
+        case PoolStep::BYTES_ARRIVE:
+            m_made.at(in_step.value)->PutBytesWaiting();
             break;
         case PoolStep::CLEAR_SESSION:
             io_pool.ClearCurrentSessionCxn();
@@ -283,7 +341,21 @@ protected:
             io_pool.UpdateHS2BackendCxnsSocketTimeout();
             break;
         }
+        Remember(slot);
     }
+
+    // Every connection a slot held, by number, for steps on connections
+    // back in the pool.
+    void Remember(const AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>& in_slot)
+    {
+        if (!in_slot.IsNull() && nullptr != in_slot->GetCxn())
+        {
+            auto& cxn = dynamic_cast<FakeHS2Cxn&>(*in_slot->GetCxn());
+            m_made[cxn.Id()] = &cxn;
+        }
+    }
+
+    std::map<int, FakeHS2Cxn*> m_made;
 };
 
 TEST_F(HiveCxnPoolTest, Scenarios)
@@ -297,6 +369,7 @@ TEST_F(HiveCxnPoolTest, Scenarios)
             scenario.isHttp ? Tavro::ThriftExtension::TE_TRANSPORT_HTTP : Tavro::ThriftExtension::TE_TRANSPORT_BINARY;
         std::unique_ptr<DruneHiveCxnPool> pool = FakePool(ledger);
         std::map<char, AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>> slots;
+        m_made.clear();
         for (const PoolStep& step : scenario.steps)
         {
             Run(*pool, ledger, step, slots);

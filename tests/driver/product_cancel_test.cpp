@@ -1002,8 +1002,9 @@ TEST_P(ProductBoundedWaitTest, AHeldHandshakeOfAStatementsFirstExecutionEndsWith
     }
     ConnectOver(GetParam());
     ASSERT_FALSE(HasFatalFailure());
-    // The first statement keeps the connection the connect opened.
-    EXPECT_EQ(std::vector<std::string>{"1"}, RowsOf(m_statement, "SELECT 1"));
+    // The first statement's open result keeps the connection the connect
+    // opened: the next statement needs a new one.
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 1"), SQL_NTS));
     HoldEvery("TLSHandshake");
     for (const Bound bound : {Bound::Cancel, Bound::QueryTimeOut})
     {

@@ -144,6 +144,8 @@ public:
     {
         if (0 != m_transportFailures.count(in_call))
         {
+            // As the driver's own client does: the stream is out of step.
+            PutOutOfStep();
             throw apache::thrift::transport::TTransportException(
                 apache::thrift::transport::TTransportException::END_OF_FILE, "lost " + in_call);
         }

@@ -344,6 +344,9 @@ TEST_P(StatementExecutionTest, RunsAsTheCaseSays)
 {
     const ExecutionCase& one = GetParam();
     ServerOptions options;
+    // A dropped connection is the statement's, which is the session's too
+    // when it runs alone: the drops stand for those of another connection.
+    options.sessions.tieToConnection = false;
     one.server(options);
     Start(options, one.settings);
     Prepare("CREATE TABLE t (x INT)");

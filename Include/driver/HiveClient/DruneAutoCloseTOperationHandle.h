@@ -23,6 +23,10 @@ public:
     virtual void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
                                    unsigned in_queryTimeout) noexcept = 0;
 
+    // The execution is over, its operation closed: the statement holds no
+    // server connection until its next call.
+    virtual void ExecutionEnded() noexcept = 0;
+
 protected:
     ~IDruneOperationCloser() = default;
 };

@@ -1,17 +1,21 @@
 // The open server connections of one ODBC connection: lent to statements in
 // a wrapper that gives them back when it dies, kept idle up to a limit and
-// reused last in, first out, replaced when broken. The connection on which
-// the server session was opened is remembered and never dropped for the
-// idle limit, so that the session can be closed over it. Where the server
-// closes a session with the connection that opened it (every transport but
-// HTTP), that connection serves the session's own calls only: it is never
-// lent to a statement, whose calls a cancel or a time-out may cut short.
+// reused last in, first out, replaced when broken or ended by the peer or
+// the network while idle. The connection on which the server session was
+// opened is lent first, so that an application running a statement at a
+// time holds one server connection and keeps it busy (a middlebox's idle
+// time-out never meets it); it is never dropped for the idle limit, nor
+// closed while it may still bring a reply, since the servers close a session
+// with that connection (every transport but HTTP). A connection whose call
+// was cut short before its reply began waits apart until the late reply has
+// come and been dropped, then serves again.
 #pragma once
 
 #include "driver/HiveClient/DruneThriftHiveFwd.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -109,16 +113,21 @@ public:
     Support::AutoPtr<HS1CxnWrapper> Reconnect(Support::AutoPtr<HS1CxnWrapper> in_old);
 
     // Destroys the wrapper's connection without opening another: one whose
-    // stream is out of step (a reply cut off half read) never goes back to
-    // the idle list. A null wrapper does nothing.
+    // opening a cancel cut short. A null wrapper does nothing.
     void Discard(Support::AutoPtr<HS2CxnWrapper> in_old);
 
-    // Called by the wrappers. Null does nothing; a connection out of step
-    // is given up as by Discard.
+    // Gives back a connection whose call was cut short or failed: it waits
+    // apart while its late reply is due, and is given up when out of step
+    // (the session's is kept, unused, for as long as the pool lives). A null
+    // wrapper does nothing.
+    void GiveBack(Support::AutoPtr<HS2CxnWrapper> in_old);
+
+    // Called by the wrappers. Null does nothing; otherwise as GiveBack.
     void ReleaseBackendCxn(DruneTCLIServiceIf* in_cxn);
     void ReleaseBackendCxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
 
-    // The session's connection goes too when no call holds it.
+    // The idle connections and those awaiting a late reply; the session's
+    // too when no call holds it.
     void CloseIdleConnections();
     // Closes the idle connections after a time-out cut a reply short: none
     // waits for its peer as it closes (a TLS shutdown would wait for the
@@ -135,9 +144,9 @@ public:
     // Whether the server closes a session with the connection that opened
     // it: true on the binary and SASL transports, with or without TLS.
     bool IsSessionTiedToCxn() const;
-    // The connection that opened the session when it is tied to it and no
-    // session call holds it, for the next session call; else null.
-    Support::AutoPtr<HS2CxnWrapper> GetIdleSessionCxn();
+    // The connection that opened the session when no call holds it and it
+    // is in step, its late reply (if due) read within in_bound; else null.
+    Support::AutoPtr<HS2CxnWrapper> GetIdleSessionCxn(std::chrono::milliseconds in_bound);
 
     // The settings' current socket time-out on every HiveServer2 connection,
     // idle or on loan.
@@ -150,24 +159,29 @@ public:
     size_t GetIdleHS1CxnCount();
     size_t GetHS2CxnCount();
     size_t GetHS1CxnCount();
+    size_t GetAwaitingHS2CxnCount();
 
 private:
     Support::AutoPtr<HS2CxnWrapper> GetIdleHS2CxnInternal();
+    // Under the lock: the connections whose late reply has come serve
+    // again once it is dropped.
+    void TakeArrivedLateReplies();
+    // Under the lock: a connection given back or drained, into the list its
+    // state calls for.
+    void Place(DruneTCLIServiceIf* in_cxn);
+    // Under the lock: a connection out of step goes, the session's is kept.
+    void GiveUpLocked(DruneTCLIServiceIf* in_cxn);
+    // Whether the peer or the network ended an idle connection: bytes, a
+    // close or a reset wait on a socket that expects none.
+    static bool IsEndedWhileIdle(DruneTCLIServiceIf& in_cxn);
     // Under the lock: an idle connection lent, with the settings' time-outs.
     Support::AutoPtr<HS2CxnWrapper> WrapIdle(DruneTCLIServiceIf* in_cxn);
     Support::AutoPtr<HS2CxnWrapper> CreateHS2Cxn(bool in_forceDiscovery);
     Support::AutoPtr<HS1CxnWrapper> CreateHS1Cxn();
     void RecordHost();
     void DestroyHS2Cxn(DruneTCLIServiceIf* in_cxn);
-    // Destroys a connection out of step without waiting for its peer; takes
-    // the pool's lock only to forget it.
-    void GiveUp(DruneTCLIServiceIf* in_cxn);
     static void ShortenWaits(DruneTCLIServiceIf& io_cxn);
     void DestroyHS1Cxn(Apache::Hadoop::Hive::ThriftHiveIf* in_cxn);
-    // Under the lock: the session's idle connection joins the idle list,
-    // unless out of step (then it is kept for the pool's end); the record of
-    // the session's connection stays.
-    void ReleaseSessionCxnToIdleList();
     // Under the lock: a connection that goes is no longer the session's.
     void ForgetIfSessionCxn(DruneTCLIServiceIf* in_cxn);
     template <typename T>
@@ -182,13 +196,12 @@ private:
     DruneCurrentDatabaseManager& m_currentDatabaseManager;
     std::vector<Apache::Hadoop::Hive::ThriftHiveIf*> m_idleHS1Cxns;
     std::vector<DruneTCLIServiceIf*> m_idleHS2Cxns;
+    // Idle, a late reply due on each.
+    std::vector<DruneTCLIServiceIf*> m_awaitingHS2Cxns;
     std::set<Apache::Hadoop::Hive::ThriftHiveIf*> m_hs1Cxns;
     std::set<DruneTCLIServiceIf*> m_hs2Cxns;
     Support::CriticalSection m_lock;
     DruneTCLIServiceIf* m_sessionOpeningCxn;
-    // The session's connection, tied to its session, is back from its last
-    // session call: kept apart from the idle list, which statements draw on.
-    bool m_isSessionCxnIdle;
     // Each Host the pool has connected to, the last one current: a copy is
     // made only when service discovery changes the host, and kept while the
     // pool lives, so that a wrapper made earlier still reads its own.

@@ -1,13 +1,17 @@
 // The server call of one client that SQLCancel may end from another thread.
-// The call may wait on the socket it starts with or on one it opens itself
-// (an HTTP connection at its first request, the TLS or SASL handshake of a
-// new connection): both are shut down, a socket that opens after the cancel
-// as soon as it connects. A cancel is marked whenever a call runs, so that
-// the call reports it even when its reply came whole.
+// A cancel wakes the call's waits for a reply through a wake-up descriptor:
+// a reply not yet begun is left to come, with the stream whole, so that the
+// connection can serve again once the late reply has been read. A socket the
+// call opens itself (an HTTP connection at its first request, the TLS or
+// SASL handshake of a new connection) is shut down instead, as soon as it
+// connects: its handshake waits outside the reply's reads. A cancel is
+// marked whenever a call runs, so that the call reports it even when its
+// reply came whole.
 #pragma once
 
 #include "ThriftExtension/TESocketWatch.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Tavro {
@@ -16,37 +20,44 @@ namespace Drune {
 class DruneInterruptibleWait : public ThriftExtension::TESocketWatch
 {
 public:
-    // A call begins: no cancel marked. Its sockets (the one it starts with,
-    // given through Opened, and those it opens) are shut down by a cancel
-    // only when in_canShutDown: a call that must not be cut off is only
-    // marked.
+    DruneInterruptibleWait();
+    ~DruneInterruptibleWait() override;
+    DruneInterruptibleWait(const DruneInterruptibleWait&) = delete;
+    DruneInterruptibleWait& operator=(const DruneInterruptibleWait&) = delete;
+
+    // A call begins: no cancel marked. Its waits are ended by a cancel only
+    // when in_canShutDown: a call that must not be cut off is only marked.
     void Begin(bool in_canShutDown);
 
     // What a cancel did to the call that ends.
     struct Outcome
     {
         bool isMarked = false;   // a cancel came while it ran
-        bool isShutDown = false; // its socket was shut down: the connection is out of step
+        bool isWaitEnded = false; // its waits were ended: its reply may still come
     };
     Outcome End();
 
     // Whether a call runs now.
     bool IsRunning();
 
-    // From another thread: marks the running call cancelled and shuts its
-    // socket down; nothing when no call runs.
+    // From another thread: marks the running call cancelled and ends its
+    // waits; nothing when no call runs.
     void Interrupt();
 
     void Opened(int in_socket) override;
     void Closing(int in_socket) override;
+    int WakeUpDescriptor() const override;
 
 private:
-    void ShutDownLocked();
+    void EndWaitsLocked();
+    void ClearWakeUp();
 
     std::mutex m_lock;
     bool m_isRunning = false;
-    bool m_canShutDown = false;
+    std::atomic<bool> m_canShutDown{false};
+    // A socket the call opened itself, shut down by a cancel.
     int m_socket = -1;
+    int m_wakeUp = -1;
     Outcome m_outcome;
 };
 

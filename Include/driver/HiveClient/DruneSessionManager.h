@@ -69,10 +69,20 @@ public:
     // Whether in_handle names the session open now.
     bool IsCurrentSession(const apache::hive::service::cli::thrift::TSessionHandle& in_handle);
 
-    // Closes the open session, if any, over the connection that opened it
-    // (in_cxn when none is recorded), clears the record and forgets the
-    // session. Errors are logged and swallowed.
+    // Closes the open session, if any, over in_cxn (the server closes a
+    // session over any of its connections), clears the record and forgets
+    // the session. Errors are logged and swallowed.
     void CloseSession(DruneTCLIServiceIf& in_cxn);
+
+    // Sends CloseSession for the open session over in_cxn. True when the
+    // server answered it (whatever it answered: the session is then
+    // forgotten) or no session is open; false when the call failed on the
+    // way, the session kept for a try over another connection.
+    bool TryCloseSession(DruneTCLIServiceIf& in_cxn);
+
+    // The open session's identifier in hexadecimal, for log lines; empty
+    // when none.
+    std::string OpenSessionText();
 
     // Forgets the open session, if any, without a word to the server, which
     // ends an abandoned session on its own: for a disconnect that has no
@@ -93,18 +103,6 @@ public:
 
     bool IsSessionOpen();
 
-    // A close cut short left an operation open for the session's close:
-    // the session is then worth a new connection at disconnect even when
-    // every connection was dropped.
-    void NoteOperationLeftOpen() { m_isOperationLeftOpen = true; }
-    bool IsOperationLeftOpen() const { return m_isOperationLeftOpen; }
-
-    // A reply did not come within a call's whole time-out: the server may
-    // have stopped answering, and the session's close at disconnect waits
-    // no longer than a short bound.
-    void NoteServerUnanswering() { m_isServerUnanswering = true; }
-    bool IsServerUnanswering() const { return m_isServerUnanswering; }
-
     // A new HiveServer1 connection: each server-side property as a "set"
     // statement (followed by clean unless DisableHS1QueryCleanup), then the
     // current database made the connection's. Server errors propagate.
@@ -124,6 +122,11 @@ private:
     void ReopenAtHighestKnownProtocol(DruneTCLIServiceIf& in_cxn);
     void TakeServerInfo();
     void CleanUp(DruneTCLIServiceIf& in_cxn);
+    // Under the lock, a session open: false when the call failed on the way.
+    bool SendCloseSession(DruneTCLIServiceIf& in_cxn);
+    // Under the lock: no session is open any more.
+    void ForgetSession();
+    std::string OpenSessionTextLocked() const;
     void CheckMultipleCatalogsSupport();
     void SetProtocolDependentSettings(apache::hive::service::cli::thrift::TProtocolVersion::type in_version);
     void InitializeHS2Session(DruneTCLIServiceIf& in_cxn);
@@ -151,8 +154,6 @@ private:
     std::string m_ssCatalog;
     bool m_isProtocolVersionSet;
     bool m_isReinitializeRequested;
-    std::atomic<bool> m_isOperationLeftOpen{false};
-    std::atomic<bool> m_isServerUnanswering{false};
     bool m_isServerInfoRetrieved;
 };
 

@@ -161,10 +161,14 @@ public:
 
     // CloseOperation over the client's connection, bounded by the query
     // time-out (0: the socket time-out alone) and ended by SQLCancel; a close
-    // cut short discards the connection, whose reply is out of step, and
-    // leaves the operation to the session's close.
+    // cut short gives the connection back to wait for its late reply, and
+    // leaves the operation to the session's close if the server never got it.
     void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
                            unsigned in_queryTimeout) noexcept override;
+
+    // Gives the statement's connection back to the pool: an ODBC connection
+    // holds as many server connections as it has statements at the server.
+    void ExecutionEnded() noexcept override;
 
     // CancelOperation over the client's connection, given a fraction of a
     // second: a cancel cut short discards the connection. Never throws.

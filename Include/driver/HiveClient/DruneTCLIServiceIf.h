@@ -2,6 +2,8 @@
 
 #include "thrift-generated/TCLIService.h"
 
+#include <chrono>
+
 namespace apache {
 namespace thrift {
 namespace transport {
@@ -47,6 +49,26 @@ public:
     // cancel, a time-out, a lost or garbled reply, a reply that was another
     // call's): its stream is out of step, and it serves no other call.
     virtual bool IsOutOfStep() const { return false; }
+
+    // True once a call on it ended before the first byte of its reply (a
+    // cancel, a time-out): the stream is whole, the reply still to come. It
+    // serves no other call until that reply has been read and dropped.
+    virtual bool IsLateReplyDue() const { return false; }
+
+    // Reads and drops the late reply, waiting for it at most in_bound; the
+    // socket then waits by the settings' time-outs again. True when the
+    // connection is in step afterwards: a reply that does not begin in time
+    // leaves it due, one that breaks off puts it out of step.
+    virtual bool DrainLateReply(std::chrono::milliseconds in_bound)
+    {
+        (void)in_bound;
+        return !IsOutOfStep() && !IsLateReplyDue();
+    }
+
+    // Whether bytes, a close or a reset wait on its socket now, without
+    // waiting: on an idle connection, that the peer or the network ended
+    // it; on one whose late reply is due, that the reply has come.
+    virtual bool HasBytesWaiting();
 
     // Not offered by the product's servers: raise without sending anything.
     void CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp& out_response,

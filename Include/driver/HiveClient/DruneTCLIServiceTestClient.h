@@ -33,6 +33,8 @@ public:
 
     // The inner connection's.
     bool IsOutOfStep() const override;
+    bool IsLateReplyDue() const override;
+    bool DrainLateReply(std::chrono::milliseconds in_bound) override;
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \

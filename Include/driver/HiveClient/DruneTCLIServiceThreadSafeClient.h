@@ -38,6 +38,8 @@ public:
     void Open() override;
 
     bool IsOutOfStep() const override { return m_isOutOfStep.load(); }
+    bool IsLateReplyDue() const override { return m_isLateReplyDue.load(); }
+    bool DrainLateReply(std::chrono::milliseconds in_bound) override;
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
     void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
@@ -65,8 +67,20 @@ private:
     void PutOutOfStep(apache::thrift::transport::TTransportException::TTransportExceptionType in_type,
                       const char* in_cause);
 
+    // Under the call's lock: whether the transport failure ended the call
+    // before the first byte of its reply, the request sent whole.
+    bool IsCutAtReplyStart(const apache::thrift::transport::TTransportException& in_cause) const;
+    // Under the call's lock: reads the late reply and drops it, or fails as
+    // the call cut short did (still due, or out of step).
+    void DrainLocked();
+
+    // The generated client of a binary, SASL or TLS connection, whose stream
+    // a late reply can be read from; null over HTTP, whose exchanges are
+    // not resumed.
+    apache::hive::service::cli::thrift::TCLIServiceClient* m_generated = nullptr;
     // Read by the pool and by SQLCancel's thread without the call's lock.
     std::atomic<bool> m_isOutOfStep{false};
+    std::atomic<bool> m_isLateReplyDue{false};
     apache::thrift::transport::TTransportException::TTransportExceptionType m_outOfStepType =
         apache::thrift::transport::TTransportException::UNKNOWN;
     std::string m_outOfStepCause;
