@@ -221,22 +221,55 @@ void SQLizerBase::AppendColumnQualifier(AEColumn* in_column, std::string& io_out
 
 bool SQLizerBase::AppendSubQueryColumnName(AENode* in_subQuery, AENode* in_definition, std::string& io_out)
 {
-    // The defining column written in place, outside its own scope, would be
-    // unqualified there: ambiguous beside another table's column of that
-    // name, or bound to it inside a nested query. A plain column is exported
-    // under its own name, so the sub-query's name qualifies it instead.
+    // The defining expression written in place, outside its own scope, would
+    // be unqualified there: ambiguous beside another table's column of that
+    // name, or bound to it inside a nested query. The sub-query's name
+    // qualifies the name its select list gave the column instead.
     std::string name;
-    if ((AE_NT_VX_COLUMN != in_definition->GetNodeType()) ||
-        !GetNameManager().GetCurrentlyVisibleCorrName(in_subQuery, name))
+    std::string column;
+    if (!GetNameManager().GetCurrentlyVisibleCorrName(in_subQuery, name) ||
+        !AppendExportedColumnName(in_subQuery, in_definition, column))
     {
         return false;
     }
     QuoteCorrIdentifier(name);
+    io_out += name + "." + column;
+    return true;
+}
+
+bool SQLizerBase::AppendExportedColumnName(AENode* in_subQuery, AENode* in_definition, std::string& io_out)
+{
+    // The alias the name manager gave the column in the sub-query's select
+    // list, seen from the scope the sub-query is a table reference of.
+    std::string alias;
+    if (GetNameManager().GetCorrNameInChildQueryScope(in_definition, GetQueryScopeManager().GetQueryScope(in_subQuery),
+                                                      alias))
+    {
+        QuoteCorrIdentifier(alias);
+        io_out += alias;
+        return true;
+    }
+    // Without an alias a plain column, also one grouped on, is exported
+    // under its own name.
+    AENode* defined = in_definition;
+    while (AE_NT_VX_PROXYCOLUMN == defined->GetNodeType())
+    {
+        AEValueExpr* standsFor = defined->GetAsValueExpr()->GetAsProxyColumn()->GetRefVal().Get();
+        if (nullptr == standsFor)
+        {
+            return false;
+        }
+        defined = standsFor;
+    }
+    if (AE_NT_VX_COLUMN != defined->GetNodeType())
+    {
+        return false;
+    }
     Support::tavro_wstring wide;
-    in_definition->GetAsValueExpr()->GetName(wide);
+    defined->GetAsValueExpr()->GetName(wide);
     std::string column = NarrowText(wide);
     QuoteIdentifier(column);
-    io_out += name + "." + column;
+    io_out += column;
     return true;
 }
 
@@ -265,9 +298,14 @@ void SQLizerBase::HandleColumn(AEColumn* in_node, std::string& io_out)
         }
         return;
     }
+    // A column of an enclosing query's table is qualified wherever its node
+    // lies: one reached through a grouped column of that query lies in the
+    // query's own scope, and written bare would bind to a table of the
+    // sub-query that has a column of that name.
     const SQLizerState state = GetStateManager().GetCurrentState();
     if ((SQLIZER_STATE_DML_STATEMENT != state) && (SQLIZER_STATE_SET_CLAUSE_LIST != state) &&
-        GetQueryScopeManager().IsInCurrentQueryScope(in_node))
+        (GetQueryScopeManager().IsInCurrentQueryScope(in_node) ||
+         ((nullptr != relation) && GetQueryScopeManager().IsInEnclosingQueryScope(relation))))
     {
         AppendColumnQualifier(in_node, io_out);
     }

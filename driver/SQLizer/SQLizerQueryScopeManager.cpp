@@ -193,6 +193,24 @@ bool SQLizerQueryScopeManager::IsInCurrentQueryScope(const AENode* in_node) cons
     return (nullptr != m_currentScope) && (GetQueryScope(in_node) == m_currentScope);
 }
 
+bool SQLizerQueryScopeManager::IsInEnclosingQueryScope(const AENode* in_node) const
+{
+    const SQLizerQueryScope* scope = GetQueryScope(in_node);
+    if ((nullptr == scope) || (nullptr == m_currentScope))
+    {
+        return false;
+    }
+    for (const SQLizerQueryScope* enclosing = m_currentScope->GetParent(); nullptr != enclosing;
+         enclosing = enclosing->GetParent())
+    {
+        if (enclosing == scope)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SQLizerQueryScopeManager::IsTableReference(AENode* in_node) const
 {
     const AENodeType type = in_node->GetNodeType();

@@ -730,3 +730,155 @@ TEST_F(DefaultRoadServerTest, SQLColumnsOverAThousandTablesHoldsItsRowsInMemory)
     EXPECT_EQ(static_cast<size_t>(CATALOG_TABLES * CATALOG_TABLE_COLUMNS), rows);
     EXPECT_EQ(std::vector<std::string>{}, created.Take());
 }
+
+namespace {
+
+// The tables of the correlated-subquery statements, with NULLs and
+// duplicate keys; "@" stands for the table prefix of a road's run.
+const char* const CORRELATED_TABLES[] = {"@ta (id INT, k STRING)", "@tb (id INT, k STRING)", "@tc (id INT, k STRING)"};
+const char* const CORRELATED_ROWS[] = {
+    "@ta VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'a'), (5, NULL)",
+    "@tb VALUES (1, 'a'), (2, NULL), (3, 'a')",
+    "@tc VALUES (1, 'b'), (4, 'a'), (6, NULL)",
+};
+
+// Every table has the columns id and k, so that an outer reference that
+// lost its qualifier binds to the sub-query's own table. A sub-query in
+// each clause it can stand in, two levels deep, over a derived table and a
+// union.
+const char* const CORRELATED_STATEMENTS[] = {
+    "SELECT a.k, COUNT(*) AS n FROM @ta a GROUP BY a.k HAVING EXISTS (SELECT 1 FROM @tb b WHERE b.k = a.k)",
+    "SELECT a.k, COUNT(*) AS n FROM @ta a GROUP BY a.k HAVING NOT EXISTS (SELECT 1 FROM @tb b WHERE b.k = a.k)",
+    "SELECT a.k, COUNT(*) AS n FROM @ta a GROUP BY a.k HAVING COUNT(*) <= (SELECT COUNT(*) FROM @tb b WHERE b.k = a.k)",
+    "SELECT a.id FROM @ta a WHERE EXISTS (SELECT 1 FROM @tb b WHERE b.k = a.k)",
+    "SELECT a.id FROM @ta a WHERE a.k IN (SELECT b.k FROM @tb b WHERE b.id <> a.id)",
+    "SELECT a.k, (SELECT COUNT(*) FROM @tb b WHERE b.k = a.k) AS n FROM @ta a GROUP BY a.k",
+    "SELECT a.id, c.id AS cid FROM @ta a JOIN @tc c ON c.id = a.id AND EXISTS (SELECT 1 FROM @tb b WHERE b.k = a.k)",
+    "SELECT a.id FROM @ta a WHERE EXISTS (SELECT 1 FROM @tb b JOIN @tc c ON c.k = b.k AND c.id <> a.id)",
+    "SELECT a.k, COUNT(*) AS n FROM @ta a GROUP BY a.k ORDER BY (SELECT COUNT(*) FROM @tb b WHERE b.k = a.k), a.k "
+    "LIMIT 10",
+    "SELECT a.k, COUNT(*) AS n FROM @ta a GROUP BY a.k HAVING EXISTS (SELECT 1 FROM @tb b WHERE EXISTS "
+    "(SELECT 1 FROM @tc c WHERE c.k = a.k AND c.id > b.id))",
+    "SELECT u.id FROM (SELECT id, k FROM @ta) u WHERE EXISTS (SELECT 1 FROM @tb b WHERE b.k = u.k)",
+    "SELECT u.id FROM (SELECT id, k FROM @ta UNION ALL SELECT id, k FROM @tc) u WHERE NOT EXISTS "
+    "(SELECT 1 FROM @tb b WHERE b.k = u.k)",
+    "SELECT u.k FROM (SELECT k, COUNT(*) AS n FROM @ta GROUP BY k) u WHERE u.n <= (SELECT COUNT(*) FROM @tb b "
+    "WHERE b.k = u.k)",
+    "SELECT u.id FROM (SELECT id, k FROM @ta) u WHERE EXISTS (SELECT 1 FROM @tb b WHERE EXISTS "
+    "(SELECT 1 FROM @tc c WHERE c.k = u.k AND c.id <> b.id))",
+};
+
+std::string WithPrefix(std::string in_text, const std::string& in_prefix)
+{
+    for (size_t at = in_text.find('@'); std::string::npos != at; at = in_text.find('@', at))
+    {
+        const size_t end = in_text.find_first_of(" ),", at);
+        const std::string name = in_prefix.empty() ? in_text.substr(at + 1, end - at - 1)
+                                                   : "\"" + in_prefix + in_text.substr(at + 1, end - at - 1) + "\"";
+        in_text.replace(at, end - at, name);
+        at += name.size();
+    }
+    return in_text;
+}
+
+// SQLite's own answer of the statement over the same tables and rows.
+class SqliteAnswers
+{
+public:
+    explicit SqliteAnswers(const std::string& in_prefix)
+    {
+        EXPECT_EQ(SQLITE_OK, sqlite3_open(":memory:", &m_db));
+        for (const char* table : CORRELATED_TABLES)
+        {
+            Exec("CREATE TABLE " + WithPrefix(table, in_prefix));
+        }
+        for (const char* rows : CORRELATED_ROWS)
+        {
+            Exec("INSERT INTO " + WithPrefix(rows, in_prefix));
+        }
+    }
+    SqliteAnswers(const SqliteAnswers&) = delete;
+    SqliteAnswers& operator=(const SqliteAnswers&) = delete;
+    ~SqliteAnswers() { sqlite3_close(m_db); }
+
+    // The rows as the ODBC side reads them: cells joined by "|", NULL as
+    // "NULL".
+    std::vector<std::string> Rows(const std::string& in_query)
+    {
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(m_db, in_query.c_str(), -1, &query, nullptr))
+            << in_query << ": " << sqlite3_errmsg(m_db);
+        std::vector<std::string> rows;
+        while (SQLITE_ROW == sqlite3_step(query))
+        {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(query); ++column)
+            {
+                const unsigned char* text = sqlite3_column_text(query, column);
+                row += (column > 0 ? "|" : "") +
+                       (nullptr == text ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text)));
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(query);
+        return rows;
+    }
+
+private:
+    void Exec(const std::string& in_sql)
+    {
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(m_db, in_sql.c_str(), nullptr, nullptr, nullptr))
+            << in_sql << ": " << sqlite3_errmsg(m_db);
+    }
+
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+// Correlated sub-queries answer as SQLite answers the same statement, on
+// server tables and on the driver's "#" tables: on the default road (with
+// the fallback to the text as written off, so that only the generated text
+// answers), the native road (server tables only: the server knows no "#"
+// table) and the engine road (the statement as a derived table beside the
+// driver's system table, which the driver's own engine runs).
+TEST_F(DefaultRoadServerTest, CorrelatedSubqueriesAnswerAsSqliteOnEveryRoad)
+{
+    FerrowTestServer::ServerOptions options;
+    options.setRows = {{"ferrow.correlated.one", "1"}};
+    RestartServer(options);
+    SQLHSTMT translated = Connect(";DisableTranslatedToOriginalQueryFallback=1");
+    SQLHSTMT native = Connect(";UseNativeQuery=1");
+    for (const std::string prefix : {"", "#"})
+    {
+        for (const char* table : CORRELATED_TABLES)
+        {
+            Run(translated, "CREATE TABLE " + WithPrefix(table, prefix));
+        }
+        for (const char* rows : CORRELATED_ROWS)
+        {
+            Run(translated, "INSERT INTO " + WithPrefix(rows, prefix));
+        }
+        SqliteAnswers sqlite(prefix);
+        for (const char* written : CORRELATED_STATEMENTS)
+        {
+            const std::string statement = WithPrefix(written, prefix);
+            // An ordered statement's rows are compared in order, but for
+            // the engine road's, which the derived table leaves unordered.
+            const bool isOrdered = std::string::npos != statement.find(" ORDER BY ");
+            const auto answer = [&](std::vector<std::string> in_rows) {
+                return isOrdered ? in_rows : Sorted(std::move(in_rows));
+            };
+            const std::vector<std::string> expected = answer(sqlite.Rows(statement));
+            EXPECT_EQ(expected, answer(Rows(translated, statement))) << "default road: " << statement;
+            if (prefix.empty())
+            {
+                EXPECT_EQ(expected, answer(Rows(native, statement))) << "native road: " << statement;
+            }
+            const std::string engine =
+                "SELECT q.* FROM (" + statement +
+                ") q, SPARK.spark_system.spark_system s WHERE s.envkey = 'ferrow.correlated.one'";
+            EXPECT_EQ(Sorted(expected), Sorted(Rows(translated, engine))) << "engine road: " << engine;
+        }
+    }
+}

@@ -108,9 +108,13 @@ private:
     void AppendColumnQualifier(SQLEngine::AEColumn* in_column, std::string& io_out);
     // The schema of tables named by their table name alone.
     static bool IsTempSchema(const std::string& in_schema);
-    // A sub-query's column defined by a plain column, as the sub-query's
-    // visible name and the column's; false when either is missing.
+    // A sub-query's column as the sub-query's visible name and the name its
+    // select list exports the column by; false when either is missing.
     bool AppendSubQueryColumnName(SQLEngine::AENode* in_subQuery, SQLEngine::AENode* in_definition,
+                                  std::string& io_out);
+    // The column's alias in the sub-query's select list, else the name of a
+    // plain column; false for an expression without alias.
+    bool AppendExportedColumnName(SQLEngine::AENode* in_subQuery, SQLEngine::AENode* in_definition,
                                   std::string& io_out);
 
 public:

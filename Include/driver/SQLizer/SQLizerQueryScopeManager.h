@@ -62,6 +62,9 @@ public:
     const SQLizerNodeIndex& GetNodeIndex() const { return m_nodeIndex; }
 
     bool IsInCurrentQueryScope(const SQLEngine::AENode* in_node) const;
+    // In a scope the current one is nested in: a table of an enclosing
+    // query, read by a correlated sub-query.
+    bool IsInEnclosingQueryScope(const SQLEngine::AENode* in_node) const;
     // A table or sub-query among the table references of its own scope.
     bool IsTableReference(SQLEngine::AENode* in_node) const;
     bool IsCurrentQueryScopeDerivedColumn(SQLEngine::AENode* in_node) const;

@@ -36,11 +36,14 @@ namespace {
 const char* const SOURCE_PATH = "AEBuilder/Value/AEValueExprOuterRefProcessor";
 
 // Whether the scope's rows are groups in the clause it is building: its
-// HAVING clause always, its select list once it aggregates.
+// HAVING clause always, its select list and ORDER BY once it aggregates.
+// A sub-query of ORDER BY reads the group's value too: the table's row it
+// would read otherwise is gone once the groups are made.
 bool IsGroupingNow(const AEQueryScope& in_scope)
 {
     const AEQSClauseType clause = in_scope.GetCurrentClause();
-    return (AE_QS_HAVING == clause) || ((AE_QS_SELECT_LIST == clause) && in_scope.HasAggregation());
+    return (AE_QS_HAVING == clause) ||
+           (((AE_QS_SELECT_LIST == clause) || (AE_QS_ORDER_BY == clause)) && in_scope.HasAggregation());
 }
 
 } // namespace

@@ -153,6 +153,36 @@ TEST_F(GroupedValueTest, GroupingExpressionsAndAggregatesBecomeProxies)
 TEST_F(GroupedValueTest, OuterReferencesFollowTheGroupingOfTheirBlock)
 {
     ExpectAll({
+        // In ORDER BY too: the table's row is gone once the groups are made.
+        {"SELECT a FROM u GROUP BY a ORDER BY (SELECT MAX(w.g) FROM w WHERE w.a = u.a)",
+         {"AEQuery",
+          "    AESort shows 1, keys 1",
+          "        AEProject",
+          "            AEAggregate",
+          "                AETable: u",
+          "                AEValueList",
+          "                    AEColumn: \"u\".\"a\"",
+          "                AEValueList",
+          "                    AEProxyColumn: u.a",
+          "            AEValueList",
+          "                AEProxyColumn: u.a",
+          "                AERename: EXPR_1",
+          "                    AEValueSubQuery",
+          "                        AEProject",
+          "                            AEAggregate",
+          "                                AESelect",
+          "                                    AETable: w",
+          "                                    AEComparison: EQ",
+          "                                        AEValueList",
+          "                                            AEColumn: \"w\".\"a\"",
+          "                                        AEValueList",
+          "                                            AEProxyColumn: u.a",
+          "                                AEValueList",
+          "                                    AEAggrFunction: MAX ALL",
+          "                                        AEColumn: \"w\".\"g\"",
+          "                            AEValueList",
+          "                                AERename: EXPR_1",
+          "                                    AEProxyColumn: AEAggregate - column #0"}},
         // The outer column becomes the outer block's grouping proxy, in the
         // subquery's condition or select list.
         {"SELECT a, (SELECT MAX(w.g) FROM w WHERE w.a = u.a) FROM u GROUP BY a",
