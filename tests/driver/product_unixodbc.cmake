@@ -61,6 +61,9 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
+  # The network between: a TCP proxy that cuts idle connections, resets,
+  # drops silently and caps connections per client.
+  ferrow_unixodbc_test(drune_product_network_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_network_test.cpp THREADS)
   # A statement released on one thread while another disconnects and frees
   # its connection, under each of unixODBC's thread protections.
   ferrow_unixodbc_test(drune_product_teardown_threads_tests
@@ -71,8 +74,11 @@ if(FERROW_UNIXODBC_LIBRARY)
   # a connection of it is allocated, an attribute set beside an execution.
   ferrow_unixodbc_test(drune_product_handle_calls_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_handle_calls_threads_test.cpp THREADS)
-  target_include_directories(drune_product_cancel_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
-    ${PROJECT_SOURCE_DIR}/tests/common)
+  foreach(program drune_product_cancel_tests drune_product_network_tests)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ThriftExtension
+      ${PROJECT_SOURCE_DIR}/tests/common)
+    target_link_libraries(${program} PRIVATE ferrow_tcp_proxy)
+  endforeach()
   # The cancel storm: statements on several threads of two connections, each
   # result checked row by row, while other threads cancel at random. Five
   # CTest tests of ten seconds or so, each in a process of its own (unixODBC
@@ -95,7 +101,7 @@ if(FERROW_UNIXODBC_LIBRARY)
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
   foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
-          drune_product_direct_cells_tests drune_product_teardown_threads_tests
+          drune_product_network_tests drune_product_direct_cells_tests drune_product_teardown_threads_tests
           drune_product_cancel_storm_threads_tests drune_product_handle_calls_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
