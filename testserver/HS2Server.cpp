@@ -53,6 +53,7 @@ int HS2Server::Start()
     // A rule for "TLSHandshake" holds a TLS handshake before the server's
     // first answer, as a rule for a call holds the call.
     ServiceState& service = m_state->service;
+    m_state->slots.Restart();
     m_state->transport = MakeServerTransport(options, m_state->http, [&service] {
         const std::optional<FaultRule> fault = service.NextFault("TLSHandshake");
         if (fault && FaultKind::Delay == fault->kind)

@@ -12,7 +12,7 @@ bool WorkerSlots::Acquire()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_limit <= 0)
     {
-        return !m_stopping;
+        return true;
     }
     const bool free =
         m_freed.wait_for(lock, m_loginTimeout, [this] { return m_stopping || m_busy < m_limit; }) && !m_stopping;
@@ -42,6 +42,12 @@ void WorkerSlots::Stop()
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopping = true;
     m_freed.notify_all();
+}
+
+void WorkerSlots::Restart()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = false;
 }
 
 std::size_t WorkerSlots::TurnedAway() const

@@ -24,8 +24,10 @@ public:
     bool Acquire();
     // The connection that held a slot ended.
     void Release();
-    // Wakes a waiting Acquire, which then fails; later ones fail at once.
+    // Wakes a waiting Acquire, which then fails; later ones fail at once
+    // until Restart.
     void Stop();
+    void Restart();
     std::size_t TurnedAway() const;
 
 private:
