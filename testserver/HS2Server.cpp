@@ -19,10 +19,16 @@ using apache::thrift::server::TThreadedServer;
 
 struct HS2Server::State
 {
-    explicit State(ServerOptions options) : service(std::move(options)), sweeper(service) {}
+    explicit State(ServerOptions options)
+        : service(std::move(options)), sweeper(service),
+          slots(IsHttp(service.Options().transport) ? 0 : service.Options().maxWorkerThreads,
+                std::chrono::milliseconds(service.Options().loginTimeoutMs))
+    {
+    }
 
     ServiceState service;
     IdleSweeper sweeper;
+    WorkerSlots slots;
     std::shared_ptr<apache::thrift::transport::TServerTransport> transport;
     std::shared_ptr<TThreadedServer> server;
     std::shared_ptr<HttpExchanges> http; // of an HTTP server
@@ -47,13 +53,14 @@ int HS2Server::Start()
     // A rule for "TLSHandshake" holds a TLS handshake before the server's
     // first answer, as a rule for a call holds the call.
     ServiceState& service = m_state->service;
+    m_state->slots.Restart();
     m_state->transport = MakeServerTransport(options, m_state->http, [&service] {
         const std::optional<FaultRule> fault = service.NextFault("TLSHandshake");
         if (fault && FaultKind::Delay == fault->kind)
         {
             service.Pause(fault->delayMilliseconds);
         }
-    });
+    }, options.maxWorkerThreads > 0 ? &m_state->slots : nullptr);
     std::shared_ptr<apache::thrift::TProcessorFactory> processors;
     if (options.hiveServer1)
     {
@@ -66,7 +73,7 @@ int HS2Server::Start()
     m_state->server = std::make_shared<TThreadedServer>(
         processors, m_state->transport,
         MakeTransportFactory(options, m_state->http), std::make_shared<apache::thrift::protocol::TBinaryProtocolFactory>());
-    auto events = std::make_shared<ServerEvents>(m_state->service);
+    auto events = std::make_shared<ServerEvents>(m_state->service, m_state->slots);
     m_state->server->setServerEventHandler(events);
     m_state->thread = std::thread([server = m_state->server, events] {
         try
@@ -103,6 +110,7 @@ void HS2Server::Stop()
         return;
     }
     m_state->sweeper.Stop();
+    m_state->slots.Stop();
     m_state->service.BeginStop();
     m_state->server->stop();
     m_state->thread.join();
@@ -167,6 +175,11 @@ std::size_t HS2Server::SessionsClosedWithConnection() const
 std::size_t HS2Server::ConnectionsEnded() const
 {
     return m_state->service.ConnectionsEnded();
+}
+
+std::size_t HS2Server::ConnectionsTurnedAway() const
+{
+    return m_state->slots.TurnedAway();
 }
 
 std::vector<HttpRequestRecord> HS2Server::HttpRequests() const

@@ -229,7 +229,23 @@ bool HttpServerTransport::ReadLine(std::string& line)
 bool HttpServerTransport::Fill()
 {
     uint8_t buffer[16384];
-    const uint32_t count = m_inner->read(buffer, sizeof(buffer));
+    uint32_t count = 0;
+    try
+    {
+        count = m_inner->read(buffer, sizeof(buffer));
+    }
+    catch (const TTransportException& error)
+    {
+        if (error.getType() != TTransportException::TIMED_OUT)
+        {
+            throw;
+        }
+        // Nothing arrived for the idle time (the socket's receive time-out):
+        // the connection ends here, as the servlet's Jetty ends it.
+        m_ended = true;
+        m_inner->close();
+        return false;
+    }
     m_input.append(reinterpret_cast<const char*>(buffer), count);
     return count != 0;
 }

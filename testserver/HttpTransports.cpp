@@ -9,6 +9,9 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace FerrowTestServer {
 
 using namespace apache::thrift::transport;
@@ -56,12 +59,20 @@ std::shared_ptr<TServerTransport> MakeHttpServerTransport(const ServerOptions& o
                                                           const std::shared_ptr<HttpExchanges>& exchanges,
                                                           const HandshakeHook& onHandshake)
 {
+    std::shared_ptr<TServerSocket> socket;
     if (options.transport == TransportKind::Https)
     {
-        return std::make_shared<TSSLServerSocket>(
+        socket = std::make_shared<TSSLServerSocket>(
             options.host, options.port, std::make_shared<ServerTlsFactory>(options.http, exchanges, onHandshake));
     }
-    return std::make_shared<TServerSocket>(options.host, options.port);
+    else
+    {
+        socket = std::make_shared<TServerSocket>(options.host, options.port);
+    }
+    // A read that waits this long ends the connection: between requests,
+    // the idle keep-alive connection a front end would close.
+    socket->setRecvTimeout(static_cast<int>(std::clamp<std::int64_t>(options.http.idleCloseMs, 1, INT_MAX)));
+    return socket;
 }
 
 std::shared_ptr<TTransportFactory> MakeHttpTransportFactory(const std::shared_ptr<HttpExchanges>& exchanges)

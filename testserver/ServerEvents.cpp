@@ -15,6 +15,7 @@ void* ServerEvents::createContext(std::shared_ptr<TProtocol>, std::shared_ptr<TP
 
 void ServerEvents::deleteContext(void* context, std::shared_ptr<TProtocol>, std::shared_ptr<TProtocol>)
 {
+    m_slots.Release();
     std::unique_ptr<ConnectionRecord> record;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ServiceHandler.h"
+#include "WorkerSlots.h"
 
 #include <thrift/server/TServer.h>
 
@@ -19,7 +20,8 @@ namespace FerrowTestServer {
 class ServerEvents : public apache::thrift::server::TServerEventHandler
 {
 public:
-    explicit ServerEvents(ServiceState& state) : m_state(state) {}
+    // Each connection served held one of the slots; it frees it as it ends.
+    ServerEvents(ServiceState& state, WorkerSlots& slots) : m_state(state), m_slots(slots) {}
 
     void preServe() override { SetReady(nullptr); }
     // Each connection's record, handed to its calls as their context.
@@ -35,6 +37,7 @@ public:
 
 private:
     ServiceState& m_state;
+    WorkerSlots& m_slots;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_ready = false;

@@ -326,6 +326,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.sessions.idleOperationTimeoutMs = ToInt(value(), argument);
         else if (argument == "--session-check-interval")
             options.sessions.checkIntervalMs = ToInt(value(), argument);
+        else if (argument == "--max-worker-threads")
+            options.maxWorkerThreads = ToInt(value(), argument);
+        else if (argument == "--login-timeout")
+            options.loginTimeoutMs = DurationMilliseconds(value(), argument);
+        else if (argument == "--http-idle-close")
+            options.http.idleCloseMs = DurationMilliseconds(value(), argument);
         else if (argument == "--result-links")
         {
             options.resultLinks.baseUrl = value();
@@ -415,6 +421,14 @@ std::string Usage()
            "                         default 7200000, 2h; negative: in any state; 0: never)\n"
            "  --session-check-interval MS  how often both are checked\n"
            "                         (hive.server2.session.check.interval; default 900000)\n"
+           "  --max-worker-threads N  serve at most N binary, SASL or TLS connections at once\n"
+           "                         (hive.server2.thrift.max.worker.threads; default 0: no\n"
+           "                         limit); one past it waits unanswered for a free worker\n"
+           "                         for the login time-out, then is closed\n"
+           "  --login-timeout TIME   that wait (hive.server2.thrift.login.timeout; default 20s;\n"
+           "                         500ms; a bare number is seconds)\n"
+           "  --http-idle-close TIME  close an HTTP(S) keep-alive connection idle this long\n"
+           "                         (hive.server2.thrift.http.max.idle.time; default 1800s)\n"
            "  --print-calls          on exit, print the name of every call served, one a line\n"
            "  --print-statements     on exit, print every statement run, one a line after\n"
            "                         \"Statement: \"\n"
@@ -422,6 +436,8 @@ std::string Usage()
            "                         \"Peak RSS kB: N\"\n"
            "  --print-session-ties   on exit, print how many sessions ended with the connection\n"
            "                         that opened them, as \"Sessions closed with their connection: N\"\n"
+           "  --print-turned-away    on exit, print how many connections waited in vain for a\n"
+           "                         worker, as \"Connections turned away: N\"\n"
            "  --help                 show this text\n";
 }
 

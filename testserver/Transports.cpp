@@ -31,11 +31,43 @@ private:
     static constexpr uint32_t WRITE_BUFFER_BYTES = 256 * 1024;
 };
 
+// A listening socket that hands a connection on only once a worker slot is
+// free; one that waited the login time-out for it is closed unanswered, and
+// the next one is accepted. The wait is in the accepting thread, as in
+// HiveServer2, so connections behind it wait in the listen queue.
+template <class ServerSocket>
+class WorkerLimitedSocket : public ServerSocket
+{
+public:
+    template <class... Arguments>
+    explicit WorkerLimitedSocket(WorkerSlots& slots, Arguments&&... arguments)
+        : ServerSocket(std::forward<Arguments>(arguments)...), m_slots(slots)
+    {
+    }
+
+protected:
+    std::shared_ptr<TTransport> acceptImpl() override
+    {
+        for (;;)
+        {
+            std::shared_ptr<TTransport> client = ServerSocket::acceptImpl();
+            if (m_slots.Acquire())
+            {
+                return client;
+            }
+            client->close();
+        }
+    }
+
+private:
+    WorkerSlots& m_slots;
+};
+
 } // namespace
 
 std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& options,
                                                       const std::shared_ptr<HttpExchanges>& http,
-                                                      const HandshakeHook& onHandshake)
+                                                      const HandshakeHook& onHandshake, WorkerSlots* slots)
 {
     switch (options.transport)
     {
@@ -47,7 +79,16 @@ std::shared_ptr<TServerTransport> MakeServerTransport(const ServerOptions& optio
     }
     if (options.tls.Enabled())
     {
+        if (slots)
+        {
+            return std::make_shared<WorkerLimitedSocket<TSSLServerSocket>>(
+                *slots, options.host, options.port, MakeTlsSocketFactory(options.tls, onHandshake));
+        }
         return std::make_shared<TSSLServerSocket>(options.host, options.port, MakeTlsSocketFactory(options.tls, onHandshake));
+    }
+    if (slots)
+    {
+        return std::make_shared<WorkerLimitedSocket<TServerSocket>>(*slots, options.host, options.port);
     }
     return std::make_shared<TServerSocket>(options.host, options.port);
 }

@@ -4,6 +4,7 @@
 
 #include "HttpExchanges.h"
 #include "TlsServerContext.h"
+#include "WorkerSlots.h"
 
 #include <TestServer/ServerOptions.h>
 
@@ -15,10 +16,11 @@
 namespace FerrowTestServer {
 
 // HTTP servers share the exchanges among their connections (null for the
-// other transports).
+// other transports). The binary transports (plain, SASL, TLS) serve a
+// connection only with a worker slot when slots are given.
 std::shared_ptr<apache::thrift::transport::TServerTransport>
 MakeServerTransport(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr,
-                    const HandshakeHook& onHandshake = {});
+                    const HandshakeHook& onHandshake = {}, WorkerSlots* slots = nullptr);
 std::shared_ptr<apache::thrift::transport::TTransportFactory>
 MakeTransportFactory(const ServerOptions& options, const std::shared_ptr<HttpExchanges>& http = nullptr);
 // The port a listening transport was bound to.

@@ -6,7 +6,8 @@
 // "Statement: " (line breaks as blanks), so that a test can see what a client sent;
 // with --print-peak-rss the most memory it held resident (VmHWM), so that a
 // test can bound it; with --print-session-ties how many sessions it closed
-// because the connection that opened them closed.
+// because the connection that opened them closed; with --print-turned-away
+// how many connections it closed unanswered for want of a worker thread.
 #include <TestServer/HS2Server.h>
 
 #include <algorithm>
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     const bool printStatements = TakeFlag(arguments, "--print-statements");
     const bool printPeakRss = TakeFlag(arguments, "--print-peak-rss");
     const bool printSessionTies = TakeFlag(arguments, "--print-session-ties");
+    const bool printTurnedAway = TakeFlag(arguments, "--print-turned-away");
     try
     {
         line = FerrowTestServer::ParseCommandLine(arguments);
@@ -110,6 +112,10 @@ int main(int argc, char** argv)
         if (printSessionTies)
         {
             std::printf("Sessions closed with their connection: %zu\n", server.SessionsClosedWithConnection());
+        }
+        if (printTurnedAway)
+        {
+            std::printf("Connections turned away: %zu\n", server.ConnectionsTurnedAway());
         }
     }
     catch (const std::exception& error)

@@ -52,6 +52,9 @@ public:
     // How many client connections ended, as the server saw them end: a test
     // that waits for the count knows the server is done with them.
     std::size_t ConnectionsEnded() const;
+    // How many connections waited the login time-out for a worker thread
+    // and were closed unanswered (options.maxWorkerThreads).
+    std::size_t ConnectionsTurnedAway() const;
     // The POSTs an HTTP server received, in order.
     std::vector<HttpRequestRecord> HttpRequests() const;
     // The names HTTPS clients asked for in their handshakes ("" for none).

@@ -3,6 +3,7 @@
 // headers and framing of chosen requests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,10 @@ struct HttpOptions
     // A cookie of this name, valued "c" and the connection's number, set by
     // the first reply on each connection; empty: none.
     std::string sessionCookie;
+    // A keep-alive connection over which nothing arrived for this long is
+    // closed by the server, as the servlet's Jetty does
+    // (hive.server2.thrift.http.max.idle.time, 1800 s).
+    std::int64_t idleCloseMs = 1800LL * 1000;
 };
 
 // What the server saw of one POST.

@@ -164,6 +164,13 @@ struct ServerOptions
     // expect it.
     bool sqliteIntegerDivision = false;
     SessionRules sessions;
+    // hive.server2.thrift.max.worker.threads: at most this many binary
+    // connections (plain, SASL, TLS) are served at once. One past it is
+    // accepted and left unanswered until a served one ends, for at most
+    // loginTimeoutMs (hive.server2.thrift.login.timeout), and then closed.
+    // 0: no limit. HTTP is not limited.
+    int maxWorkerThreads = 0;
+    std::int64_t loginTimeoutMs = 20000;
 };
 
 // The command line of ferrow-hs2-server.

@@ -7,6 +7,7 @@
 
 #include "ThriftExtension/TEEnums.h"
 
+#include <chrono>
 #include <string>
 
 namespace apache {
@@ -42,9 +43,17 @@ struct TEConnectAttempt
     std::string httpPath;
 };
 
+// A server that sent nothing and closed the connection this long or more
+// after the driver spoke is taken for one that held it unserved (a full
+// server, closing at its login time-out) rather than one that refused the
+// framing, which closes at once.
+constexpr std::chrono::milliseconds TE_SILENCE_OF_A_FULL_SERVER{1000};
+
 // Raises the 08001 error that names the cause, when the exception and the
 // first reply on this thread tell it; returns when they do not.
-void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt);
+// in_waited: how long the connect had run when it failed (zero: unknown).
+void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt,
+                                std::chrono::steady_clock::duration in_waited = {});
 
 } // namespace ThriftExtension
 } // namespace Tavro

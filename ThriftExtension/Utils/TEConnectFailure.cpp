@@ -75,7 +75,8 @@ void ThrowIfSocketCause(const char* in_what, const TEConnectAttempt& in_attempt)
 
 // A server that answered, or stayed silent, in a framing the driver did not
 // speak. HTTP's failures come from its own client, which reports them.
-void ThrowIfOtherFraming(const TTransportException* in_transport, const TEConnectAttempt& in_attempt)
+void ThrowIfOtherFraming(const TTransportException* in_transport, const TEConnectAttempt& in_attempt,
+                         std::chrono::steady_clock::duration in_waited)
 {
     if (in_attempt.isSSL || TE_TRANSPORT_HTTP == in_attempt.mode)
     {
@@ -117,6 +118,14 @@ void ThrowIfOtherFraming(const TTransportException* in_transport, const TEConnec
                                         Contains(in_transport->what(), "Connection reset by peer") ||
                                         Contains(in_transport->what(), "Broken pipe")))
         {
+            // After a silence: a server that accepted the connection but had
+            // no worker thread to serve it, closing it at its login time-out.
+            if (in_waited >= TE_SILENCE_OF_A_FULL_SERVER)
+            {
+                const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(in_waited).count();
+                ThrowConnectError("TEServerClosedAfterSilence",
+                                  {parameters[0], parameters[1], std::to_string(seconds)});
+            }
             ThrowConnectError("TEServerClosedWithoutAnswer", parameters);
         }
         return;
@@ -158,7 +167,8 @@ TEReplyFraming TEClassifyReply(const std::string& in_firstBytes)
     return TEReplyFraming::OTHER;
 }
 
-void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt)
+void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt,
+                                std::chrono::steady_clock::duration in_waited)
 {
     const TTransportException* transport = dynamic_cast<const TTransportException*>(&in_exception);
     if (nullptr != transport)
@@ -170,7 +180,7 @@ void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, 
         ThrowConnectError("TEHttpPathNotFound",
                           {Address(in_attempt), in_attempt.httpPath.empty() ? "/" : in_attempt.httpPath});
     }
-    ThrowIfOtherFraming(transport, in_attempt);
+    ThrowIfOtherFraming(transport, in_attempt, in_waited);
 }
 
 } // namespace ThriftExtension

@@ -318,6 +318,8 @@ void DruneTCLIServiceClient::TestConnection()
     // framing asked for: a connection it closes afterwards is lost, not a
     // sign of another framing.
     bool isHandshakeDone = false;
+    // A server that closes after a silence is told from one that closes at once.
+    const auto started = std::chrono::steady_clock::now();
     try
     {
         DruneTCLIServiceIf& cxn = GetBackendCxn();
@@ -346,7 +348,7 @@ void DruneTCLIServiceClient::TestConnection()
         }
         // A cause the reply names (or its absence does) comes first; a
         // time-out it cannot explain is the socket time-out's.
-        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
+        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt(), std::chrono::steady_clock::now() - started);
         if (IsSocketTimeout(e))
         {
             m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "TestConnection",
@@ -360,7 +362,7 @@ void DruneTCLIServiceClient::TestConnection()
     catch (const apache::thrift::TException& e)
     {
         // A reply in another framing fails in the protocol, as nonsense.
-        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt());
+        ThriftExtension::TEThrowIfConnectCauseKnown(e, ConnectAttempt(), std::chrono::steady_clock::now() - started);
         ThrowHiveError(e.what());
     }
     catch (...)

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -134,6 +135,55 @@ TEST(ConnectFailure, AConnectTimeOutsCauseIsPlainWords)
             EXPECT_NE(std::string::npos, cause.find(c.second)) << cause;
             EXPECT_EQ(std::string::npos, cause.find("()")) << cause;
             EXPECT_EQ(std::string::npos, cause.find("TSocket")) << cause;
+        }
+    }
+}
+
+// A server that closed without a byte after a silence held the connection
+// unserved (a full server at its login time-out), and the message says so;
+// one that closed at once, or a wait of unknown length, keeps the framing
+// advice. A time-out stays a time-out however long the wait.
+TEST(ConnectFailure, AServerThatClosesAfterASilenceIsNamedFull)
+{
+    using namespace std::chrono_literals;
+    const TEConnectAttempt sasl{"db.test", 10000, Tavro::ThriftExtension::TE_TRANSPORT_SASL, false, ""};
+    const TTransportException ended(TTransportException::END_OF_FILE, "No more data to read.");
+    const TTransportException reset(TTransportException::NOT_OPEN, "ECONNRESET");
+    const TTransportException timedOut(TTransportException::TIMED_OUT, "EAGAIN (timed out)");
+    const struct
+    {
+        const TTransportException& exception;
+        std::chrono::steady_clock::duration waited;
+        const char* key;
+        const char* seconds; // the last parameter of the full server's message
+    } cases[] = {
+        {ended, 20s, "TEServerClosedAfterSilence", "20"},
+        {reset, 2500ms, "TEServerClosedAfterSilence", "2"},
+        {ended, 1s, "TEServerClosedAfterSilence", "1"},
+        {ended, 999ms, "TEServerClosedWithoutAnswer", nullptr},
+        {reset, 30ms, "TEServerClosedWithoutAnswer", nullptr},
+        {ended, {}, "TEServerClosedWithoutAnswer", nullptr},
+        {timedOut, 20s, "TEServerDidNotAnswer", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(c.waited).count());
+        try
+        {
+            TEThrowIfConnectCauseKnown(c.exception, sasl, c.waited);
+            ADD_FAILURE() << "no cause raised";
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            EXPECT_EQ(c.key, e.GetMessageKeyOrText().GetAsUTF8());
+            if (c.seconds)
+            {
+                EXPECT_STREQ("08001", Tavro::Support::SQLState(e.GetStateKey()).c_str());
+                ASSERT_EQ(3u, e.GetMessageParams().size());
+                EXPECT_EQ("db.test:10000", e.GetMessageParams()[0].GetAsUTF8());
+                EXPECT_EQ("SASL framing (ThriftTransport=1)", e.GetMessageParams()[1].GetAsUTF8());
+                EXPECT_EQ(c.seconds, e.GetMessageParams()[2].GetAsUTF8());
+            }
         }
     }
 }

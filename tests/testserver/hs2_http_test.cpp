@@ -88,6 +88,8 @@ public:
         return reply;
     }
 
+    // A read waits at most this long, then throws.
+    void SetReadTimeout(int milliseconds) { m_socket->setRecvTimeout(milliseconds); }
     // Whether the server ended the connection (blocks while it keeps it).
     bool Ended() { return m_pending.empty() && !Fill(); }
 
@@ -313,6 +315,30 @@ TEST(HttpServer, AnotherPathGets404)
     RawHttp http(server.Start());
     EXPECT_EQ(0u, http.Post(OpenSessionBody(), "", "/other").head.find("HTTP/1.1 404 Not Found\r\n"));
     EXPECT_EQ(0u, server.CallCount("OpenSession"));
+}
+
+// A keep-alive connection over which nothing more arrives is closed by the
+// server after its idle time, whether it carried requests or none; the
+// session opened over it lives on, as over HTTP nothing is tied to one.
+TEST(HttpServer, ClosesAKeepAliveConnectionIdlePastItsIdleTime)
+{
+    ServerOptions options = HttpOptions();
+    options.http.idleCloseMs = 300;
+    FerrowTestServer::HS2Server server(options);
+    const int port = server.Start();
+    RawHttp used(port);
+    RawHttp unused(port);
+    used.SetReadTimeout(30000); // guards: the server closes both long before
+    unused.SetReadTimeout(30000);
+    const RawReply reply = used.Post(OpenSessionBody());
+    EXPECT_EQ(0u, reply.head.find("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(hive::TStatusCode::SUCCESS_STATUS, OpenSessionReply(reply.body).status.statusCode);
+
+    EXPECT_TRUE(used.Ended());
+    EXPECT_TRUE(unused.Ended());
+    EXPECT_EQ(1u, server.OpenSessions().size());
+    RawHttp next(port);
+    EXPECT_EQ(0u, next.Post(OpenSessionBody()).head.find("HTTP/1.1 200 OK\r\n"));
 }
 
 } // namespace

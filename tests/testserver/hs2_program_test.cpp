@@ -142,6 +142,31 @@ TEST(HS2ServerProgram, PrintsTheSessionsClosedWithTheirConnection)
     EXPECT_EQ("Sessions closed with their connection: 1\n", process.Line());
 }
 
+// A connection past the worker threads waits unanswered for the login
+// time-out, is closed, and the program counts it at its exit.
+TEST(HS2ServerProgram, ClosesAConnectionPastItsWorkerThreadsUnansweredAndCountsIt)
+{
+    ServerProcess process({"--no-sasl", "--max-worker-threads", "1", "--login-timeout", "300ms", "--print-turned-away"});
+    const int port = std::stoi(process.Line());
+    ASSERT_GT(port, 0);
+    Connection served(port);
+    served.Session();
+
+    auto waiting = std::make_shared<TSocket>("127.0.0.1", port);
+    waiting->setRecvTimeout(30000); // a guard: the server closes it long before
+    waiting->open();
+    const uint8_t request[] = {0x80, 0x01, 0x00, 0x01};
+    waiting->write(request, sizeof request);
+    uint8_t reply[16];
+    // Closed without a byte (a reset, for the request it left unread).
+    EXPECT_EQ(0u, waiting->read(reply, sizeof reply));
+    waiting->close();
+
+    served.Session(); // the one served is served on
+    ASSERT_EQ(process.Terminate(), 0);
+    EXPECT_EQ("Connections turned away: 1\n", process.Line());
+}
+
 // Ends the server started with --print-peak-rss and checks the peak it
 // printed.
 void ExpectPeakResidentBelow(ServerProcess& process, long boundKb)
@@ -257,7 +282,8 @@ TEST(HS2ServerProgram, HelpAndRefusedArguments)
     for (const char* option : {"--print-calls", "--print-statements", "--print-peak-rss", "--no-sasl", "--sasl-user", "--http",
                                "--https", "--http-user", "--result-links", "--tls-max-version", "--no-session-tie",
                                "--print-session-ties", "--idle-session-timeout", "--idle-operation-timeout",
-                               "--session-check-interval"})
+                               "--session-check-interval", "--max-worker-threads", "--login-timeout",
+                               "--http-idle-close", "--print-turned-away"})
     {
         EXPECT_NE(std::string::npos, usage.find(std::string("  ") + option + " ")) << option;
     }
@@ -358,6 +384,19 @@ TEST(HS2ServerOptions, HiveServerOneDefaultsToAServerTheDriverTakes)
         EXPECT_EQ(line.options.sasl.Enabled(), c.sasl) << shown;
         EXPECT_EQ(line.options.setRows, c.setRows) << shown;
     }
+}
+
+TEST(HS2ServerOptions, WorkerThreadsLoginTimeOutAndHttpIdleClose)
+{
+    const auto defaults = ParseCommandLine({});
+    EXPECT_EQ(0, defaults.options.maxWorkerThreads);
+    EXPECT_EQ(20000, defaults.options.loginTimeoutMs);
+    EXPECT_EQ(1800000, defaults.options.http.idleCloseMs);
+    const auto line =
+        ParseCommandLine({"--max-worker-threads", "2", "--login-timeout", "1500ms", "--http-idle-close", "3"});
+    EXPECT_EQ(2, line.options.maxWorkerThreads);
+    EXPECT_EQ(1500, line.options.loginTimeoutMs);
+    EXPECT_EQ(3000, line.options.http.idleCloseMs);
 }
 
 // Many rows of SET -v from a file, after those of the command line before

@@ -19,6 +19,9 @@
 
 #include <thrift/transport/TBufferTransports.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace FerrowTestServerTesting;
@@ -238,6 +241,79 @@ TEST_F(SecureTransports, ABrokenNegotiationEndsItsConnectionAndTheServerServesOn
     }
     EXPECT_EQ(0u, server.CallCount("OpenSession"));
     EXPECT_EQ("over the wire|42", QueryOver(ClientTransport(port, false, true)));
+}
+
+// What a raw client that sent the bytes read back, and whether the server
+// ended the connection (a read guard of 30 s, far past any time-out here).
+struct RawAnswer
+{
+    std::string bytes;
+    bool ended = false;
+};
+
+RawAnswer SendAndReadToEnd(int port, const std::string& bytes)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval guard{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    RawAnswer answer;
+    if (0 == connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) &&
+        FerrowTest::WriteFully(fd, bytes.data(), bytes.size()))
+    {
+        char buffer[512];
+        ssize_t count = 0;
+        while ((count = recv(fd, buffer, sizeof buffer, 0)) > 0)
+        {
+            answer.bytes.append(buffer, static_cast<size_t>(count));
+        }
+        answer.ended = count == 0 || errno == ECONNRESET;
+    }
+    close(fd);
+    return answer;
+}
+
+// With one worker thread, a connection past it is accepted and left
+// unanswered for the login time-out, then closed; one that waits while the
+// served connection ends is served. Over each binary transport.
+TEST_F(SecureTransports, AConnectionPastTheWorkerThreadsWaitsUnansweredThenIsClosedOrServed)
+{
+    const struct
+    {
+        bool tls;
+        bool sasl;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "tls " << c.tls << " sasl " << c.sasl);
+        ServerOptions options = Options(c.tls, c.sasl);
+        options.maxWorkerThreads = 1;
+        options.loginTimeoutMs = 1500;
+        HS2Server server(options);
+        const int port = server.Start();
+        auto served = std::make_unique<Connection>(ClientTransport(port, c.tls, c.sasl));
+        served->Session();
+
+        const RawAnswer turnedAway = SendAndReadToEnd(port, FerrowTest::Frame(1, "PLAIN"));
+        EXPECT_TRUE(turnedAway.ended);
+        EXPECT_EQ("", turnedAway.bytes);
+        EXPECT_EQ(1u, server.ConnectionsTurnedAway());
+
+        std::shared_ptr<TTransport> waitingTransport = ClientTransport(port, c.tls, c.sasl);
+        std::string result;
+        std::thread waiting([&] { result = QueryOver(waitingTransport); });
+        // Give it time to wait for the worker (a shorter wait only makes the
+        // next check weaker, never wrong).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(1, server.ArrivedCount("OpenSession"));
+        served.reset();
+        waiting.join();
+        EXPECT_EQ("over the wire|42", result);
+        EXPECT_EQ(1u, server.ConnectionsTurnedAway());
+    }
 }
 
 TEST(SecureServerOptions, AnUnknownVersionCapIsRefusedAtStart)
