@@ -169,7 +169,8 @@ enum class Before
 {
     ClientSideReset, // a middlebox forgot the flow: the driver's side reset, the server's left open
     SilentDrop,      // the flow dropped silently: neither side hears of it
-    QueryTimeOut     // a statement's reply did not come within its query time-out
+    QueryTimeOut,    // a statement's reply did not come within its query time-out
+    FrontEndClose    // an HTTP front end closed the idle keep-alive connection
 };
 
 struct DisconnectCase
@@ -187,15 +188,24 @@ TEST_P(ProductNetworkTest, SQLDisconnectClosesTheSessionWhateverHappenedToItsCon
         {"the driver's side of the session's connection reset", Before::ClientSideReset},
         {"the session's connection dropped silently", Before::SilentDrop},
         {"a query time-out", Before::QueryTimeOut},
+        {"an HTTP front end's close of the idle connection", Before::FrontEndClose},
     };
     for (const DisconnectCase& one : cases)
     {
         SCOPED_TRACE(one.name);
+        if (Before::FrontEndClose == one.before && TransportKind::Binary == GetParam().kind)
+        {
+            continue;
+        }
         m_shapeServer = [&one](ServerOptions& io_options) {
             if (Before::QueryTimeOut == one.before)
             {
                 io_options.faults.push_back(
                     FerrowTestServer::ParseFaultRule("call=FetchResults,occurrence=0,kind=delay,delay=3000"));
+            }
+            if (Before::FrontEndClose == one.before)
+            {
+                io_options.http.idleCloseMs = 500;
             }
         };
         ConnectBehindProxy("EnableDirectResults=0");
@@ -212,6 +222,11 @@ TEST_P(ProductNetworkTest, SQLDisconnectClosesTheSessionWhateverHappenedToItsCon
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             // New connections go through again.
             m_proxy->SetIdleCut(std::chrono::milliseconds(0), IdleCut::Silent);
+            break;
+        case Before::FrontEndClose:
+            ExpectPlainAnswer(m_statement, 1);
+            // Past the front end's idle time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             break;
         case Before::QueryTimeOut:
             ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
