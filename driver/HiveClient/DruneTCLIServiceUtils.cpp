@@ -214,6 +214,14 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
                     "DruneHQLSyntaxOrSemanticError",
                     {tavro_wstring(CompilerCodesOf(in_status)), tavro_wstring(in_status.errorMessage)});
     }
+    if (!in_settings.m_invalidSessionAutoRecover &&
+        std::string::npos != in_status.errorMessage.find("Invalid SessionHandle"))
+    {
+        // The driver may not open a new session: the message says the
+        // session is gone and which key would have replaced it.
+        ThrowStatus(Support::SQLState(Support::DIAG_COMM_LINK_FAILURE), "DruneSessionLostNoRecoverError",
+                    {tavro_wstring(in_operationName), tavro_wstring(in_status.errorMessage)});
+    }
     const Support::SQLState state = useServerState ? serverState : Support::SQLState(Support::DIAG_GENERAL_ERROR);
     if (!in_status.errorMessage.empty())
     {

@@ -1110,6 +1110,32 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
 }
 
+// With InvalidSessionAutoRecover=0 a session lost to a restart fails each
+// statement after it with 08S01 saying the session is gone and which key
+// would have opened a new one, not as a failure of the statement.
+TEST_F(ProductCancelTest, WithoutAutoRecoverALostSessionIsNamedWithItsKey)
+{
+    ConnectOver(kBinary, {}, "InvalidSessionAutoRecover=0");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(std::vector<std::string>{"1"}, RowsOf(m_statement, "SELECT 1 AS n"));
+    ServerOptions options;
+    options.port = m_server->Port();
+    options.transport = TransportKind::Binary;
+    m_server.reset();
+    m_server = std::make_unique<HS2Server>(options);
+    ASSERT_EQ(options.port, m_server->Start());
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS));
+        const Diagnostic lost = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        EXPECT_EQ("08S01", lost.m_state) << lost.m_message;
+        EXPECT_NE(std::string::npos, lost.m_message.find("InvalidSessionAutoRecover")) << lost.m_message;
+        EXPECT_NE(std::string::npos, lost.m_message.find("no longer knows this connection's session"))
+            << lost.m_message;
+    }
+    EXPECT_EQ(0u, m_server->CallCount("OpenSession"));
+}
+
 // Until the server holds no operation of the text, or a minute has passed.
 bool ServerClosed(const HS2Server& in_server, const std::string& in_fragment)
 {
