@@ -5,6 +5,7 @@
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
 #include "SparkFormatFunctions.h"
+#include "SparkFunctions.h"
 #include "SparkTime.h"
 #include "SparkTypes.h"
 #include "SqlEngine.h"
@@ -871,6 +872,12 @@ private:
             const std::size_t open = i;
             i = m_partner[i] + 1;
             Rendered group = Group(open, from);
+            if (IsScalarSubquery(open))
+            {
+                Node node;
+                node.text = ScalarSubquery(group.text);
+                return node;
+            }
             Node node = group.only ? *group.only : Node{};
             // A rewritten call needs no parentheses, and an aggregate
             // around it is typed by it; the list of an IN keeps them, since
@@ -886,6 +893,75 @@ private:
         default:
             return std::nullopt;
         }
+    }
+
+    // Whether the group opened at `open` stands where a value does: after
+    // an operator, a keyword of a condition or a select list, or as an
+    // argument of a call; not where rows do (FROM, JOIN, IN, EXISTS, a
+    // WITH's AS).
+    bool InValuePosition(std::size_t open) const
+    {
+        if (open == 0)
+        {
+            return false;
+        }
+        const std::size_t before = open - 1;
+        const TokenKind kind = m_tokens[before].kind;
+        if (kind == TokenKind::Operator)
+        {
+            return TokenText(before) != ";" && TokenText(before) != ".";
+        }
+        if (kind == TokenKind::Open)
+        {
+            return IsCallAt(before) || InValuePosition(before);
+        }
+        if (kind == TokenKind::Comma)
+        {
+            // The list the comma parts: a select list, an ORDER or GROUP
+            // BY, or a call's arguments; not FROM's tables.
+            for (std::size_t k = before; k-- > 0;)
+            {
+                if (m_tokens[k].kind == TokenKind::Close && m_partner[k] != std::string::npos)
+                {
+                    k = m_partner[k];
+                    continue;
+                }
+                if (m_tokens[k].kind == TokenKind::Open)
+                {
+                    return IsCallAt(k);
+                }
+                if (m_tokens[k].kind == TokenKind::Word && IsKeyword(Upper(k), false))
+                {
+                    return IsWord(k, "SELECT") || IsWord(k, "BY") || IsWord(k, "DISTINCT") || IsWord(k, "ALL");
+                }
+            }
+            return false;
+        }
+        static const char* const kBeforeValues[] = {"SELECT", "WHERE", "AND",  "OR",      "NOT", "WHEN",
+                                                    "THEN",   "ELSE",  "CASE", "ON",      "HAVING", "BETWEEN",
+                                                    "BY",     "IS",    "LIKE", "DISTINCT", "SET"};
+        return kind == TokenKind::Word && std::any_of(std::begin(kBeforeValues), std::end(kBeforeValues),
+                                                      [&](const char* word) { return IsWord(before, word); });
+    }
+
+    // Whether the parenthesis opened at `open` holds a call's arguments.
+    bool IsCallAt(std::size_t open) const
+    {
+        return open > 0 && m_tokens[open - 1].kind == TokenKind::Word && !IsKeyword(Upper(open - 1), true);
+    }
+
+    bool IsScalarSubquery(std::size_t open) const
+    {
+        return (IsWord(open + 1, "SELECT") || IsWord(open + 1, "WITH")) && InValuePosition(open);
+    }
+
+    // A scalar subquery's rows through the aggregate that answers its one
+    // value or fails the statement for more; SQLite would answer the first
+    // row's. The query keeps its correlation with the one around it.
+    static std::string ScalarSubquery(const std::string& group)
+    {
+        return std::string("(WITH spark_scalar(v) AS ") + group + " SELECT " + kScalarSubqueryValue +
+               "(v) FROM spark_scalar)";
     }
 
     // A name, qualified or not: a column.
@@ -1327,7 +1403,7 @@ bool HoldsInList(const std::string& upper)
 
 // Whether the text may hold decimal arithmetic at all: an operator, a CAST,
 // a FLOOR, a CEIL, a ROUND or a BROUND; or a number compared with the
-// values of an IN subquery.
+// values of an IN subquery, or a scalar subquery.
 bool MayHoldDecimalWork(const std::string& sql)
 {
     if (sql.find_first_of("+-*/%=<>") != std::string::npos)
@@ -1336,7 +1412,8 @@ bool MayHoldDecimalWork(const std::string& sql)
     }
     const std::string upper = UpperText(sql);
     return upper.find("CAST") != std::string::npos || upper.find("FLOOR") != std::string::npos ||
-           upper.find("CEIL") != std::string::npos || upper.find("ROUND") != std::string::npos || HoldsInList(upper);
+           upper.find("CEIL") != std::string::npos || upper.find("ROUND") != std::string::npos || HoldsInList(upper) ||
+           upper.find("SELECT", 1) != std::string::npos;
 }
 
 } // namespace

@@ -88,6 +88,10 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
             return {sqlState, kRuntime + sqliteMessage};
         }
     }
+    if (StartsWith(message, "[SCALAR_SUBQUERY_TOO_MANY_ROWS] "))
+    {
+        return {"21000", "org.apache.spark.SparkException: " + sqliteMessage};
+    }
     if (StartsWith(message, "[NUMERIC_VALUE_OUT_OF_RANGE] "))
     {
         return {"22003", kArithmetic + sqliteMessage};
