@@ -111,6 +111,14 @@ hive::TStatus StatementFailure(hive::TStatus status, const ServerProfile& profil
     return ErrorStatus(status.sqlState, status.errorCode, message);
 }
 
+// Spark 3.0 and later share SparkOperation's error handling among their
+// catalog operations.
+bool WrapsCatalogFailures(const ServerProfile& profile)
+{
+    int major = 0;
+    return profile.name == "Spark SQL" && std::sscanf(profile.version.c_str(), "%d", &major) == 1 && major >= 3;
+}
+
 // A catalog operation's failure as the Spark Thrift Server reports it:
 // Spark's own catalog operations wrap what is no HiveSQLException in one
 // reading "Error operating GET_TABLES <message>", without the exception's
@@ -122,7 +130,7 @@ hive::TStatus CatalogFailure(const SqlError& error, hive::TOperationType::type t
         hive::TOperationType::GET_TYPE_INFO,   hive::TOperationType::GET_CATALOGS, hive::TOperationType::GET_SCHEMAS,
         hive::TOperationType::GET_TABLES,      hive::TOperationType::GET_TABLE_TYPES,
         hive::TOperationType::GET_COLUMNS,     hive::TOperationType::GET_FUNCTIONS};
-    if (profile.name != "Spark SQL" || std::find(std::begin(kSparkOperations), std::end(kSparkOperations), type) ==
+    if (!WrapsCatalogFailures(profile) || std::find(std::begin(kSparkOperations), std::end(kSparkOperations), type) ==
                                            std::end(kSparkOperations))
     {
         return RefusalOf(error);
