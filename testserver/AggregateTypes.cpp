@@ -246,6 +246,8 @@ const char* TypeOfCall(const std::string& upperName)
         {"DATE_SUB", "DATE"},   {"TO_DATE", "DATE"},        {"NEXT_DAY", "DATE"},      {"MAKE_DATE", "DATE"},
         {"TO_TIMESTAMP", "TIMESTAMP"}, {"RPAD", "STRING"},  {"TRANSLATE", "STRING"},   {"CONCAT_WS", "STRING"},
         {"REGEXP_REPLACE", "STRING"}, {"REGEXP_EXTRACT", "STRING"}, {"SUBSTRING_INDEX", "STRING"},
+        {"WEEKDAY", "INT"},     {"MAKE_TIMESTAMP", "TIMESTAMP"}, {"FORMAT_NUMBER", "STRING"},
+        {"SPLIT_PART", "STRING"}, {"BTRIM", "STRING"},      {"FROM_UNIXTIME", "STRING"},
     };
     for (const Typed& typed : kTyped)
     {
@@ -816,6 +818,14 @@ std::string ExpressionType(sqlite3* db, const std::string& item, const std::stri
         const bool array = collection.id == Id::ARRAY_TYPE && collection.components.size() == 1;
         const bool map = collection.id == Id::MAP_TYPE && collection.components.size() == 2;
         return array ? collection.components[0].second.name : map ? collection.components[1].second.name : "";
+    }
+    // SUM and AVG widen their argument's type as Spark does (a DECIMAL's
+    // SUM by ten digits), so that typeof() of one answers as its column is
+    // typed.
+    if ((call->name == "SUM" || call->name == "AVG") && arguments.size() == 1)
+    {
+        const std::string type = ExpressionType(db, arguments[0], from, depth + 1);
+        return type.empty() ? "" : AggregateType(call->name, type);
     }
     const Choice choice = ChoiceOf(call->name);
     return choice == Choice::None ? "" : SharedExpressionType(db, arguments, from, depth + 1, choice);

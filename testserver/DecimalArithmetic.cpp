@@ -4,6 +4,9 @@
 #include "IntegralArithmetic.h"
 #include "SparkCasts.h"
 #include "SparkDecimal.h"
+#include "SparkFormatFunctions.h"
+#include "SparkFunctions.h"
+#include "SparkTime.h"
 #include "SparkTypes.h"
 #include "SqlEngine.h"
 #include "TextUtilities.h"
@@ -221,6 +224,8 @@ struct Node
     // A column of the FROM clause's tables and whether its type is CHAR(n).
     bool column = false;
     bool fixedLength = false;
+    // A DATE: text beside it in a comparison is cast to a DATE.
+    bool date = false;
 };
 
 // What a range of tokens renders to; its only expression when it is one.
@@ -342,11 +347,26 @@ Node Typed(Node node, const SparkType& type)
     case Id::VARCHAR_TYPE:
         node.kind = Kind::Text;
         break;
+    case Id::DATE_TYPE:
+        node.kind = Kind::Other;
+        node.date = true;
+        break;
     default:
         node.kind = Kind::Other;
         break;
     }
     return node;
+}
+
+// Calls whose value is a DATE whatever their arguments: the shim's DATE
+// literal, CAST to DATE and current_date(), and Spark's date functions.
+bool IsDateCall(const std::string& upper)
+{
+    static const char* const kDateFunctions[] = {"DATE_ADD", "DATE_SUB", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY",
+                                                 "TO_DATE",  "MAKE_DATE", "TRUNC",     "CURDATE"};
+    return upper == UpperText(kDateLiteral) || upper == UpperText(kCastToDate) || upper == UpperText(kCurrentDate) ||
+           std::any_of(std::begin(kDateFunctions), std::end(kDateFunctions),
+                       [&](const char* name) { return upper == name; });
 }
 
 // A number literal's node: an integer, a DECIMAL of its digits, or with an
@@ -503,19 +523,11 @@ private:
         return from == std::string::npos ? "" : Span(from, k);
     }
 
-    // Reads the column's declared type over the FROM clause.
-    void Resolve(Node& node, const std::string& from)
+    // The type SQLite declares for the expression over the FROM clause;
+    // empty when it declares none.
+    std::string DeclaredTypeOver(const std::string& expression, const std::string& from)
     {
-        if (node.kind != Kind::Column)
-        {
-            return;
-        }
-        node.kind = Kind::Unknown;
-        if (from.empty())
-        {
-            return;
-        }
-        const std::string probe = "SELECT " + node.text + " " + from;
+        const std::string probe = "SELECT " + expression + " " + from;
         auto cached = m_probes.find(probe);
         if (cached == m_probes.end())
         {
@@ -529,12 +541,38 @@ private:
             sqlite3_finalize(raw);
             cached = m_probes.emplace(probe, declared).first;
         }
-        if (!cached->second.empty())
+        return cached->second;
+    }
+
+    // Reads the column's declared type over the FROM clause, and where that
+    // has no such column, over it and the FROM clauses of the queries
+    // around it (a correlated subquery's column of its outer query).
+    void Resolve(Node& node, const std::string& from)
+    {
+        if (node.kind != Kind::Column)
         {
-            const SparkType type = ParseDeclaredType(cached->second);
+            return;
+        }
+        node.kind = Kind::Unknown;
+        if (from.empty())
+        {
+            return;
+        }
+        std::string declared = DeclaredTypeOver(node.text, from);
+        std::string combined = from;
+        for (auto outer = m_enclosing.find(from); declared.empty() && outer != m_enclosing.end() &&
+                                                  outer->second.size() > 4;
+             outer = m_enclosing.find(outer->second))
+        {
+            combined += "," + outer->second.substr(4);
+            declared = DeclaredTypeOver(node.text, combined);
+        }
+        if (!declared.empty())
+        {
+            const SparkType type = ParseDeclaredType(declared);
             node = Typed(node, type);
             node.column = true;
-            node.fixedLength = type.id == Id::CHAR_TYPE && cached->second.find('(') != std::string::npos;
+            node.fixedLength = type.id == Id::CHAR_TYPE && declared.find('(') != std::string::npos;
         }
     }
 
@@ -703,6 +741,24 @@ private:
             rightText = TextAsNumber(right->kind == Kind::Decimal ? OperandText(*right) : rightText, asDouble);
             node.rewritten = true;
         }
+        else if ((left->kind == Kind::Decimal && right->kind == Kind::Double) ||
+                 (left->kind == Kind::Double && right->kind == Kind::Decimal))
+        {
+            // Spark compares a DECIMAL with a DOUBLE as DOUBLEs; SQLite
+            // would compare the DECIMAL's text with the double's value.
+            const bool decimalLeft = left->kind == Kind::Decimal;
+            (decimalLeft ? leftText : rightText) =
+                TextAsNumber(OperandText(decimalLeft ? *left : *right), decimalLeft ? *right : *left);
+            node.rewritten = true;
+        }
+        else if ((left->date && right->kind == Kind::Text) || (right->date && left->kind == Kind::Text))
+        {
+            // Spark casts the text to a DATE: '2024-1-6' is 2024-01-06, and
+            // text that is no date NULL.
+            std::string& text = left->date ? rightText : leftText;
+            text = CallText(kCastToDate, {text});
+            node.rewritten = true;
+        }
         else if (left->kind == Kind::Text && number(*right))
         {
             leftText = TextAsNumber(leftText, *right);
@@ -816,10 +872,18 @@ private:
             const std::size_t open = i;
             i = m_partner[i] + 1;
             Rendered group = Group(open, from);
+            if (IsScalarSubquery(open))
+            {
+                Node node;
+                node.text = ScalarSubquery(group.text);
+                return node;
+            }
             Node node = group.only ? *group.only : Node{};
             // A rewritten call needs no parentheses, and an aggregate
-            // around it is typed by it.
-            node.text = node.rewritten ? node.text : group.text;
+            // around it is typed by it; the list of an IN keeps them, since
+            // "x IN f(...)" would read f as a table.
+            const bool listOfIn = open > 0 && IsWord(open - 1, "IN");
+            node.text = node.rewritten && !listOfIn ? node.text : group.text;
             return node;
         }
         case TokenKind::Word:
@@ -829,6 +893,75 @@ private:
         default:
             return std::nullopt;
         }
+    }
+
+    // Whether the group opened at `open` stands where a value does: after
+    // an operator, a keyword of a condition or a select list, or as an
+    // argument of a call; not where rows do (FROM, JOIN, IN, EXISTS, a
+    // WITH's AS).
+    bool InValuePosition(std::size_t open) const
+    {
+        if (open == 0)
+        {
+            return false;
+        }
+        const std::size_t before = open - 1;
+        const TokenKind kind = m_tokens[before].kind;
+        if (kind == TokenKind::Operator)
+        {
+            return TokenText(before) != ";" && TokenText(before) != ".";
+        }
+        if (kind == TokenKind::Open)
+        {
+            return IsCallAt(before) || InValuePosition(before);
+        }
+        if (kind == TokenKind::Comma)
+        {
+            // The list the comma parts: a select list, an ORDER or GROUP
+            // BY, or a call's arguments; not FROM's tables.
+            for (std::size_t k = before; k-- > 0;)
+            {
+                if (m_tokens[k].kind == TokenKind::Close && m_partner[k] != std::string::npos)
+                {
+                    k = m_partner[k];
+                    continue;
+                }
+                if (m_tokens[k].kind == TokenKind::Open)
+                {
+                    return IsCallAt(k);
+                }
+                if (m_tokens[k].kind == TokenKind::Word && IsKeyword(Upper(k), false))
+                {
+                    return IsWord(k, "SELECT") || IsWord(k, "BY") || IsWord(k, "DISTINCT") || IsWord(k, "ALL");
+                }
+            }
+            return false;
+        }
+        static const char* const kBeforeValues[] = {"SELECT", "WHERE", "AND",  "OR",      "NOT", "WHEN",
+                                                    "THEN",   "ELSE",  "CASE", "ON",      "HAVING", "BETWEEN",
+                                                    "BY",     "IS",    "LIKE", "DISTINCT", "SET"};
+        return kind == TokenKind::Word && std::any_of(std::begin(kBeforeValues), std::end(kBeforeValues),
+                                                      [&](const char* word) { return IsWord(before, word); });
+    }
+
+    // Whether the parenthesis opened at `open` holds a call's arguments.
+    bool IsCallAt(std::size_t open) const
+    {
+        return open > 0 && m_tokens[open - 1].kind == TokenKind::Word && !IsKeyword(Upper(open - 1), true);
+    }
+
+    bool IsScalarSubquery(std::size_t open) const
+    {
+        return (IsWord(open + 1, "SELECT") || IsWord(open + 1, "WITH")) && InValuePosition(open);
+    }
+
+    // A scalar subquery's rows through the aggregate that answers its one
+    // value or fails the statement for more; SQLite would answer the first
+    // row's. The query keeps its correlation with the one around it.
+    static std::string ScalarSubquery(const std::string& group)
+    {
+        return std::string("(WITH spark_scalar(v) AS ") + group + " SELECT " + kScalarSubqueryValue +
+               "(v) FROM spark_scalar)";
     }
 
     // A name, qualified or not: a column.
@@ -909,6 +1042,12 @@ private:
             literal.integerLiteral = false;
             literal.literal.clear();
             return literal;
+        }
+        if (IsDateCall(upper))
+        {
+            node.kind = Kind::Other;
+            node.date = true;
+            return node;
         }
         if (upper == "SPARK_DOUBLE")
         {
@@ -1136,6 +1275,37 @@ private:
         return m_tokens[k].kind == TokenKind::Word && (Upper(k) == "FROM" || IsClauseEnd(Upper(k)));
     }
 
+    // After a DOUBLE or DECIMAL operand, "[NOT] IN (SELECT ...)" rendered
+    // so that the subquery's values compare as Spark compares them with
+    // the operand: with a DOUBLE as DOUBLEs, with a DECIMAL by its value
+    // (the DECIMAL's collation reads a double's text so). SQLite would
+    // compare a DECIMAL's text with a double's value, which never match.
+    // Nothing, i unmoved, for any other operand or list.
+    std::string NumbersInSubquery(Node operand, std::size_t& i, std::size_t to, const std::string& from)
+    {
+        const std::size_t in = IsWord(i, "NOT") ? i + 1 : i;
+        const std::size_t open = in + 1;
+        if (!IsWord(in, "IN") || open >= to || m_tokens[open].kind != TokenKind::Open ||
+            m_partner[open] == std::string::npos || m_partner[open] >= to || !IsWord(open + 1, "SELECT"))
+        {
+            return "";
+        }
+        Resolve(operand, from);
+        if (operand.kind != Kind::Double && operand.kind != Kind::Decimal)
+        {
+            return "";
+        }
+        const std::size_t close = m_partner[open];
+        const std::string value = operand.kind == Kind::Double
+                                      ? "CAST(" + CallText(kCastToNumber, {"spark_in.v", "'DOUBLE'"}) + " AS REAL)"
+                                      : std::string("CAST(spark_in.v AS TEXT)");
+        const std::string text = Gap(i) + Span(i, open) + Gap(open) + "(WITH spark_in(v) AS (" + Gap(open + 1) +
+                                 Render(open + 1, close, from).text + Gap(close) + ") SELECT " + value +
+                                 " FROM spark_in)";
+        i = close + 1;
+        return text;
+    }
+
     Rendered Render(std::size_t first, std::size_t to, std::string from)
     {
         Rendered rendered;
@@ -1157,7 +1327,12 @@ private:
             ++pieces;
             if (IsWord(i, "SELECT"))
             {
+                const std::string enclosing = from;
                 from = FromClauseOf(i, to);
+                if (!from.empty() && !enclosing.empty() && from != enclosing)
+                {
+                    m_enclosing.emplace(from, enclosing);
+                }
                 selectList = true;
                 itemStart = true;
                 rendered.text += TokenText(i++);
@@ -1188,6 +1363,7 @@ private:
                     // The name SQLite would give the item: its text.
                     rendered.text += " AS " + QuoteIdentifier(Span(start, i));
                 }
+                rendered.text += NumbersInSubquery(*node, i, to, from);
                 itemStart = false;
                 if (pieces == 1 && i == to)
                 {
@@ -1207,10 +1383,27 @@ private:
     std::vector<Token> m_tokens;
     std::vector<std::size_t> m_partner;
     std::map<std::string, std::string> m_probes;
+    // A subquery's FROM clause to that of the query around it.
+    std::map<std::string, std::string> m_enclosing;
 };
 
+// Whether the text has the word IN before a parenthesis.
+bool HoldsInList(const std::string& upper)
+{
+    for (std::size_t at = upper.find("IN"); at != std::string::npos; at = upper.find("IN", at + 2))
+    {
+        const std::size_t next = upper.find_first_not_of(" \t\r\n", at + 2);
+        if ((at == 0 || !IsNameChar(upper[at - 1])) && next != std::string::npos && upper[next] == '(')
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the text may hold decimal arithmetic at all: an operator, a CAST,
-// a FLOOR, a CEIL, a ROUND or a BROUND.
+// a FLOOR, a CEIL, a ROUND or a BROUND; or a number compared with the
+// values of an IN subquery, or a scalar subquery.
 bool MayHoldDecimalWork(const std::string& sql)
 {
     if (sql.find_first_of("+-*/%=<>") != std::string::npos)
@@ -1219,7 +1412,8 @@ bool MayHoldDecimalWork(const std::string& sql)
     }
     const std::string upper = UpperText(sql);
     return upper.find("CAST") != std::string::npos || upper.find("FLOOR") != std::string::npos ||
-           upper.find("CEIL") != std::string::npos || upper.find("ROUND") != std::string::npos;
+           upper.find("CEIL") != std::string::npos || upper.find("ROUND") != std::string::npos || HoldsInList(upper) ||
+           upper.find("SELECT", 1) != std::string::npos;
 }
 
 } // namespace

@@ -9,6 +9,13 @@
 // result's type. CAST to DECIMAL, and FLOOR and CEIL with a number of
 // places of a DECIMAL, an integer or a DOUBLE, and ROUND and BROUND of a
 // DECIMAL, are written as such calls too. A select-list item so rewritten keeps the name it had.
+//
+// The same typing serves comparisons as Spark makes them: text beside a
+// number or a DATE is cast to its type, a DECIMAL beside a DOUBLE (and a
+// DOUBLE or DECIMAL before IN (SELECT ...)) compares as a DOUBLE, and a
+// column of an outer query is typed through that query's FROM clause. A
+// scalar subquery's rows go through an aggregate that fails the statement
+// for more than one, where SQLite would answer the first.
 #pragma once
 
 #include <string>

@@ -111,6 +111,47 @@ hive::TStatus StatementFailure(hive::TStatus status, const ServerProfile& profil
     return ErrorStatus(status.sqlState, status.errorCode, message);
 }
 
+// Spark 3.0 and later share SparkOperation's error handling among their
+// catalog operations.
+bool WrapsCatalogFailures(const ServerProfile& profile)
+{
+    int major = 0;
+    return profile.name == "Spark SQL" && std::sscanf(profile.version.c_str(), "%d", &major) == 1 && major >= 3;
+}
+
+// A catalog operation's failure as the Spark Thrift Server reports it:
+// Spark's own catalog operations wrap what is no HiveSQLException in one
+// reading "Error operating GET_TABLES <message>", without the exception's
+// class or a SQLSTATE. Hive's operations (the key calls, other servers)
+// report the refusal as it is.
+hive::TStatus CatalogFailure(const SqlError& error, hive::TOperationType::type type, const ServerProfile& profile)
+{
+    static const hive::TOperationType::type kSparkOperations[] = {
+        hive::TOperationType::GET_TYPE_INFO,   hive::TOperationType::GET_CATALOGS, hive::TOperationType::GET_SCHEMAS,
+        hive::TOperationType::GET_TABLES,      hive::TOperationType::GET_TABLE_TYPES,
+        hive::TOperationType::GET_COLUMNS,     hive::TOperationType::GET_FUNCTIONS};
+    if (!WrapsCatalogFailures(profile) || std::find(std::begin(kSparkOperations), std::end(kSparkOperations), type) ==
+                                           std::end(kSparkOperations))
+    {
+        return RefusalOf(error);
+    }
+    std::string message = SparkErrorOf(error.what()).message;
+    const std::size_t className = message.find("Exception: ");
+    if (className != std::string::npos && message.find(' ') > className)
+    {
+        message.erase(0, className + std::string("Exception: ").size());
+    }
+    return ErrorStatus("", 0,
+                       std::string("Error operating ") + hive::_TOperationType_VALUES_TO_NAMES.at(type) + " " + message);
+}
+
+// CloseSession of a session the server does not hold (closed, expired or
+// never opened): SessionManager.closeSession's own words.
+hive::TStatus UnknownSessionClosed()
+{
+    return ErrorStatus("", 0, "Session does not exist!");
+}
+
 hive::TStatus InvalidSessionStatus(const std::string& id)
 {
     return ErrorStatus("", 0, "Invalid SessionHandle: SessionHandle [" + Hex(id) + "]");
@@ -763,7 +804,7 @@ void ServiceHandler::CloseSession(hive::TCloseSessionResp& resp, const hive::TCl
     if (Begin("CloseSession", resp.status, req.sessionHandle.sessionId.guid) &&
         (!m_state.FindSession(req.sessionHandle) || !m_state.CloseSession(req.sessionHandle.sessionId.guid)))
     {
-        resp.status = InvalidSessionStatus(req.sessionHandle.sessionId.guid);
+        resp.status = UnknownSessionClosed();
     }
 }
 
@@ -872,7 +913,7 @@ void ServiceHandler::ServeCatalog(const char* call, Resp& resp, const Req& req, 
     }
     catch (const SqlError& error)
     {
-        resp.status = RefusalOf(error);
+        resp.status = CatalogFailure(error, type, m_state.Options().profile);
         return;
     }
     std::shared_ptr<Operation> op = m_state.AddOperation(*session, type, call);

@@ -65,14 +65,22 @@ void CastToDate(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_error(context, "[DATATYPE_MISMATCH.CAST_WITHOUT_SUGGESTION] cannot cast a number to DATE", -1);
         return;
     }
-    const std::optional<TimePoint> point =
-        type == SQLITE_NULL ? std::nullopt : ParseTimePoint(TrimmedText(arguments[0]), ZoneOf(context));
-    if (!point)
+    if (type == SQLITE_NULL)
     {
         sqlite3_result_null(context);
         return;
     }
-    AnswerText(context, DateText(FloorDays(point->micros)));
+    // The server's own forms first: an instant has the date of its zone.
+    const std::string_view text = TrimmedText(arguments[0]);
+    const std::optional<TimePoint> point = ParseTimePoint(text, ZoneOf(context));
+    const std::optional<std::int64_t> days =
+        point ? std::optional<std::int64_t>(FloorDays(point->micros)) : SparkDateOfText(text);
+    if (!days)
+    {
+        sqlite3_result_null(context);
+        return;
+    }
+    AnswerText(context, DateText(*days));
 }
 
 void CastToTimestamp(sqlite3_context* context, int, sqlite3_value** arguments)

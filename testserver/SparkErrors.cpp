@@ -79,6 +79,7 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
         {"[EXCEED_LIMIT_LENGTH] ", "54006"},
         {"[NULL_MAP_KEY] ", "2200E"},
         {"[DUPLICATED_MAP_KEY] ", "23505"},
+        {"[INVALID_INDEX_OF_ZERO] ", "22003"},
     };
     for (const auto& [head, sqlState] : kRuntimeClasses)
     {
@@ -86,6 +87,10 @@ SparkError SparkErrorOf(const std::string& sqliteMessage)
         {
             return {sqlState, kRuntime + sqliteMessage};
         }
+    }
+    if (StartsWith(message, "[SCALAR_SUBQUERY_TOO_MANY_ROWS] "))
+    {
+        return {"21000", "org.apache.spark.SparkException: " + sqliteMessage};
     }
     if (StartsWith(message, "[NUMERIC_VALUE_OUT_OF_RANGE] "))
     {

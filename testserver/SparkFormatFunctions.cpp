@@ -181,25 +181,21 @@ std::string FormatField(char letter, std::size_t count, const CivilTime& civil, 
     }
 }
 
-// date_format(datetime, pattern): letters run by run, text in single
-// quotes as it stands ('' for a quote).
-void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
+// A date or timestamp text written by a pattern: letters run by run, text
+// in single quotes as it stands ('' for a quote); nothing for text that is
+// no date or timestamp.
+std::optional<std::string> FormattedTime(const std::string& value, const std::string& pattern,
+                                         const SessionTimeZone* zone)
 {
-    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
-    {
-        return sqlite3_result_null(context);
-    }
-    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
-    const std::optional<TimePoint> point = ParseTimePoint(TextOf(values[0]), zone);
+    const std::optional<TimePoint> point = ParseTimePoint(value, zone);
     if (!point)
     {
-        return sqlite3_result_null(context);
+        return std::nullopt;
     }
     const CivilTime civil = CivilOf(point->micros);
     // The offset of the session's zone at the value's instant.
-    const std::optional<std::int64_t> instant = InstantOf(TextOf(values[0]), zone);
+    const std::optional<std::int64_t> instant = InstantOf(value, zone);
     const std::int64_t offsetSeconds = instant ? FloorDivide(point->micros - *instant, kMicrosPerSecond) : 0;
-    const std::string pattern = TextOf(values[1]);
     std::string out;
     for (std::size_t at = 0; at < pattern.size();)
     {
@@ -226,7 +222,34 @@ void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
         out += c;
         ++at;
     }
-    AnswerText(context, out);
+    return out;
+}
+
+// date_format(datetime, pattern).
+void DateFormat(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
+    {
+        return sqlite3_result_null(context);
+    }
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    const std::optional<std::string> formatted = FormattedTime(TextOf(values[0]), TextOf(values[1]), zone);
+    return formatted ? AnswerText(context, *formatted) : sqlite3_result_null(context);
+}
+
+// from_unixtime(seconds, pattern): the instant that many whole seconds
+// after 1970-01-01 00:00:00 UTC, written by the pattern in the session's
+// zone.
+void FromUnixtimeByPattern(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL)
+    {
+        return sqlite3_result_null(context);
+    }
+    const auto* zone = static_cast<const SessionTimeZone*>(sqlite3_user_data(context));
+    const std::optional<std::string> formatted =
+        FormattedTime(InstantText(sqlite3_value_int64(values[0]) * kMicrosPerSecond), TextOf(values[1]), zone);
+    return formatted ? AnswerText(context, *formatted) : sqlite3_result_null(context);
 }
 
 // One run of a pattern: a field's letter and count, or literal text.
@@ -649,6 +672,8 @@ void RegisterSparkFormatFunctions(sqlite3* db, const SessionTimeZone* zone)
     constexpr int kDeterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     auto* const zoneData = const_cast<SessionTimeZone*>(zone);
     sqlite3_create_function(db, "date_format", 2, kDeterministic, zoneData, DateFormat, nullptr, nullptr);
+    sqlite3_create_function(db, "from_unixtime", 2, kDeterministic, zoneData, FromUnixtimeByPattern, nullptr,
+                            nullptr);
     sqlite3_create_function(db, "to_timestamp", 2, kDeterministic, zoneData, ParseWithPattern<false>, nullptr,
                             nullptr);
     sqlite3_create_function(db, "to_date", 2, kDeterministic, zoneData, ParseWithPattern<true>, nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Spark's functions over the texts and bytes of values that the driver's
-// generated statements call and SQLite lacks: date_format with Spark's
-// pattern letters (of the wall-clock time in the session's zone),
+// generated statements call and SQLite lacks: date_format and
+// from_unixtime with a pattern, in Spark's pattern letters (of the
+// wall-clock time in the session's zone),
 // octet_length, bit_length and overlay ... placing (called as
 // spark_overlay), and the typed DATE and TIMESTAMP literals
 // (called as spark_date_literal, which answers its text, and

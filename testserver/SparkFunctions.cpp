@@ -42,6 +42,7 @@ const char* const kIntegralDivide = "spark_div";
 const char* const kRegexMatch = "spark_rlike";
 const char* const kCaseBlindLike = "spark_ilike";
 const char* const kPaddedCollation = "SPARK_CHAR";
+const char* const kScalarSubqueryValue = "spark_scalar_subquery";
 
 namespace {
 
@@ -1324,6 +1325,48 @@ const Registration FUNCTIONS[] = {
     {"LIKE", 3, SparkLike},
 };
 
+// What spark_scalar_subquery has seen: how many rows and the first one's
+// value. It lives in SQLite's zeroed aggregate memory.
+struct ScalarSubqueryRows
+{
+    std::int64_t rows;
+    sqlite3_value* first;
+};
+
+void ScalarSubqueryStep(sqlite3_context* context, int, sqlite3_value** values)
+{
+    auto* seen = static_cast<ScalarSubqueryRows*>(sqlite3_aggregate_context(context, sizeof(ScalarSubqueryRows)));
+    if (seen == nullptr)
+    {
+        return sqlite3_result_error_nomem(context);
+    }
+    if (seen->rows++ == 0)
+    {
+        seen->first = sqlite3_value_dup(values[0]);
+    }
+}
+
+void ScalarSubqueryFinal(sqlite3_context* context)
+{
+    auto* seen = static_cast<ScalarSubqueryRows*>(sqlite3_aggregate_context(context, 0));
+    if (seen == nullptr || seen->rows == 0)
+    {
+        return sqlite3_result_null(context);
+    }
+    if (seen->rows > 1)
+    {
+        sqlite3_result_error(context,
+                             "[SCALAR_SUBQUERY_TOO_MANY_ROWS] More than one row returned by a subquery used as an "
+                             "expression.",
+                             -1);
+    }
+    else
+    {
+        sqlite3_result_value(context, seen->first);
+    }
+    sqlite3_value_free(seen->first);
+}
+
 } // namespace
 
 void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
@@ -1338,6 +1381,8 @@ void RegisterSparkFunctions(sqlite3* db, const SessionTimeZone* zone)
         sqlite3_create_function(db, "rand", arguments, SQLITE_UTF8, nullptr, Rand, nullptr, nullptr);
     }
     sqlite3_create_collation(db, kPaddedCollation, SQLITE_UTF8, nullptr, ComparePadded);
+    sqlite3_create_function(db, kScalarSubqueryValue, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                            ScalarSubqueryStep, ScalarSubqueryFinal);
     RegisterSparkTimeFunctions(db, zone);
     RegisterSparkFormatFunctions(db, zone);
     RegisterSparkStringFunctions(db);

@@ -17,6 +17,9 @@ extern const char* const kCaseBlindLike;
 // The collation of CHAR(n) columns: texts compare as if the shorter were
 // padded with blanks to the longer's length.
 extern const char* const kPaddedCollation;
+// The aggregate a scalar subquery's rows go through: its one value, NULL
+// for no row, and for more than one Spark's failure of the statement.
+extern const char* const kScalarSubqueryValue;
 
 // Registers the string, arithmetic and date functions on the connection;
 // the date functions read the session's time zone (UTC when none is given).

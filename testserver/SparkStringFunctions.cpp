@@ -6,12 +6,16 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace FerrowTestServer {
 
@@ -295,6 +299,182 @@ void SubstringIndex(sqlite3_context* context, int count, sqlite3_value** values)
     AnswerText(context, text.substr(at + delimiter.size()));
 }
 
+
+// split_part(str, delimiter, part): the part-th piece of str cut at every
+// delimiter (counted from the end when negative), empty past the last one;
+// an empty delimiter leaves str one piece. Part 0 fails the statement.
+void SplitPart(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t part = sqlite3_value_int64(values[2]);
+    if (part == 0)
+    {
+        const std::string refusal = "[INVALID_INDEX_OF_ZERO] The index 0 is invalid. An index shall be either < 0 or "
+                                    "> 0 (the first element has index 1).";
+        return sqlite3_result_error(context, refusal.c_str(), static_cast<int>(refusal.size()));
+    }
+    const std::string_view text = ViewOf(values[0]);
+    const std::string_view delimiter = ViewOf(values[1]);
+    std::vector<std::string_view> pieces;
+    if (delimiter.empty())
+    {
+        pieces.push_back(text);
+    }
+    else
+    {
+        std::size_t start = 0;
+        for (std::size_t at = text.find(delimiter); at != std::string_view::npos; at = text.find(delimiter, start))
+        {
+            pieces.push_back(text.substr(start, at - start));
+            start = at + delimiter.size();
+        }
+        pieces.push_back(text.substr(start));
+    }
+    const auto pieceCount = static_cast<std::int64_t>(pieces.size());
+    if (part > pieceCount || part < -pieceCount)
+    {
+        return AnswerText(context, "");
+    }
+    AnswerText(context, pieces[static_cast<std::size_t>(part > 0 ? part - 1 : pieceCount + part)]);
+}
+
+// btrim(str[, chars]): str without the blanks (U+0020 only, as Spark's trim
+// takes) or the characters of chars at either end.
+void BothTrim(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    const icu::UnicodeString text = UnicodeOf(values[0]);
+    const icu::UnicodeString chars = count > 1 ? UnicodeOf(values[1]) : icu::UnicodeString(u" ");
+    const auto trimmed = [&](UChar32 c) { return chars.indexOf(c) >= 0; };
+    int32_t start = 0;
+    while (start < text.length() && trimmed(text.char32At(start)))
+    {
+        start = text.moveIndex32(start, 1);
+    }
+    int32_t end = text.length();
+    while (end > start && trimmed(text.char32At(text.moveIndex32(end, -1))))
+    {
+        end = text.moveIndex32(end, -1);
+    }
+    AnswerUnicode(context, text.tempSubStringBetween(start, end));
+}
+
+// The digits of a number's text rounded half to even to places digits
+// after the point, as Java's DecimalFormat rounds: "-1234.5" to 0 places
+// is "-1234", -0.4 "-0"; nothing for text that is no plain decimal number.
+std::optional<std::string> RoundedHalfEven(std::string_view number, int places)
+{
+    const bool negative = !number.empty() && number[0] == '-';
+    number.remove_prefix(!number.empty() && (number[0] == '-' || number[0] == '+') ? 1 : 0);
+    const std::size_t point = number.find('.');
+    std::string whole(number.substr(0, point));
+    std::string fraction(point == std::string_view::npos ? std::string_view() : number.substr(point + 1));
+    const auto digitsOnly = [](const std::string& digits) {
+        return digits.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if ((whole.empty() && fraction.empty()) || !digitsOnly(whole) || !digitsOnly(fraction))
+    {
+        return std::nullopt;
+    }
+    // DecimalFormat keeps the sign of a negative value that rounds to zero.
+    const bool zero = (whole + fraction).find_first_not_of('0') == std::string::npos;
+    whole = whole.empty() ? "0" : whole;
+    fraction.resize(std::max(fraction.size(), static_cast<std::size_t>(places)), '0');
+    std::string kept = whole + fraction.substr(0, static_cast<std::size_t>(places));
+    const std::string dropped = fraction.substr(static_cast<std::size_t>(places));
+    const bool beyondHalf = !dropped.empty() && (dropped[0] > '5' || (dropped[0] == '5' &&
+                                                                    dropped.find_first_not_of('0', 1) != std::string::npos));
+    const bool half = !dropped.empty() && dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string::npos;
+    if (beyondHalf || (half && (kept.back() - '0') % 2 == 1))
+    {
+        std::size_t at = kept.size();
+        while (at > 0 && kept[at - 1] == '9')
+        {
+            kept[--at] = '0';
+        }
+        if (at == 0)
+        {
+            kept.insert(kept.begin(), '1');
+        }
+        else
+        {
+            ++kept[at - 1];
+        }
+    }
+    const std::size_t wholeDigits = kept.size() - static_cast<std::size_t>(places);
+    std::string out = kept.substr(0, wholeDigits);
+    out = out.substr(std::min(out.find_first_not_of('0'), out.size() - 1));
+    if (places > 0)
+    {
+        out += "." + kept.substr(wholeDigits);
+    }
+    return (negative && !zero ? "-" : "") + out;
+}
+
+// The whole digits grouped by threes with commas.
+std::string Grouped(const std::string& rounded)
+{
+    const std::size_t sign = !rounded.empty() && rounded[0] == '-' ? 1 : 0;
+    const std::size_t point = std::min(rounded.find('.'), rounded.size());
+    std::string out = rounded.substr(0, sign);
+    for (std::size_t at = sign; at < point; ++at)
+    {
+        if (at > sign && (point - at) % 3 == 0)
+        {
+            out += ',';
+        }
+        out += rounded[at];
+    }
+    return out + rounded.substr(point);
+}
+
+// format_number(x, d): x rounded half to even to d places and written
+// with grouped whole digits ("#,###,##0.00"); NULL for a negative d. A
+// DOUBLE is rounded by its exact binary value, as DecimalFormat rounds
+// one; text (a DECIMAL) by its digits.
+void FormatNumber(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values) || sqlite3_value_type(values[1]) == SQLITE_TEXT ||
+        sqlite3_value_int64(values[1]) < 0 || sqlite3_value_int64(values[1]) > 340)
+    {
+        return sqlite3_result_null(context);
+    }
+    const int places = static_cast<int>(sqlite3_value_int64(values[1]));
+    std::optional<std::string> rounded;
+    if (sqlite3_value_type(values[0]) == SQLITE_FLOAT)
+    {
+        const double value = sqlite3_value_double(values[0]);
+        if (!std::isfinite(value))
+        {
+            return sqlite3_result_null(context);
+        }
+        // glibc prints the exact binary value rounded half to even.
+        std::vector<char> buffer(static_cast<std::size_t>(places) + 400);
+        std::snprintf(buffer.data(), buffer.size(), "%.*f", places, value);
+        rounded = RoundedHalfEven(buffer.data(), places);
+        // DecimalFormat keeps the sign of any negative double, -0.0 too.
+        if (rounded && std::signbit(value) && rounded->front() != '-')
+        {
+            rounded->insert(rounded->begin(), '-');
+        }
+    }
+    else
+    {
+        rounded = RoundedHalfEven(ViewOf(values[0]), places);
+    }
+    if (!rounded)
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, Grouped(*rounded));
+}
+
 } // namespace
 
 void RegisterSparkStringFunctions(sqlite3* db)
@@ -315,6 +495,10 @@ void RegisterSparkStringFunctions(sqlite3* db)
         {"regexp_extract", 2, RegexExtract},
         {"regexp_extract", 3, RegexExtract},
         {"substring_index", 3, SubstringIndex},
+        {"split_part", 3, SplitPart},
+        {"btrim", 1, BothTrim},
+        {"btrim", 2, BothTrim},
+        {"format_number", 2, FormatNumber},
     };
     for (const Registration& registration : kFunctions)
     {

@@ -1,6 +1,7 @@
 #include "SparkTime.h"
 
 #include "SessionTimeZone.h"
+#include "SparkCasts.h"
 #include "SparkFormatFunctions.h"
 #include "SqliteArguments.h"
 #include "TextUtilities.h"
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -974,6 +976,102 @@ void WeekOfYear(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int64(context, (thursday - DaysFromCivil(year, 1, 1)) / 7 + 1);
 }
 
+// weekday(date): 0 for Monday through 6 for Sunday; an INT.
+void Weekday(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const std::optional<std::int64_t> days = AnyNull(count, values) ? std::nullopt : DaysOfArgument(context, values[0]);
+    if (!days)
+    {
+        return sqlite3_result_null(context);
+    }
+    sqlite3_result_int64(context, IsoDayOfWeek(*days) - 1);
+}
+
+// The microseconds of make_timestamp's seconds, which Spark takes as a
+// DECIMAL(16,6) (rounded half up to six places); nothing for a value that
+// is no number.
+std::optional<std::int64_t> SecondsInMicros(sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+    {
+        const std::int64_t seconds = sqlite3_value_int64(value);
+        return seconds < -1000000 || seconds > 1000000 ? std::nullopt
+                                                       : std::optional<std::int64_t>(seconds * MICROS_PER_SECOND);
+    }
+    const std::optional<std::string_view> text = TextOf(value);
+    const std::size_t digitsStart = text && !text->empty() && (*text)[0] == '-' ? 1 : 0;
+    const bool plainDecimal = text && text->size() > digitsStart && text->size() < 20 &&
+                              text->find_first_not_of("0123456789.", digitsStart) == std::string_view::npos &&
+                              text->find('.') == text->rfind('.');
+    if (!plainDecimal)
+    {
+        const double seconds = sqlite3_value_type(value) == SQLITE_FLOAT ? sqlite3_value_double(value)
+                               : text ? SparkDoubleOfText(*text).value_or(NAN)
+                                      : NAN;
+        return std::isfinite(seconds) && std::fabs(seconds) <= 1000000
+                   ? std::optional<std::int64_t>(std::llround(seconds * MICROS_PER_SECOND))
+                   : std::nullopt;
+    }
+    // A DECIMAL's text: its digits, not a double's.
+    const std::size_t point = std::min(text->find('.'), text->size());
+    const std::string whole(text->substr(digitsStart, point - digitsStart));
+    if (whole.size() > 7)
+    {
+        return std::nullopt;
+    }
+    std::string fraction(point < text->size() ? text->substr(point + 1) : std::string_view());
+    const bool roundUp = fraction.size() > 6 && fraction[6] >= '5';
+    fraction = (fraction + "000000").substr(0, 6);
+    const std::int64_t micros = std::stoll(whole.empty() ? "0" : whole) * MICROS_PER_SECOND + std::stoll(fraction) +
+                                (roundUp ? 1 : 0);
+    return digitsStart == 1 ? -micros : micros;
+}
+
+// make_timestamp(year, month, day, hour, min, sec[, timezone]): the
+// instant of that wall-clock time in the zone (the session's unless
+// given); sec may have a fraction, and 60 (with none) is the next minute's
+// start. NULL for fields that make no time or a zone Spark does not know
+// (ANSI mode off).
+void MakeTimestamp(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    if (AnyNull(count, values))
+    {
+        return sqlite3_result_null(context);
+    }
+    std::int64_t fields[5] = {};
+    for (int i = 0; i < 5; ++i)
+    {
+        fields[i] = sqlite3_value_int64(values[i]);
+    }
+    const auto [year, month, day, hour, minute] = fields;
+    const std::optional<std::int64_t> seconds = SecondsInMicros(values[5]);
+    const bool leapSecond = seconds == 60 * MICROS_PER_SECOND;
+    if (!seconds || year < -290000 || year > 290000 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(static_cast<int>(year), static_cast<int>(month)) || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || *seconds < 0 || (*seconds >= 60 * MICROS_PER_SECOND && !leapSecond))
+    {
+        return sqlite3_result_null(context);
+    }
+    const std::int64_t wallClock =
+        DaysFromCivil(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)) * MICROS_PER_DAY +
+        hour * MICROS_PER_HOUR + minute * 60 * MICROS_PER_SECOND + *seconds;
+    if (count < 7)
+    {
+        const SessionTimeZone* zone = ZoneOf(context);
+        return AnswerText(context, InstantText(zone ? zone->ToUtc(wallClock) : wallClock));
+    }
+    SessionTimeZone named;
+    try
+    {
+        named.Set(std::string(*TextOf(values[6])));
+    }
+    catch (const std::invalid_argument&)
+    {
+        return sqlite3_result_null(context);
+    }
+    AnswerText(context, InstantText(named.ToUtc(wallClock)));
+}
+
 // The first day of the unit (YEAR, QUARTER, MONTH, WEEK from Monday) the
 // date lies in, by Spark's names of the units; nothing for another name.
 std::optional<std::int64_t> TruncatedDays(std::int64_t days, const std::string& unit)
@@ -1164,6 +1262,67 @@ std::optional<TimePoint> ParseTimePoint(std::string_view text, const SessionTime
         return TimePoint{zone ? zone->ToWallClock(*instant) : *instant, false};
     }
     return ParseWallClock(text);
+}
+
+std::optional<std::int64_t> SparkDateOfText(std::string_view text)
+{
+    // Spark's stringToDate: [+-]yyyy*[-[m]m[-[d]d[( |T)*]]], blanks and
+    // control characters around it trimmed.
+    const auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && trimmed(text.front()))
+    {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && trimmed(text.back()))
+    {
+        text.remove_suffix(1);
+    }
+    std::size_t at = 0;
+    int sign = 1;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+    {
+        sign = text[at++] == '-' ? -1 : 1;
+    }
+    int fields[3] = {1, 1, 1};
+    int field = 0;
+    int digits = 0;
+    int value = 0;
+    const auto validDigits = [&] { return field == 0 ? digits >= 4 && digits <= 7 : digits >= 1 && digits <= 2; };
+    for (; at < text.size() && text[at] != ' ' && text[at] != 'T'; ++at)
+    {
+        const char c = text[at];
+        if (field < 2 && c == '-')
+        {
+            if (!validDigits())
+            {
+                return std::nullopt;
+            }
+            fields[field++] = value;
+            value = 0;
+            digits = 0;
+        }
+        else if (c >= '0' && c <= '9')
+        {
+            value = value * 10 + (c - '0');
+            ++digits;
+        }
+        else
+        {
+            return std::nullopt;
+        }
+    }
+    // A year alone or a year and month take the whole text.
+    if (!validDigits() || (field < 2 && at < text.size()))
+    {
+        return std::nullopt;
+    }
+    fields[field] = value;
+    const int year = sign * fields[0];
+    if (fields[1] < 1 || fields[1] > 12 || fields[2] < 1 || fields[2] > DaysInMonth(year, fields[1]))
+    {
+        return std::nullopt;
+    }
+    return DaysFromCivil(year, fields[1], fields[2]);
 }
 
 std::string InstantText(std::int64_t utcMicros)
@@ -1384,6 +1543,9 @@ void RegisterSparkTimeFunctions(sqlite3* db, const SessionTimeZone* zone)
         {"add_months", 2, AddToDate<true>, true},
         {"last_day", 1, LastDay, true},
         {"weekofyear", 1, WeekOfYear, true},
+        {"weekday", 1, Weekday, true},
+        {"make_timestamp", 6, MakeTimestamp, true},
+        {"make_timestamp", 7, MakeTimestamp, true},
         {"trunc", 2, TruncDate, true},
         {"date_trunc", 2, DateTrunc, true},
     };

@@ -34,6 +34,13 @@ struct TimePoint
 // for any other text.
 std::optional<TimePoint> ParseTimePoint(std::string_view text, const SessionTimeZone* zone = nullptr);
 
+// The days since 1970-01-01 of a text as Spark casts it to a DATE: a year
+// of four to seven digits, a sign before it or none, then optionally a
+// month and a day of one or two digits, and after the day anything behind
+// a blank or a T ("2024", "2024-1", "2024-1-6 10:00"); nothing for any
+// other text or a date the calendar lacks.
+std::optional<std::int64_t> SparkDateOfText(std::string_view text);
+
 // "YYYY-MM-DD HH:MM:SS" with the fraction, trailing zeros removed, if any.
 std::string TimestampText(std::int64_t micros);
 std::string DateText(std::int64_t days);

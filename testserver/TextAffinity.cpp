@@ -306,14 +306,16 @@ std::string TimestampTriggers(const std::string& head, const std::string& tableN
 }
 
 
-// After an INSERT or UPDATE, a date-and-time text in a DATE column (a
-// timestamp parameter, a quoted '2024-02-29 00:00:00', an instant) keeps
-// its date, as Spark's store assignment casts it; a plain date stays.
+// After an INSERT or UPDATE, a text in a DATE column becomes the date
+// Spark's store assignment casts it to (ANSI mode off): a date-and-time
+// text (a timestamp parameter, a quoted '2024-02-29 00:00:00', an
+// instant) keeps its date, '2024-1-6' is 2024-01-06, and text that is no
+// date is NULL; a date in its own form stays.
 std::string DateTriggers(const std::string& head, const std::string& tableName, const std::vector<std::string>& dates)
 {
     return RewritingTriggers(head, tableName, dates, "dates", kCastToDate,
-                             "(typeof(NEW.column) = 'text' AND length(NEW.column) > 10 AND " +
-                                 std::string(kCastToDate) + "(NEW.column) IS NOT NULL)");
+                             "(typeof(NEW.column) = 'text' AND " + std::string(kCastToDate) +
+                                 "(NEW.column) IS NOT NEW.column COLLATE BINARY)");
 }
 
 // After an INSERT or UPDATE, a value in a DECIMAL(p,s) column is rounded

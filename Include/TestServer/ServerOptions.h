@@ -86,8 +86,9 @@ struct FetchOptions
 
 // When the server ends sessions and operations of its own accord, as
 // HiveServer2 and the Spark Thrift Server do. Times in milliseconds; the
-// defaults are the real servers' (Hive 3 and 4), so that no test meets them
-// unless it asks for short ones.
+// defaults are those of Hive 2.3's configuration, which Spark 3.5 runs with
+// and every profile poses as (or older: Hive 3 and 4 have 4 h, 2 h and
+// 15 min), so that no test meets them unless it asks for short ones.
 struct SessionRules
 {
     // A session opened over the binary transport (plain, SASL, TLS) ends,
@@ -97,14 +98,14 @@ struct SessionRules
     bool tieToConnection = true;
     // hive.server2.idle.session.timeout: a session no call touched for this
     // long, and that has had no operation for this long, is closed. 0: never.
-    std::int64_t idleSessionTimeoutMs = 4LL * 60 * 60 * 1000;
+    std::int64_t idleSessionTimeoutMs = 7LL * 24 * 60 * 60 * 1000;
     // hive.server2.idle.operation.timeout: an operation in a terminal state
     // (finished, failed, cancelled) that nobody fetched from or described for
     // this long is closed; a negative value closes operations in any state
     // after its magnitude. 0: never.
-    std::int64_t idleOperationTimeoutMs = 2LL * 60 * 60 * 1000;
+    std::int64_t idleOperationTimeoutMs = 5LL * 24 * 60 * 60 * 1000;
     // hive.server2.session.check.interval: how often the two are checked.
-    std::int64_t checkIntervalMs = 15LL * 60 * 1000;
+    std::int64_t checkIntervalMs = 6LL * 60 * 60 * 1000;
 };
 
 struct ServerOptions

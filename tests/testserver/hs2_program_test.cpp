@@ -338,12 +338,13 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     EXPECT_EQ(rows.options.hdfsDirectory, "/srv/hdfs");
     EXPECT_THROW(ParseCommandLine({"--set-row", "novalue"}), std::invalid_argument);
 
-    // The real servers' session rules by default; short ones for tests.
+    // The session rules of Spark 3.5's Hive 2.3 by default (7 days, 5 days,
+    // checked every 6 hours); short ones for tests.
     const auto defaults = ParseCommandLine({}).options.sessions;
     EXPECT_TRUE(defaults.tieToConnection);
-    EXPECT_EQ(defaults.idleSessionTimeoutMs, 4 * 3600 * 1000);
-    EXPECT_EQ(defaults.idleOperationTimeoutMs, 2 * 3600 * 1000);
-    EXPECT_EQ(defaults.checkIntervalMs, 15 * 60 * 1000);
+    EXPECT_EQ(defaults.idleSessionTimeoutMs, 7LL * 24 * 3600 * 1000);
+    EXPECT_EQ(defaults.idleOperationTimeoutMs, 5LL * 24 * 3600 * 1000);
+    EXPECT_EQ(defaults.checkIntervalMs, 6LL * 3600 * 1000);
     const auto sessions = ParseCommandLine({"--no-session-tie", "--idle-session-timeout", "300",
                                             "--idle-operation-timeout", "-200", "--session-check-interval", "10"})
                               .options.sessions;

@@ -1003,9 +1003,10 @@ TEST_F(ServerTest, CancelAndCloseEndOperationsAndSessions)
     EXPECT_NE(after.status.errorMessage.find("Invalid OperationHandle"), std::string::npos);
     EXPECT_NE(Client().Execute(session, "SELECT 1").status.errorMessage.find("Invalid SessionHandle"),
               std::string::npos);
+    // A second CloseSession answers in SessionManager.closeSession's words.
     Client().client.CloseSession(closed, close);
     EXPECT_EQ(closed.status.statusCode, TStatusCode::ERROR_STATUS);
-    EXPECT_EQ(closed.status.errorMessage.rfind("Invalid SessionHandle: ", 0), 0u) << closed.status.errorMessage;
+    EXPECT_EQ(closed.status.errorMessage, "Session does not exist!");
 }
 
 TEST_F(ServerTest, EachFaultRuleAppliesToItsCallAndOccurrence)

@@ -297,7 +297,8 @@ TEST_F(SessionRules, AnIdleSessionWithoutOperationsIsClosed)
     EXPECT_TRUE(Begins(answered.status.errorMessage, "Invalid SessionHandle: ")) << answered.status.errorMessage;
     const auto closed =
         Call(client.client, &hive::TCLIServiceClient::CloseSession, About<hive::TCloseSessionReq>(idle));
-    EXPECT_TRUE(Begins(closed.status.errorMessage, "Invalid SessionHandle: ")) << closed.status.errorMessage;
+    EXPECT_EQ(TStatusCode::ERROR_STATUS, closed.status.statusCode);
+    EXPECT_EQ("Session does not exist!", closed.status.errorMessage);
     EXPECT_EQ(0u, server.SessionsClosedWithConnection());
 }
 

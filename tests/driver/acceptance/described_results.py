@@ -144,15 +144,12 @@ CONVERSIONS = "TIMESTAMPDIFF of MONTH is a BIGINT to the engine and an INT as th
 
 # A marked statement whose type family at SQLPrepare is not the one after
 # SQLExecute, by cause; checked as the list above is.
-SERVER_TYPES_BY_VALUES = ("the test server types an aggregate over no rows by its values (none: STRING); Spark's "
-                          "SUM of a DOUBLE is a DOUBLE, as the engine says")
 SERVER_EXTRACT = ("the test server's EXTRACT(SECOND) is a DOUBLE; Spark's, as the engine's, is exact "
                   "(DECIMAL(8,6))")
 APPROXIMATE_LITERAL = "the engine types an approximate literal (1.5e2) as exact; the server as a DOUBLE"
 TRUNCATE_PLACES = ("the engine's TRUNCATE of a DOUBLE is a DOUBLE; the server's FLOOR with places, which the "
                    "driver writes for it, cuts it to a DECIMAL")
 EXPECTED_FAMILY_DIFFERENCES = {
-    "aggregates over no rows": SERVER_TYPES_BY_VALUES,
     "EXTRACT of the seconds of a timestamp": SERVER_EXTRACT,
     "projection of numeric literal forms": APPROXIMATE_LITERAL,
     "TRUNCATE cuts towards zero": TRUNCATE_PLACES,
@@ -177,7 +174,6 @@ EXPECTED_ENGINE_REFUSALS = {
 # entry no longer differs, so that it is removed.
 EXPECTED_DIFFERENCES = {
     ("engine", "projection of numeric literal forms"): LITERALS,
-    ("engine", "aggregate without FROM"): LITERALS,
     ("engine", "UNION ALL and UNION of three"): LITERALS,
     ("engine", "TRUNCATE cuts towards zero"): LITERALS,
     ("engine", "GROUP BY with every aggregate"): AGGREGATES,
