@@ -740,6 +740,54 @@ TEST_F(FrozenServerTest, TheOpeningOfAStatementsConnectionEndsAtSQLCancelAndAtTh
     }
 }
 
+// A server that stops while statements of one connection run, over every
+// transport: each statement ends at its query time-out, and after the server
+// goes on the same session serves the next statements, its SET kept, the
+// late replies read and dropped on the connections that waited for them:
+// the driver opened no other session and closed no connection meanwhile.
+TEST_F(FrozenServerTest, TheSessionGoesOnAfterTheServerStoodStill)
+{
+    for (const Transport& transport : Transports({}))
+    {
+        SCOPED_TRACE(transport.name);
+        ServerProcess server(transport.arguments, transport.keys);
+        ASSERT_GT(server.Port(), 0);
+        SQLHDBC connection = SQL_NULL_HDBC;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        const StatementBound bound{"query time-out", "", 1, "HYT00"};
+        ConnectStatement(server, "", bound, connection, statement);
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLExecDirect(statement, Text("SET spark.sql.session.timeZone=America/New_York"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(statement, SQL_CLOSE));
+        server.Freeze();
+        for (int round = 0; round < 2; ++round)
+        {
+            const SQLRETURN waited = ReturnsWithin(server, GUARD, "SQLExecDirect", [&] {
+                return SQLExecDirect(statement, Text("SELECT 41 + 1"), SQL_NTS);
+            });
+            EXPECT_EQ(SQL_ERROR, waited);
+            EXPECT_EQ("HYT00", DiagnosticOf(SQL_HANDLE_STMT, statement).m_state)
+                << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+        }
+        server.Thaw();
+        for (int round = 0; round < 3; ++round)
+        {
+            EXPECT_EQ(std::vector<std::string>{"1704085200"},
+                      RowsOf(statement, "SELECT unix_timestamp(TIMESTAMP '2024-01-01 00:00:00') AS t"))
+                << "round " << round;
+        }
+        ExpectStatementAndConnectionClose(server, statement, connection);
+        const std::map<std::string, int> calls = server.Calls();
+        EXPECT_EQ(1, calls.count("OpenSession") ? calls.at("OpenSession") : 0);
+        EXPECT_EQ(1, calls.count("CloseSession") ? calls.at("CloseSession") : 0);
+    }
+}
+
 // Killed between two pages of a result: the fetch that needs the next page
 // fails as a lost connection (08S01) naming its cause, on every transport,
 // once the reconnect has been tried.
