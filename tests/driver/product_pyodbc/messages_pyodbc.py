@@ -264,6 +264,46 @@ class Messages(unittest.TestCase):
                         connection.close()
                     self.assertEqual([("+10000-01-01", datetime.date(9999, 12, 31))], [tuple(row) for row in rows])
 
+    def test_a_timestamp_past_9999_names_its_value_and_column_and_fails_only_its_cell(self):
+        # As a DATE does: the cell past 9999 fails when it is read, naming
+        # its column and value, whether it came in an Arrow batch or as
+        # text; the rows before and after it in the same batch still read.
+        spark = self.serve(["--no-sasl"])
+        extensions = self.serve(["--no-sasl", "--profile", "spark-extensions"])
+        micros = self.serve(["--no-sasl", "--profile", "spark-extensions", "--arrow-timestamp-as-micros"])
+        def expected(value):
+            return ("[Tavro][FerrowODBC] (10932) Column 2 holds the TIMESTAMP " + value + ", outside the years "
+                    "-9999 to 9999 that the driver reads: cast it to STRING to read it as text.")
+        past = "TIMESTAMP '9999-12-31 23:59:59' + INTERVAL 1 HOUR"
+        statement = "SELECT 1 AS n, " + past + " AS t"
+        rows = ("SELECT n, CASE WHEN n = 2 THEN " + past + " ELSE TIMESTAMP '2024-03-01 10:00:00' END AS t "
+                "FROM (SELECT 1 AS n UNION ALL SELECT 2 AS n UNION ALL SELECT 3 AS n) ns ORDER BY n")
+        # Arrow batches carry Spark's text by default, or the microseconds,
+        # whose year the driver writes unsigned.
+        for name, server, keys, written in (
+                ("arrow microseconds", micros, ";ArrowTimestampAsString=0", "10000-01-01 00:59:59"),
+                ("arrow text", extensions, "", "+10000-01-01 00:59:59"),
+                ("rows", extensions, ";EnableArrow=0", "+10000-01-01 00:59:59"),
+                ("rows at V10", spark, "", "+10000-01-01 00:59:59")):
+            for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
+                with self.subTest(name, road=road):
+                    text = base.connection_text(server.port) + ";" + road + keys
+                    self.assertEqual(("22008", expected(written)), self.refusal(text, statement))
+                    connection = pyodbc.connect(text, autocommit=True)
+                    try:
+                        cursor = connection.execute(rows)
+                        self.assertEqual((1, datetime.datetime(2024, 3, 1, 10)), tuple(cursor.fetchone()))
+                        with self.assertRaises(pyodbc.Error) as raised:
+                            cursor.fetchone()
+                        self.assertEqual(("22008", expected(written)), (raised.exception.args[0],
+                                                                      shown(raised.exception)))
+                        self.assertEqual((3, datetime.datetime(2024, 3, 1, 10)), tuple(cursor.fetchone()))
+                        self.assertIsNone(cursor.fetchone())
+                        read = connection.execute("SELECT CAST(" + past + " AS STRING) AS t").fetchall()
+                    finally:
+                        connection.close()
+                    self.assertEqual([("+10000-01-01 00:59:59",)], [tuple(row) for row in read])
+
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes
         # none), so its parse error is the first record pyodbc shows.
