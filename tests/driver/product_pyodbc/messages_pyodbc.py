@@ -14,8 +14,10 @@ Through unixODBC and the product library against ferrow-hs2-server
 children on 127.0.0.1 at free ports."""
 import ctypes
 import datetime
+import os
 import re
 import socket
+import subprocess
 import sys
 import unittest
 
@@ -303,6 +305,37 @@ class Messages(unittest.TestCase):
                     finally:
                         connection.close()
                     self.assertEqual([("+10000-01-01 00:59:59",)], [tuple(row) for row in read])
+
+    def test_an_illegal_encoding_setting_is_named_with_its_value_on_stderr_and_in_the_log(self):
+        # unixODBC shows only that the environment could not be made; the
+        # driver names the key and its value on standard error, once for
+        # two attempts, and in its log. The configuration file is read when
+        # the library loads: a child process of its own loads it.
+        directory = os.path.join(base.WORK, "bad-encoding")
+        os.mkdir(os.path.join(directory))
+        os.mkdir(os.path.join(directory, "logs"))
+        settings = os.path.join(directory, "tavro.ferrowodbc.ini")
+        with open(settings, "w") as driver:
+            driver.write("[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=3\nLogPath=%s/\nDriverManagerEncoding=UTF16\n"
+                         % (base.MESSAGES, os.path.join(directory, "logs")))
+        child = ("import pyodbc\n"
+                 "for attempt in range(2):\n"
+                 "    try:\n"
+                 "        pyodbc.connect(%r, autocommit=True)\n"
+                 "    except pyodbc.Error as error:\n"
+                 "        print(error.args[0], error.args[1])\n" % base.connection_text(1))
+        environment = dict(os.environ, TAVROFERROWINI=settings)
+        finished = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True, text=True,
+                                  timeout=60)
+        told = ("DriverManagerEncoding setting is not a legal encoding. The driver's configuration file gives "
+                "DriverManagerEncoding=UTF16; it takes UTF-8, UTF-16 or UTF-32.")
+        self.assertEqual(told + "\n", finished.stderr)
+        self.assertEqual(["IM004"] * 2, [line.split()[0] for line in finished.stdout.splitlines()], finished.stdout)
+        logged = ""
+        for name in os.listdir(os.path.join(directory, "logs")):
+            with open(os.path.join(directory, "logs", name), errors="replace") as log:
+                logged += log.read()
+        self.assertIn(told, logged)
 
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes
