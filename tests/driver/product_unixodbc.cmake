@@ -60,6 +60,9 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_fetch_faults_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_fetch_faults_test.cpp)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
+  # The request headers the real servers refuse (431) and their cookie
+  # sign-in refused after a restart, over HTTP.
+  ferrow_unixodbc_test(drune_product_http_sign_in_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_http_sign_in_test.cpp)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
   # A statement released on one thread while another disconnects and frees
   # its connection, under each of unixODBC's thread protections.
@@ -94,7 +97,8 @@ if(FERROW_UNIXODBC_LIBRARY)
   # Cells written straight into the application's buffers beside the
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
-  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
+  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests
+          drune_product_http_sign_in_tests drune_product_cancel_tests
           drune_product_direct_cells_tests drune_product_teardown_threads_tests
           drune_product_cancel_storm_threads_tests drune_product_handle_calls_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
