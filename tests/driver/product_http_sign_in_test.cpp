@@ -129,8 +129,7 @@ TEST_F(ProductHttpSignInTest, AHeaderBlockOverTheServersLimitNamesItsSizeAndWhat
 // statement succeeds, as do the ones after it on the new cookie.
 TEST_F(ProductHttpSignInTest, WithRemoveAuthHeaderARefusedCookieIsFollowedByTheCredentials)
 {
-    ASSERT_TRUE(SQL_SUCCEEDED(Connect("RemoveAuthHeader=1")))
-        << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
+    ASSERT_TRUE(SQL_SUCCEEDED(Connect("RemoveAuthHeader=1"))) << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
     EXPECT_EQ("1", ValueOf("SELECT 1"));
     const size_t before = m_server->HttpRequests().size();
     bool byCookieAlone = false;

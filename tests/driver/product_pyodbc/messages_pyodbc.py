@@ -2,8 +2,9 @@
 cause in the user's words, read whole as pyodbc shows it (the first
 diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
-range by its column and row; a date past 9999 by its value and column; a
-server's exception reply as an answer, not a lost connection; an interval
+range by its column and row; a date or a timestamp past 9999 by its value
+and column, failing its cell alone; an illegal encoding setting by its key
+and value, on standard error and in the log; a server's exception reply as an answer, not a lost connection; an interval
 keyword TIMESTAMPADD does not take by the ones it takes; a statement
 the SQL engine cannot parse under one engine tag; an HTTP sign-in refused
 without a message, naming UID and PWD. A table of provoked refusals, each
