@@ -187,6 +187,14 @@ std::vector<HttpRequestRecord> HS2Server::HttpRequests() const
     return m_state->http ? m_state->http->Requests() : std::vector<HttpRequestRecord>();
 }
 
+void HS2Server::DrawNewHttpCookieSecret()
+{
+    if (m_state->http)
+    {
+        m_state->http->DrawNewCookieSecret();
+    }
+}
+
 std::vector<std::string> HS2Server::TlsServerNames() const
 {
     return m_state->http ? m_state->http->ServerNames() : std::vector<std::string>();

@@ -1,5 +1,6 @@
 #include "HttpExchanges.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace FerrowTestServer {
@@ -35,7 +36,8 @@ void HttpExchanges::Admit(HttpRequestRecord& request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     request.number = static_cast<int>(m_requests.size()) + 1;
-    request.authenticated = m_check->Accepts(request);
+    request.signedInByCookie = m_options.sessionCookieSignsIn && SendsIssuedCookie(request);
+    request.authenticated = request.signedInByCookie || m_check->Accepts(request);
     m_requests.push_back(request);
 }
 
@@ -49,6 +51,40 @@ const HttpReply* HttpExchanges::ReplyFor(int number) const
         }
     }
     return nullptr;
+}
+
+bool HttpExchanges::SendsIssuedCookie(const HttpRequestRecord& request) const
+{
+    const std::string sent = request.Header("cookie");
+    const std::string prefix = m_options.sessionCookie + "=";
+    std::size_t at = 0;
+    while (at < sent.size())
+    {
+        const std::size_t end = std::min(sent.find(';', at), sent.size());
+        const std::size_t first = sent.find_first_not_of(' ', at);
+        if (first < end && sent.compare(first, prefix.size(), prefix) == 0 &&
+            m_issuedCookies.count(sent.substr(first + prefix.size(), end - first - prefix.size())) != 0)
+        {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+std::string HttpExchanges::IssueCookie(int connection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string value = "c" + std::to_string(connection) + "g" + std::to_string(m_cookieGeneration);
+    m_issuedCookies.insert(value);
+    return value;
+}
+
+void HttpExchanges::DrawNewCookieSecret()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_cookieGeneration;
+    m_issuedCookies.clear();
 }
 
 void HttpExchanges::SetStatus(int number, int status)

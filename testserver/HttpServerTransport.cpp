@@ -15,6 +15,9 @@ namespace {
 // A request line or head beyond this ends the connection.
 constexpr std::size_t MAX_LINE = 64 * 1024;
 constexpr std::size_t MAX_HEADERS = 256;
+// The real servers' hive.server2.thrift.http.request.header.size: a longer
+// request line and header block answers 431.
+constexpr std::size_t MAX_REQUEST_HEADER_BYTES = 6 * 1024;
 // Replies with chunked framing come in chunks of at most this size.
 constexpr std::size_t CHUNK = 4096;
 
@@ -121,8 +124,15 @@ bool HttpServerTransport::NextCall()
             return false;
         }
         m_exchanges->Admit(request);
+        m_signedInByCredentials = request.authenticated && !request.signedInByCookie;
         const HttpReply* scripted = m_exchanges->ReplyFor(request.number);
-        if (!request.authenticated)
+        if (request.headerBytes > MAX_REQUEST_HEADER_BYTES)
+        {
+            HttpReply tooLarge = Rejection(431, "Request Header Fields Too Large");
+            tooLarge.close = true;
+            Send(request.number, tooLarge, std::string());
+        }
+        else if (!request.authenticated)
         {
             Send(request.number, m_exchanges->Refusal(request), std::string());
         }
@@ -180,6 +190,7 @@ bool HttpServerTransport::ReadRequest(HttpRequestRecord& request)
         throw TTransportException(TTransportException::CORRUPTED_DATA, "not an HTTP POST: " + line);
     }
     request.target = line.substr(space + 1, version - space - 1);
+    request.headerBytes = line.size() + 2;
     if (m_connection == 0)
     {
         m_connection = m_exchanges->NewConnection();
@@ -193,6 +204,7 @@ bool HttpServerTransport::ReadRequest(HttpRequestRecord& request)
             throw TTransportException(TTransportException::CORRUPTED_DATA, "a bad HTTP header: " + line);
         }
         request.headers.emplace_back(Lower(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
+        request.headerBytes += line.size() + 2;
     }
     const std::string length = request.Header("content-length");
     if (!length.empty())
@@ -273,7 +285,14 @@ void HttpServerTransport::Send(int number, const HttpReply& reply, const std::st
         head += header.first + ": " + header.second + "\r\n";
     }
     const std::string& cookie = m_exchanges->Options().sessionCookie;
-    if (!cookie.empty() && !m_replied)
+    if (m_exchanges->Options().sessionCookieSignsIn)
+    {
+        if (!cookie.empty() && m_signedInByCredentials && reply.status == 200)
+        {
+            head += "Set-Cookie: " + cookie + "=" + m_exchanges->IssueCookie(m_connection) + "\r\n";
+        }
+    }
+    else if (!cookie.empty() && !m_replied)
     {
         head += "Set-Cookie: " + cookie + "=c" + std::to_string(m_connection) + "\r\n";
     }

@@ -51,6 +51,7 @@ private:
     int m_call = 0;          // the number of the request being processed
     int m_connection = 0;    // the connection's number, given at its first request
     bool m_replied = false;  // a reply was sent on this connection
+    bool m_signedInByCredentials = false; // the request being answered, not by its cookie
     bool m_ended = false;    // the connection was closed after a reply
 };
 

@@ -10,6 +10,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/DMCharacteristics.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/Exceptions/ProductException.h"
 #include "Support/ILogger.h"
 #include "Support/Platform.h"
 #include "Support/Security/KerberosSecurity.h"
@@ -204,8 +205,22 @@ void InstallEncodings(IDriver& in_driver)
         static_cast<EncodingType>(in_driver.GetProperty(DSI_DRIVER_DATABASE_WCHAR_ENCODING)->GetInt16Value()));
     tavro_wstring::SetDatabaseCharEncoding(
         static_cast<EncodingType>(in_driver.GetProperty(DSI_DRIVER_DATABASE_CHAR_ENCODING)->GetInt16Value()));
-    tavro_wstring::SetDriverManagerEncoding(TavroSettingReader::GetDriverManagerEncoding());
-    tavro_wstring::InitializeAppCharEncoding();
+    try
+    {
+        tavro_wstring::SetDriverManagerEncoding(TavroSettingReader::GetDriverManagerEncoding());
+        tavro_wstring::InitializeAppCharEncoding();
+    }
+    catch (const StartupInitException& e)
+    {
+        // The driver goes with the failed start-up: its log is the one that
+        // can still tell which setting stopped it.
+        if (ILogger* log = in_driver.GetDriverLog())
+        {
+            log->LogError("Tavro::DSI", "SharedSingletonManager", "Initialize", "%s",
+                          e.GetLocalizableDiagnostic().GetMessageKey().GetAsUTF8().c_str());
+        }
+        throw;
+    }
 }
 
 void InstallTypeSingletons(IDriver& in_driver)

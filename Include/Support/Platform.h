@@ -56,6 +56,12 @@ public:
     /// with a line end to standard error when copying is switched on.
     static void LogToStdErr(const std::string& in_message);
 
+    /// A start-up failure only the user can mend (a setting's value): traced
+    /// when tracing is on, and written once per process to standard error
+    /// whatever the copying switch, since a driver manager shows its caller
+    /// no more than its own failure code.
+    static void TellStartupFailureOnce(const std::string& in_message);
+
     /// The file name of the running executable; "Unknown" when the process
     /// cannot tell.
     static tavro_wstring GetApplicationName();

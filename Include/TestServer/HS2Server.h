@@ -57,6 +57,9 @@ public:
     std::size_t ConnectionsTurnedAway() const;
     // The POSTs an HTTP server received, in order.
     std::vector<HttpRequestRecord> HttpRequests() const;
+    // Cookie sign-in over HTTP: a new signing secret, as a restart or another
+    // instance behind a balancer has; the cookies set so far sign in no more.
+    void DrawNewHttpCookieSecret();
     // The names HTTPS clients asked for in their handshakes ("" for none).
     std::vector<std::string> TlsServerNames() const;
 

@@ -3,6 +3,7 @@
 // headers and framing of chosen requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -63,6 +64,13 @@ struct HttpOptions
     // closed by the server, as the servlet's Jetty does
     // (hive.server2.thrift.http.max.idle.time, 1800 s).
     std::int64_t idleCloseMs = 1800LL * 1000;
+
+    // With sessionCookie, the real servers' cookie sign-in: a request that
+    // sends back a cookie the server set since it last drew its signing
+    // secret is signed in by it alone; any other is checked for credentials.
+    // Each reply that signed in by credentials sets a new cookie, valued
+    // "c", the connection's number, "g" and the secret's generation.
+    bool sessionCookieSignsIn = false;
 };
 
 // What the server saw of one POST.
@@ -73,7 +81,9 @@ struct HttpRequestRecord
     std::string target; // the request-target as sent
     std::vector<std::pair<std::string, std::string>> headers; // names in lower case, in order
     std::string body;
+    std::size_t headerBytes = 0; // the request line and the header lines as sent, line ends included
     bool authenticated = false;
+    bool signedInByCookie = false; // sessionCookieSignsIn: by the cookie alone
     std::string principal; // Negotiate: the client's name; Oci: the key id; Basic: the user
     int status = 0;        // of the reply
 

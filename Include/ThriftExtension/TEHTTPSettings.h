@@ -141,6 +141,10 @@ public:
     bool m_processAuthTokenErr;
     bool m_processRetryAfter;
     bool m_processThriftErrorMsg;
+    // The last request went with a cookie in place of the credentials
+    // (RemoveAuthHeader) and was refused with 401: the cookies are dropped,
+    // and the call may be sent once more, with the credentials.
+    bool m_isCookieRefused = false;
     Support::tavro_wstring m_lastHttpStatusCode;
     bool m_enableSessionTag;
     bool m_resetCxnWhenRetryOrException;

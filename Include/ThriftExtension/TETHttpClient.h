@@ -119,7 +119,23 @@ private:
     void SendRequestText(const std::string& in_request, const uint8_t* in_body, uint32_t in_bodyLength);
     Tavro::ThriftExtension::TERetryAfterSettings* FindReceivedRetryGroup();
 
+    // The text of a 431: the last request's header block and the parts of
+    // it that grow, against the servers' limit.
+    std::string HeaderBlockTooLargeText() const;
+
     bool m_areCookiesListed = false;
+    // The sizes of the last request's header block and of the parts a user
+    // can shorten, named when the server refuses the block as too large.
+    struct RequestHeaderSizes
+    {
+        size_t m_total = 0;
+        size_t m_authorization = 0;
+        size_t m_cookies = 0;
+        size_t m_customHeaders = 0;
+    };
+    RequestHeaderSizes m_lastRequestHeaders;
+    // The last request sent a cookie in place of the credentials.
+    bool m_wasLastRequestByCookieAlone = false;
 };
 
 } // namespace transport

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <set>
 
 namespace Tavro
 {
@@ -145,6 +147,26 @@ void Platform::LogToStdErr(const std::string& in_message)
     {
         WriteLineToStdErr(in_message);
     }
+}
+
+void Platform::TellStartupFailureOnce(const std::string& in_message)
+{
+    if (tavro_trace_on())
+    {
+        tavro_trace(1, "TellStartupFailureOnce", __FILE__, __LINE__, "%s", in_message.c_str());
+    }
+    // Every allocation of an environment tries the start-up again: the
+    // same failure is told once.
+    static std::mutex s_toldLock;
+    static std::set<std::string> s_told;
+    {
+        std::lock_guard<std::mutex> lock(s_toldLock);
+        if (!s_told.insert(in_message).second)
+        {
+            return;
+        }
+    }
+    WriteLineToStdErr(in_message);
 }
 
 IWStringConverter* Platform::GetWStringConverter() const

@@ -57,11 +57,19 @@ std::string ReadSettingOrEmpty(const std::string& in_name)
     }
 }
 
-[[noreturn]] void FailStartup(const char* in_message)
+// The failure names the key and the value it was given, and where: the
+// driver manager reports only that the environment could not be made.
+[[noreturn]] void FailStartup(const char* in_message, const char* in_key, const std::string& in_value,
+                              const char* in_source, const char* in_accepted)
 {
-    Platform::LogToStdErr(in_message);
-    TAVROTHROW(StartupInitException(tavro_wstring(in_message)));
+    const std::string message = std::string(in_message) + " " + in_source + " gives " + in_key + "=" + in_value +
+                                "; it takes " + in_accepted + ".";
+    Platform::TellStartupFailureOnce(message);
+    TAVROTHROW(StartupInitException(tavro_wstring(message)));
 }
+
+const char* const CONFIGURATION_FILE = "The driver's configuration file";
+const char* const UNICODE_ENCODINGS = "UTF-8, UTF-16 or UTF-32";
 
 } // namespace
 
@@ -74,7 +82,8 @@ EncodingType TavroSettingReader::GetDriverManagerEncoding()
         EncodingType encoding = ENC_INVALID;
         if (!ParseUnicodeEncodingName(value, encoding))
         {
-            FailStartup("DriverManagerEncoding setting is not a legal encoding.");
+            FailStartup("DriverManagerEncoding setting is not a legal encoding.", "DriverManagerEncoding", value,
+                        CONFIGURATION_FILE, UNICODE_ENCODINGS);
         }
         return encoding;
     }
@@ -118,7 +127,10 @@ EncodingType TavroSettingReader::GetAppCharEncoding()
     }
     catch (const ErrorException&)
     {
-        FailStartup("ANSIEncoding setting is not a legal encoding.");
+        FailStartup("ANSIEncoding setting is not a legal encoding.",
+                    fromEnvironment ? APP_ANSI_ENCODING_VARIABLE : "ANSIEncoding", value,
+                    fromEnvironment ? "The environment" : CONFIGURATION_FILE,
+                    "UTF-8, UTF-16, UTF-32 or an encoding name ICU knows");
     }
 }
 

@@ -407,17 +407,24 @@ void TETHttpClient::flush()
     const size_t beforeCookies = request.size();
     AppendCookies(request);
     const bool cookieSent = request.size() != beforeCookies;
+    m_lastRequestHeaders.m_cookies = request.size() - beforeCookies;
     AppendLine(request, "Content-Type: application/x-thrift");
     AppendLine(request, "Content-Length: ", std::to_string(length));
     AppendLine(request, "Accept: application/x-thrift");
     AppendLine(request, "User-Agent: ", m_userAgent);
     AppendLine(request, "Cache-Control: no-cache");
+    const size_t beforeAuthorization = request.size();
     AppendAuthorization(request, cookieSent);
+    const size_t beforeCustomHeaders = request.size();
+    m_lastRequestHeaders.m_authorization = beforeCustomHeaders - beforeAuthorization;
+    m_wasLastRequestByCookieAlone = cookieSent && m_settings.m_removeAuthHeader;
     for (const auto& header : m_settings.GetCustomHttpHeaders())
     {
         AppendLine(request, header.first, ": ", header.second);
     }
+    m_lastRequestHeaders.m_customHeaders = request.size() - beforeCustomHeaders;
     request += CRLF;
+    m_lastRequestHeaders.m_total = request.size();
 
     SendRequestText(request, body, length);
     m_writeBuffer.resetBuffer();
@@ -649,13 +656,38 @@ void TETHttpClient::CheckResponseHeaderIntegrity()
     if (http.m_processThriftErrorMsg)
     {
         http.m_processThriftErrorMsg = false;
+        if (("401" == code) && m_wasLastRequestByCookieAlone)
+        {
+            // The servers read the credentials when the cookie does not
+            // validate (a restart or another instance drew a new signing
+            // secret): without its cookies the call can go again with them.
+            ResetCookies(http);
+            http.m_isCookieRefused = true;
+            http.m_resetCxnWhenRetryOrException = true;
+        }
         if (("401" == code) || ("403" == code))
         {
             TAVROTHROW(MakeAuthError(RefusedSignInText(code, m_settings)));
         }
+        if ("431" == code)
+        {
+            ThrowTransportExceptionMidBuffer(HeaderBlockTooLargeText());
+        }
         ThrowTransportExceptionMidBuffer(
             "Bad Status: Unrecognized response with no error message header. Status code: " + code);
     }
+}
+
+std::string TETHttpClient::HeaderBlockTooLargeText() const
+{
+    const RequestHeaderSizes& sizes = m_lastRequestHeaders;
+    return "Bad Status: the server refused the request's " + std::to_string(sizes.m_total) +
+           " bytes of HTTP headers as too large (status 431, Request Header Fields Too Large); the servers take "
+           "up to hive.server2.thrift.http.request.header.size, 6 KiB by default. Of them the sign-in (the "
+           "Kerberos or OAuth token) took " +
+           std::to_string(sizes.m_authorization) + " bytes, the cookies " + std::to_string(sizes.m_cookies) +
+           " and the http.header.* connection keys " + std::to_string(sizes.m_customHeaders) +
+           ": shorten those, or raise the server's limit.";
 }
 
 void TETHttpClient::HandleThriftServerError(const std::string& in_value)

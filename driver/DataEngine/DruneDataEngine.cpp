@@ -471,16 +471,30 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::TryEngine(RejectionLog in_rejectio
         throw ErrorException(Support::DIAG_MEM_ALLOC_ERR, Support::SQL_ENGINE_ERROR, tavro_wstring(L"MemAllocErr"));
     }
     // Whatever else the engine raises is a rejection of the text too: the
-    // next road may still run it.
+    // next road may still run it, but only with the reason kept, so that a
+    // text the server cannot read (markers, escapes) is refused with it
+    // rather than sent as written.
     catch (const std::exception& e)
     {
         LogRejection(in_rejectionLog, e.what());
+        KeepEngineFault(e.what());
     }
     catch (...)
     {
         LogRejection(in_rejectionLog, "unknown exception");
+        KeepEngineFault("unknown exception");
     }
     return AutoPtr<DSI::IQueryExecutor>();
+}
+
+void DruneDataEngine::KeepEngineFault(const char* in_what)
+{
+    if (m_engineRefusal.IsNull())
+    {
+        m_engineRefusal.Attach(new ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
+                                                  tavro_wstring(L"DruneEngineRefusedWithFault"),
+                                                  {tavro_wstring(std::string(in_what))}));
+    }
 }
 
 void DruneDataEngine::LogRejection(RejectionLog in_rejectionLog, const std::string& in_message)

@@ -205,15 +205,9 @@ DruneTextColumnView ViewOf(const ArrowArray& in_array)
     return view;
 }
 
-void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_values)
+bool IsFourDigitYear(short in_year)
 {
-    GrowTo(io_values, in_array.m_length);
-    for (int64_t i = 0; i < in_array.m_length; ++i)
-    {
-        Support::TDWTimestamp timestamp(1900, 1, 1, 0, 0, 0, 0);
-        DriverSupport::DSConversionUtils::ConvertMicroSecondToTimestamp(in_array.ValueAt<int64_t>(i), timestamp);
-        io_values[static_cast<size_t>(i)] = timestamp.ToString(6, false);
-    }
+    return (-9999 <= in_year) && (in_year <= 9999);
 }
 
 // A date past year 9999 keeps its wider year, as the server writes it in
@@ -227,6 +221,26 @@ std::string WideYearDateText(const Support::TDWDate& in_date)
     return std::to_string(in_date.Year) + "-" + twoDigits(in_date.Month) + "-" + twoDigits(in_date.Day);
 }
 
+// So does a time stamp: the wider year before the text of the rest.
+std::string WideYearTimestampText(const Support::TDWTimestamp& in_timestamp)
+{
+    Support::TDWTimestamp rest = in_timestamp;
+    rest.Year = 2000;
+    return std::to_string(in_timestamp.Year) + rest.ToString(6, false).substr(4);
+}
+
+void ConvertTimestamps(const ArrowArray& in_array, std::vector<std::string>& io_values)
+{
+    GrowTo(io_values, in_array.m_length);
+    for (int64_t i = 0; i < in_array.m_length; ++i)
+    {
+        Support::TDWTimestamp timestamp(1900, 1, 1, 0, 0, 0, 0);
+        DriverSupport::DSConversionUtils::ConvertMicroSecondToTimestamp(in_array.ValueAt<int64_t>(i), timestamp);
+        io_values[static_cast<size_t>(i)] =
+            IsFourDigitYear(timestamp.Year) ? timestamp.ToString(6, false) : WideYearTimestampText(timestamp);
+    }
+}
+
 void ConvertDates(const ArrowArray& in_array, std::vector<std::string>& io_values)
 {
     GrowTo(io_values, in_array.m_length);
@@ -234,8 +248,7 @@ void ConvertDates(const ArrowArray& in_array, std::vector<std::string>& io_value
     {
         Support::TDWDate date(1900, 1, 1);
         DriverSupport::DSConversionUtils::ConvertDaysToDate(in_array.ValueAt<int32_t>(i), date);
-        const bool isFourDigitYear = (-9999 <= date.Year) && (date.Year <= 9999);
-        io_values[static_cast<size_t>(i)] = isFourDigitYear ? date.ToString() : WideYearDateText(date);
+        io_values[static_cast<size_t>(i)] = IsFourDigitYear(date.Year) ? date.ToString() : WideYearDateText(date);
     }
 }
 

@@ -79,8 +79,9 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
 
 namespace {
 
-// Whether the year of a date's text has more than four digits (a sign may
-// lead it): Spark's dates go on past 9999-12-31, where the driver's end.
+// Whether the year of a date's or a timestamp's text has more than four
+// digits (a sign may lead it): Spark's go on past 9999-12-31, where the
+// driver's end.
 bool IsYearWiderThanFourDigits(std::string_view in_text)
 {
     size_t position = (!in_text.empty() && ('+' == in_text[0] || '-' == in_text[0])) ? 1 : 0;
@@ -105,8 +106,14 @@ void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, uint1
     static_cast<Support::TDWDate*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
 
-void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&)
+void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, uint16_t in_column)
 {
+    if (IsYearWiderThanFourDigits(in_text))
+    {
+        TAVROTHROW(Support::ErrorException(
+            Support::DIAG_DATETIME_FIELD_OVERFLOW, DRUNE_ERROR, tavro_wstring(L"DruneTimestampPastYear9999"),
+            {tavro_wstring(std::to_string(in_column + 1)), tavro_wstring(std::string(in_text))}));
+    }
     static_cast<Support::TDWTimestamp*>(io_data.GetBuffer())->Set(in_text.data(), in_text.size(), true);
 }
 

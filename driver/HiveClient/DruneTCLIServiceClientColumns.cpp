@@ -86,6 +86,7 @@ public:
         if (m_isColumnar)
         {
             end = m_rows.columns.size() < GET_COLUMNS_READ_COUNT ? begin : end;
+            CheckColumnLengths(end);
         }
         else
         {
@@ -102,6 +103,34 @@ public:
     }
 
 private:
+    // Each column read holds a value for every row of the page: a shorter
+    // one is a malformed reply, refused as a fetched page's is, never read
+    // as empty names and zero sizes.
+    void CheckColumnLengths(size_t in_rows) const
+    {
+        const GetColumnsColumn texts[] = {COLUMN_CATALOG, COLUMN_SCHEMA, COLUMN_TABLE,
+                                          COLUMN_NAME,    COLUMN_TYPE_NAME, COLUMN_REMARKS};
+        for (const GetColumnsColumn column : texts)
+        {
+            CheckLength(column, m_rows.columns[column].stringVal.values.size(), in_rows);
+        }
+        for (const GetColumnsColumn column : {COLUMN_SIZE, COLUMN_DECIMAL_DIGITS})
+        {
+            CheckLength(column, m_rows.columns[column].i32Val.values.size(), in_rows);
+        }
+    }
+
+    static void CheckLength(GetColumnsColumn in_column, size_t in_values, size_t in_rows)
+    {
+        if (in_values < in_rows)
+        {
+            TAVROTHROW(Support::ErrorException(
+                Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR, Support::tavro_wstring(L"DruneRowSetColumnTooShort"),
+                {Support::tavro_wstring(std::to_string(in_column + 1)), Support::tavro_wstring(std::to_string(in_values)),
+                 Support::tavro_wstring(std::to_string(in_rows))}));
+        }
+    }
+
     const cli::TRowSet& m_rows;
     const bool m_isColumnar;
 };

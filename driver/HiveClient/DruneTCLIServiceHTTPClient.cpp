@@ -90,6 +90,7 @@ void DruneTCLIServiceHTTPClient::ClearLastAnswer()
     m_answer.m_processRetryAfter = false;
     m_answer.m_processAuthTokenErr = false;
     m_answer.m_processThriftErrorMsg = false;
+    m_answer.m_isCookieRefused = false;
     m_answer.m_lastServerErrorMessage.Clear();
     m_answer.m_lastHttpStatusCode.Clear();
 }
@@ -118,6 +119,7 @@ void DruneTCLIServiceHTTPClient::Call(const char* in_name, void (cli::TCLIServic
     unsigned long long attemptsLeft = m_settings.m_httpSettings.m_maxNumHttpApiRtries;
     TEHTTPResponseType waitedGroup = NO_GROUP;
     out_waited = false;
+    bool isResentWithCredentials = false;
     while (true)
     {
         try
@@ -165,6 +167,17 @@ void DruneTCLIServiceHTTPClient::Call(const char* in_name, void (cli::TCLIServic
         }
         catch (Support::ErrorException& e)
         {
+            // Refused before the server read it: the call goes once more,
+            // on a new connection with the credentials.
+            if (m_answer.m_isCookieRefused && !isResentWithCredentials)
+            {
+                Lines(m_log, "Call").Debug("The server refused the cookie of %s: sending it with the credentials.",
+                                           in_name);
+                isResentWithCredentials = true;
+                ClearLastAnswer();
+                ResetTransport();
+                continue;
+            }
             if (!IsBrowserSignInRepeatPossible())
             {
                 TAVROTHROW(Support::ErrorException(e));

@@ -15,6 +15,7 @@
 
 #include "SQLizerNarrowText.h"
 
+#include "DSI/IParameterSource.h"
 #include "SQLEngine/SEFunctionNames.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/DiagState.h"
@@ -470,14 +471,32 @@ bool DruneSQLizer::IsMicrosecondCountSupported() const
            ((3 == settings.m_sparkMajorVersion) && (1 <= settings.m_sparkMinorVersion));
 }
 
+int16_t DruneSQLizer::WrittenSqlTypeOf(AEValueExpr* in_operand) const
+{
+    // A marker takes the type its place expects, but its value is written
+    // in the type the application bound: a date bound there is written as
+    // a DATE.
+    if ((AE_NT_VX_PARAMETER == in_operand->GetNodeType()) && m_isInlineParameters && (nullptr != m_paramSources))
+    {
+        const size_t position = static_cast<size_t>(in_operand->GetAsParameter()->GetIndex());
+        if ((0 < position) && (position <= m_paramSources->size()) && (nullptr != (*m_paramSources)[position - 1]) &&
+            !(*m_paramSources)[position - 1]->IsNull())
+        {
+            return (*m_paramSources)[position - 1]->GetSqlType();
+        }
+    }
+    Support::SqlTypeMetadata* type = in_operand->GetMetadata();
+    return (nullptr == type) ? SQL_TYPE_TIMESTAMP : type->GetSqlType();
+}
+
 std::string DruneSQLizer::TimestampOperandText(AEScalarFn* in_node, size_t in_index)
 {
     std::string text = ArgumentText(in_node, in_index);
     AEValueExpr* operand = in_node->GetArguments()->GetChild(in_index)->GetAsValueExpr();
-    Support::SqlTypeMetadata* type = (nullptr == operand) ? nullptr : operand->GetMetadata();
     // A DATE plus an interval stays a DATE on the server; to_timestamp is
     // there from 2.2.
-    if ((nullptr != type) && (SQL_TYPE_TIMESTAMP != type->GetSqlType()) && GetSettings()->m_isSpark22OrLater)
+    const int16_t type = (nullptr == operand) ? SQL_TYPE_TIMESTAMP : WrittenSqlTypeOf(operand);
+    if ((SQL_TYPE_TIMESTAMP != type) && (SQL_TIMESTAMP != type) && GetSettings()->m_isSpark22OrLater)
     {
         text = "to_timestamp(" + text + ")";
     }

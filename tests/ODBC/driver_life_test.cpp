@@ -289,7 +289,14 @@ struct StartupFault
     const char* name;
     std::function<void()> arrange;
     bool reportedToLog;
+    // A failure only the user can mend: the line standard error and the
+    // driver's log get, naming the setting; nullptr for the others.
+    const char* toldToUser = nullptr;
 };
+
+const char* const ILLEGAL_ENCODING_TOLD = "DriverManagerEncoding setting is not a legal encoding. The driver's "
+                                          "configuration file gives DriverManagerEncoding=EBCDIC; it takes UTF-8, "
+                                          "UTF-16 or UTF-32.";
 
 class StartupFailureTest : public DriverLifeTest
 {
@@ -318,7 +325,7 @@ TEST_F(StartupFailureTest, AFailedStartUpFailsTheAllocationAndTheNextOneStartsAf
         {"event handler", [] { FailStep(TestDriverScript::EVENT_HANDLER_STEP, 1, RaiseError); }, false},
         {"environment", [] { FailStep(TestDriverScript::ENVIRONMENT_STEP, 1, RaiseError); }, true},
         {"illegal encoding in the settings",
-         [this] { UseSettings("DriverManagerEncoding=EBCDIC\n"); }, false},
+         [this] { UseSettings("DriverManagerEncoding=EBCDIC\n"); }, false, ILLEGAL_ENCODING_TOLD},
     };
     for (const StartupFault& fault : faults)
     {
@@ -345,9 +352,25 @@ TEST_F(StartupFailureTest, AFailedStartUpFailsTheAllocationAndTheNextOneStartsAf
         {
             EXPECT_LT(errorsBefore, errorsAfter);
         }
-        // Never on the application's standard error; without a log the
-        // line goes to the trace.
-        EXPECT_EQ("", errorOutput);
+        if (nullptr != fault.toldToUser)
+        {
+            // The driver manager shows only that the environment could not
+            // be made: the setting and its value are named on standard
+            // error, once however often the allocation is tried, and in the
+            // log of the driver that went with the start-up.
+            EXPECT_EQ(std::string(fault.toldToUser) + "\n", errorOutput);
+            EXPECT_EQ(std::vector<std::string>{fault.toldToUser},
+                      LogTexts("Tavro::DSI|SharedSingletonManager|Initialize", "LogError"));
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(SQL_ERROR, AllocateEnvironment(&environment));
+            EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+        }
+        else
+        {
+            // Never on the application's standard error; without a log the
+            // line goes to the trace.
+            EXPECT_EQ("", errorOutput);
+        }
 
         // The fault gone, the next allocation starts a whole new driver.
         TestDriverScript::s_failingStep = TestDriverScript::NO_STEP;

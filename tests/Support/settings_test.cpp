@@ -598,16 +598,26 @@ TEST_F(SettingsTest, DriverManagerEncodingSetting)
         UseFile(std::string("[Driver]\nDRIVERMANAGERENCODING=") + c.value + "\n");
         if (ENC_INVALID == c.expected)
         {
-            try
+            // The failure names the key and its value, on standard error
+            // once however often the start-up is tried.
+            const std::string expected = std::string("DriverManagerEncoding setting is not a legal encoding. The "
+                                                     "driver's configuration file gives DriverManagerEncoding=") +
+                                         c.value + "; it takes UTF-8, UTF-16 or UTF-32.";
+            ::testing::internal::CaptureStderr();
+            for (int attempt = 0; attempt < 2; ++attempt)
             {
-                TavroSettingReader::GetDriverManagerEncoding();
-                ADD_FAILURE() << "no error raised";
+                try
+                {
+                    TavroSettingReader::GetDriverManagerEncoding();
+                    ADD_FAILURE() << "no error raised";
+                }
+                catch (const StartupInitException& e)
+                {
+                    EXPECT_EQ(tavro_wstring(expected), e.GetLocalizableDiagnostic().GetMessageKey());
+                }
             }
-            catch (const StartupInitException& e)
-            {
-                EXPECT_EQ(tavro_wstring("DriverManagerEncoding setting is not a legal encoding."),
-                          e.GetLocalizableDiagnostic().GetMessageKey());
-            }
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(expected + "\n", told);
         }
         else
         {
@@ -635,7 +645,9 @@ TEST_F(SettingsTest, ApplicationEncodingSettingAndVariable)
         }
         catch (const StartupInitException& e)
         {
-            EXPECT_EQ(tavro_wstring("ANSIEncoding setting is not a legal encoding."),
+            EXPECT_EQ(tavro_wstring("ANSIEncoding setting is not a legal encoding. The environment gives "
+                                    "TAVRO_APP_ANSI_ENCODING=no-such-charset; it takes UTF-8, UTF-16, UTF-32 or an "
+                                    "encoding name ICU knows."),
                       e.GetLocalizableDiagnostic().GetMessageKey());
         }
     }

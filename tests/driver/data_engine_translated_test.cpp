@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -233,6 +235,11 @@ public:
                         const tavro_wstring&, const tavro_wstring& in_table,
                         Tavro::Drune::DruneColumnRemarkMap*) override
     {
+        // A fault of the client's own, outside the driver's errors.
+        if (0 == in_table.GetAsUTF8().rfind("faulty_", 0))
+        {
+            throw std::runtime_error("the schema reply could not be read");
+        }
         if (0 == in_table.GetAsUTF8().rfind("new_", 0))
         {
             throw Tavro::Support::ErrorException(Tavro::Support::DIAG_GENERAL_ERROR, 100,
@@ -339,6 +346,29 @@ protected:
     AutoPtr<DruneDataEngine> m_engine;
     AutoPtr<Tavro::DSI::IQueryExecutor> m_executor;
 };
+
+// An exception of another kind than the driver's errors refuses the text
+// too, and is its reason: a statement the server cannot read as written
+// (markers, escapes) is refused with it, never sent as written; one the
+// server reads still goes.
+TEST_F(TranslatedRoadTest, ARefusalByAnotherKindOfExceptionIsTheEnginesReason)
+{
+    const std::string reason = "100|DruneEngineRefusedWithFault|the schema reply could not be read";
+    for (const char* text : {"SELECT a FROM faulty_t WHERE a = ?", "SELECT {fn UCASE(a)} FROM faulty_t"})
+    {
+        std::string refusal;
+        try
+        {
+            PreparedExecutor(text);
+        }
+        catch (const std::runtime_error& e)
+        {
+            refusal = e.what();
+        }
+        EXPECT_EQ(reason, refusal) << text;
+    }
+    EXPECT_EQ("SELECT a FROM faulty_t", Prepared("SELECT a FROM faulty_t").GetStatementString());
+}
 
 TEST_F(TranslatedRoadTest, AQueryTheEngineBuildsIsSentInTheServersDialect)
 {

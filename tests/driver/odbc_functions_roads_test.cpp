@@ -468,6 +468,39 @@ protected:
         return text;
     }
 
+    // The one TIMESTAMP cell of a query whose one marker is bound as a date,
+    // prepared first or run at once (as pyodbc runs a statement with
+    // parameters).
+    std::string TimestampOfDateMarker(const std::string& in_query, SQL_DATE_STRUCT in_date, bool in_prepared)
+    {
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10,
+                                                0, &in_date, 0, &indicator))
+            << Error();
+        if (in_prepared)
+        {
+            const std::string prepared = TimestampOf(in_query);
+            SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+            return prepared;
+        }
+        std::string text = "<no row>";
+        if (!SQL_SUCCEEDED(SQLExecDirect(m_statement, Text(in_query), SQL_NTS)))
+        {
+            text = Error();
+        }
+        else if (SQL_SUCCEEDED(SQLFetch(m_statement)))
+        {
+            SQL_TIMESTAMP_STRUCT value = {};
+            text = SQL_SUCCEEDED(SQLGetData(m_statement, 1, SQL_C_TYPE_TIMESTAMP, &value, sizeof(value), &indicator))
+                       ? StampText({value.year, value.month, value.day, value.hour, value.minute, value.second,
+                                    static_cast<int>(value.fraction / 1000)})
+                       : Error();
+        }
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        return text;
+    }
+
     std::unique_ptr<HS2Server> m_server;
     int m_port;
 };
@@ -589,6 +622,52 @@ TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateIsATimestampKeepingTheAddedTim
                   TimestampOf("SELECT {fn TIMESTAMPADD(" + std::string(interval.second) + ", 1, " +
                               LiteralText(stamp) + ")}"))
             << interval.second;
+    }
+}
+
+// A DATE reaches TIMESTAMPADD as a marker bound as a date (as pyodbc binds
+// a Python date), a DATE column or a DATE expression: each is taken at its
+// midnight, so that the sum is a TIMESTAMP keeping the added time, whatever
+// the interval.
+TEST_P(OdbcFunctionsRoadsTest, TimestampAddOfADateMarkerColumnOrExpressionKeepsTheAddedTime)
+{
+    const Stamp date{2024, 3, 1, 0, 0, 0, 0};
+    std::vector<std::string> tables = {"(SELECT {d '2024-03-01'} AS d) dates"};
+    if (Road::ENGINE != GetParam())
+    {
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("CREATE TABLE tsadd_dates (d DATE)"), SQL_NTS)))
+            << Error();
+        ASSERT_TRUE(SQL_SUCCEEDED(
+            SQLExecDirect(m_statement, Text("INSERT INTO tsadd_dates VALUES ({d '2024-03-01'})"), SQL_NTS)))
+            << Error();
+        tables.push_back("tsadd_dates");
+    }
+    for (const auto& interval : INTERVALS)
+    {
+        for (const int64_t count : {int64_t{5}, int64_t{-1}})
+        {
+            // The servers keep microseconds: a count of nanoseconds in whole
+            // microseconds.
+            const int64_t written = (Interval::FRAC_SECOND == interval.first) ? count * 1000 : count;
+            const std::string head =
+                "SELECT {fn TIMESTAMPADD(" + std::string(interval.second) + ", " + std::to_string(written) + ", ";
+            const std::string expected = StampText(ExpectedAdd(interval.first, written, date));
+            for (const bool prepared : {false, true})
+            {
+                EXPECT_EQ(expected, TimestampOfDateMarker(head + "?)}", {2024, 3, 1}, prepared))
+                    << interval.second << (prepared ? " prepared" : " run at once");
+            }
+            for (const std::string& table : tables)
+            {
+                EXPECT_EQ(expected, TimestampOf(head + "d)} FROM " + table)) << interval.second << " " << table;
+            }
+            EXPECT_EQ(expected, TimestampOf(head + "CAST('2024-03-01' AS DATE))}")) << interval.second;
+            EXPECT_EQ(expected, TimestampOf(head + "CAST({ts '2024-03-01 10:20:30'} AS DATE))}")) << interval.second;
+        }
+    }
+    if (Road::ENGINE != GetParam())
+    {
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text("DROP TABLE tsadd_dates"), SQL_NTS))) << Error();
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 #include <string>
@@ -521,6 +522,39 @@ TEST_F(ProductFetchFaultsTest, AServerFailingEveryFetchEndsInAnErrorAfterBounded
 
 // The status poll itself fails: the application reads the server's reason,
 // not the state the poll never learned.
+// The driver's own GetColumns of the default road reads its page as a
+// fetched result's page is read: a column shorter than the page is a
+// malformed reply (08S01), never names and types read as empty; the
+// connection runs the statement next time.
+TEST_F(ProductFetchFaultsTest, ACatalogPageOfUnequalColumnsIsRefusedAsABadReply)
+{
+    Connect("UseNativeQuery=0");
+    const std::string statement = "SELECT c_int, c_string FROM all_types";
+    const size_t before = m_server->Calls().size();
+    m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(1) + ",kind=unequal-columns"));
+    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text(statement), SQL_NTS));
+    const Diagnostic refused = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("08S01", refused.m_state) << refused.m_message;
+    EXPECT_NE(std::string::npos, refused.m_message.find("(11205) Column 2 of the fetched row set holds "))
+        << refused.m_message;
+    // The page mangled was the one of the driver's GetColumns.
+    std::vector<std::string> calls;
+    for (const FerrowTestServer::CallRecord& call : m_server->Calls())
+    {
+        calls.push_back(call.call);
+    }
+    const auto getColumns = std::find(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "GetColumns");
+    ASSERT_NE(calls.end(), getColumns);
+    EXPECT_EQ(getColumns, std::find(calls.begin() + static_cast<std::ptrdiff_t>(before), getColumns, "FetchResults"));
+    EXPECT_EQ(calls.end(), std::find(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                     "ExecuteStatement"));
+
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(statement), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(2u, ResultRows(m_statement).size());
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+}
+
 TEST_F(ProductFetchFaultsTest, AFailedStatusPollCarriesTheServersTextAndState)
 {
     Connect("EnableAsyncExec=1");

@@ -60,6 +60,9 @@ if(FERROW_UNIXODBC_LIBRARY)
   ferrow_unixodbc_test(drune_product_fetch_faults_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_fetch_faults_test.cpp)
   ferrow_unixodbc_test(drune_product_http_cookies_threads_tests
     ${CMAKE_CURRENT_SOURCE_DIR}/product_http_cookies_threads_test.cpp THREADS)
+  # The request headers the real servers refuse (431) and their cookie
+  # sign-in refused after a restart, over HTTP.
+  ferrow_unixodbc_test(drune_product_http_sign_in_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_http_sign_in_test.cpp)
   ferrow_unixodbc_test(drune_product_cancel_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_cancel_test.cpp THREADS)
   # The network between: a TCP proxy that cuts idle connections, resets,
   # drops silently and caps connections per client.
@@ -100,8 +103,9 @@ if(FERROW_UNIXODBC_LIBRARY)
   # Cells written straight into the application's buffers beside the
   # converting path, columnar and Arrow.
   ferrow_unixodbc_test(drune_product_direct_cells_tests ${CMAKE_CURRENT_SOURCE_DIR}/product_direct_cells_test.cpp)
-  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests drune_product_cancel_tests
-          drune_product_network_tests drune_product_direct_cells_tests drune_product_teardown_threads_tests
+  foreach(program drune_product_fetch_faults_tests drune_product_http_cookies_threads_tests
+          drune_product_http_sign_in_tests drune_product_cancel_tests drune_product_network_tests
+          drune_product_direct_cells_tests drune_product_teardown_threads_tests
           drune_product_cancel_storm_threads_tests drune_product_handle_calls_threads_tests)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(${program} PRIVATE FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")

@@ -10,7 +10,7 @@
 // default schema; bit 7: the trace level, which logs the tree as XML), then
 // the statement as UTF-8, then, after each NUL byte, one parameter value:
 // a tag and its text ("i" integer, "d" double, "s" character, "b" binary,
-// "t" bit, anything else NULL). The values fill the parameter sets in turn,
+// "t" bit, "D" date as YYYY-MM-DD, anything else NULL). The values fill the parameter sets in turn,
 // NULL where a set runs short.
 //
 // Expected ends: an executor (translated, or the text as written) or an
@@ -43,6 +43,7 @@
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "Support/Platform.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
+#include "Support/TypedDataWrapper/TDWDate.h"
 
 #include "FuzzCorpus.h"
 
@@ -179,6 +180,17 @@ std::unique_ptr<ValueSource> MakeValue(uint16_t in_number, const std::string& in
         source.reset(new ValueSource(in_number, ('s' == tag) ? SQL_VARCHAR : SQL_VARBINARY));
         source->m_bytes.assign(text.begin(), text.end());
         break;
+    case 'D':
+    {
+        int year = 1970;
+        unsigned month = 1;
+        unsigned day = 1;
+        std::sscanf(text.c_str(), "%d-%u-%u", &year, &month, &day);
+        source.reset(new ValueSource(in_number, SQL_TYPE_DATE));
+        source->Value(Tavro::Support::TDWDate(static_cast<short>(year % 10000), static_cast<unsigned short>(month % 13),
+                                              static_cast<unsigned short>(day % 32)));
+        break;
+    }
     case 't':
         source.reset(new ValueSource(in_number, SQL_BIT));
         source->Value(static_cast<unsigned char>(!text.empty() && '0' != text[0]));

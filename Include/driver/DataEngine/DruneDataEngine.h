@@ -195,6 +195,9 @@ private:
     // the wide text is kept when nothing changes.
     void ReplaceInEngineQuery(const std::string& in_pattern, const std::string& in_replacement);
     void LogRejection(RejectionLog in_rejectionLog, const std::string& in_message);
+    // A refusal by an exception that is no ErrorException: kept as the
+    // engine's reason when none is kept yet.
+    void KeepEngineFault(const char* in_what);
     void LogEntrance(const char* in_function) const;
 
     // Steps of the catalog calls.

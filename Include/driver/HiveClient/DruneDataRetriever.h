@@ -341,10 +341,10 @@ void RetrieveDecimalData(const char* in_text, uint64_t in_length, Support::SqlDa
 
 // The date, time-stamp and interval values io_data holds, set from text;
 // the metadata matters to intervals only.
-// A date whose year has more than four digits raises 22008 naming the
-// column (in_column counts from 0) and the value.
+// A date or a timestamp whose year has more than four digits raises 22008
+// naming the column (in_column counts from 0) and the value.
 void RetrieveDateData(std::string_view in_text, Support::SqlData& io_data, uint16_t in_column);
-void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, const Support::SqlTypeMetadata&);
+void RetrieveTimestampData(std::string_view in_text, Support::SqlData& io_data, uint16_t in_column);
 void RetrieveIntervalData(std::string_view in_text, Support::SqlData& io_data,
                           const Support::SqlTypeMetadata& in_metadata);
 
@@ -632,8 +632,16 @@ struct DruneDateDataRetriever
 };
 
 template <class S, DruneCType C, class Accessor>
-struct DruneTimestampDataRetriever : DruneTextValueDataRetriever<S, C, Accessor, &RetrieveTimestampData>
+struct DruneTimestampDataRetriever
 {
+    static_assert(DRUNE_C_STRING == C, "time stamps arrive as text");
+    static bool RetrieveData(const DruneResultSetCurrentRowContext& in_context, Support::SqlData& io_data, uint64_t,
+                             uint16_t in_column, int64_t, int64_t, const Support::SqlTypeMetadata&,
+                             Support::IWarningListener*)
+    {
+        RetrieveTimestampData(Accessor::GetValue(in_context, in_column), io_data, in_column);
+        return false;
+    }
 };
 
 template <class S, DruneCType C, class Accessor>

@@ -231,6 +231,9 @@ private:
     // The TIMESTAMPADD operand at the position as a timestamp: a DATE (or
     // text) taken at midnight, so that the sum keeps its time of day.
     std::string TimestampOperandText(SQLEngine::AEScalarFn* in_node, size_t in_index);
+    // The SQL type in which the operand is written: a marker's bound type
+    // once its value is inlined, otherwise the operand's own.
+    int16_t WrittenSqlTypeOf(SQLEngine::AEValueExpr* in_operand) const;
     // The text of the argument at the position; a missing one is refused.
     std::string ArgumentText(SQLEngine::AEScalarFn* in_node, size_t in_index);
 

@@ -141,6 +141,8 @@ DERIVED_COUNT = ("the test server types a derived table's aggregate by its value
 DATE_TIME = ("the engine types EXTRACT(SECOND) as exact and gives a DATE 9 for precision; the server's DATE "
              "has none and the test server's EXTRACT(SECOND) is a DOUBLE")
 CONVERSIONS = "TIMESTAMPDIFF of MONTH is a BIGINT to the engine and an INT as the server computes it"
+DATE_OPERAND = ("the engine's TIMESTAMPADD takes its fraction digits from its operand, none of a DATE; the "
+                "server's TIMESTAMP has 6")
 
 # A marked statement whose type family at SQLPrepare is not the one after
 # SQLExecute, by cause; checked as the list above is.
@@ -184,6 +186,9 @@ EXPECTED_DIFFERENCES = {
     ("engine", "EXTRACT of the seconds of a timestamp"): DATE_TIME,
     ("engine", "TIMESTAMPADD of FRAC_SECOND, the sum by ODBC's definition"): DATE_TIME,
     ("engine", "TIMESTAMPDIFF in MONTH, the difference by ODBC's definition"): CONVERSIONS,
+    ("engine", "TIMESTAMPADD of SECOND over a DATE column, from its midnight"): DATE_OPERAND,
+    ("engine", "TIMESTAMPADD of HOUR over a DATE column, from its midnight"): DATE_OPERAND,
+    ("engine", "TIMESTAMPADD of MONTH over a DATE column, from its midnight"): DATE_OPERAND,
 }
 
 

@@ -27,6 +27,7 @@ a schema the data sources name in upper case.
 
 Prints one line per failure and exits 1 when there is any."""
 import ctypes
+import datetime
 import glob
 import json
 import locale
@@ -232,6 +233,18 @@ def expand(entry):
     return written
 
 
+def decoded(params):
+    """The parameter sets with each tagged value as the Python object pyodbc
+    binds in its type: {"date": "2024-03-01"} a date."""
+    if not params:
+        return params
+    def value(item):
+        if isinstance(item, dict) and "date" in item:
+            return datetime.date.fromisoformat(item["date"])
+        return item
+    return [[value(item) for item in row] for row in params]
+
+
 class PyodbcRoad:
     """One connection on one road; outcomes as pyodbc reads them."""
 
@@ -244,6 +257,7 @@ class PyodbcRoad:
 
     def run(self, text, params=None):
         """("rows", types, rows), ("count", rows affected) or ("error", SQLSTATE)."""
+        params = decoded(params)
         try:
             if params and len(params) > 1:
                 # The sets bound as arrays, as an application that means

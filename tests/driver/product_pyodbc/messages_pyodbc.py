@@ -2,8 +2,9 @@
 cause in the user's words, read whole as pyodbc shows it (the first
 diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
-range by its column and row; a date past 9999 by its value and column; a
-server's exception reply as an answer, not a lost connection; an interval
+range by its column and row; a date or a timestamp past 9999 by its value
+and column, failing its cell alone; an illegal encoding setting by its key
+and value, on standard error and in the log; a server's exception reply as an answer, not a lost connection; an interval
 keyword TIMESTAMPADD does not take by the ones it takes; a statement
 the SQL engine cannot parse under one engine tag; an HTTP sign-in refused
 without a message, naming UID and PWD. A table of provoked refusals, each
@@ -14,8 +15,10 @@ Through unixODBC and the product library against ferrow-hs2-server
 children on 127.0.0.1 at free ports."""
 import ctypes
 import datetime
+import os
 import re
 import socket
+import subprocess
 import sys
 import unittest
 
@@ -263,6 +266,77 @@ class Messages(unittest.TestCase):
                     finally:
                         connection.close()
                     self.assertEqual([("+10000-01-01", datetime.date(9999, 12, 31))], [tuple(row) for row in rows])
+
+    def test_a_timestamp_past_9999_names_its_value_and_column_and_fails_only_its_cell(self):
+        # As a DATE does: the cell past 9999 fails when it is read, naming
+        # its column and value, whether it came in an Arrow batch or as
+        # text; the rows before and after it in the same batch still read.
+        spark = self.serve(["--no-sasl"])
+        extensions = self.serve(["--no-sasl", "--profile", "spark-extensions"])
+        micros = self.serve(["--no-sasl", "--profile", "spark-extensions", "--arrow-timestamp-as-micros"])
+        def expected(value):
+            return ("[Tavro][FerrowODBC] (10932) Column 2 holds the TIMESTAMP " + value + ", outside the years "
+                    "-9999 to 9999 that the driver reads: cast it to STRING to read it as text.")
+        past = "TIMESTAMP '9999-12-31 23:59:59' + INTERVAL 1 HOUR"
+        statement = "SELECT 1 AS n, " + past + " AS t"
+        rows = ("SELECT n, CASE WHEN n = 2 THEN " + past + " ELSE TIMESTAMP '2024-03-01 10:00:00' END AS t "
+                "FROM (SELECT 1 AS n UNION ALL SELECT 2 AS n UNION ALL SELECT 3 AS n) ns ORDER BY n")
+        # Arrow batches carry Spark's text by default, or the microseconds,
+        # whose year the driver writes unsigned.
+        for name, server, keys, written in (
+                ("arrow microseconds", micros, ";ArrowTimestampAsString=0", "10000-01-01 00:59:59"),
+                ("arrow text", extensions, "", "+10000-01-01 00:59:59"),
+                ("rows", extensions, ";EnableArrow=0", "+10000-01-01 00:59:59"),
+                ("rows at V10", spark, "", "+10000-01-01 00:59:59")):
+            for road in ("UseNativeQuery=1", "UseNativeQuery=0"):
+                with self.subTest(name, road=road):
+                    text = base.connection_text(server.port) + ";" + road + keys
+                    self.assertEqual(("22008", expected(written)), self.refusal(text, statement))
+                    connection = pyodbc.connect(text, autocommit=True)
+                    try:
+                        cursor = connection.execute(rows)
+                        self.assertEqual((1, datetime.datetime(2024, 3, 1, 10)), tuple(cursor.fetchone()))
+                        with self.assertRaises(pyodbc.Error) as raised:
+                            cursor.fetchone()
+                        self.assertEqual(("22008", expected(written)), (raised.exception.args[0],
+                                                                      shown(raised.exception)))
+                        self.assertEqual((3, datetime.datetime(2024, 3, 1, 10)), tuple(cursor.fetchone()))
+                        self.assertIsNone(cursor.fetchone())
+                        read = connection.execute("SELECT CAST(" + past + " AS STRING) AS t").fetchall()
+                    finally:
+                        connection.close()
+                    self.assertEqual([("+10000-01-01 00:59:59",)], [tuple(row) for row in read])
+
+    def test_an_illegal_encoding_setting_is_named_with_its_value_on_stderr_and_in_the_log(self):
+        # unixODBC shows only that the environment could not be made; the
+        # driver names the key and its value on standard error, once for
+        # two attempts, and in its log. The configuration file is read when
+        # the library loads: a child process of its own loads it.
+        directory = os.path.join(base.WORK, "bad-encoding")
+        os.mkdir(os.path.join(directory))
+        os.mkdir(os.path.join(directory, "logs"))
+        settings = os.path.join(directory, "tavro.ferrowodbc.ini")
+        with open(settings, "w") as driver:
+            driver.write("[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=3\nLogPath=%s/\nDriverManagerEncoding=UTF16\n"
+                         % (base.MESSAGES, os.path.join(directory, "logs")))
+        child = ("import pyodbc\n"
+                 "for attempt in range(2):\n"
+                 "    try:\n"
+                 "        pyodbc.connect(%r, autocommit=True)\n"
+                 "    except pyodbc.Error as error:\n"
+                 "        print(error.args[0], error.args[1])\n" % base.connection_text(1))
+        environment = dict(os.environ, TAVROFERROWINI=settings)
+        finished = subprocess.run([sys.executable, "-c", child], env=environment, capture_output=True, text=True,
+                                  timeout=60)
+        told = ("DriverManagerEncoding setting is not a legal encoding. The driver's configuration file gives "
+                "DriverManagerEncoding=UTF16; it takes UTF-8, UTF-16 or UTF-32.")
+        self.assertEqual(told + "\n", finished.stderr)
+        self.assertEqual(["IM004"] * 2, [line.split()[0] for line in finished.stdout.splitlines()], finished.stdout)
+        logged = ""
+        for name in os.listdir(os.path.join(directory, "logs")):
+            with open(os.path.join(directory, "logs", name), errors="replace") as log:
+                logged += log.read()
+        self.assertIn(told, logged)
 
     def test_a_parse_error_carries_one_engine_tag(self):
         # With a marker the statement is the engine's alone (the server takes

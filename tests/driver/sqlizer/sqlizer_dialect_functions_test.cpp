@@ -3,6 +3,9 @@
 // level, native functions), and the errors of the forms the server lacks.
 #include "sqlizer_dialect_testing.h"
 
+#include "Support/TypedDataWrapper/TDWDate.h"
+#include "Support/TypedDataWrapper/TDWTimestamp.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -241,6 +244,41 @@ TEST_F(FunctionsTest, GoldenTexts)
                   TextUnder(row.m_profile, row.m_sql))
             << row.m_profile << ": " << row.m_sql;
     }
+}
+
+// A marker of TIMESTAMPADD is described as a TIMESTAMP, but an application
+// may bind a date there: written as the DATE it is, it is taken at its
+// midnight as a DATE literal is, so that the sum keeps the added time. A
+// timestamp bound there, or a NULL, is written as it stands.
+TEST_F(FunctionsTest, TimestampAddOfAMarkerBoundAsADateAddsToItsMidnight)
+{
+    const char* const intervals[] = {"SQL_TSI_FRAC_SECOND", "SQL_TSI_SECOND", "SQL_TSI_MINUTE",
+                                     "SQL_TSI_HOUR",        "SQL_TSI_DAY",    "SQL_TSI_WEEK",
+                                     "SQL_TSI_MONTH",       "SQL_TSI_QUARTER", "SQL_TSI_YEAR"};
+    for (const char* const profile : {"3.1", "2.4"})
+    {
+        for (const char* const interval : intervals)
+        {
+            if (std::string("2.4") == profile && std::string("SQL_TSI_FRAC_SECOND") == interval)
+            {
+                continue; // no legacy form of a fraction
+            }
+            const std::string head = std::string("SELECT {fn TIMESTAMPADD(") + interval + ", -1, ";
+            const std::string literal = TextUnder(profile, head + "{d '2024-03-01'})} FROM w3");
+            ValueSource date(SQL_TYPE_DATE, Bytes(Tavro::Support::TDWDate(2024, 3, 1)));
+            EXPECT_EQ(literal, Inlined(head + "?)} FROM w3", {&date})) << profile << " " << interval;
+            ValueSource stamp(SQL_TYPE_TIMESTAMP, Bytes(Tavro::Support::TDWTimestamp(2024, 3, 1, 0, 0, 0, 0)));
+            EXPECT_EQ(std::string::npos, Inlined(head + "?)} FROM w3", {&stamp}).find("to_timestamp"))
+                << profile << " " << interval;
+        }
+    }
+    ValueSource date(SQL_TYPE_DATE, Bytes(Tavro::Support::TDWDate(2024, 3, 1)));
+    TextUnder("3.1", "SELECT 1 FROM w3");
+    EXPECT_EQ(Selected("to_timestamp(DATE '2024-03-01') + make_interval(0, 0, 0, 0, 5)", W3_FROM),
+              Inlined("SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, 5, ?)} FROM w3", {&date}));
+    const auto null = ValueSource::Null(SQL_TYPE_DATE);
+    EXPECT_EQ(Selected("NULL + make_interval(0, 0, 0, 0, 5)", W3_FROM),
+              Inlined("SELECT {fn TIMESTAMPADD(SQL_TSI_HOUR, 5, ?)} FROM w3", {null.get()}));
 }
 
 // Generators on several threads read the shared interval maps at once.
