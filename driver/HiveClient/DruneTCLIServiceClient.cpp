@@ -259,6 +259,7 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::CreateQueryExecutionContext(
     if (nullptr != m_boundCancelFlag)
     {
         context->m_closer = this;
+        ++m_liveExecutions;
     }
     return context;
 }
@@ -484,10 +485,10 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
 
 void DruneTCLIServiceClient::ExecutionEnded() noexcept
 {
-    if (m_wait.IsRunning())
+    // Executions of the engine's tables may share the client, each reading
+    // on a thread of its own: the connection goes back with the last.
+    if (0 != --m_liveExecutions || m_wait.IsRunning())
     {
-        // A call of the statement still runs (a new execution opened its
-        // connection): it keeps what it holds.
         return;
     }
     Support::CriticalSectionLock lock(m_reconnectLock);

@@ -1,8 +1,8 @@
 // A server at its connection limit: ferrow-hs2-server runs as a child with
-// two worker threads, as many as the driver's connection holds (its own
-// client and a statement client), so that while one ODBC connection is
-// served the next one's first is accepted and left unanswered, as HiveServer2 leaves it when all of
-// hive.server2.thrift.max.worker.threads are busy. Through unixODBC, a
+// one worker thread, the one server connection an ODBC connection running a
+// statement at a time holds, so that while one ODBC connection is served
+// the next one's is accepted and left unanswered, as HiveServer2 leaves it
+// when all of hive.server2.thrift.max.worker.threads are busy. Through unixODBC, a
 // connect past the limit must say the server may be full before it gives
 // the framing advice, whether the server closed it after its login time-out
 // or the driver's own time-out ended the wait; a connect that waits while
@@ -194,7 +194,7 @@ TEST_F(FullServerTest, AConnectPastTheLimitThatTheServerClosesNamesTheFullServer
     {
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
-        arguments.insert(arguments.end(), {"--max-worker-threads", "2", "--login-timeout", "2s"});
+        arguments.insert(arguments.end(), {"--max-worker-threads", "1", "--login-timeout", "2s"});
         ServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();
@@ -222,7 +222,7 @@ TEST_F(FullServerTest, AConnectPastTheLimitThatTheLoginTimeOutEndsNamesTheFullSe
     {
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
-        arguments.insert(arguments.end(), {"--max-worker-threads", "2"});
+        arguments.insert(arguments.end(), {"--max-worker-threads", "1"});
         ServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();
@@ -248,7 +248,7 @@ TEST_F(FullServerTest, AConnectWaitingWhenASlotFreesConnects)
     {
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
-        arguments.insert(arguments.end(), {"--max-worker-threads", "2", "--login-timeout", "20s"});
+        arguments.insert(arguments.end(), {"--max-worker-threads", "1", "--login-timeout", "20s"});
         ServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();

@@ -548,6 +548,8 @@ private:
     DruneHS2AutoQueryExecutionContext* m_executingContext = nullptr;
     // The call a cancel may end.
     DruneInterruptibleWait m_wait;
+    // The statement's executions not yet ended.
+    std::atomic<int> m_liveExecutions{0};
 
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> m_backendCxn;
     Support::CriticalSection m_metadataCacheLock;
