@@ -98,6 +98,13 @@ public:
     // Types the marker as text of any length, as a selected marker nothing
     // types is: for the select list to call on markers it alone gives a value.
     void TypeAsTextOfAnyLength();
+    // Once the statement is whole: forgets the type inferred while it was
+    // built, returning it, so that the next GetMetadata infers it from the
+    // whole statement; where nothing types the marker outside arithmetic it
+    // is then text of any length. A bound type, one the statement gave (the
+    // column of an INSERT, the select list's text) or none yet is kept, and
+    // null returned.
+    Support::AutoPtr<Support::SqlTypeMetadata> ForgetTypeForWholeStatement();
 
 protected:
     // A marker takes no part in collation coercion.
@@ -107,11 +114,15 @@ private:
     void InitializeMetadata();
     bool InitializeFromArgumentList();
     void InitializeFunctionArgument(AENode& in_function, const AEValueList& in_arguments);
+    // The type found where the marker stands, or with none found the type
+    // of a marker nothing types.
+    void InitializeFromPlace(const Support::AutoPtr<Support::SqlTypeMetadata>& in_found);
     void InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row);
     // The type of the source with its precision and scale; its length and
     // octet length widened toward the literal limits when in_widen.
     void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
     void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
+    void AdoptTextOfAnyLength();
     void TakeInferredType(Support::AutoPtr<Support::SqlTypeMetadata> in_type);
     // The marker's list is not yet part of the call it is built for.
     bool IsArgumentOfCallInBuilding() const;
@@ -131,10 +142,20 @@ private:
     bool m_hasBoundType;
     // The inferred type was made before the marker's call was built.
     bool m_isTypeProvisional;
+    // The statement gave the type (TypeAsInsertTarget, TypeAsTextOfAnyLength).
+    bool m_isTypeSettled;
+    // The statement is built: nothing is left to type the marker later.
+    bool m_isStatementWhole;
     // The data source's rules: whether a text type takes any length. Null
     // without a behaviour provider.
     ICoercionHandler* m_coercionHandler;
 };
+
+// Types as text of any length the markers a value of no type of its own (a
+// CASE, COALESCE, NULLIF or IFNULL of markers and NULLs) passes on, and the
+// value again: for an operand of "||", built before the concatenation is
+// there to type it. Any other value is left as it is.
+void TypeUntypedValueAsText(AEValueExpr& io_value);
 
 } // namespace SQLEngine
 } // namespace Tavro
