@@ -106,6 +106,10 @@ public:
     // nothing but text types takes; SQL_VARCHAR, unless a handler says
     // otherwise.
     virtual int16_t GetTextOfAnyLengthType();
+    // The column size a result column of such text is described with; 0,
+    // unless a handler says otherwise, for the connection's longest text
+    // literal.
+    virtual uint32_t GetTextOfAnyLengthColumnSize();
 };
 
 // The engine's default: declines every decision, so its own rules apply.

@@ -17,6 +17,11 @@ int16_t ICoercionHandler::GetTextOfAnyLengthType()
     return SQL_VARCHAR;
 }
 
+uint32_t ICoercionHandler::GetTextOfAnyLengthColumnSize()
+{
+    return 0;
+}
+
 ICoercionHandler::TypeResult ICoercionHandler::CoerceNegateType(SqlTypeMetadata*)
 {
     return TypeResult();

@@ -59,6 +59,8 @@ public:
     static bool IsTextOfAnyLength(const Support::SqlTypeMetadata& in_type);
     // The STRING's type: wide with "UseUnicodeSqlCharacterTypes".
     int16_t GetTextOfAnyLengthType() override { return m_stringSqlType; }
+    // Described as a STRING column is: at the connection's string length.
+    uint32_t GetTextOfAnyLengthColumnSize() override { return m_stringLength; }
 
 private:
     // A new type of the server's kind, or null for NONE.

@@ -739,11 +739,17 @@ void RetypePassingValues(AENode& io_value)
 
 } // namespace
 
-void TypeUntypedValueAsText(AEValueExpr& io_value)
+namespace {
+
+// The markers a CASE, COALESCE, NULLIF or IFNULL of markers and NULLs passes
+// on, every copy of them; none for any other value (a marker alone among
+// them: it types itself where it stands).
+std::vector<AEParameter*> PassedMarkers(AEValueExpr& io_value)
 {
+    std::vector<AEParameter*> markers;
     if ((AE_NT_VX_PARAMETER == io_value.GetNodeType()) || !IsUntypedValue(&io_value))
     {
-        return;
+        return markers;
     }
     std::set<uint16_t> numbers;
     CollectPassedMarkers(&io_value, numbers);
@@ -753,12 +759,45 @@ void TypeUntypedValueAsText(AEValueExpr& io_value)
         if ((AE_NT_VX_PARAMETER == node->GetNodeType()) &&
             (0 != numbers.count(node->GetAsValueExpr()->GetAsParameter()->GetIndex())))
         {
-            AEParameter* marker = node->GetAsValueExpr()->GetAsParameter();
-            if (!marker->HasBoundType())
-            {
-                marker->TypeAsTextOfAnyLength();
-            }
+            markers.push_back(node->GetAsValueExpr()->GetAsParameter());
         }
+    }
+    return markers;
+}
+
+} // namespace
+
+void TypeUntypedValueAsText(AEValueExpr& io_value)
+{
+    const std::vector<AEParameter*> markers = PassedMarkers(io_value);
+    for (AEParameter* marker : markers)
+    {
+        if (!marker->HasBoundType())
+        {
+            marker->TypeAsTextOfAnyLength();
+        }
+    }
+    if (!markers.empty())
+    {
+        RetypePassingValues(io_value);
+    }
+}
+
+void RetypeUntypedValueInPlace(AEValueExpr& io_value)
+{
+    const std::vector<AEParameter*> markers = PassedMarkers(io_value);
+    bool isForgotten = false;
+    for (AEParameter* marker : markers)
+    {
+        isForgotten = !marker->ForgetInferredType().IsNull() || isForgotten;
+    }
+    if (!isForgotten)
+    {
+        return;
+    }
+    for (AEParameter* marker : markers)
+    {
+        marker->GetMetadata();
     }
     RetypePassingValues(io_value);
 }
@@ -780,6 +819,7 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
       m_isTypeProvisional(false),
       m_isTypeSettled(false),
       m_isStatementWhole(false),
+      m_describesTextOfAnyLength(false),
       m_coercionHandler(nullptr)
 {
     TAVRO_ASSERT(in_context && "in_deContext");
@@ -881,8 +921,15 @@ void AEParameter::SetMetadata(Support::AutoPtr<SqlTypeMetadata> in_metadata)
     }
     m_hasBoundType = true;
     m_isTypeProvisional = false;
-    GetOwnColumnMetadata().m_charOrBinaryLength =
-        Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
+    // A result column of text of any length keeps the size it was described
+    // with when the application binds text: what SQLPrepare described is
+    // what SQLExecute describes, whatever length each execution binds.
+    m_describesTextOfAnyLength = m_describesTextOfAnyLength && GetOwnMetadata()->IsAnyCharacterType();
+    if (!m_describesTextOfAnyLength)
+    {
+        GetOwnColumnMetadata().m_charOrBinaryLength =
+            Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
+    }
 }
 
 void AEParameter::InitializeMetadata()
@@ -924,6 +971,11 @@ void AEParameter::InitializeFromPlace(const Support::AutoPtr<SqlTypeMetadata>& i
 Support::AutoPtr<SqlTypeMetadata> AEParameter::ForgetTypeForWholeStatement()
 {
     m_isStatementWhole = true;
+    return ForgetInferredType();
+}
+
+Support::AutoPtr<SqlTypeMetadata> AEParameter::ForgetInferredType()
+{
     if (m_hasBoundType || m_isTypeSettled || (nullptr == GetOwnMetadata()))
     {
         return Support::AutoPtr<SqlTypeMetadata>();
@@ -1157,8 +1209,17 @@ void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
 // the marker's call still in building.
 void AEParameter::TakeInferredType(Support::AutoPtr<SqlTypeMetadata> in_type)
 {
+    // Text of any length has no length to describe a result column with:
+    // the data source's text column size describes it.
+    m_describesTextOfAnyLength = in_type->IsAnyCharacterType() &&
+                                 (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == in_type->GetLengthOrIntervalPrecision());
     AEValueExpr::SetMetadata(std::move(in_type));
     m_isTypeProvisional = false;
+    if (m_describesTextOfAnyLength)
+    {
+        const uint32_t size = m_coercionHandler ? m_coercionHandler->GetTextOfAnyLengthColumnSize() : 0;
+        GetOwnColumnMetadata().m_charOrBinaryLength = (0 < size) ? size : m_maxCharLiteralLength;
+    }
 }
 
 } // namespace SQLEngine

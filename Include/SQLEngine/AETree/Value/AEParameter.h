@@ -77,9 +77,13 @@ public:
     // Whether the type is the one the application bound (SetMetadata), not
     // one inferred from where the marker stands.
     bool HasBoundType() const { return m_hasBoundType; }
+    // Whether the marker was inferred as text of any length.
+    bool DescribesTextOfAnyLength() const { return m_describesTextOfAnyLength; }
     // Takes the bound type over (a null one raises the invalid-argument error
     // and the old type stays) and sizes the column from its length, which
-    // must fit 32 bits (else the number-cast error, the type already taken).
+    // must fit 32 bits (else the number-cast error, the type already taken),
+    // unless text is bound to a marker inferred as text of any length: its
+    // column keeps the size it was described with.
     void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
 
     // Types the marker that is argument in_position (0-based) of a call of
@@ -105,6 +109,8 @@ public:
     // column of an INSERT, the select list's text) or none yet is kept, and
     // null returned.
     Support::AutoPtr<Support::SqlTypeMetadata> ForgetTypeForWholeStatement();
+    // As ForgetTypeForWholeStatement, while the statement is still built.
+    Support::AutoPtr<Support::SqlTypeMetadata> ForgetInferredType();
 
 protected:
     // A marker takes no part in collation coercion.
@@ -146,6 +152,9 @@ private:
     bool m_isTypeSettled;
     // The statement is built: nothing is left to type the marker later.
     bool m_isStatementWhole;
+    // Inferred as text of any length: its column is described with the data
+    // source's text column size, bound text or not.
+    bool m_describesTextOfAnyLength;
     // The data source's rules: whether a text type takes any length. Null
     // without a behaviour provider.
     ICoercionHandler* m_coercionHandler;
@@ -156,6 +165,10 @@ private:
 // value again: for an operand of "||", built before the concatenation is
 // there to type it. Any other value is left as it is.
 void TypeUntypedValueAsText(AEValueExpr& io_value);
+// Types the markers such a value passes on again from where it now stands,
+// and the value: for a comparison or IN list to call on its operands once
+// they are its own, before it compares their types.
+void RetypeUntypedValueInPlace(AEValueExpr& io_value);
 
 } // namespace SQLEngine
 } // namespace Tavro
