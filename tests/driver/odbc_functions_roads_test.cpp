@@ -463,16 +463,12 @@ protected:
             return {Error()};
         }
         const std::vector<Column> prepared = ResultColumns();
-        // On the product's road a selected marker, CASE or "||" of text of
-        // any length has the connection's string length to fetch it by (the
-        // engine's own driver names none); the functions over such text
-        // (IFNULL, UCASE) are described with size 0 yet.
-        const bool isFunctionOfAnyLength = (std::string::npos != in_case.m_query.find("{fn")) ||
-                                           (std::string::npos != in_case.m_query.find("IFNULL"));
+        // On the product's road text of any length is described at the
+        // connection's string length, a size to fetch it by; the engine's own
+        // driver names no such length.
         for (const Column& column : prepared)
         {
-            EXPECT_TRUE(!IsText(column.m_type) || (0 < column.m_size) || isFunctionOfAnyLength ||
-                        (Road::ENGINE == GetParam()))
+            EXPECT_TRUE(!IsText(column.m_type) || (0 < column.m_size) || (Road::ENGINE == GetParam()))
                 << in_case.m_query;
         }
         std::vector<std::string> buffers;

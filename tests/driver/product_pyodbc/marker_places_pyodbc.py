@@ -237,13 +237,10 @@ class MarkerPlaces(unittest.TestCase):
                             if kind_of(sql_type) == TEXT:
                                 self.assertEqual(0, size, markers)
                         self.assertEqual(prepared, executed)
-                        # A selected marker, CASE or "||" of text of any
-                        # length has a size to fetch it by; the functions
-                        # over such text (IFNULL, UCASE) are described with
-                        # size 0 yet.
-                        if "{{fn" not in written and "IFNULL" not in written:
-                            for sql_type, size in prepared:
-                                self.assertTrue(kind_of(sql_type) != TEXT or size > 0, prepared)
+                        # Text of any length is described at the
+                        # connection's string length: a size to fetch by.
+                        for sql_type, size in prepared:
+                            self.assertTrue(kind_of(sql_type) != TEXT or size > 0, prepared)
                         self.assertEqual([with_long(row) for row in rows], read)
         finally:
             statement.close()

@@ -77,7 +77,9 @@ public:
     // Whether the type is the one the application bound (SetMetadata), not
     // one inferred from where the marker stands.
     bool HasBoundType() const { return m_hasBoundType; }
-    // Whether the marker was inferred as text of any length.
+    // Whether the marker was inferred as text of any length: its column is
+    // described at the data source's text column size, and text bound to it
+    // stays of any length.
     bool DescribesTextOfAnyLength() const { return m_describesTextOfAnyLength; }
     // Takes the bound type over (a null one raises the invalid-argument error
     // and the old type stays) and sizes the column from its length, which

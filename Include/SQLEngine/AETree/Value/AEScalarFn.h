@@ -92,6 +92,7 @@ public:
     static bool KeepsResultType(const Support::SqlTypeMetadata& in_current, const Support::SqlTypeMetadata& in_fresh);
 
 private:
+    uint32_t LargestTextArgumentSize() const;
     // Takes the result type, the column metadata (when given) and the
     // expected argument types.
     void TakeMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_resultType,
