@@ -157,7 +157,8 @@ const AECastFn* AEScalarFn::GetAsCastFn() const { SETHROW_INVALID_OPR_IN("GetAsC
 bool AEScalarFn::KeepsResultType(const SqlTypeMetadata& in_current, const SqlTypeMetadata& in_fresh)
 {
     return (in_current.GetSqlType() == in_fresh.GetSqlType()) && (in_current.IsUnsigned() == in_fresh.IsUnsigned()) &&
-           (in_current.GetLengthOrIntervalPrecision() == in_fresh.GetLengthOrIntervalPrecision());
+           (in_current.GetLengthOrIntervalPrecision() == in_fresh.GetLengthOrIntervalPrecision()) &&
+           (in_current.IsLengthUnbounded() == in_fresh.IsLengthUnbounded());
 }
 
 void AEScalarFn::UpdateMetadata(DSIExtDataEngineContext& in_context)
