@@ -481,8 +481,7 @@ protected:
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable))
-                << Error();
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable)) << Error();
             EXPECT_EQ(in_case.m_kinds[index], KindOf(type)) << in_case.m_query << ", marker " << number;
             const SQLULEN bound = IsText(type) ? std::max<SQLULEN>(size, 64) : size;
             const Value& value = in_case.m_values[index];
@@ -726,22 +725,23 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         {"SELECT {fn IFNULL(NULLIF(?, 0), -1)}", {"5"}, {INTEGRAL}, {"5"}},
         {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"0.5"}, {EXACT}, {"1.5"}},
         {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"2.5"}, {EXACT}, {"2.5"}},
-        {"SELECT id, COALESCE(NULLIF(?, id), -1) FROM " + nums + " ORDER BY id", {"2"}, {INTEGRAL},
-         {"1|2", "2|-1"}},
+        {"SELECT id, COALESCE(NULLIF(?, id), -1) FROM " + nums + " ORDER BY id", {"2"}, {INTEGRAL}, {"1|2", "2|-1"}},
         // The report tools' "0 means no filter".
-        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"0"}, {INTEGRAL},
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id",
+         {"0"},
+         {INTEGRAL},
          {"1", "2"}},
-        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"2"}, {INTEGRAL},
-         {"2"}},
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"2"}, {INTEGRAL}, {"2"}},
         {"SELECT NULLIF(id, ?) + 1 FROM " + nums + " ORDER BY id", {"1"}, {INTEGRAL}, {"<null>", "3"}},
         // COALESCE of a marker and text is text.
         {"SELECT COALESCE(?, 'dflt')", {"given"}, {TEXT}, {"given"}},
         {"SELECT COALESCE(?, 'dflt')", {std::nullopt}, {TEXT}, {"dflt"}},
         {"SELECT COALESCE(?, ?, 'x')", {std::nullopt, "second"}, {TEXT, TEXT}, {"second"}},
-        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {"Grace"}, {TEXT},
-         {"Grace"}},
-        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {std::nullopt},
-         {TEXT}, {"Ada", "Grace"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {"Grace"}, {TEXT}, {"Grace"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name",
+         {std::nullopt},
+         {TEXT},
+         {"Ada", "Grace"}},
         {"SELECT COALESCE(NULLIF(?, 'skip'), 'none')", {"skip"}, {TEXT}, {"none"}},
         // The other arguments' common type, not the first one's.
         {"SELECT COALESCE(?, 1, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
@@ -785,9 +785,13 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerTakesTheTypeOfWhereItStands)
         {"SELECT s" + from + " WHERE ? = ?", {"a", "b"}, {TEXT, TEXT}, {}},
         {"SELECT i" + from + " WHERE ? IN (?, ?) ORDER BY i", {"b", "a", "b"}, {TEXT, TEXT, TEXT}, {"0", "1"}},
         // "||" and text functions take text.
-        {"SELECT CASE WHEN i > 0 THEN ? ELSE ? END || 'x'" + from + " ORDER BY i", {"p", "n"}, {TEXT, TEXT},
+        {"SELECT CASE WHEN i > 0 THEN ? ELSE ? END || 'x'" + from + " ORDER BY i",
+         {"p", "n"},
+         {TEXT, TEXT},
          {"nx", "px"}},
-        {"SELECT COALESCE(?, ?) || s" + from + " ORDER BY i", {std::nullopt, "Dr "}, {TEXT, TEXT},
+        {"SELECT COALESCE(?, ?) || s" + from + " ORDER BY i",
+         {std::nullopt, "Dr "},
+         {TEXT, TEXT},
          {"Dr Grace", "Dr Ada"}},
         {"SELECT ? || ?", {"12", "3"}, {TEXT, TEXT}, {"123"}},
         {"SELECT {fn UCASE(COALESCE(?, ?))}", {std::nullopt, "abc"}, {TEXT, TEXT}, {"ABC"}},
@@ -795,16 +799,24 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerTakesTheTypeOfWhereItStands)
         // The other operand types a CASE of markers, and so its markers.
         {"SELECT i" + from + " WHERE s = COALESCE(?, ?)", {std::nullopt, "Ada"}, {TEXT, TEXT}, {"1"}},
         {"SELECT i" + from + " WHERE s = IFNULL(?, ?)", {"Grace", "Ada"}, {TEXT, TEXT}, {"0"}},
-        {"SELECT i" + from + " WHERE s = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i", {"Ada", "Grace"},
-         {TEXT, TEXT}, {"0", "1"}},
+        {"SELECT i" + from + " WHERE s = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i",
+         {"Ada", "Grace"},
+         {TEXT, TEXT},
+         {"0", "1"}},
         {"SELECT i" + from + " WHERE s = NULLIF(?, ?)", {"Grace", "x"}, {TEXT, TEXT}, {"0"}},
-        {"SELECT i" + from + " WHERE s IN (COALESCE(?, ?), ?) ORDER BY i", {std::nullopt, "Ada", "Grace"},
-         {TEXT, TEXT, TEXT}, {"0", "1"}},
+        {"SELECT i" + from + " WHERE s IN (COALESCE(?, ?), ?) ORDER BY i",
+         {std::nullopt, "Ada", "Grace"},
+         {TEXT, TEXT, TEXT},
+         {"0", "1"}},
         {"SELECT i" + from + " WHERE dt = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i",
-         {"2024-01-02", "2024-03-04"}, {DATE, DATE}, {"0", "1"}},
+         {"2024-01-02", "2024-03-04"},
+         {DATE, DATE},
+         {"0", "1"}},
         {"SELECT i" + from + " WHERE dt = COALESCE(?, ?)", {std::nullopt, "2024-03-04"}, {DATE, DATE}, {"0"}},
-        {"SELECT i" + from + " WHERE ts = COALESCE(?, ?)", {"2024-01-02 03:04:05", std::nullopt},
-         {TIMESTAMP, TIMESTAMP}, {"1"}},
+        {"SELECT i" + from + " WHERE ts = COALESCE(?, ?)",
+         {"2024-01-02 03:04:05", std::nullopt},
+         {TIMESTAMP, TIMESTAMP},
+         {"1"}},
         {"SELECT i" + from + " WHERE COALESCE(?, ?) = i", {std::nullopt, "1"}, {INTEGRAL, INTEGRAL}, {"1"}},
         {"SELECT i" + from + " WHERE i = NULLIF(?, ?)", {"0", "1"}, {INTEGRAL, INTEGRAL}, {"0"}},
     };

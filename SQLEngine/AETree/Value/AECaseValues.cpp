@@ -142,7 +142,10 @@ SharedPtr<AEValueExpr> AESearchedCase::TakeElseClause()
     return AEOperandHolders::Take(Slot<1>(), "TakeElseClause", SEARCHED_SOURCE_PATH);
 }
 
-void AESearchedCase::UpdateMetadata(DSIExtDataEngineContext&) { InitializeMetadata(); }
+void AESearchedCase::UpdateMetadata(DSIExtDataEngineContext&)
+{
+    InitializeMetadata();
+}
 
 void AESearchedCase::InitializeMetadata()
 {

@@ -346,7 +346,8 @@ FoundType TextOfAnyLength(ICoercionHandler* in_handler)
 
 bool IsConcatenation(AENode* in_node)
 {
-    return (AE_NT_VX_ADD == in_node->GetNodeType()) && static_cast<AEAdd*>(in_node->GetAsValueExpr())->IsConcatenation();
+    return (AE_NT_VX_ADD == in_node->GetNodeType()) &&
+           static_cast<AEAdd*>(in_node->GetAsValueExpr())->IsConcatenation();
 }
 
 // NULLIF compares two values nothing beside them types: the place of the
@@ -620,7 +621,7 @@ FoundType ContextOfValue(AENode* in_value)
             return CopyOf(expected);
         }
         return VaryingText(GetSqlTypeUtilities().IsWideCharacterType(expected->GetSqlType()) ? SQL_WVARCHAR
-                                                                                               : SQL_VARCHAR);
+                                                                                             : SQL_VARCHAR);
     }
     return SiblingMetadata(parent, in_value);
 }

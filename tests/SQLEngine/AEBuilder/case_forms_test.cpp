@@ -267,7 +267,8 @@ TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
         {"SELECT {fn IFNULL(?, ?)} FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
         {"SELECT i FROM v WHERE ? = ?", {SQL_VARCHAR, SQL_VARCHAR}, SQL_INTEGER},
         {"SELECT i FROM v WHERE ? IN (?, ?)", {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR}, SQL_INTEGER},
-        {"SELECT i FROM v WHERE NULLIF(?, ?) = COALESCE(?, ?)", {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR},
+        {"SELECT i FROM v WHERE NULLIF(?, ?) = COALESCE(?, ?)",
+         {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR},
          SQL_INTEGER},
         // "||" and text functions take text.
         {"SELECT CASE WHEN i > 0 THEN ? ELSE ? END || 'x' FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_WVARCHAR},
