@@ -142,11 +142,6 @@ SharedPtr<AEValueExpr> AESearchedCase::TakeElseClause()
     return AEOperandHolders::Take(Slot<1>(), "TakeElseClause", SEARCHED_SOURCE_PATH);
 }
 
-void AESearchedCase::UpdateMetadata(DSIExtDataEngineContext&)
-{
-    InitializeMetadata();
-}
-
 void AESearchedCase::InitializeMetadata()
 {
     AutoPtr<SqlTypeMetadata> type;

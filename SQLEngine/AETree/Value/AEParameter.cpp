@@ -1214,6 +1214,12 @@ void AEParameter::TakeInferredType(Support::AutoPtr<SqlTypeMetadata> in_type)
     // the data source's text column size describes it.
     m_describesTextOfAnyLength = in_type->IsAnyCharacterType() &&
                                  (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == in_type->GetLengthOrIntervalPrecision());
+    // What holds a value over it (a sort's cell, a function's result) keeps
+    // each value whole, as it will once text is bound to it.
+    if (m_describesTextOfAnyLength)
+    {
+        in_type->SetIsLengthUnbounded(true);
+    }
     AEValueExpr::SetMetadata(std::move(in_type));
     m_isTypeProvisional = false;
     if (m_describesTextOfAnyLength)

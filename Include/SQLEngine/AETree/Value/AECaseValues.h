@@ -132,9 +132,6 @@ public:
     // Types the CASE again from its values, once markers among them were
     // typed by the column the CASE fills.
     void Retype() { InitializeMetadata(); }
-    // Types it again from its values, as their bound markers are typed.
-    using AESearchedCaseBase::UpdateMetadata;
-    void UpdateMetadata(DSIExtDataEngineContext& in_context) override;
 
     ICoercionHandler* GetCoercionHandler() const { return m_coercionHandler; }
 
