@@ -102,6 +102,14 @@ public:
     // that a marker typed by it is described as taking any length; false,
     // unless a handler says otherwise, keeps the type's length.
     virtual bool TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type);
+    // The SQL type of the data source's text of any length, as a marker
+    // nothing but text types takes; SQL_VARCHAR, unless a handler says
+    // otherwise.
+    virtual int16_t GetTextOfAnyLengthType();
+    // The column size a result column of such text is described with; 0,
+    // unless a handler says otherwise, for the connection's longest text
+    // literal.
+    virtual uint32_t GetTextOfAnyLengthColumnSize();
 };
 
 // The engine's default: declines every decision, so its own rules apply.

@@ -699,7 +699,13 @@ void AEMetadataUtils::CoerceMetadataForUnion(ICoercionHandler& in_handler,
         }
 
         const DSI::DSIColumnMetadata before(*columnMetadata);
-        columnMetadata->m_charOrBinaryLength = ColumnSizeOf(*type);
+        // Text of any length has no size of its own: the size its values
+        // are described with is.
+        const uint32_t size = ColumnSizeOf(*type);
+        const bool isSizeless = (0 == size) && type->IsAnyCharacterType();
+        columnMetadata->m_charOrBinaryLength =
+            isSizeless ? std::max(before.m_charOrBinaryLength, column->GetColumnMetadata()->m_charOrBinaryLength)
+                       : size;
         CoerceColumnMetadata(SE_OP_UNION, type->GetSqlType(), !type->IsUnsigned(), *columnMetadata,
                              *column->GetColumnMetadata(), *columnMetadata);
         in_handler.CoerceUnionColumnMetadata(before, *column->GetColumnMetadata(), columnMetadata.Get());

@@ -1,5 +1,7 @@
 #include "SQLEngine/DSIExtCoercionHandler.h"
 
+#include <sqlext.h>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -8,6 +10,16 @@ using Support::SqlTypeMetadata;
 bool ICoercionHandler::TakesTextOfAnyLength(const SqlTypeMetadata&)
 {
     return false;
+}
+
+int16_t ICoercionHandler::GetTextOfAnyLengthType()
+{
+    return SQL_VARCHAR;
+}
+
+uint32_t ICoercionHandler::GetTextOfAnyLengthColumnSize()
+{
+    return 0;
 }
 
 ICoercionHandler::TypeResult ICoercionHandler::CoerceNegateType(SqlTypeMetadata*)

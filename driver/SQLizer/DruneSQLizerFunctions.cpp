@@ -384,7 +384,9 @@ void DruneSQLizer::AppendCharacterCastType(AEScalarFn* in_node, std::string& io_
 
 void DruneSQLizer::HandleAdd(AEAdd* in_node, std::string& io_out)
 {
-    if (IsCharOrBinaryAddition(in_node))
+    // "||" is written as CONCAT whatever its operands are: as a sum the
+    // server would add their numbers.
+    if (in_node->IsConcatenation() || IsCharOrBinaryAddition(in_node))
     {
         HandleAddCharOrBinary(in_node, io_out);
         return;

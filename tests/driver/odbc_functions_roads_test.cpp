@@ -264,6 +264,8 @@ const std::string INTEGRAL = "integral";
 const std::string EXACT = "exact";
 const std::string APPROXIMATE = "approximate";
 const std::string TEXT = "text";
+const std::string DATE = "date";
+const std::string TIMESTAMP = "timestamp";
 
 bool IsText(SQLSMALLINT in_type)
 {
@@ -287,6 +289,10 @@ std::string KindOf(SQLSMALLINT in_type)
     case SQL_FLOAT:
     case SQL_DOUBLE:
         return APPROXIMATE;
+    case SQL_TYPE_DATE:
+        return DATE;
+    case SQL_TYPE_TIMESTAMP:
+        return TIMESTAMP;
     default:
         return IsText(in_type) ? TEXT : "type " + std::to_string(in_type);
     }
@@ -411,6 +417,90 @@ protected:
         }
         std::vector<std::string> rows = SQL_SUCCEEDED(SQLExecute(m_statement)) ? ResultRows(m_statement)
                                                                                : std::vector<std::string>{Error()};
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+        SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
+        return rows;
+    }
+
+    struct Column
+    {
+        SQLSMALLINT m_type;
+        SQLULEN m_size;
+        bool operator==(const Column& in_other) const
+        {
+            return (m_type == in_other.m_type) && (m_size == in_other.m_size);
+        }
+    };
+
+    // The type and size SQLDescribeCol gives each result column.
+    std::vector<Column> ResultColumns()
+    {
+        SQLSMALLINT count = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_statement, &count)) << Error();
+        std::vector<Column> columns;
+        for (SQLUSMALLINT number = 1; number <= count; ++number)
+        {
+            SQLCHAR name[128] = {};
+            SQLSMALLINT length = 0;
+            Column column = {};
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, number, name, sizeof(name), &length, &column.m_type,
+                                                  &column.m_size, &digits, &nullable))
+                << Error();
+            columns.push_back(column);
+        }
+        return columns;
+    }
+
+    // As RunAsDescribed, and each result column is described after
+    // SQLExecute as it was after SQLPrepare; a text column with a size a
+    // client can size its buffer by.
+    std::vector<std::string> RunAsDescribedBeforeAndAfter(const TypedMarkerCase& in_case)
+    {
+        if (SQL_SUCCESS != SQLPrepare(m_statement, Text(in_case.m_query), SQL_NTS))
+        {
+            return {Error()};
+        }
+        const std::vector<Column> prepared = ResultColumns();
+        // On the product's road text of any length is described at the
+        // connection's string length, a size to fetch it by; the engine's own
+        // driver names no such length.
+        for (const Column& column : prepared)
+        {
+            EXPECT_TRUE(!IsText(column.m_type) || (0 < column.m_size) || (Road::ENGINE == GetParam()))
+                << in_case.m_query;
+        }
+        std::vector<std::string> buffers;
+        buffers.reserve(in_case.m_values.size());
+        std::vector<SQLLEN> indicators(in_case.m_values.size());
+        for (size_t index = 0; index < in_case.m_values.size(); ++index)
+        {
+            const SQLUSMALLINT number = static_cast<SQLUSMALLINT>(index + 1);
+            SQLSMALLINT type = 0;
+            SQLULEN size = 0;
+            SQLSMALLINT digits = 0;
+            SQLSMALLINT nullable = 0;
+            EXPECT_EQ(SQL_SUCCESS, SQLDescribeParam(m_statement, number, &type, &size, &digits, &nullable)) << Error();
+            EXPECT_EQ(in_case.m_kinds[index], KindOf(type)) << in_case.m_query << ", marker " << number;
+            const SQLULEN bound = IsText(type) ? std::max<SQLULEN>(size, 64) : size;
+            const Value& value = in_case.m_values[index];
+            buffers.push_back(value.value_or(std::string()));
+            indicators[index] = value ? SQL_NTS : SQL_NULL_DATA;
+            EXPECT_EQ(SQL_SUCCESS, SQLBindParameter(m_statement, number, SQL_PARAM_INPUT, SQL_C_CHAR, type, bound,
+                                                    digits, &buffers.back()[0], 0, &indicators[index]))
+                << Error();
+        }
+        std::vector<std::string> rows;
+        if (SQL_SUCCEEDED(SQLExecute(m_statement)))
+        {
+            EXPECT_EQ(prepared, ResultColumns()) << in_case.m_query;
+            rows = ResultRows(m_statement);
+        }
+        else
+        {
+            rows = {Error()};
+        }
         SQLFreeStmt(m_statement, SQL_CLOSE);
         SQLFreeStmt(m_statement, SQL_RESET_PARAMS);
         return rows;
@@ -714,22 +804,23 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         {"SELECT {fn IFNULL(NULLIF(?, 0), -1)}", {"5"}, {INTEGRAL}, {"5"}},
         {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"0.5"}, {EXACT}, {"1.5"}},
         {"SELECT COALESCE(NULLIF(?, 0.5), 1.5)", {"2.5"}, {EXACT}, {"2.5"}},
-        {"SELECT id, COALESCE(NULLIF(?, id), -1) FROM " + nums + " ORDER BY id", {"2"}, {INTEGRAL},
-         {"1|2", "2|-1"}},
+        {"SELECT id, COALESCE(NULLIF(?, id), -1) FROM " + nums + " ORDER BY id", {"2"}, {INTEGRAL}, {"1|2", "2|-1"}},
         // The report tools' "0 means no filter".
-        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"0"}, {INTEGRAL},
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id",
+         {"0"},
+         {INTEGRAL},
          {"1", "2"}},
-        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"2"}, {INTEGRAL},
-         {"2"}},
+        {"SELECT id FROM " + nums + " WHERE COALESCE(NULLIF(?, 0), id) = id ORDER BY id", {"2"}, {INTEGRAL}, {"2"}},
         {"SELECT NULLIF(id, ?) + 1 FROM " + nums + " ORDER BY id", {"1"}, {INTEGRAL}, {"<null>", "3"}},
         // COALESCE of a marker and text is text.
         {"SELECT COALESCE(?, 'dflt')", {"given"}, {TEXT}, {"given"}},
         {"SELECT COALESCE(?, 'dflt')", {std::nullopt}, {TEXT}, {"dflt"}},
         {"SELECT COALESCE(?, ?, 'x')", {std::nullopt, "second"}, {TEXT, TEXT}, {"second"}},
-        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {"Grace"}, {TEXT},
-         {"Grace"}},
-        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {std::nullopt},
-         {TEXT}, {"Ada", "Grace"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name", {"Grace"}, {TEXT}, {"Grace"}},
+        {"SELECT name FROM " + nums + " WHERE name = COALESCE(?, name) ORDER BY name",
+         {std::nullopt},
+         {TEXT},
+         {"Ada", "Grace"}},
         {"SELECT COALESCE(NULLIF(?, 'skip'), 'none')", {"skip"}, {TEXT}, {"none"}},
         // The other arguments' common type, not the first one's.
         {"SELECT COALESCE(?, 1, 2.5)", {"3.5"}, {EXACT}, {"3.5"}},
@@ -738,15 +829,79 @@ TEST_P(OdbcFunctionsRoadsTest, AMarkerInsideNullIfOrCoalesceTakesTheOtherOperand
         // DECIMAL(11,1), as Spark does): its text shows that scale.
         {"SELECT COALESCE(?, 1, 2.5)", {std::nullopt}, {EXACT}, {"1.0"}},
         {"SELECT COALESCE(?, id) FROM " + nums + " ORDER BY id", {std::nullopt}, {INTEGRAL}, {"1", "2"}},
-        // Selected values of markers only are text, as a selected marker is;
-        // NULLIF's markers compared with each other stay the default.
+        // Selected values of markers only are text, as a selected marker is,
+        // and so are NULLIF's markers compared with each other.
         {"SELECT COALESCE(?, ?)", {"3", std::nullopt}, {TEXT, TEXT}, {"3"}},
         {"SELECT CASE WHEN 1 = 1 THEN ? ELSE ? END", {"three", "four"}, {TEXT, TEXT}, {"three"}},
-        {"SELECT NULLIF(?, ?)", {"3", "4"}, {INTEGRAL, INTEGRAL}, {"3"}},
+        {"SELECT NULLIF(?, ?)", {"3", "4"}, {TEXT, TEXT}, {"3"}},
     };
     for (const TypedMarkerCase& markerCase : cases)
     {
         EXPECT_EQ(markerCase.m_rows, RunAsDescribed(markerCase)) << markerCase.m_query;
+    }
+}
+
+// A marker takes its type from where it stands: the other operand of its
+// comparison or IN list, the typed neighbour of COALESCE, IFNULL, NULLIF and
+// CASE values (and, where those are markers too, the place of the whole),
+// the text function or "||" it is an argument of. Only markers with nothing
+// typed around them are text of any length. Each is described, bound as
+// described with text (as DBD::ODBC does), run, and its result columns are
+// described alike after SQLPrepare and SQLExecute; "||" joins texts.
+TEST_P(OdbcFunctionsRoadsTest, AMarkerTakesTheTypeOfWhereItStands)
+{
+    const std::string t = "(SELECT 1 AS i, 'Ada' AS s, {d '2024-01-02'} AS dt, {ts '2024-01-02 03:04:05'} AS ts "
+                          "UNION ALL SELECT 0 AS i, 'Grace' AS s, {d '2024-03-04'} AS dt, "
+                          "{ts '2024-03-04 05:06:07'} AS ts) t";
+    const std::string from = " FROM " + t;
+    const std::vector<TypedMarkerCase> cases = {
+        // Nothing typed beside them: text.
+        {"SELECT IFNULL(?, ?)", {std::nullopt, "second"}, {TEXT, TEXT}, {"second"}},
+        {"SELECT {fn IFNULL(?, ?)}", {"first", "second"}, {TEXT, TEXT}, {"first"}},
+        {"SELECT NULLIF(?, ?)", {"a", "b"}, {TEXT, TEXT}, {"a"}},
+        {"SELECT NULLIF(?, ?)", {"a", "a"}, {TEXT, TEXT}, {"<null>"}},
+        {"SELECT i" + from + " WHERE ? = ? ORDER BY i", {"a", "a"}, {TEXT, TEXT}, {"0", "1"}},
+        {"SELECT s" + from + " WHERE ? = ?", {"a", "b"}, {TEXT, TEXT}, {}},
+        {"SELECT i" + from + " WHERE ? IN (?, ?) ORDER BY i", {"b", "a", "b"}, {TEXT, TEXT, TEXT}, {"0", "1"}},
+        // "||" and text functions take text.
+        {"SELECT CASE WHEN i > 0 THEN ? ELSE ? END || 'x'" + from + " ORDER BY i",
+         {"p", "n"},
+         {TEXT, TEXT},
+         {"nx", "px"}},
+        {"SELECT COALESCE(?, ?) || s" + from + " ORDER BY i",
+         {std::nullopt, "Dr "},
+         {TEXT, TEXT},
+         {"Dr Grace", "Dr Ada"}},
+        {"SELECT ? || ?", {"12", "3"}, {TEXT, TEXT}, {"123"}},
+        {"SELECT {fn UCASE(COALESCE(?, ?))}", {std::nullopt, "abc"}, {TEXT, TEXT}, {"ABC"}},
+        {"SELECT {fn LENGTH(NULLIF(?, ?))}", {"abcd", "x"}, {TEXT, TEXT}, {"4"}},
+        // The other operand types a CASE of markers, and so its markers.
+        {"SELECT i" + from + " WHERE s = COALESCE(?, ?)", {std::nullopt, "Ada"}, {TEXT, TEXT}, {"1"}},
+        {"SELECT i" + from + " WHERE s = IFNULL(?, ?)", {"Grace", "Ada"}, {TEXT, TEXT}, {"0"}},
+        {"SELECT i" + from + " WHERE s = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i",
+         {"Ada", "Grace"},
+         {TEXT, TEXT},
+         {"0", "1"}},
+        {"SELECT i" + from + " WHERE s = NULLIF(?, ?)", {"Grace", "x"}, {TEXT, TEXT}, {"0"}},
+        {"SELECT i" + from + " WHERE s IN (COALESCE(?, ?), ?) ORDER BY i",
+         {std::nullopt, "Ada", "Grace"},
+         {TEXT, TEXT, TEXT},
+         {"0", "1"}},
+        {"SELECT i" + from + " WHERE dt = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i",
+         {"2024-01-02", "2024-03-04"},
+         {DATE, DATE},
+         {"0", "1"}},
+        {"SELECT i" + from + " WHERE dt = COALESCE(?, ?)", {std::nullopt, "2024-03-04"}, {DATE, DATE}, {"0"}},
+        {"SELECT i" + from + " WHERE ts = COALESCE(?, ?)",
+         {"2024-01-02 03:04:05", std::nullopt},
+         {TIMESTAMP, TIMESTAMP},
+         {"1"}},
+        {"SELECT i" + from + " WHERE COALESCE(?, ?) = i", {std::nullopt, "1"}, {INTEGRAL, INTEGRAL}, {"1"}},
+        {"SELECT i" + from + " WHERE i = NULLIF(?, ?)", {"0", "1"}, {INTEGRAL, INTEGRAL}, {"0"}},
+    };
+    for (const TypedMarkerCase& markerCase : cases)
+    {
+        EXPECT_EQ(markerCase.m_rows, RunAsDescribedBeforeAndAfter(markerCase)) << markerCase.m_query;
     }
 }
 

@@ -162,6 +162,13 @@ if(FERROW_UNIXODBC_LIBRARY AND EXISTS /usr/bin/python3 AND NOT FERROW_SANITIZE A
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/marker_types_pyodbc.py
                    $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
   set_tests_properties(drune_product_marker_types_pyodbc PROPERTIES TIMEOUT 120)
+  # Markers typed by where they stand (a comparison, a CASE's place, a text
+  # function, "||"), described alike before and after execution on both
+  # roads, bound as described and by value.
+  add_test(NAME drune_product_marker_places_pyodbc
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/product_pyodbc/marker_places_pyodbc.py
+                   $<TARGET_FILE:ferrow-hs2-server> $<TARGET_FILE:ferrowodbc64> ${PROJECT_SOURCE_DIR}/ErrorMessages/)
+  set_tests_properties(drune_product_marker_places_pyodbc PROPERTIES TIMEOUT 180)
   # Each CAST target and IFNULL described alike after SQLPrepare and after
   # SQLExecute, as the server types them, on both roads.
   add_test(NAME drune_product_described_types_pyodbc

@@ -57,6 +57,10 @@ public:
     // VARCHAR(n) column) takes text of any length.
     bool TakesTextOfAnyLength(const Support::SqlTypeMetadata& in_type) override;
     static bool IsTextOfAnyLength(const Support::SqlTypeMetadata& in_type);
+    // The STRING's type: wide with "UseUnicodeSqlCharacterTypes".
+    int16_t GetTextOfAnyLengthType() override { return m_stringSqlType; }
+    // Described as a STRING column is: at the connection's string length.
+    uint32_t GetTextOfAnyLengthColumnSize() override { return m_stringLength; }
 
 private:
     // A new type of the server's kind, or null for NONE.

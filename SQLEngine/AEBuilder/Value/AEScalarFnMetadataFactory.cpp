@@ -506,6 +506,15 @@ bool IsBoundMarker(AEValueExpr* in_operand)
 void GetTypeAndLength(AEValueExpr* in_operand, int16_t& out_sqlType, uint64_t& out_length)
 {
     TAVRO_ASSERT(in_operand && "in_operand");
+    // Text of any length is as long as its column is described: bound or
+    // not, a function of it is described alike.
+    AEParameter* marker = PlainMarker(in_operand);
+    if (marker && marker->DescribesTextOfAnyLength())
+    {
+        out_sqlType = marker->GetMetadata()->GetSqlType();
+        out_length = marker->GetColumnSize();
+        return;
+    }
     // Once bound, a marker's value is as long as the application bound it:
     // a result sized by a fixed length would cut longer values.
     if (AEUtils::IsDynamicParameter(in_operand) && !IsBoundMarker(in_operand))

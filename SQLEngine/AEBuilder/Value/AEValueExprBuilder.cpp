@@ -267,10 +267,20 @@ void AEValueExprBuilder::BuildBinaryArithmetic(PSNonTerminalParseNode* in_node)
     switch (in_node->GetNonTerminalType())
     {
     case PS_NT_BINARY_PLUS_SIGN:
-    case PS_NT_CONCAT_SIGN:
         // Whether an addition joins strings is for the addition's operand types.
         m_nodePtr = Value(new AEAdd(handler, left, right));
         return;
+    case PS_NT_CONCAT_SIGN:
+    {
+        // "||" joins texts whatever its operands were typed as so far: its
+        // markers are text, and it is never sent or run as a sum.
+        TypeUntypedValueAsText(*left);
+        TypeUntypedValueAsText(*right);
+        AEAdd* concatenation = new AEAdd(handler, left, right);
+        m_nodePtr = Value(concatenation);
+        concatenation->SetIsConcatenation();
+        return;
+    }
     case PS_NT_BINARY_MINUS_SIGN:
         m_nodePtr = Value(new AESubtract(handler, left, right));
         return;

@@ -3,6 +3,7 @@
 #include "AEComparedEntries.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
 #include "SQLEngine/SESqlEngineException.h"
 
@@ -38,6 +39,10 @@ AEComparison::AEComparison(DSIExtDataEngineContext* in_context, SEComparisonType
     : AEComparisonOperands(std::move(in_left), std::move(in_right)), m_context(in_context), m_operator(in_operator)
 {
     TAVRO_ASSERT(in_context);
+    // A CASE of markers was typed before it was an operand here: the other
+    // operand types it now, before the operands' types are compared.
+    RetypeUntypedValueInPlace(*GetLeftOperand()->GetChild(0));
+    RetypeUntypedValueInPlace(*GetRightOperand()->GetChild(0));
     InitializeMetadata();
 }
 

@@ -4,6 +4,7 @@
 #include "DSI/DSIColumnMetadata.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/AETree/Relational/AERelationalExpr.h"
 #include "SQLEngine/DSIExtCoercionHandler.h"
 
@@ -62,6 +63,12 @@ AEInPredicate::AEInPredicate(DSIExtDataEngineContext* in_context, Support::AutoP
     : AEInPredicateOperands(std::move(in_left), std::move(in_right)), m_context(in_context)
 {
     TAVRO_ASSERT(in_context);
+    // As a comparison does: a CASE of markers among the values is typed by
+    // the others now.
+    for (AEValueExpr* value : ListedValues(*GetLeftOperand()->GetChild(0), *GetRightOperand()))
+    {
+        RetypeUntypedValueInPlace(*value);
+    }
     InitializeMetadata();
 }
 

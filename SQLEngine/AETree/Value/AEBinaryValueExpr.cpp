@@ -209,6 +209,21 @@ void AEBinaryValueExpr::InitializeMetadata(AELookupTableCode in_code)
     AEMetadataUtils::CoerceColumnMetadata(op, result->GetSqlType(), !result->IsUnsigned(), leftColumn, rightColumn,
                                           GetOwnColumnMetadata());
     DSIICoerceColumnMetadata(m_coercionHandler, leftColumn, rightColumn, GetOwnColumnMetadata(), in_code);
+    KeepUnboundedLength();
+}
+
+// Text joined with text of any length (a marker bound so) is of any length:
+// what holds its values keeps each whole.
+void AEBinaryValueExpr::KeepUnboundedLength()
+{
+    SqlTypeMetadata* result = GetOwnMetadata();
+    if ((nullptr == result) || !result->IsCharacterOrBinaryType())
+    {
+        return;
+    }
+    const bool isUnbounded = GetLeftOperand()->GetReadOnlyMetadata()->IsLengthUnbounded() ||
+                             GetRightOperand()->GetReadOnlyMetadata()->IsLengthUnbounded();
+    result->SetIsLengthUnbounded(isUnbounded);
 }
 
 void AEBinaryValueExpr::ComputeTableMetadata(AELookupTableCode in_code, const SqlTypeMetadata& in_left,
@@ -289,6 +304,7 @@ void AEBinaryValueExpr::DoUpdateMetadata(AELookupTableCode in_code)
     const SqlTypeMetadata* current = GetOwnMetadata();
     if ((nullptr != current) && (entry == current->GetSqlType()))
     {
+        KeepUnboundedLength();
         return;
     }
     InitializeMetadata(in_code);

@@ -3,10 +3,12 @@
 #include "../AETypeUtilities.h"
 #include "SQLEngine/AEBuilder/AEInvalidAetException.h"
 #include "SQLEngine/AETree/AEMetadataUtils.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/AEUtils.h"
 #include "SQLEngine/AETree/Relational/AEProcedure.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Relational/AETop.h"
+#include "SQLEngine/AETree/Value/AEAdd.h"
 #include "SQLEngine/AETree/Statement/AEDmlStatements.h"
 #include "SQLEngine/AETree/Value/AECaseValues.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <vector>
 
 namespace Tavro {
@@ -133,10 +136,133 @@ bool IsSameMarker(const AENode* in_value, const AENode* in_other)
     return marker && other && (marker->GetIndex() == other->GetIndex());
 }
 
+bool IsCase(const AENode* in_node)
+{
+    return (AE_NT_VX_SEARCHEDCASE == in_node->GetNodeType()) || (AE_NT_VX_SIMPLECASE == in_node->GetNodeType());
+}
+
+// The THEN and ELSE values of a CASE, searched or simple.
+template <class Case>
+std::vector<AENode*> ReturnedValues(const Case& in_case)
+{
+    std::vector<AENode*> values;
+    const AEValueList& clauses = *in_case.GetWhenClauseList();
+    for (size_t i = 0; i < clauses.GetChildCount(); ++i)
+    {
+        values.push_back(const_cast<AEValueExpr*>(clauses.GetChild(i))->GetChild(1));
+    }
+    if (in_case.HasElseClause())
+    {
+        values.push_back(in_case.GetElseClause());
+    }
+    return values;
+}
+
+std::vector<AENode*> ReturnedValuesOfCase(AENode* in_case)
+{
+    AEValueExpr& value = *in_case->GetAsValueExpr();
+    return (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType()) ? ReturnedValues(*value.GetAsSearchedCase())
+                                                             : ReturnedValues(*value.GetAsSimpleCase());
+}
+
+bool IsUntypedValue(AENode* in_value);
+
+// A function whose argument types are its arguments' own, which returns one
+// of them: IFNULL, GREATEST and LEAST.
+bool PassesAnArgumentOn(const AENode* in_node)
+{
+    if (AE_NT_VX_SCALAR_FN != in_node->GetNodeType())
+    {
+        return false;
+    }
+    const SEScalarFnID function = const_cast<AENode*>(in_node)->GetAsValueExpr()->GetAsScalarFn()->GetScalarFnID();
+    return (SE_FN_IFNULL == function) || (SE_FN_GREATEST == function) || (SE_FN_LEAST == function);
+}
+
+bool AreUntypedOrNull(const AENode& in_list)
+{
+    for (size_t i = 0; i < in_list.GetChildCount(); ++i)
+    {
+        AENode* value = const_cast<AENode*>(in_list.GetChild(i));
+        if ((AE_NT_VX_NULL != value->GetNodeType()) && !IsUntypedValue(value))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// NULLIF(a, b) as CASE WHEN a = b THEN NULL ELSE a END: the comparison, when
+// the CASE has that shape.
+AENode* NullIfComparison(AENode* in_case)
+{
+    if (AE_NT_VX_SEARCHEDCASE != in_case->GetNodeType())
+    {
+        return nullptr;
+    }
+    const AESearchedCase& searched = *in_case->GetAsValueExpr()->GetAsSearchedCase();
+    const AEValueList& clauses = *searched.GetWhenClauseList();
+    if (!searched.HasElseClause() || (1 != clauses.GetChildCount()))
+    {
+        return nullptr;
+    }
+    AENode* clause = const_cast<AEValueExpr*>(clauses.GetChild(0));
+    AENode* condition = clause->GetChild(0);
+    if ((AE_NT_BX_COMPARISON != condition->GetNodeType()) || (AE_NT_VX_NULL != clause->GetChild(1)->GetNodeType()))
+    {
+        return nullptr;
+    }
+    AENode* compared = condition->GetChild(0);
+    if ((AE_NT_VALUELIST != compared->GetNodeType()) || (1 != compared->GetChildCount()) ||
+        !IsSameMarker(compared->GetChild(0), searched.GetElseClause()))
+    {
+        return nullptr;
+    }
+    return condition;
+}
+
+// Whether the operand of a comparison, a list of one value, gives no type.
+bool IsUntypedOperand(AENode* in_operand)
+{
+    return (AE_NT_VALUELIST == in_operand->GetNodeType()) && (1 == in_operand->GetChildCount()) &&
+           IsUntypedValue(in_operand->GetChild(0));
+}
+
+// Whether a value gives no type of its own, its type coming from where it
+// stands: a marker (negated or not), IFNULL, GREATEST or LEAST of such
+// values and NULLs, or a CASE (COALESCE and NULLIF among them) whose every
+// THEN and ELSE value is such a value or NULL, and, for NULLIF, whose
+// compared operand is one too. No value's type is asked,
+// so that values looking at each other cannot recurse.
+bool IsUntypedValue(AENode* in_value)
+{
+    if (AEUtils::IsDynamicParameter(in_value))
+    {
+        return true;
+    }
+    if (PassesAnArgumentOn(in_value))
+    {
+        return AreUntypedOrNull(*in_value->GetAsValueExpr()->GetAsScalarFn()->GetArguments());
+    }
+    if (!IsCase(in_value))
+    {
+        return false;
+    }
+    for (AENode* returned : ReturnedValuesOfCase(in_value))
+    {
+        if ((AE_NT_VX_NULL != returned->GetNodeType()) && !IsUntypedValue(returned))
+        {
+            return false;
+        }
+    }
+    AENode* comparison = NullIfComparison(in_value);
+    return (nullptr == comparison) || IsUntypedOperand(comparison->GetChild(1));
+}
+
 // The type the THEN and ELSE values of a CASE that are no markers agree on:
-// their common type, as the CASE unites them. A NULL determines no type and
-// counts only when nothing else is there. No marker is ever asked, so that
-// markers looking at each other cannot recurse.
+// their common type, as the CASE unites them. A NULL determines no type. No
+// untyped value is ever asked, so that markers looking at each other cannot
+// recurse.
 template <class Case>
 FoundType CommonNonParameterType(const Case& in_case)
 {
@@ -150,18 +276,12 @@ FoundType CommonNonParameterType(const Case& in_case)
     {
         values.push_back(in_case.GetElseClause());
     }
-    AEValueExpr* firstNull = nullptr;
     std::vector<AEValueExpr*> typedValues;
     std::vector<DSI::IColumn*> typed;
     for (AEValueExpr* value : values)
     {
-        if (AEUtils::IsDynamicParameter(value))
+        if (IsUntypedValue(value) || (AE_NT_VX_NULL == value->GetNodeType()))
         {
-            continue;
-        }
-        if (AE_NT_VX_NULL == value->GetNodeType())
-        {
-            firstNull = firstNull ? firstNull : value;
             continue;
         }
         typedValues.push_back(value);
@@ -169,7 +289,7 @@ FoundType CommonNonParameterType(const Case& in_case)
     }
     if (typed.empty())
     {
-        return firstNull ? CopyOf(firstNull->GetMetadata()) : FoundType();
+        return FoundType();
     }
     if (1 == typed.size())
     {
@@ -183,11 +303,19 @@ FoundType CommonNonParameterType(const Case& in_case)
     return (allTextLiterals && IsFixedTextType(*common)) ? VaryingText(*common) : std::move(common);
 }
 
+FoundType SiblingMetadata(AENode* in_current, AENode* in_previous);
+FoundType ContextOfValue(AENode* in_value);
+
+// The type of a CASE's values: the one its typed values agree on, else the
+// one where the CASE stands gives (a comparison's other operand, the
+// function or the column it fills).
 FoundType CommonNonParameterTypeOfCase(AENode* in_case)
 {
     AEValueExpr& value = *in_case->GetAsValueExpr();
-    return (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType()) ? CommonNonParameterType(*value.GetAsSearchedCase())
-                                                             : CommonNonParameterType(*value.GetAsSimpleCase());
+    FoundType common = (AE_NT_VX_SEARCHEDCASE == in_case->GetNodeType())
+                           ? CommonNonParameterType(*value.GetAsSearchedCase())
+                           : CommonNonParameterType(*value.GetAsSimpleCase());
+    return common.IsNull() ? ContextOfValue(in_case) : std::move(common);
 }
 
 // NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: when a is a marker,
@@ -195,24 +323,12 @@ FoundType CommonNonParameterTypeOfCase(AENode* in_case)
 // asked: it looks at the comparison only, never at this CASE.
 FoundType NullIfOperandType(AESearchedCase& in_case, AENode* in_elseValue)
 {
-    const AEValueList& clauses = *in_case.GetWhenClauseList();
-    if (!in_case.HasElseClause() || (in_case.GetElseClause() != in_elseValue) || (1 != clauses.GetChildCount()))
+    AENode* comparison = NullIfComparison(&in_case);
+    if ((nullptr == comparison) || (in_case.GetElseClause() != in_elseValue))
     {
         return FoundType();
     }
-    AENode* clause = const_cast<AEValueExpr*>(clauses.GetChild(0));
-    AENode* condition = clause->GetChild(0);
-    if ((AE_NT_BX_COMPARISON != condition->GetNodeType()) || (AE_NT_VX_NULL != clause->GetChild(1)->GetNodeType()))
-    {
-        return FoundType();
-    }
-    AENode* compared = condition->GetChild(0);
-    if ((AE_NT_VALUELIST != compared->GetNodeType()) || (1 != compared->GetChildCount()) ||
-        !IsSameMarker(compared->GetChild(0), in_elseValue))
-    {
-        return FoundType();
-    }
-    return CopyOf(MetadataOf(compared->GetChild(0)));
+    return CopyOf(MetadataOf(comparison->GetChild(0)->GetChild(0)));
 }
 
 // The CASE a WHEN clause belongs to: its list's parent.
@@ -222,10 +338,38 @@ AENode* OwningCase(AENode* in_clause)
     return list ? list->GetParent() : nullptr;
 }
 
-FoundType SiblingMetadata(AENode* in_current, AENode* in_previous);
+// The data source's text of any length, as "||" and a text function take.
+FoundType TextOfAnyLength(ICoercionHandler* in_handler)
+{
+    return VaryingText(in_handler ? in_handler->GetTextOfAnyLengthType() : int16_t(SQL_VARCHAR));
+}
+
+bool IsConcatenation(AENode* in_node)
+{
+    return (AE_NT_VX_ADD == in_node->GetNodeType()) &&
+           static_cast<AEAdd*>(in_node->GetAsValueExpr())->IsConcatenation();
+}
+
+// NULLIF compares two values nothing beside them types: the place of the
+// NULLIF types them.
+FoundType ContextOfNullIf(AENode* in_comparison)
+{
+    AENode* clause = in_comparison->GetParent();
+    AENode* list = clause ? clause->GetParent() : nullptr;
+    AENode* owner = list ? list->GetParent() : nullptr;
+    if (owner && (AE_NT_VX_SEARCHEDWHEN == clause->GetNodeType()) && (NullIfComparison(owner) == in_comparison))
+    {
+        return ContextOfValue(owner);
+    }
+    return FoundType();
+}
 
 FoundType OtherOperand(AENode* in_current, AENode* in_previous)
 {
+    if (IsConcatenation(in_current))
+    {
+        return TextOfAnyLength(in_current->GetAsValueExpr()->GetAsBinaryValueExpr()->GetCoercionHandler());
+    }
     AENode* other = in_current->GetChild(0);
     TAVRO_ASSERT(other);
     if (other == in_previous)
@@ -233,15 +377,20 @@ FoundType OtherOperand(AENode* in_current, AENode* in_previous)
         other = in_current->GetChild(1);
         TAVRO_ASSERT(other);
     }
-    if (AEUtils::IsDynamicParameter(other))
-    {
-        return FoundType();
-    }
+    FoundType found;
     if (AE_NT_VALUELIST == other->GetNodeType())
     {
-        return SiblingMetadata(other, in_current);
+        found = SiblingMetadata(other, in_current);
     }
-    return TypeOfOperand(other);
+    else if (!IsUntypedValue(other))
+    {
+        found = TypeOfOperand(other);
+    }
+    if (found.IsNull() && (AE_NT_BX_COMPARISON == in_current->GetNodeType()))
+    {
+        return ContextOfNullIf(in_current);
+    }
+    return found;
 }
 
 FoundType NoSibling(AENode*, AENode*)
@@ -322,7 +471,13 @@ FoundType CoalesceOperandType(AENode* in_nullTest, AENode* in_tested)
         return FoundType();
     }
     AENode* returned = above->GetChild(1);
-    return IsSameMarker(returned, in_tested) ? CopyOf(MetadataOf(returned)) : FoundType();
+    if (IsSameMarker(returned, in_tested))
+    {
+        return CopyOf(MetadataOf(returned));
+    }
+    // A tested CASE of markers (COALESCE(NULLIF(?, ?), ...)): its copy
+    // returned takes the type of where it stands.
+    return (IsUntypedValue(in_tested) && IsUntypedValue(returned)) ? ContextOfValue(returned) : FoundType();
 }
 
 FoundType ValueListRule(AENode* in_current, AENode* in_previous)
@@ -336,7 +491,7 @@ FoundType ValueListRule(AENode* in_current, AENode* in_previous)
         for (size_t i = 0; i < in_current->GetChildCount(); ++i)
         {
             AENode* child = in_current->GetChild(i);
-            if ((child != in_previous) && !AEUtils::IsDynamicParameter(child))
+            if ((child != in_previous) && !IsUntypedValue(child))
             {
                 return TypeOfOperand(child);
             }
@@ -413,6 +568,95 @@ FoundType SiblingMetadata(AENode* in_current, AENode* in_previous)
     return entry->m_rule(in_current, in_previous);
 }
 
+bool IsFunctionCall(const AENode* in_node)
+{
+    const AENodeType type = in_node->GetNodeType();
+    return (AE_NT_VX_CAST_FN == type) || (AE_NT_VX_CUSTOM_SCALAR_FN == type) || (AE_NT_VX_SCALAR_FN == type);
+}
+
+// The type a function expects of the argument at the value's position; null
+// where it declares none.
+const SqlTypeMetadata* ExpectedArgumentType(AENode& in_function, const AEValueList& in_arguments,
+                                            const AENode* in_value)
+{
+    size_t position = 0;
+    if (!FindChild(in_arguments, in_value, position))
+    {
+        return nullptr;
+    }
+    AEValueExpr& function = *in_function.GetAsValueExpr();
+    if (AE_NT_VX_CUSTOM_SCALAR_FN == in_function.GetNodeType())
+    {
+        const std::vector<SqlTypeMetadata*>& types = function.GetAsCustomScalarFn()->GetExpectedArgMetadata();
+        return (position < types.size()) ? types[position] : nullptr;
+    }
+    const Support::AutoVector<SqlTypeMetadata>& types = function.GetAsScalarFn()->GetExpectedArgMetadata();
+    return (position < types.size()) ? types[position] : nullptr;
+}
+
+bool HasSiblingRule(const AENode& in_node)
+{
+    const AENodeType type = in_node.GetNodeType();
+    return std::any_of(std::begin(SIBLING_RULES), std::end(SIBLING_RULES),
+                       [type](const SiblingRuleEntry& e) { return e.m_nodeType == type; });
+}
+
+// The type the place of an untyped value (a CASE of markers) gives it: an
+// argument takes what its function expects (text of any length for text),
+// any other value what the rules of its parent give. A place the rules do
+// not read gives none.
+FoundType ContextOfValue(AENode* in_value)
+{
+    AENode* parent = in_value->GetParent();
+    if ((nullptr == parent) || !HasSiblingRule(*parent))
+    {
+        return FoundType();
+    }
+    AENode* owner = (AE_NT_VALUELIST == parent->GetNodeType()) ? parent->GetParent() : nullptr;
+    if (owner && IsFunctionCall(owner))
+    {
+        const SqlTypeMetadata* expected = ExpectedArgumentType(*owner, *parent->GetAsValueList(), in_value);
+        if ((nullptr == expected) || !expected->IsAnyCharacterType())
+        {
+            return CopyOf(expected);
+        }
+        return VaryingText(GetSqlTypeUtilities().IsWideCharacterType(expected->GetSqlType()) ? SQL_WVARCHAR
+                                                                                             : SQL_VARCHAR);
+    }
+    return SiblingMetadata(parent, in_value);
+}
+
+// Whether the value is an operand of arithmetic (not of "||"), through the
+// CASE values, lists and names around it: a marker nothing else types is
+// then a number.
+bool StandsInArithmetic(AENode& in_value)
+{
+    for (AENode* parent = in_value.GetParent(); parent; parent = parent->GetParent())
+    {
+        switch (parent->GetNodeType())
+        {
+        case AE_NT_VX_SEARCHEDCASE:
+        case AE_NT_VX_SIMPLECASE:
+        case AE_NT_VX_SEARCHEDWHEN:
+        case AE_NT_VX_SIMPLEWHEN:
+        case AE_NT_VX_RENAME:
+        case AE_NT_VALUELIST:
+            continue;
+        case AE_NT_VX_ADD:
+            return !IsConcatenation(parent);
+        case AE_NT_VX_SUBTRACT:
+        case AE_NT_VX_MULTIPLY:
+        case AE_NT_VX_DIVIDE:
+        case AE_NT_VX_NEGATE:
+        case AE_NT_VX_AGGR_FN:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 bool IsResultList(const AENode* in_node)
 {
     const AENode* parent = in_node->GetParent();
@@ -438,7 +682,126 @@ bool StandsAsResultValue(AENode& in_marker)
     return parent && IsResultList(parent);
 }
 
+// The markers a value of no type of its own gives its value through (its
+// THEN and ELSE markers, the arguments IFNULL returns, the operands NULLIF
+// compares), by number.
+void CollectPassedMarkers(AENode* in_value, std::set<uint16_t>& io_numbers)
+{
+    if (AEUtils::IsDynamicParameter(in_value))
+    {
+        io_numbers.insert(MarkerOf(in_value)->GetIndex());
+        return;
+    }
+    std::vector<AENode*> passed;
+    if (PassesAnArgumentOn(in_value))
+    {
+        AEValueList& arguments = *in_value->GetAsValueExpr()->GetAsScalarFn()->GetArguments();
+        for (size_t i = 0; i < arguments.GetChildCount(); ++i)
+        {
+            passed.push_back(arguments.GetChild(i));
+        }
+    }
+    else if (IsCase(in_value))
+    {
+        passed = ReturnedValuesOfCase(in_value);
+        if (AENode* comparison = NullIfComparison(in_value))
+        {
+            passed.push_back(comparison->GetChild(1)->GetChild(0));
+        }
+    }
+    for (AENode* value : passed)
+    {
+        if (AE_NT_VX_NULL != value->GetNodeType())
+        {
+            CollectPassedMarkers(value, io_numbers);
+        }
+    }
+}
+
+// Types the CASEs and functions of the value again, inner ones first.
+void RetypePassingValues(AENode& io_value)
+{
+    for (size_t i = 0; i < io_value.GetChildCount(); ++i)
+    {
+        if (AENode* child = io_value.GetChild(i))
+        {
+            RetypePassingValues(*child);
+        }
+    }
+    if (AE_NT_VX_SEARCHEDCASE == io_value.GetNodeType())
+    {
+        io_value.GetAsValueExpr()->GetAsSearchedCase()->Retype();
+    }
+    else if (AE_NT_VX_SIMPLECASE == io_value.GetNodeType())
+    {
+        io_value.GetAsValueExpr()->GetAsSimpleCase()->Retype();
+    }
+}
+
 } // namespace
+
+namespace {
+
+// The markers a CASE, COALESCE, NULLIF or IFNULL of markers and NULLs passes
+// on, every copy of them; none for any other value (a marker alone among
+// them: it types itself where it stands).
+std::vector<AEParameter*> PassedMarkers(AEValueExpr& io_value)
+{
+    std::vector<AEParameter*> markers;
+    if ((AE_NT_VX_PARAMETER == io_value.GetNodeType()) || !IsUntypedValue(&io_value))
+    {
+        return markers;
+    }
+    std::set<uint16_t> numbers;
+    CollectPassedMarkers(&io_value, numbers);
+    for (AETreeWalker walker(&io_value); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if ((AE_NT_VX_PARAMETER == node->GetNodeType()) &&
+            (0 != numbers.count(node->GetAsValueExpr()->GetAsParameter()->GetIndex())))
+        {
+            markers.push_back(node->GetAsValueExpr()->GetAsParameter());
+        }
+    }
+    return markers;
+}
+
+} // namespace
+
+void TypeUntypedValueAsText(AEValueExpr& io_value)
+{
+    const std::vector<AEParameter*> markers = PassedMarkers(io_value);
+    for (AEParameter* marker : markers)
+    {
+        if (!marker->HasBoundType())
+        {
+            marker->TypeAsTextOfAnyLength();
+        }
+    }
+    if (!markers.empty())
+    {
+        RetypePassingValues(io_value);
+    }
+}
+
+void RetypeUntypedValueInPlace(AEValueExpr& io_value)
+{
+    const std::vector<AEParameter*> markers = PassedMarkers(io_value);
+    bool isForgotten = false;
+    for (AEParameter* marker : markers)
+    {
+        isForgotten = !marker->ForgetInferredType().IsNull() || isForgotten;
+    }
+    if (!isForgotten)
+    {
+        return;
+    }
+    for (AEParameter* marker : markers)
+    {
+        marker->GetMetadata();
+    }
+    RetypePassingValues(io_value);
+}
 
 AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataEngineContext* in_context)
     : m_parameterType(DSI::DSI_PARAM_INPUT),
@@ -455,6 +818,9 @@ AEParameter::AEParameter(uint16_t in_index, bool in_useDefaultValue, DSIExtDataE
       m_isWideningOn(true),
       m_hasBoundType(false),
       m_isTypeProvisional(false),
+      m_isTypeSettled(false),
+      m_isStatementWhole(false),
+      m_describesTextOfAnyLength(false),
       m_coercionHandler(nullptr)
 {
     TAVRO_ASSERT(in_context && "in_deContext");
@@ -556,8 +922,15 @@ void AEParameter::SetMetadata(Support::AutoPtr<SqlTypeMetadata> in_metadata)
     }
     m_hasBoundType = true;
     m_isTypeProvisional = false;
-    GetOwnColumnMetadata().m_charOrBinaryLength =
-        Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
+    // A result column of text of any length keeps the size it was described
+    // with when the application binds text: what SQLPrepare described is
+    // what SQLExecute describes, whatever length each execution binds.
+    m_describesTextOfAnyLength = m_describesTextOfAnyLength && GetOwnMetadata()->IsAnyCharacterType();
+    if (!m_describesTextOfAnyLength)
+    {
+        GetOwnColumnMetadata().m_charOrBinaryLength =
+            Support::tavro_number_cast_throw<uint32_t>(length, __func__, PARAMETER_SOURCE_PATH, __LINE__);
+    }
 }
 
 void AEParameter::InitializeMetadata()
@@ -573,18 +946,45 @@ void AEParameter::InitializeMetadata()
         AdoptNewType(static_cast<AETop*>(parent)->IsPercent() ? SQL_DOUBLE : SQL_BIGINT, true);
         return;
     }
-    const FoundType sibling = SiblingMetadata(parent, this);
-    if (!sibling.IsNull())
+    InitializeFromPlace(SiblingMetadata(parent, this));
+}
+
+void AEParameter::InitializeFromPlace(const Support::AutoPtr<SqlTypeMetadata>& in_found)
+{
+    if (!in_found.IsNull())
     {
-        Adopt(*sibling, true, sibling->GetLengthOrIntervalPrecision(), sibling->GetOctetLength());
+        Adopt(*in_found, true, in_found->GetLengthOrIntervalPrecision(), in_found->GetOctetLength());
         return;
     }
-    if (StandsAsResultValue(*this))
+    // Nothing types the marker: a selected one, or once the statement is
+    // whole one outside arithmetic, is text of any length, which every
+    // client can bind whatever it holds. While the statement is built, a
+    // CASE of markers has no place yet to type them: the number stands until
+    // the whole statement types them again.
+    if (StandsAsResultValue(*this) || (m_isStatementWhole && !StandsInArithmetic(*this)))
     {
-        TypeAsTextOfAnyLength();
+        AdoptTextOfAnyLength();
         return;
     }
     AdoptNewType(SQL_INTEGER, false);
+}
+
+Support::AutoPtr<SqlTypeMetadata> AEParameter::ForgetTypeForWholeStatement()
+{
+    m_isStatementWhole = true;
+    return ForgetInferredType();
+}
+
+Support::AutoPtr<SqlTypeMetadata> AEParameter::ForgetInferredType()
+{
+    if (m_hasBoundType || m_isTypeSettled || (nullptr == GetOwnMetadata()))
+    {
+        return Support::AutoPtr<SqlTypeMetadata>();
+    }
+    Support::AutoPtr<SqlTypeMetadata> inferred = AEUtils::CloneMetadata(GetOwnMetadata());
+    AEValueExpr::SetMetadata(Support::AutoPtr<SqlTypeMetadata>());
+    m_isTypeProvisional = false;
+    return inferred;
 }
 
 // The marker is an argument of a function or a value of an INSERT row.
@@ -633,6 +1033,12 @@ bool AEParameter::InitializeFromArgumentList()
 
 void AEParameter::InitializeFunctionArgument(AENode& in_function, const AEValueList& in_arguments)
 {
+    // IFNULL(?, ?) expects what its arguments are: where it stands says.
+    if (IsUntypedValue(&in_function))
+    {
+        InitializeFromPlace(ContextOfValue(&in_function));
+        return;
+    }
     size_t position = 0;
     if (!in_arguments.FindNode(this, 0, in_arguments.GetChildCount(), position))
     {
@@ -719,6 +1125,7 @@ void AEParameter::TypeAsInsertTarget(AEInsert& in_insert, size_t in_position)
         const uint32_t size = column.GetColumnSize();
         m_nullable = column.GetColumnMetadata()->m_nullable;
         Adopt(*column.GetMetadata(), true, size, size);
+        m_isTypeSettled = true;
         return;
     }
     AETable& table = *in_insert.GetLeftOperand();
@@ -727,6 +1134,7 @@ void AEParameter::TypeAsInsertTarget(AEInsert& in_insert, size_t in_position)
     m_nullable = column.GetColumnMetadata()->m_nullable;
     const uint32_t size = column.GetColumnSize();
     Adopt(*column.GetMetadata(), true, size, size);
+    m_isTypeSettled = true;
 }
 
 void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength)
@@ -779,12 +1187,16 @@ void AEParameter::Adopt(const SqlTypeMetadata& in_source, bool in_widen, uint64_
     TakeInferredType(std::move(adopted));
 }
 
-// Nothing beside a selected marker types it: any value the application
-// sends is the result, so it is described as text of any length, which
-// every client can bind whatever it holds.
 void AEParameter::TypeAsTextOfAnyLength()
 {
-    TakeInferredType(VaryingText(SQL_VARCHAR));
+    AdoptTextOfAnyLength();
+    m_isTypeSettled = true;
+}
+
+// The data source's own text type (the wide one where it describes text so).
+void AEParameter::AdoptTextOfAnyLength()
+{
+    TakeInferredType(TextOfAnyLength(m_coercionHandler));
 }
 
 void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
@@ -798,8 +1210,23 @@ void AEParameter::AdoptNewType(int16_t in_sqlType, bool in_isUnsigned)
 // the marker's call still in building.
 void AEParameter::TakeInferredType(Support::AutoPtr<SqlTypeMetadata> in_type)
 {
+    // Text of any length has no length to describe a result column with:
+    // the data source's text column size describes it.
+    m_describesTextOfAnyLength = in_type->IsAnyCharacterType() &&
+                                 (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == in_type->GetLengthOrIntervalPrecision());
+    // What holds a value over it (a sort's cell, a function's result) keeps
+    // each value whole, as it will once text is bound to it.
+    if (m_describesTextOfAnyLength)
+    {
+        in_type->SetIsLengthUnbounded(true);
+    }
     AEValueExpr::SetMetadata(std::move(in_type));
     m_isTypeProvisional = false;
+    if (m_describesTextOfAnyLength)
+    {
+        const uint32_t size = m_coercionHandler ? m_coercionHandler->GetTextOfAnyLengthColumnSize() : 0;
+        GetOwnColumnMetadata().m_charOrBinaryLength = (0 < size) ? size : m_maxCharLiteralLength;
+    }
 }
 
 } // namespace SQLEngine

@@ -4,6 +4,8 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/NumberCast.h"
 
+#include <algorithm>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -121,6 +123,28 @@ void AEScalarFn::TakeMetadata(AutoPtr<SqlTypeMetadata> in_resultType, AutoPtr<DS
     column.m_name.Clear();
     column.m_charOrBinaryLength = Support::tavro_number_cast_throw<uint32_t>(
         GetOwnMetadata()->GetLengthOrIntervalPrecision(), "AEScalarFn", SCALAR_FN_SOURCE_PATH, __LINE__);
+    if ((0 == column.m_charOrBinaryLength) && GetOwnMetadata()->IsAnyCharacterType())
+    {
+        column.m_charOrBinaryLength = LargestTextArgumentSize();
+    }
+}
+
+// Text of any length has no length to describe it by: the text it comes
+// from is described with a size, the largest of its text arguments'.
+uint32_t AEScalarFn::LargestTextArgumentSize() const
+{
+    uint32_t largest = 0;
+    const AEValueList* arguments = GetArguments();
+    for (size_t i = 0; arguments && (i < arguments->GetChildCount()); ++i)
+    {
+        AEValueExpr* argument = const_cast<AEValueList*>(arguments)->GetChild(i);
+        const SqlTypeMetadata* type = argument->GetReadOnlyMetadata();
+        if (type && type->IsAnyCharacterType())
+        {
+            largest = std::max(largest, argument->GetColumnSize());
+        }
+    }
+    return largest;
 }
 
 AE_DEFINE_NODE_OPERATIONS_BUT_LOG(AEScalarFn, AE_NT_VX_SCALAR_FN, VisitScalarFn)
@@ -133,7 +157,8 @@ const AECastFn* AEScalarFn::GetAsCastFn() const { SETHROW_INVALID_OPR_IN("GetAsC
 bool AEScalarFn::KeepsResultType(const SqlTypeMetadata& in_current, const SqlTypeMetadata& in_fresh)
 {
     return (in_current.GetSqlType() == in_fresh.GetSqlType()) && (in_current.IsUnsigned() == in_fresh.IsUnsigned()) &&
-           (in_current.GetLengthOrIntervalPrecision() == in_fresh.GetLengthOrIntervalPrecision());
+           (in_current.GetLengthOrIntervalPrecision() == in_fresh.GetLengthOrIntervalPrecision()) &&
+           (in_current.IsLengthUnbounded() == in_fresh.IsLengthUnbounded());
 }
 
 void AEScalarFn::UpdateMetadata(DSIExtDataEngineContext& in_context)

@@ -432,6 +432,14 @@ void ETResultFactory::UpdateParameterMetadata(DSI::IParameterSource* in_source, 
     *type = *in_source->GetMetadata();
     // Text or bytes bound with no length (as a marker taking any length is
     // described) take any length: what holds the values keeps each whole.
+    // So does text bound to a marker described as text of any length: the
+    // values over it are typed as they were described, whatever length each
+    // execution binds.
+    if (in_parameter->DescribesTextOfAnyLength() && type->IsAnyCharacterType())
+    {
+        type->SetLengthOrIntervalPrecision(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+        type->SetOctetLength(DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH);
+    }
     if (type->IsCharacterOrBinaryType() &&
         (DSI::DSI_UNBOUNDED_TEXT_PARAMETER_LENGTH == type->GetLengthOrIntervalPrecision()))
     {

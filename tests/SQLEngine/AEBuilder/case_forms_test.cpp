@@ -219,8 +219,10 @@ TEST_F(CaseFormTest, TheProvidersCoercionHandlerTypesEveryForm)
 // NULLIF(a, b) is CASE WHEN a = b THEN NULL ELSE a END: a marker as a takes
 // b's type in both of its nodes, and so does the result. The markers of
 // COALESCE take the type the other arguments agree on in every node built
-// for them. A selected CASE of markers and NULLs only is text; a marker that
-// nothing types elsewhere stays INTEGER.
+// for them. A CASE of markers and NULLs only takes the type of where it
+// stands: the other operand of its comparison, the function or "||" it is an
+// argument of; with nothing there, it and its markers are text of any
+// length, and a number in arithmetic.
 TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
 {
     struct Case
@@ -257,8 +259,32 @@ TEST_F(CaseFormTest, MarkersOfNullIfAndCoalesceTakeTheOtherOperandsType)
         // expression.
         {"SELECT CASE WHEN i = 1 THEN ? ELSE i END FROM v", {SQL_INTEGER}, SQL_INTEGER},
         {"SELECT CASE i WHEN 1 THEN ? ELSE d END FROM v", {SQL_DOUBLE}, SQL_DOUBLE},
-        {"SELECT NULLIF(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
-        {"SELECT COALESCE(?, ?) + 1 FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_DOUBLE},
+        // The sum typed the literal beside the CASE as its DOUBLE result.
+        {"SELECT COALESCE(?, ?) + 1 FROM v", {SQL_DOUBLE, SQL_DOUBLE}, SQL_DOUBLE},
+        {"SELECT -COALESCE(?, ?) FROM v", {SQL_INTEGER, SQL_INTEGER}, SQL_INTEGER},
+        // Markers compared with markers only are text.
+        {"SELECT NULLIF(?, ?) FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT {fn IFNULL(?, ?)} FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        {"SELECT i FROM v WHERE ? = ?", {SQL_VARCHAR, SQL_VARCHAR}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE ? IN (?, ?)", {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE NULLIF(?, ?) = COALESCE(?, ?)",
+         {SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR},
+         SQL_INTEGER},
+        // "||" and text functions take text.
+        {"SELECT CASE WHEN i > 0 THEN ? ELSE ? END || 'x' FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_WVARCHAR},
+        {"SELECT COALESCE(?, ?) || s FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_WVARCHAR},
+        {"SELECT ? || ? FROM v", {SQL_VARCHAR, SQL_VARCHAR}, SQL_VARCHAR},
+        // This engine's text functions take wide text.
+        {"SELECT {fn UCASE(COALESCE(?, ?))} FROM v", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_WVARCHAR},
+        {"SELECT {fn LENGTH(NULLIF(?, ?))} FROM v", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_INTEGER},
+        // The other operand of the comparison or IN list types the CASE.
+        {"SELECT i FROM v WHERE s = COALESCE(?, ?)", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE s = NULLIF(?, ?)", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE s = CASE WHEN i > 0 THEN ? ELSE ? END", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE d = CASE WHEN i > 0 THEN ? ELSE NULL END", {SQL_DOUBLE}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE COALESCE(?, NULLIF(?, ?)) > d", {SQL_DOUBLE, SQL_DOUBLE, SQL_DOUBLE}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE d IN (COALESCE(?, ?), ?)", {SQL_DOUBLE, SQL_DOUBLE, SQL_DOUBLE}, SQL_INTEGER},
+        {"SELECT i FROM v WHERE ? IN (s, ?)", {SQL_WVARCHAR, SQL_WVARCHAR}, SQL_INTEGER},
     };
     for (const Case& c : cases)
     {

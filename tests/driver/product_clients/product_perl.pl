@@ -13,7 +13,9 @@
 # the statement too; INSERT ... SELECT with a column list on every road, with
 # markers too where the road takes them; markers nothing types and those
 # text functions take bound as text, CONCAT of 100,000 characters on the
-# engine, markers filling a TIMESTAMP from a UNION; AutoCommit as DBI drives it;
+# engine, markers filling a TIMESTAMP from a UNION, markers typed by where
+# they stand (a comparison, a CASE's place, "||") on both roads; AutoCommit as
+# DBI drives it;
 # refusals of the sign-in, of settings, of discovery and of statements read
 # whole, each naming the key that changes it, one record each, the cause
 # first.
@@ -434,6 +436,52 @@ subtest 'markers nothing else types, and those text functions take, are bound as
   is_deeply($dbh->selectall_arrayref("SELECT id, CAST(v AS STRING) FROM perl_stamped ORDER BY id"), \@rows,
     'the rows read back');
   $dbh->do('DROP TABLE perl_stamped');
+};
+
+subtest 'markers typed by where they stand are bound as described, on both roads' => sub {
+  # A CASE, COALESCE, NULLIF or IFNULL of markers takes the type of the other
+  # operand of its comparison, of "||" or of the text function around it;
+  # markers with nothing typed beside them are text. DBD::ODBC binds each as
+  # SQLDescribeParam describes it (an INTEGER refused text with 22018), with
+  # texts of 1 and 100,000 characters and DATE and TIMESTAMP values.
+  local $dbh->{LongReadLen} = 1_000_000;
+  my $long = 'abcdefghij' x 10_000;
+  $dbh->do('DROP TABLE IF EXISTS perl_placed');
+  $dbh->do('CREATE TABLE perl_placed (i INT, s STRING, dt DATE, ts TIMESTAMP)');
+  $dbh->do("INSERT INTO perl_placed VALUES (1, 'Ada', DATE '2024-01-02', TIMESTAMP '2024-01-02 03:04:05'), "
+           . "(0, 'Grace', DATE '2024-03-04', TIMESTAMP '2024-03-04 05:06:07')");
+  my $one = " FROM SPARK.spark_system.spark_system e WHERE e.envkey = 'sys.env.server.version'";
+  my $engine = "(SELECT 1 AS i, 'Ada' AS s, DATE '2024-01-02' AS dt, TIMESTAMP '2024-01-02 03:04:05' AS ts$one "
+               . "UNION ALL SELECT 0 AS i, 'Grace' AS s, DATE '2024-03-04' AS dt, "
+               . "TIMESTAMP '2024-03-04 05:06:07' AS ts$one) t";
+  # statement ({t} the rows, {one} a one-row source), values, rows.
+  my @cases = (
+    ['SELECT IFNULL(?, ?){one}', [undef, $long], [[$long]]],
+    ['SELECT NULLIF(?, ?){one}', ['a', 'b'], [['a']]],
+    ['SELECT CASE WHEN i > 0 THEN ? ELSE ? END || \'x\' FROM {t} ORDER BY i', ['p', 'n'], [['nx'], ['px']]],
+    ['SELECT COALESCE(?, ?) || s FROM {t} ORDER BY i', [undef, $long], [[$long . 'Grace'], [$long . 'Ada']]],
+    ['SELECT {fn UCASE(COALESCE(?, ?))}{one}', [undef, 'a'], [['A']]],
+    ['SELECT i FROM {t} WHERE s = COALESCE(?, ?)', [undef, 'Ada'], [[1]]],
+    ['SELECT i FROM {t} WHERE s = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i', ['Ada', 'Grace'], [[0], [1]]],
+    ['SELECT i FROM {t} WHERE s = NULLIF(?, ?)', ['Grace', 'x'], [[0]]],
+    ['SELECT i FROM {t} WHERE ? = ? ORDER BY i', [$long, $long], [[0], [1]]],
+    ['SELECT i FROM {t} WHERE ? IN (?, ?) ORDER BY i', ['b', 'a', 'b'], [[0], [1]]],
+    ['SELECT i FROM {t} WHERE dt = CASE WHEN i > 0 THEN ? ELSE ? END ORDER BY i', ['2024-01-02', '2024-03-04'],
+     [[0], [1]]],
+    ['SELECT i FROM {t} WHERE ts = COALESCE(?, ?)', [undef, '2024-03-04 05:06:07'], [[0]]],
+  );
+  for my $road (['translated', 'perl_placed', ''], ['engine', $engine, $one]) {
+    my ($name, $rows, $source) = @$road;
+    for my $case (@cases) {
+      my ($written, $values, $expected) = @$case;
+      (my $statement = $written) =~ s/\{t\}/$rows/g;
+      $statement =~ s/\{one\}/$source/g;
+      my $got = eval { $dbh->selectall_arrayref($statement, undef, @$values) };
+      ok(defined $got, "$name: $written bound as described") or diag($dbh->errstr);
+      is_deeply($got, $expected, "$name: $written answers");
+    }
+  }
+  $dbh->do('DROP TABLE perl_placed');
 };
 
 subtest 'INSERT ... SELECT stores each value in its listed column on every road' => sub {

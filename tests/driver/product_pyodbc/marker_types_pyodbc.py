@@ -94,8 +94,8 @@ DESCRIBED = [
     ("SELECT CASE id WHEN 1 THEN ? ELSE ? END FROM p", [TEXT, TEXT]),
     ("SELECT CASE WHEN id = 1 THEN ? ELSE grp END FROM p", [SQL_INTEGER]),
     ("SELECT COALESCE(?, x) FROM p", [SQL_DOUBLE]),
-    # Nothing determines these: the default.
-    ("SELECT NULLIF(?, ?)", [SQL_INTEGER, SQL_INTEGER]),
+    # Markers compared with markers only are text, as a selected marker is.
+    ("SELECT NULLIF(?, ?)", [TEXT, TEXT]),
     # A selected marker with nothing beside it is text, as is every marker a
     # function takes as text; the function's other arguments keep theirs.
     ("SELECT ? FROM p", [TEXT]),

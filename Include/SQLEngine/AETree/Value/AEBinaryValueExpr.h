@@ -53,6 +53,7 @@ protected:
 private:
     void ComputeTableMetadata(AELookupTableCode in_code, const Support::SqlTypeMetadata& in_left,
                               const Support::SqlTypeMetadata& in_right);
+    void KeepUnboundedLength();
 
     ICoercionHandler* m_coercionHandler;
     bool m_convertOperands;

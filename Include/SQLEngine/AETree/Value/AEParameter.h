@@ -77,9 +77,15 @@ public:
     // Whether the type is the one the application bound (SetMetadata), not
     // one inferred from where the marker stands.
     bool HasBoundType() const { return m_hasBoundType; }
+    // Whether the marker was inferred as text of any length: its column is
+    // described at the data source's text column size, and text bound to it
+    // stays of any length.
+    bool DescribesTextOfAnyLength() const { return m_describesTextOfAnyLength; }
     // Takes the bound type over (a null one raises the invalid-argument error
     // and the old type stays) and sizes the column from its length, which
-    // must fit 32 bits (else the number-cast error, the type already taken).
+    // must fit 32 bits (else the number-cast error, the type already taken),
+    // unless text is bound to a marker inferred as text of any length: its
+    // column keeps the size it was described with.
     void SetMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_metadata);
 
     // Types the marker that is argument in_position (0-based) of a call of
@@ -98,6 +104,15 @@ public:
     // Types the marker as text of any length, as a selected marker nothing
     // types is: for the select list to call on markers it alone gives a value.
     void TypeAsTextOfAnyLength();
+    // Once the statement is whole: forgets the type inferred while it was
+    // built, returning it, so that the next GetMetadata infers it from the
+    // whole statement; where nothing types the marker outside arithmetic it
+    // is then text of any length. A bound type, one the statement gave (the
+    // column of an INSERT, the select list's text) or none yet is kept, and
+    // null returned.
+    Support::AutoPtr<Support::SqlTypeMetadata> ForgetTypeForWholeStatement();
+    // As ForgetTypeForWholeStatement, while the statement is still built.
+    Support::AutoPtr<Support::SqlTypeMetadata> ForgetInferredType();
 
 protected:
     // A marker takes no part in collation coercion.
@@ -107,11 +122,15 @@ private:
     void InitializeMetadata();
     bool InitializeFromArgumentList();
     void InitializeFunctionArgument(AENode& in_function, const AEValueList& in_arguments);
+    // The type found where the marker stands, or with none found the type
+    // of a marker nothing types.
+    void InitializeFromPlace(const Support::AutoPtr<Support::SqlTypeMetadata>& in_found);
     void InitializeInsertParameter(AEStatement& in_insert, const AEValueList& in_row);
     // The type of the source with its precision and scale; its length and
     // octet length widened toward the literal limits when in_widen.
     void Adopt(const Support::SqlTypeMetadata& in_source, bool in_widen, uint64_t in_length, uint64_t in_octetLength);
     void AdoptNewType(int16_t in_sqlType, bool in_isUnsigned);
+    void AdoptTextOfAnyLength();
     void TakeInferredType(Support::AutoPtr<Support::SqlTypeMetadata> in_type);
     // The marker's list is not yet part of the call it is built for.
     bool IsArgumentOfCallInBuilding() const;
@@ -131,10 +150,27 @@ private:
     bool m_hasBoundType;
     // The inferred type was made before the marker's call was built.
     bool m_isTypeProvisional;
+    // The statement gave the type (TypeAsInsertTarget, TypeAsTextOfAnyLength).
+    bool m_isTypeSettled;
+    // The statement is built: nothing is left to type the marker later.
+    bool m_isStatementWhole;
+    // Inferred as text of any length: its column is described with the data
+    // source's text column size, bound text or not.
+    bool m_describesTextOfAnyLength;
     // The data source's rules: whether a text type takes any length. Null
     // without a behaviour provider.
     ICoercionHandler* m_coercionHandler;
 };
+
+// Types as text of any length the markers a value of no type of its own (a
+// CASE, COALESCE, NULLIF or IFNULL of markers and NULLs) passes on, and the
+// value again: for an operand of "||", built before the concatenation is
+// there to type it. Any other value is left as it is.
+void TypeUntypedValueAsText(AEValueExpr& io_value);
+// Types the markers such a value passes on again from where it now stands,
+// and the value: for a comparison or IN list to call on its operands once
+// they are its own, before it compares their types.
+void RetypeUntypedValueInPlace(AEValueExpr& io_value);
 
 } // namespace SQLEngine
 } // namespace Tavro

@@ -87,11 +87,13 @@ public:
     Support::AutoVector<Support::SqlTypeMetadata>& GetExpectedArgMetadata() { return m_expectedArgMetadata; }
 
     // Whether a re-typed function keeps its current result type: the fresh
-    // type has the same SQL type, signedness and length (or interval
-    // precision); a change of precision or scale alone is not taken over.
+    // type has the same SQL type, signedness, length (or interval precision)
+    // and unbounded length; a change of precision or scale alone is not
+    // taken over.
     static bool KeepsResultType(const Support::SqlTypeMetadata& in_current, const Support::SqlTypeMetadata& in_fresh);
 
 private:
+    uint32_t LargestTextArgumentSize() const;
     // Takes the result type, the column metadata (when given) and the
     // expected argument types.
     void TakeMetadata(Support::AutoPtr<Support::SqlTypeMetadata> in_resultType,
