@@ -959,10 +959,14 @@ protected:
 
 // The server closes a session with the connection that opened it (binary,
 // SASL and TLS): a statement whose call is cut short (SQLCancel of a held
-// fetch, metadata request or close, a query time-out, a dropped reply) gives
-// up its connection, never the session's. The statements after it run in the
-// same session, a SET made before the cut holds after it, and another
-// statement's result opened before the cut reads to its last row.
+// fetch, metadata request or close, a query time-out, a dropped reply) never
+// costs the session, on a connection of its own or on the session's own
+// connection. The statements after it run in the same session, a SET made
+// before the cut holds after it, another statement's result opened before
+// the cut reads to its last row, and the cut connection reads its late reply
+// and serves again: the driver closes no connection. A reply the server drops
+// by closing the session's connection ends the session on such a server, so
+// that case runs on a connection of its own only.
 TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOtherResults)
 {
     constexpr int kOtherRows = 30000;
@@ -975,14 +979,25 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         {"SQLCancel of a held CloseOperation", "CloseOperation", Bound::Cancel, false, true},
         {"a dropped FetchResults reply", "FetchResults", Bound::QueryTimeOut, true, false},
     };
+    for (const bool isOnSessionCxn : {false, true})
     for (const Cut& cut : cuts)
     {
-        SCOPED_TRACE(cut.name);
+        if (isOnSessionCxn && cut.isDropped)
+        {
+            continue;
+        }
+        SCOPED_TRACE(std::string(cut.name) + (isOnSessionCxn ? ", on the session's connection" : ""));
         ConnectOver(GetParam(), {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
         ASSERT_FALSE(HasFatalFailure());
         // The first statement of the connection, then another's result read
-        // in part.
+        // in part; on the session's connection, the cut statement's open
+        // result holds that connection meanwhile, so the other result takes
+        // another, and the cut statement gets it back.
         SetSessionTimeZone();
+        if (isOnSessionCxn)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 1 AS holder"), SQL_NTS));
+        }
         SQLHSTMT other = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
         const std::string counting = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
@@ -993,6 +1008,10 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         // Its reader fetches pages ahead: the held calls must be the cut
         // statement's alone.
         WaitForFetchesAhead();
+        if (isOnSessionCxn)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        }
         const std::string session = SessionOnServer();
 
         if (cut.isDropped)
@@ -1039,6 +1058,10 @@ TEST_P(ProductSessionKeptTest, ACallCutShortKeepsTheSessionItsSettingsAndTheOthe
         EXPECT_EQ(std::to_string(kOtherRows), rest.back());
         EXPECT_EQ(session, SessionOnServer());
         EXPECT_EQ(0u, m_server->SessionsClosedWithConnection());
+        if (!cut.isDropped)
+        {
+            EXPECT_EQ(0u, m_server->ConnectionsEnded()) << "a cut connection was closed";
+        }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
         Disconnect();
     }
