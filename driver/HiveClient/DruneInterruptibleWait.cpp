@@ -111,6 +111,7 @@ void DruneInterruptibleWait::EndWaitsLocked()
         // A handshake of a socket the call opened returns at once; the
         // socket stays open until its owner closes it.
         ::shutdown(m_socket, SHUT_RDWR);
+        m_outcome.isOpenedSocketShutDown = true;
     }
 }
 

@@ -231,11 +231,18 @@ void DruneTCLIServiceClient::OpenBackendCxnInterruptibly()
     }
     ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "OpenBackendCxnInterruptibly",
                      "A cancel came while the connection opened.");
-    if (outcome.isWaitEnded)
     {
-        // Its handshake may have been cut off: the connection goes.
+        // A connection opened now whose handshake was cut off goes; one the
+        // pool lent open (the session's, perhaps) goes back.
         Support::CriticalSectionLock lock(m_reconnectLock);
-        m_cxnPool->Discard(std::move(m_backendCxn));
+        if (outcome.isOpenedSocketShutDown)
+        {
+            m_cxnPool->Discard(std::move(m_backendCxn));
+        }
+        else
+        {
+            m_cxnPool->GiveBack(std::move(m_backendCxn));
+        }
     }
     throw DSI::OperationCanceledException(DRUNE_ERROR, Support::tavro_wstring("DruneQueryCancelled"));
 }
@@ -719,11 +726,19 @@ void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionC
     }
     if (outcome.isWaitEnded)
     {
-        // The connection waits apart for the late reply, if any: the
-        // operation is cancelled and closed on another.
+        // The connection waits apart for the late reply, if any (one opened
+        // in the call whose handshake was cut off goes): the operation is
+        // cancelled and closed on another.
         {
             Support::CriticalSectionLock lock(m_reconnectLock);
-            m_cxnPool->GiveBack(std::move(m_backendCxn));
+            if (outcome.isOpenedSocketShutDown)
+            {
+                m_cxnPool->Discard(std::move(m_backendCxn));
+            }
+            else
+            {
+                m_cxnPool->GiveBack(std::move(m_backendCxn));
+            }
         }
         CancelAndCloseAfterTimeout(*in_context);
     }

@@ -34,6 +34,8 @@ public:
     {
         bool isMarked = false;   // a cancel came while it ran
         bool isWaitEnded = false; // its waits were ended: its reply may still come
+        // A socket the call opened was shut down: that connection is broken.
+        bool isOpenedSocketShutDown = false;
     };
     Outcome End();
 
