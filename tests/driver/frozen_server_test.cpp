@@ -7,6 +7,7 @@
 // of hanging it. What the server was sent is read from its call record once
 // it has served the queued requests.
 #include "TempDirectory.h"
+#include "server_process_testing.h"
 #include "te_tls_testing.h"
 #include "unixodbc_testing.h"
 
@@ -31,111 +32,41 @@ using namespace FerrowTest;
 
 namespace {
 
-// ferrow-hs2-server as a child, its standard output on a pipe.
-class ServerProcess
+// The server with its calls printed on exit, and without SASL unless the
+// arguments name a mechanism: the server's own default is SASL, and a case
+// that names none speaks the plain binary framing of its default keys.
+class FrozenServerProcess : public ServerProcess
 {
 public:
-    // in_transportKeys: the connection keys that reach the transport the
-    // arguments choose.
-    explicit ServerProcess(std::vector<std::string> in_arguments,
-                           std::string in_transportKeys = "AuthMech=0;ThriftTransport=0")
-        : m_transportKeys(std::move(in_transportKeys))
+    explicit FrozenServerProcess(const std::vector<std::string>& in_arguments,
+                                 std::string in_transportKeys = "AuthMech=0;ThriftTransport=0")
+        : ServerProcess(WithDefaults(in_arguments), std::move(in_transportKeys))
     {
-        int pipes[2];
-        if (0 != pipe(pipes))
-        {
-            throw std::runtime_error("pipe failed");
-        }
-        std::vector<std::string> arguments{FERROW_HS2_SERVER, "--port", "0", "--print-calls"};
-        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        // The server's own default is SASL; a case that names none speaks
-        // the plain binary framing of its default keys.
-        if (std::none_of(in_arguments.begin(), in_arguments.end(),
-                         [](const std::string& in_argument) { return 0 == in_argument.rfind("--sasl", 0); }))
-        {
-            arguments.push_back("--no-sasl");
-        }
-        m_pid = fork();
-        if (0 == m_pid)
-        {
-            dup2(pipes[1], STDOUT_FILENO);
-            close(pipes[0]);
-            close(pipes[1]);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-            {
-                argv.push_back(&argument[0]);
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipes[1]);
-        m_output = fdopen(pipes[0], "r");
-        const std::string port = Line();
-        m_port = port.empty() ? 0 : std::stoi(port);
-    }
-
-    ~ServerProcess()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        std::fclose(m_output);
-    }
-
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    int Port() const { return m_port; }
-    const std::string& TransportKeys() const { return m_transportKeys; }
-    void Freeze() { Signal(SIGSTOP); }
-    void Thaw() { Signal(SIGCONT); }
-
-    void Kill()
-    {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
     }
 
     // Ends the server; how often it served each call.
     std::map<std::string, int> Calls()
     {
         std::map<std::string, int> calls;
-        Thaw();
-        Signal(SIGTERM);
-        for (std::string line = Line(); !line.empty(); line = Line())
+        for (const std::string& line : End())
         {
             ++calls[line.substr(0, line.find('\n'))];
         }
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
         return calls;
     }
 
 private:
-    // Never to a pid of -1, which would reach every process.
-    void Signal(int in_signal)
+    static std::vector<std::string> WithDefaults(std::vector<std::string> in_arguments)
     {
-        if (m_pid > 0)
+        const bool namesSasl = std::any_of(in_arguments.begin(), in_arguments.end(),
+                                           [](const std::string& in_argument) { return 0 == in_argument.rfind("--sasl", 0); });
+        in_arguments.insert(in_arguments.begin(), "--print-calls");
+        if (!namesSasl)
         {
-            kill(m_pid, in_signal);
+            in_arguments.push_back("--no-sasl");
         }
+        return in_arguments;
     }
-
-    std::string Line()
-    {
-        char line[4096];
-        return std::fgets(line, sizeof line, m_output) ? std::string(line) : std::string();
-    }
-
-    std::string m_transportKeys;
-    pid_t m_pid = -1;
-    FILE* m_output = nullptr;
-    int m_port = 0;
 };
 
 // A transport the server can serve: its arguments and the keys that reach it.
@@ -210,7 +141,7 @@ protected:
         return {{"Ferrow Product", FERROW_PRODUCT_DRIVER_LIBRARY, "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
     }
 
-    static std::string Keys(const ServerProcess& in_server, const std::string& in_keys)
+    static std::string Keys(const FrozenServerProcess& in_server, const std::string& in_keys)
     {
         return "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(in_server.Port()) + ";" +
                in_server.TransportKeys() + ";" + in_keys;
@@ -219,7 +150,7 @@ protected:
     // in_call's result once it returned. When it has not returned after
     // in_guard, the failure is reported and the server let go on, so that the
     // call ends.
-    static SQLRETURN ReturnsWithin(ServerProcess& io_server, std::chrono::seconds in_guard, const char* in_what,
+    static SQLRETURN ReturnsWithin(FrozenServerProcess& io_server, std::chrono::seconds in_guard, const char* in_what,
                                    const std::function<SQLRETURN()>& in_call)
     {
         std::future<SQLRETURN> result = std::async(std::launch::async, in_call);
@@ -256,7 +187,7 @@ protected:
 
     // Connects with in_keys and allocates a statement under the case's query
     // time-out.
-    void ConnectStatement(const ServerProcess& in_server, const std::string& in_keys, const StatementBound& in_case,
+    void ConnectStatement(const FrozenServerProcess& in_server, const std::string& in_keys, const StatementBound& in_case,
                           SQLHDBC& out_connection, SQLHSTMT& out_statement)
     {
         out_connection = NewConnection();
@@ -272,7 +203,7 @@ protected:
 
     // The statement freed and the connection closed, neither left waiting
     // on the stopped server.
-    static void ExpectStatementAndConnectionClose(ServerProcess& io_server, SQLHSTMT in_statement,
+    static void ExpectStatementAndConnectionClose(FrozenServerProcess& io_server, SQLHSTMT in_statement,
                                                   SQLHDBC in_connection)
     {
         EXPECT_EQ(SQL_SUCCESS, ReturnsWithin(io_server, GUARD, "SQLFreeHandle of the statement",
@@ -301,7 +232,7 @@ protected:
     // A session opened, a statement run and the session closed, after the
     // server came back: it is sound, and it has served what was queued
     // while it stood still before it serves this.
-    void ExpectServerAnswers(ServerProcess& io_server)
+    void ExpectServerAnswers(FrozenServerProcess& io_server)
     {
         io_server.Thaw();
         SQLHDBC connection = NewConnection();
@@ -344,10 +275,10 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
     for (const Case& one : cases)
     {
         SCOPED_TRACE(one.name);
-        ServerProcess server =
-            one.isSasl ? ServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
+        FrozenServerProcess server =
+            one.isSasl ? FrozenServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
                                        "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
-                       : ServerProcess({});
+                       : FrozenServerProcess({});
         ASSERT_GT(server.Port(), 0);
         server.Freeze();
         SQLHDBC connection = NewConnection();
@@ -378,7 +309,7 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
 // connect, not only its first call.
 TEST_F(FrozenServerTest, LoginTimeOutBoundsTheWholeConnect)
 {
-    ServerProcess server({"--fault", "call=GetInfo,occurrence=1,kind=delay,delay=600000"});
+    FrozenServerProcess server({"--fault", "call=GetInfo,occurrence=1,kind=delay,delay=600000"});
     ASSERT_GT(server.Port(), 0);
     SQLHDBC connection = NewConnection();
     ASSERT_EQ(SQL_SUCCESS, SQLSetConnectAttr(connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(2), 0));
@@ -407,7 +338,7 @@ TEST_F(FrozenServerTest, StatementEndsAtItsBoundAndDisconnectFollows)
         for (const StatementBound& one : cases)
         {
             SCOPED_TRACE(transport.name + ", " + one.name);
-            ServerProcess server(transport.arguments, transport.keys);
+            FrozenServerProcess server(transport.arguments, transport.keys);
             ASSERT_GT(server.Port(), 0);
             SQLHDBC connection = SQL_NULL_HDBC;
             SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -465,7 +396,7 @@ TEST_F(FrozenServerTest, FetchEndsAtItsBoundAndDisconnectFollows)
             for (const StatementBound& one : cases)
             {
                 SCOPED_TRACE(std::string(stall.name) + ", " + transport.name + ", " + one.name);
-                ServerProcess server(transport.arguments, transport.keys);
+                FrozenServerProcess server(transport.arguments, transport.keys);
                 ASSERT_GT(server.Port(), 0);
                 SQLHDBC connection = SQL_NULL_HDBC;
                 SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -530,7 +461,7 @@ TEST_F(FrozenServerTest, AHeldBackStatusPollEndsAtItsBoundAndTheOperationCloses)
         for (const StatementBound& one : cases)
         {
             SCOPED_TRACE(transport.name + ", " + one.name);
-            ServerProcess server(transport.arguments, transport.keys);
+            FrozenServerProcess server(transport.arguments, transport.keys);
             ASSERT_GT(server.Port(), 0);
             SQLHDBC connection = SQL_NULL_HDBC;
             SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -582,7 +513,7 @@ TEST_F(FrozenServerTest, AHeldBackCatalogCallEndsAtTheQueryTimeOut)
              Transports({"--fault", std::string("call=") + catalog.call + ",occurrence=1,kind=delay,delay=60000"}))
         {
             SCOPED_TRACE(transport.name + ", " + catalog.call);
-            ServerProcess server(transport.arguments, transport.keys);
+            FrozenServerProcess server(transport.arguments, transport.keys);
             ASSERT_GT(server.Port(), 0);
             SQLHDBC connection = SQL_NULL_HDBC;
             SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -648,7 +579,7 @@ TEST_F(FrozenServerTest, SQLCancelEndsACallThatWaitsForTheServer)
              Transports({"--profile", "spark-extensions", "--no-direct-results", "--fault", wait.fault}))
         {
             SCOPED_TRACE(transport.name + ", " + wait.name);
-            ServerProcess server(transport.arguments, transport.keys);
+            FrozenServerProcess server(transport.arguments, transport.keys);
             ASSERT_GT(server.Port(), 0);
             SQLHDBC connection = SQL_NULL_HDBC;
             SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -698,7 +629,7 @@ TEST_F(FrozenServerTest, TheOpeningOfAStatementsConnectionEndsAtSQLCancelAndAtTh
         for (const StatementBound& bound : bounds)
         {
             SCOPED_TRACE(transport.name + ", " + bound.name);
-            ServerProcess server(transport.arguments, transport.keys);
+            FrozenServerProcess server(transport.arguments, transport.keys);
             ASSERT_GT(server.Port(), 0);
             SQLHDBC connection = SQL_NULL_HDBC;
             SQLHSTMT first = SQL_NULL_HSTMT;
@@ -750,7 +681,7 @@ TEST_F(FrozenServerTest, TheSessionGoesOnAfterTheServerStoodStill)
     for (const Transport& transport : Transports({}))
     {
         SCOPED_TRACE(transport.name);
-        ServerProcess server(transport.arguments, transport.keys);
+        FrozenServerProcess server(transport.arguments, transport.keys);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = SQL_NULL_HDBC;
         SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -796,7 +727,7 @@ TEST_F(FrozenServerTest, FetchFromAKilledServerIsALostConnection)
     for (const Transport& transport : Transports({"--no-direct-results"}))
     {
         SCOPED_TRACE(transport.name);
-        ServerProcess server(transport.arguments, transport.keys);
+        FrozenServerProcess server(transport.arguments, transport.keys);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = NewConnection();
         ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=5;RowsFetchedPerBlock=10")))
@@ -845,7 +776,7 @@ TEST_F(FrozenServerTest, AConnectionLostAtTheSessionRequestIsNoFramingGuess)
             continue;
         }
         SCOPED_TRACE(transport.name);
-        ServerProcess server(transport.arguments, transport.keys);
+        FrozenServerProcess server(transport.arguments, transport.keys);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = NewConnection();
         const std::string text = Keys(server, "SocketTimeout=5");
@@ -877,7 +808,7 @@ TEST_F(FrozenServerTest, DisconnectFromAServerThatStoppedOrWentAway)
     for (const Case& one : cases)
     {
         SCOPED_TRACE(one.name);
-        ServerProcess server({});
+        FrozenServerProcess server({});
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = NewConnection();
         ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(server, "SocketTimeout=2")))
@@ -912,7 +843,7 @@ TEST_F(FrozenServerTest, SslIsNeverDroppedForAnyMechanism)
     for (const Case& one : cases)
     {
         SCOPED_TRACE(std::string("AuthMech=") + one.authMech);
-        ServerProcess server(one.arguments, std::string("SSL=1;AuthMech=") + one.authMech + ";" + one.keys);
+        FrozenServerProcess server(one.arguments, std::string("SSL=1;AuthMech=") + one.authMech + ";" + one.keys);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = NewConnection();
         const std::string text = Keys(server, "SocketTimeout=5");
@@ -949,7 +880,7 @@ TEST_F(FrozenServerTest, SslAgainstAPlainServerSaysSoAtOnce)
     for (const Case& one : cases)
     {
         SCOPED_TRACE(one.name);
-        ServerProcess server(one.arguments, one.keys);
+        FrozenServerProcess server(one.arguments, one.keys);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC connection = NewConnection();
         // Longer than the guard: only a connect that knows the cause ends
@@ -1008,7 +939,7 @@ TEST_F(FrozenServerTest, ManyConnectionsKeepTheirBoundsThroughAStopAndGoOnAfterI
     for (const Variant& variant : variants)
     {
         SCOPED_TRACE(variant.name);
-        ServerProcess server({"--no-direct-results"});
+        FrozenServerProcess server({"--no-direct-results"});
         ASSERT_GT(server.Port(), 0);
         // Open through every round, so that the driver manager keeps the
         // driver loaded between them.

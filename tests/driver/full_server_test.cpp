@@ -7,6 +7,7 @@
 // the framing advice, whether the server closed it after its login time-out
 // or the driver's own time-out ended the wait; a connect that waits while
 // the served connection ends must go through.
+#include "server_process_testing.h"
 #include "unixodbc_testing.h"
 
 #include <sys/types.h>
@@ -26,75 +27,28 @@ using namespace FerrowTest;
 
 namespace {
 
-// ferrow-hs2-server as a child, its standard output on a pipe.
-class ServerProcess
+// The server with the connections it turned away printed on exit.
+class FullServerProcess : public ServerProcess
 {
 public:
-    explicit ServerProcess(const std::vector<std::string>& in_arguments)
+    explicit FullServerProcess(std::vector<std::string> in_arguments)
+        : ServerProcess(WithCount(std::move(in_arguments)))
     {
-        int pipes[2];
-        if (0 != pipe(pipes))
-        {
-            throw std::runtime_error("pipe failed");
-        }
-        std::vector<std::string> arguments{FERROW_HS2_SERVER, "--port", "0", "--print-turned-away"};
-        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
-        m_pid = fork();
-        if (0 == m_pid)
-        {
-            dup2(pipes[1], STDOUT_FILENO);
-            close(pipes[0]);
-            close(pipes[1]);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-            {
-                argv.push_back(&argument[0]);
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(pipes[1]);
-        m_output = fdopen(pipes[0], "r");
-        const std::string port = Line();
-        m_port = port.empty() ? 0 : std::stoi(port);
     }
-
-    ~ServerProcess()
-    {
-        if (m_pid > 0)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        std::fclose(m_output);
-    }
-
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-
-    int Port() const { return m_port; }
 
     // Ends the server; the connections it turned away, as it printed them.
     std::string TurnedAway()
     {
-        kill(m_pid, SIGTERM);
-        const std::string line = Line();
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        return line;
+        const std::vector<std::string> lines = End();
+        return lines.empty() ? std::string() : lines.front();
     }
 
 private:
-    std::string Line()
+    static std::vector<std::string> WithCount(std::vector<std::string> in_arguments)
     {
-        char line[4096];
-        return std::fgets(line, sizeof line, m_output) ? std::string(line) : std::string();
+        in_arguments.insert(in_arguments.begin(), "--print-turned-away");
+        return in_arguments;
     }
-
-    pid_t m_pid = -1;
-    FILE* m_output = nullptr;
-    int m_port = 0;
 };
 
 // A transport the limit applies to: the server's arguments and the keys
@@ -195,7 +149,7 @@ TEST_F(FullServerTest, AConnectPastTheLimitThatTheServerClosesNamesTheFullServer
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
         arguments.insert(arguments.end(), {"--max-worker-threads", "1", "--login-timeout", "2s"});
-        ServerProcess server(arguments);
+        FullServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();
         const Outcome first = Connect(served, Keys(server, transport));
@@ -223,7 +177,7 @@ TEST_F(FullServerTest, AConnectPastTheLimitThatTheLoginTimeOutEndsNamesTheFullSe
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
         arguments.insert(arguments.end(), {"--max-worker-threads", "1"});
-        ServerProcess server(arguments);
+        FullServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();
         const Outcome first = Connect(served, Keys(server, transport));
@@ -249,7 +203,7 @@ TEST_F(FullServerTest, AConnectWaitingWhenASlotFreesConnects)
         SCOPED_TRACE(transport.name);
         std::vector<std::string> arguments = transport.arguments;
         arguments.insert(arguments.end(), {"--max-worker-threads", "1", "--login-timeout", "20s"});
-        ServerProcess server(arguments);
+        FullServerProcess server(arguments);
         ASSERT_GT(server.Port(), 0);
         SQLHDBC served = NewConnection();
         const Outcome first = Connect(served, Keys(server, transport));

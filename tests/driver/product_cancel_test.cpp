@@ -1093,12 +1093,8 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
     const std::vector<FerrowTestServer::OpenSessionRecord> before = m_server->OpenSessions();
     ASSERT_EQ(1u, before.size());
 
-    ServerOptions options;
-    options.port = m_server->Port();
-    options.transport = TransportKind::Binary;
-    m_server.reset();
-    m_server = std::make_unique<HS2Server>(options);
-    ASSERT_EQ(options.port, m_server->Start());
+    RestartBinaryServer();
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
@@ -1141,12 +1137,8 @@ TEST_F(ProductCancelTest, WithoutAutoRecoverALostSessionIsNamedWithItsKey)
     ConnectOver(kBinary, {}, "InvalidSessionAutoRecover=0");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(std::vector<std::string>{"1"}, RowsOf(m_statement, "SELECT 1 AS n"));
-    ServerOptions options;
-    options.port = m_server->Port();
-    options.transport = TransportKind::Binary;
-    m_server.reset();
-    m_server = std::make_unique<HS2Server>(options);
-    ASSERT_EQ(options.port, m_server->Start());
+    RestartBinaryServer();
+    ASSERT_FALSE(HasFatalFailure());
     for (int round = 0; round < 2; ++round)
     {
         EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS));

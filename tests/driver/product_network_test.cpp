@@ -84,8 +84,7 @@ TEST_P(ProductNetworkTest, ABusyApplicationKeepsItsSessionBehindAnIdleCut)
     ConnectBehindProxy();
     ASSERT_FALSE(HasFatalFailure());
     m_proxy->SetIdleCut(std::chrono::milliseconds(1500), IdleCut::ResetBoth);
-    ASSERT_EQ(SQL_SUCCESS,
-              SQLExecDirect(m_statement, Text("SET spark.sql.session.timeZone=America/New_York"), SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SET spark.sql.session.timeZone=America/New_York"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
     for (int round = 1; round <= 12; ++round)
@@ -229,17 +228,18 @@ TEST_P(ProductNetworkTest, SQLDisconnectClosesTheSessionWhateverHappenedToItsCon
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             break;
         case Before::QueryTimeOut:
-            ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
-        {
-            // The page is read at execution or at the first fetch.
-            SQLRETURN late = SQLExecDirect(m_statement, Text("SELECT 1 AS late"), SQL_NTS);
-            if (SQL_SUCCEEDED(late))
+            ASSERT_EQ(SQL_SUCCESS,
+                      SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(1), 0));
             {
-                late = SQLFetch(m_statement);
+                // The page is read at execution or at the first fetch.
+                SQLRETURN late = SQLExecDirect(m_statement, Text("SELECT 1 AS late"), SQL_NTS);
+                if (SQL_SUCCEEDED(late))
+                {
+                    late = SQLFetch(m_statement);
+                }
+                EXPECT_EQ(SQL_ERROR, late);
+                EXPECT_EQ("HYT00", DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_state);
             }
-            EXPECT_EQ(SQL_ERROR, late);
-            EXPECT_EQ("HYT00", DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_state);
-        }
             break;
         }
         Disconnect();

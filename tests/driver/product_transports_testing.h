@@ -182,6 +182,17 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
+    // A restart of a binary server on its port, which forgets every session.
+    void RestartBinaryServer()
+    {
+        ServerOptions options;
+        options.port = m_server->Port();
+        options.transport = TransportKind::Binary;
+        m_server.reset();
+        m_server = std::make_unique<HS2Server>(options);
+        ASSERT_EQ(options.port, m_server->Start());
+    }
+
     // The server's record of the last operation whose text holds the
     // fragment (the driver may have rewritten the rest); a hang guard of a
     // minute while it has none.

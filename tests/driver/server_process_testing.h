@@ -1,0 +1,126 @@
+// ferrow-hs2-server as a child process, its standard output on a pipe: a
+// test can stop it (SIGSTOP) and let it go on, kill it, or end it and read
+// what it printed on exit (its --print-* options).
+#pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace FerrowTest {
+
+class ServerProcess
+{
+public:
+    // Runs FERROW_HS2_SERVER on a free port with the arguments; the port is
+    // read from the first line it prints. in_transportKeys: the connection
+    // keys that reach the transport the arguments choose.
+    explicit ServerProcess(std::vector<std::string> in_arguments,
+                           std::string in_transportKeys = "AuthMech=0;ThriftTransport=0")
+        : m_transportKeys(std::move(in_transportKeys))
+    {
+        int pipes[2];
+        if (0 != pipe(pipes))
+        {
+            throw std::runtime_error("pipe failed");
+        }
+        std::vector<std::string> arguments{FERROW_HS2_SERVER, "--port", "0"};
+        arguments.insert(arguments.end(), in_arguments.begin(), in_arguments.end());
+        m_pid = fork();
+        if (0 == m_pid)
+        {
+            dup2(pipes[1], STDOUT_FILENO);
+            close(pipes[0]);
+            close(pipes[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+            {
+                argv.push_back(&argument[0]);
+            }
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipes[1]);
+        m_output = fdopen(pipes[0], "r");
+        const std::string port = Line();
+        m_port = port.empty() ? 0 : std::stoi(port);
+    }
+
+    ~ServerProcess()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        std::fclose(m_output);
+    }
+
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return m_port; }
+    const std::string& TransportKeys() const { return m_transportKeys; }
+    void Freeze() { Signal(SIGSTOP); }
+    void Thaw() { Signal(SIGCONT); }
+
+    void Kill()
+    {
+        Signal(SIGKILL);
+        if (m_pid > 0)
+        {
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+    // Ends the server (let go on first if stopped); the lines it printed
+    // on exit.
+    std::vector<std::string> End()
+    {
+        Thaw();
+        Signal(SIGTERM);
+        std::vector<std::string> lines;
+        for (std::string line = Line(); !line.empty(); line = Line())
+        {
+            lines.push_back(line);
+        }
+        if (m_pid > 0)
+        {
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+        return lines;
+    }
+
+private:
+    // Never to a pid of -1, which would reach every process.
+    void Signal(int in_signal)
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, in_signal);
+        }
+    }
+
+    std::string Line()
+    {
+        char line[4096];
+        return std::fgets(line, sizeof line, m_output) ? std::string(line) : std::string();
+    }
+
+    std::string m_transportKeys;
+    pid_t m_pid = -1;
+    FILE* m_output = nullptr;
+    int m_port = 0;
+};
+
+} // namespace FerrowTest
