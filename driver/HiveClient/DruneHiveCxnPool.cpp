@@ -273,7 +273,17 @@ AutoPtr<DruneHiveCxnPool::HS2CxnWrapper> DruneHiveCxnPool::Reconnect(AutoPtr<HS2
     CriticalSectionLock lock(m_lock);
     if (!in_old.IsNull() && nullptr != in_old->GetCxn())
     {
-        DestroyHS2Cxn(in_old->Detach());
+        DruneTCLIServiceIf* const old = in_old->Detach();
+        // The session's connection is never closed while the session lives,
+        // and one whose late reply is due may serve again.
+        if (old->IsLateReplyDue() || (old == m_sessionOpeningCxn && IsSessionTiedToCxn()))
+        {
+            Place(old);
+        }
+        else
+        {
+            DestroyHS2Cxn(old);
+        }
     }
     AutoPtr<HS2CxnWrapper> fresh = CreateHS2Cxn(in_forceDiscovery);
     // A connection that opens at its first call (HTTP) opens here: a
