@@ -1,0 +1,102 @@
+#pragma once
+
+#include "SQLEngine/ETDataRequest.h"
+#include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "Support/AutoPtr.h"
+#include "Support/IHasher.h"
+#include "Support/SharedObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Tavro {
+namespace Support {
+class SqlTypeMetadata;
+} // namespace Support
+
+namespace SQLEngine {
+
+class DSIExtExecutorContext;
+class ETValueExpr;
+
+// The WHERE clause of a correlated subquery that matches its rows to the
+// outer row on equalities, read at the pace of a hash join: the first move of
+// a run of the statement hashes the keys of every input row (the inner sides
+// of the equalities) beside the row's bookmark, and each outer row then visits
+// only the rows of its own keys' hash. The whole condition is still applied to
+// the rows visited, so that the comparisons stay the judges of equality and
+// the rest of the condition (inequalities against the outer row among it)
+// applies as written. A condition of the outer row alone is evaluated before
+// the probe: unless it is TRUE no row is visited. A row or outer row with a
+// NULL key is never visited, as the equality would not be TRUE.
+//
+// The input must have bookmarks, and its rows must stay the same during a
+// run. The hash outlives the closes and opens a correlated subquery makes for
+// each outer row; it is made again in a later run, or after a close for good.
+class ETKeyedSelect : public ETSelect
+{
+public:
+    // One equality: the inner and outer values, both of the comparison's
+    // type, and a hasher of that type that agrees with the comparison.
+    struct Key
+    {
+        Support::SharedPtr<ETValueExpr> m_inner;
+        Support::SharedPtr<ETValueExpr> m_outer;
+        Support::AutoPtr<Support::IHasher> m_hasher;
+        Support::SqlTypeMetadata* m_type;
+    };
+
+    // The condition is the whole condition less the outer row's, which may
+    // be null. No keys, or a key without its values or hasher, raise the
+    // invalid-argument error.
+    ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Support::AutoPtr<ETBooleanExpr> in_condition,
+                  Support::AutoPtr<ETBooleanExpr> in_outerCondition, std::vector<Key> in_keys,
+                  const DSIExtExecutorContext& in_context);
+    ~ETKeyedSelect() override;
+
+    void Open(const Context& in_context) override;
+    void Close() override;
+    void Reset() override;
+    // Forward only: first or next. Any other direction raises the
+    // invalid-operation error.
+    bool DoMove(const ETMoveRequest& in_request) override;
+    Support::tavro_wstring GetLogString() const override;
+
+    // The rows hashed since the last fill (those with no NULL key).
+    size_t GetHashedRowCount() const { return m_rows.size(); }
+
+private:
+    // One value per key into its request: the hash of them all, or false
+    // when one is NULL.
+    bool HashKeys(bool in_isInner, uint64_t& out_hash);
+    // Reads the input once and hashes its rows.
+    void Fill();
+    void Forget();
+    // The rows of the outer row's keys, or none when the outer row's
+    // condition is not TRUE.
+    void Probe();
+
+    using RowsByHash = std::unordered_multimap<uint64_t, uint64_t>;
+
+    Support::AutoPtr<ETBooleanExpr> m_outerCondition;
+    std::vector<Key> m_keys;
+    // A request per key and side, of the key's type.
+    std::vector<std::unique_ptr<ETDataRequest>> m_innerData;
+    std::vector<std::unique_ptr<ETDataRequest>> m_outerData;
+    const DSIExtExecutorContext& m_context;
+    // Hash of the keys to the row's number; the row's bookmark is at that
+    // number times the bookmark size.
+    RowsByHash m_rows;
+    std::vector<unsigned char> m_bookmarks;
+    uint32_t m_bookmarkSize;
+    RowsByHash::const_iterator m_next;
+    RowsByHash::const_iterator m_end;
+    uint64_t m_filledExecution;
+    bool m_isFilled;
+    bool m_isProbed;
+};
+
+} // namespace SQLEngine
+} // namespace Tavro

@@ -1,0 +1,239 @@
+#include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
+
+#include "SQLEngine/DSIExtExecutorContext.h"
+#include "SQLEngine/ETree/ETBooleanExpr.h"
+#include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/SESqlEngineException.h"
+#include "SQLEngine/SEUtilities.h"
+#include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlData.h"
+#include "Support/TypedDataWrapper/SqlTypeMetadata.h"
+
+#include <utility>
+
+namespace Tavro {
+namespace SQLEngine {
+
+namespace {
+
+const char* const SOURCE = "ETree/Relational/ETKeyedSelect.cpp";
+
+// A request for the whole value; a character or binary holder gets its
+// buffer at once, so that an empty value has bytes of length 0.
+std::unique_ptr<ETDataRequest> MakeKeyRequest(Support::SqlTypeMetadata* in_type)
+{
+    std::unique_ptr<ETDataRequest> request = std::make_unique<ETDataRequest>(in_type, true);
+    request->SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    Support::SqlData* const data = request->GetSqlData();
+    if (data->GetMetadata()->IsCharacterType() || data->GetMetadata()->IsBinaryType())
+    {
+        data->SetLength(1);
+        data->SetLength(0);
+    }
+    return request;
+}
+
+uint64_t CombineHashes(uint64_t in_seed, uint64_t in_hash)
+{
+    return in_seed ^ (in_hash + 0x9e3779b97f4a7c15ULL + (in_seed << 6) + (in_seed >> 2));
+}
+
+} // namespace
+
+ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Support::AutoPtr<ETBooleanExpr> in_condition,
+                             Support::AutoPtr<ETBooleanExpr> in_outerCondition, std::vector<Key> in_keys,
+                             const DSIExtExecutorContext& in_context)
+    : ETSelect(std::move(in_input), std::move(in_condition)),
+      m_outerCondition(std::move(in_outerCondition)),
+      m_keys(std::move(in_keys)),
+      m_context(in_context),
+      m_bookmarkSize(0),
+      m_next(m_rows.end()),
+      m_end(m_rows.end()),
+      m_filledExecution(0),
+      m_isFilled(false),
+      m_isProbed(false)
+{
+    if (m_keys.empty())
+    {
+        SETHROW_INVALID_ARG_IN(SOURCE);
+    }
+    for (const Key& key : m_keys)
+    {
+        if (key.m_inner.IsNull() || key.m_outer.IsNull() || key.m_hasher.IsNull() || (nullptr == key.m_type))
+        {
+            SETHROW_INVALID_ARG_IN(SOURCE);
+        }
+        m_innerData.push_back(MakeKeyRequest(key.m_type));
+        m_outerData.push_back(MakeKeyRequest(key.m_type));
+    }
+}
+
+ETKeyedSelect::~ETKeyedSelect() = default;
+
+Support::tavro_wstring ETKeyedSelect::GetLogString() const
+{
+    return Support::tavro_wstring("ETKeyedSelect");
+}
+
+void ETKeyedSelect::Open(const Context& in_context)
+{
+    ETSelect::Open(in_context);
+    if (!m_outerCondition.IsNull())
+    {
+        m_outerCondition->Open();
+    }
+    for (Key& key : m_keys)
+    {
+        key.m_inner->Open();
+        key.m_outer->Open();
+    }
+    if (m_isFilled && (m_filledExecution != m_context.GetExecutionNumber()))
+    {
+        Forget();
+    }
+    m_isProbed = false;
+}
+
+void ETKeyedSelect::Close()
+{
+    ETSelect::Close();
+    if (!m_outerCondition.IsNull())
+    {
+        m_outerCondition->Close();
+    }
+    for (Key& key : m_keys)
+    {
+        key.m_inner->Close();
+        key.m_outer->Close();
+    }
+    if (!CanReopenAfterClose())
+    {
+        Forget();
+    }
+    m_isProbed = false;
+}
+
+void ETKeyedSelect::Reset()
+{
+    ETSelect::Reset();
+    if (!m_outerCondition.IsNull())
+    {
+        m_outerCondition->Reset();
+    }
+    m_isProbed = false;
+}
+
+bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
+{
+    if (DSI::DSI_DIR_FIRST == in_request.m_direction)
+    {
+        m_isProbed = false;
+    }
+    else if (DSI::DSI_DIR_NEXT != in_request.m_direction)
+    {
+        SETHROW_INVALID_OPR_IN("Move", SOURCE);
+    }
+    if (!m_isFilled)
+    {
+        Fill();
+    }
+    if (!m_isProbed)
+    {
+        Probe();
+    }
+    while (m_next != m_end)
+    {
+        const uint64_t row = m_next->second;
+        ++m_next;
+        if (m_leftOperand->GotoBookmark(m_bookmarks.data() + (row * m_bookmarkSize)) &&
+            (ET_TRUE == m_rightOperand->Evaluate()))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)
+{
+    uint64_t hash = 0;
+    for (size_t index = 0; index < m_keys.size(); ++index)
+    {
+        ETDataRequest& request = in_isInner ? *m_innerData[index] : *m_outerData[index];
+        Support::SqlData* const data = request.GetSqlData();
+        data->SetNull(false);
+        data->SetLength(0);
+        Key& key = m_keys[index];
+        (in_isInner ? key.m_inner : key.m_outer)->RetrieveData(request);
+        if (data->IsNull())
+        {
+            return false;
+        }
+        hash = CombineHashes(hash, key.m_hasher->Hash(static_cast<const unsigned char*>(data->GetBuffer()),
+                                                      data->GetLength()));
+    }
+    out_hash = hash;
+    return true;
+}
+
+void ETKeyedSelect::Fill()
+{
+    Forget();
+    m_bookmarkSize = m_leftOperand->GetBookmarkSize();
+    if (0 == m_bookmarkSize)
+    {
+        // The materializer gives this node only inputs with bookmarks.
+        SETHROW_INVALID_OPR_IN("Move", SOURCE);
+    }
+    const std::atomic<bool>& isCanceled = m_context.IsCanceled();
+    std::vector<unsigned char> bookmark(m_bookmarkSize);
+    m_leftOperand->Reset();
+    uint64_t row = 0;
+    while (m_leftOperand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
+    {
+        CheckAndThrowIfCanceled(isCanceled);
+        uint64_t hash = 0;
+        if (!HashKeys(true, hash))
+        {
+            continue;
+        }
+        m_leftOperand->GetBookmark(bookmark.data());
+        m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
+        m_rows.emplace(hash, row++);
+    }
+    m_filledExecution = m_context.GetExecutionNumber();
+    m_isFilled = true;
+}
+
+void ETKeyedSelect::Forget()
+{
+    m_rows.clear();
+    m_bookmarks.clear();
+    m_next = m_rows.end();
+    m_end = m_rows.end();
+    m_isFilled = false;
+    m_isProbed = false;
+}
+
+void ETKeyedSelect::Probe()
+{
+    m_isProbed = true;
+    m_next = m_rows.end();
+    m_end = m_rows.end();
+    if (!m_outerCondition.IsNull() && (ET_TRUE != m_outerCondition->Evaluate()))
+    {
+        return;
+    }
+    uint64_t hash = 0;
+    if (!HashKeys(false, hash))
+    {
+        return;
+    }
+    const std::pair<RowsByHash::const_iterator, RowsByHash::const_iterator> range = m_rows.equal_range(hash);
+    m_next = range.first;
+    m_end = range.second;
+}
+
+} // namespace SQLEngine
+} // namespace Tavro
