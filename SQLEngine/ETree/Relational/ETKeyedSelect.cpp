@@ -9,6 +9,8 @@
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace Tavro {
@@ -47,9 +49,11 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_outerCondition(std::move(in_outerCondition)),
       m_keys(std::move(in_keys)),
       m_context(in_context),
+      m_bucketMask(0),
       m_bookmarkSize(0),
-      m_next(m_rows.end()),
-      m_end(m_rows.end()),
+      m_probeHash(0),
+      m_next(0),
+      m_end(0),
       m_filledExecution(0),
       m_isFilled(false),
       m_isProbed(false)
@@ -142,11 +146,11 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     {
         Probe();
     }
-    while (m_next != m_end)
+    while (m_next < m_end)
     {
-        const uint64_t row = m_next->second;
-        ++m_next;
-        if (m_leftOperand->GotoBookmark(m_bookmarks.data() + (row * m_bookmarkSize)) &&
+        const uint64_t row = m_next++;
+        if ((m_hashes[row] == m_probeHash) &&
+            m_leftOperand->GotoBookmark(m_bookmarks.data() + (row * m_bookmarkSize)) &&
             (ET_TRUE == m_rightOperand->Evaluate()))
         {
             return true;
@@ -189,7 +193,6 @@ void ETKeyedSelect::Fill()
     const std::atomic<bool>& isCanceled = m_context.IsCanceled();
     std::vector<unsigned char> bookmark(m_bookmarkSize);
     m_leftOperand->Reset();
-    uint64_t row = 0;
     while (m_leftOperand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
     {
         CheckAndThrowIfCanceled(isCanceled);
@@ -200,18 +203,53 @@ void ETKeyedSelect::Fill()
         }
         m_leftOperand->GetBookmark(bookmark.data());
         m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
-        m_rows.emplace(hash, row++);
+        m_hashes.push_back(hash);
     }
+    OrderByBucket();
     m_filledExecution = m_context.GetExecutionNumber();
     m_isFilled = true;
 }
 
+void ETKeyedSelect::OrderByBucket()
+{
+    // A power of two at least the rows: a bucket holds about one key.
+    uint64_t bucketCount = 1;
+    while (bucketCount < m_hashes.size())
+    {
+        bucketCount <<= 1;
+    }
+    m_bucketMask = bucketCount - 1;
+    m_bucketStarts.assign(bucketCount + 1, 0);
+    for (const uint64_t hash : m_hashes)
+    {
+        ++m_bucketStarts[(hash & m_bucketMask) + 1];
+    }
+    for (uint64_t bucket = 0; bucket < bucketCount; ++bucket)
+    {
+        m_bucketStarts[bucket + 1] += m_bucketStarts[bucket];
+    }
+    std::vector<uint64_t> places(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
+    std::vector<uint64_t> hashes(m_hashes.size());
+    std::vector<unsigned char> bookmarks(m_bookmarks.size());
+    for (uint64_t row = 0; row < m_hashes.size(); ++row)
+    {
+        const uint64_t place = places[m_hashes[row] & m_bucketMask]++;
+        hashes[place] = m_hashes[row];
+        std::copy_n(m_bookmarks.begin() + static_cast<std::ptrdiff_t>(row * m_bookmarkSize), m_bookmarkSize,
+                    bookmarks.begin() + static_cast<std::ptrdiff_t>(place * m_bookmarkSize));
+    }
+    m_hashes.swap(hashes);
+    m_bookmarks.swap(bookmarks);
+}
+
 void ETKeyedSelect::Forget()
 {
-    m_rows.clear();
+    m_hashes.clear();
     m_bookmarks.clear();
-    m_next = m_rows.end();
-    m_end = m_rows.end();
+    m_bucketStarts.clear();
+    m_bucketMask = 0;
+    m_next = 0;
+    m_end = 0;
     m_isFilled = false;
     m_isProbed = false;
 }
@@ -219,20 +257,19 @@ void ETKeyedSelect::Forget()
 void ETKeyedSelect::Probe()
 {
     m_isProbed = true;
-    m_next = m_rows.end();
-    m_end = m_rows.end();
+    m_next = 0;
+    m_end = 0;
     if (!m_outerCondition.IsNull() && (ET_TRUE != m_outerCondition->Evaluate()))
     {
         return;
     }
-    uint64_t hash = 0;
-    if (!HashKeys(false, hash))
+    if (!HashKeys(false, m_probeHash))
     {
         return;
     }
-    const std::pair<RowsByHash::const_iterator, RowsByHash::const_iterator> range = m_rows.equal_range(hash);
-    m_next = range.first;
-    m_end = range.second;
+    const uint64_t bucket = m_probeHash & m_bucketMask;
+    m_next = m_bucketStarts[bucket];
+    m_end = m_bucketStarts[bucket + 1];
 }
 
 } // namespace SQLEngine

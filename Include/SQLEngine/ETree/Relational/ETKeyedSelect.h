@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace Tavro {
@@ -65,7 +64,7 @@ public:
     Support::tavro_wstring GetLogString() const override;
 
     // The rows hashed since the last fill (those with no NULL key).
-    size_t GetHashedRowCount() const { return m_rows.size(); }
+    size_t GetHashedRowCount() const { return m_hashes.size(); }
 
 private:
     // One value per key into its request: the hash of them all, or false
@@ -73,12 +72,12 @@ private:
     bool HashKeys(bool in_isInner, uint64_t& out_hash);
     // Reads the input once and hashes its rows.
     void Fill();
+    // Puts the rows read in the order of their buckets.
+    void OrderByBucket();
     void Forget();
     // The rows of the outer row's keys, or none when the outer row's
     // condition is not TRUE.
     void Probe();
-
-    using RowsByHash = std::unordered_multimap<uint64_t, uint64_t>;
 
     Support::AutoPtr<ETBooleanExpr> m_outerCondition;
     std::vector<Key> m_keys;
@@ -86,13 +85,20 @@ private:
     std::vector<std::unique_ptr<ETDataRequest>> m_innerData;
     std::vector<std::unique_ptr<ETDataRequest>> m_outerData;
     const DSIExtExecutorContext& m_context;
-    // Hash of the keys to the row's number; the row's bookmark is at that
-    // number times the bookmark size.
-    RowsByHash m_rows;
+    // The hashed rows in bucket order (a bucket is the hash's low bits): the
+    // hash of each row's keys, and its bookmark at its position times the
+    // bookmark size; the rows of bucket b are those from m_bucketStarts[b]
+    // to m_bucketStarts[b + 1]. One array each, so that a probe reads a few
+    // lines of memory.
+    std::vector<uint64_t> m_hashes;
     std::vector<unsigned char> m_bookmarks;
+    std::vector<uint64_t> m_bucketStarts;
+    uint64_t m_bucketMask;
     uint32_t m_bookmarkSize;
-    RowsByHash::const_iterator m_next;
-    RowsByHash::const_iterator m_end;
+    // The probe's hash and the rows of its bucket not yet visited.
+    uint64_t m_probeHash;
+    uint64_t m_next;
+    uint64_t m_end;
     uint64_t m_filledExecution;
     bool m_isFilled;
     bool m_isProbed;
