@@ -10,7 +10,10 @@
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
@@ -33,6 +36,7 @@
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -417,9 +421,82 @@ Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelec
     {
         outerCondition = m_materializer->MaterializeBooleanExpr(condition, outerConjuncts);
     }
-    return Support::AutoPtr<ETRelationalExpr>(new ETKeyedSelect(std::move(input), std::move(rowCondition),
-                                                                std::move(outerCondition), std::move(keys),
-                                                                *m_materializer->GetExecutorContext()));
+    bool readsOuterRowOnlyInKeys = outerConjuncts.empty();
+    for (AEBooleanExpr* conjunct : rowConjuncts)
+    {
+        const bool isKey = std::any_of(equalities.begin(), equalities.end(), [conjunct](const Equality& in_key) {
+            return in_key.m_comparison == conjunct;
+        });
+        readsOuterRowOnlyInKeys = readsOuterRowOnlyInKeys && (isKey || !ReadsOuterValues(conjunct));
+    }
+    return Support::AutoPtr<ETRelationalExpr>(
+        new ETKeyedSelect(std::move(input), std::move(rowCondition), std::move(outerCondition), std::move(keys),
+                          *m_materializer->GetExecutorContext(), readsOuterRowOnlyInKeys));
+}
+
+ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery* in_node) const
+{
+    TAVRO_ASSERT(in_node);
+    AERelationalExpr* operand = in_node->GetOperand();
+    std::set<AENode*> relations;
+    AESelect* keyedNode = nullptr;
+    ETKeyedSelect* keyed = nullptr;
+    for (AETreeWalker walker(operand); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if (((AE_NT_RX_SUBQUERY == type) && (node != operand)) || (AE_NT_VX_SUBQUERY == type))
+        {
+            return nullptr;
+        }
+        if (!node->IsRelationalExpr())
+        {
+            continue;
+        }
+        relations.insert(node);
+        if (AE_NT_RX_SELECT == type)
+        {
+            ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(node->GetAsRelationalExpr()->GetMaterializedExpr());
+            if (nullptr != select)
+            {
+                if (nullptr != keyed)
+                {
+                    return nullptr;
+                }
+                keyed = select;
+                keyedNode = node->GetAsRelationalExpr()->GetAsSelect();
+            }
+        }
+    }
+    if ((nullptr == keyed) || !keyed->ReadsOuterRowOnlyInKeys())
+    {
+        return nullptr;
+    }
+    std::set<AENode*> inCondition;
+    for (AETreeWalker walker(keyedNode->GetSelectCond()); walker.HasMore();)
+    {
+        inCondition.insert(walker.GetNext());
+    }
+    // Whatever else reads the outer row (or a relation outside the
+    // subquery) would change the value without changing the keys.
+    for (AETreeWalker walker(operand); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (0 != inCondition.count(node))
+        {
+            continue;
+        }
+        if ((AE_NT_VX_COLUMN == node->GetNodeType()) && node->GetAsValueExpr()->GetAsColumn()->IsOuterRef())
+        {
+            return nullptr;
+        }
+        if ((AE_NT_VX_PROXYCOLUMN == node->GetNodeType()) &&
+            (0 == relations.count(node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr())))
+        {
+            return nullptr;
+        }
+    }
+    return keyed;
 }
 
 } // namespace SQLEngine

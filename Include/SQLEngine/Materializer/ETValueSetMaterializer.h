@@ -15,6 +15,8 @@ namespace SQLEngine {
 
 class AEExistsPredicate;
 class AESelect;
+class AEValueSubQuery;
+class ETKeyedSelect;
 class ETBooleanExpr;
 class ETRelationalExpr;
 class ETMaterializer;
@@ -51,6 +53,12 @@ public:
     // equality of a type a set can stand for is a key); null (nothing
     // built) for any other shape.
     Support::AutoPtr<ETRelationalExpr> MaterializeKeyedSelect(AESelect* in_node);
+
+    // The keyed select of a materialized correlated value subquery when its
+    // value depends on nothing of the outer row but that select's keys (no
+    // other part of the subquery reads the outer row, no query sits inside
+    // it); else null.
+    ETKeyedSelect* KeyedSelectDecidingValue(AEValueSubQuery* in_node) const;
 
 private:
     ETMaterializer* m_materializer;

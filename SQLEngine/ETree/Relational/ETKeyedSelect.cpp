@@ -44,7 +44,7 @@ uint64_t CombineHashes(uint64_t in_seed, uint64_t in_hash)
 
 ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Support::AutoPtr<ETBooleanExpr> in_condition,
                              Support::AutoPtr<ETBooleanExpr> in_outerCondition, std::vector<Key> in_keys,
-                             const DSIExtExecutorContext& in_context)
+                             const DSIExtExecutorContext& in_context, bool in_readsOuterRowOnlyInKeys)
     : ETSelect(std::move(in_input), std::move(in_condition)),
       m_outerCondition(std::move(in_outerCondition)),
       m_keys(std::move(in_keys)),
@@ -56,7 +56,8 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_end(0),
       m_filledExecution(0),
       m_isFilled(false),
-      m_isProbed(false)
+      m_isProbed(false),
+      m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys)
 {
     if (m_keys.empty())
     {
@@ -179,6 +180,27 @@ bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)
     }
     out_hash = hash;
     return true;
+}
+
+void ETKeyedSelect::AppendOuterKeys(std::string& io_text)
+{
+    for (size_t index = 0; index < m_keys.size(); ++index)
+    {
+        ETDataRequest& request = *m_outerData[index];
+        Support::SqlData* const data = request.GetSqlData();
+        data->SetNull(false);
+        data->SetLength(0);
+        m_keys[index].m_outer->RetrieveData(request);
+        if (data->IsNull())
+        {
+            io_text.push_back('N');
+            continue;
+        }
+        const uint32_t length = data->GetLength();
+        io_text.push_back('V');
+        io_text.append(reinterpret_cast<const char*>(&length), sizeof(length));
+        io_text.append(static_cast<const char*>(data->GetBuffer()), length);
+    }
 }
 
 void ETKeyedSelect::Fill()

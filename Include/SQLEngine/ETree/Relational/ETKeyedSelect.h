@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tavro {
@@ -50,9 +51,11 @@ public:
     // The condition is the whole condition less the outer row's, which may
     // be null. No keys, or a key without its values or hasher, raise the
     // invalid-argument error.
+    // in_readsOuterRowOnlyInKeys: nothing but the keys' outer values reads
+    // the outer row (see AppendOuterKeys).
     ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Support::AutoPtr<ETBooleanExpr> in_condition,
                   Support::AutoPtr<ETBooleanExpr> in_outerCondition, std::vector<Key> in_keys,
-                  const DSIExtExecutorContext& in_context);
+                  const DSIExtExecutorContext& in_context, bool in_readsOuterRowOnlyInKeys);
     ~ETKeyedSelect() override;
 
     void Open(const Context& in_context) override;
@@ -62,6 +65,13 @@ public:
     // invalid-operation error.
     bool DoMove(const ETMoveRequest& in_request) override;
     Support::tavro_wstring GetLogString() const override;
+
+    // Whether the rows this node gives for an outer row depend on nothing of
+    // the outer row but the keys' outer values.
+    bool ReadsOuterRowOnlyInKeys() const { return m_readsOuterRowOnlyInKeys; }
+    // The outer row's key values, each as a NULL mark or its bytes, appended:
+    // outer rows of the same text get the same rows.
+    void AppendOuterKeys(std::string& io_text);
 
     // The rows hashed since the last fill (those with no NULL key).
     size_t GetHashedRowCount() const { return m_hashes.size(); }
@@ -102,6 +112,7 @@ private:
     uint64_t m_filledExecution;
     bool m_isFilled;
     bool m_isProbed;
+    const bool m_readsOuterRowOnlyInKeys;
 };
 
 } // namespace SQLEngine
