@@ -479,8 +479,8 @@ bool RegisterMembershipQueries()
 const MembershipQuery CORRELATED_QUERIES[] = {
     {"ExistsTwoKeys", "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.g = a.g)",
      nullptr},
-    {"NotExistsTwoKeys",
-     "SELECT COUNT(*) FROM c a WHERE NOT EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.g = a.g)", nullptr},
+    {"NotExistsTwoKeys", "SELECT COUNT(*) FROM c a WHERE NOT EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.g = a.g)",
+     nullptr},
     {"ExistsKeyAndInequality",
      "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.id < a.id)", nullptr},
     {"NotExistsKeyAndInequality",
@@ -493,8 +493,8 @@ const MembershipQuery CORRELATED_QUERIES[] = {
      "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND a.g = 1)", nullptr},
     {"InKeyed", "SELECT COUNT(*) FROM c a WHERE a.g IN (SELECT b.g FROM c b WHERE b.k = a.k AND b.id <> a.id)",
      nullptr},
-    {"NotInKeyed",
-     "SELECT COUNT(*) FROM c a WHERE a.g NOT IN (SELECT b.g FROM c b WHERE b.k = a.k AND b.id <> a.id)", nullptr},
+    {"NotInKeyed", "SELECT COUNT(*) FROM c a WHERE a.g NOT IN (SELECT b.g FROM c b WHERE b.k = a.k AND b.id <> a.id)",
+     nullptr},
 };
 
 const uint64_t CORRELATED_ROWS[] = {10 * 1000, 100 * 1000};

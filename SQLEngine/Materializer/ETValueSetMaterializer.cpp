@@ -413,7 +413,8 @@ Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelec
         ETMaterializerUtils::AddConversionNode(equality.m_inner, type, innerKey, listener, false);
         Support::SharedPtr<ETValueExpr> outerKey = m_materializer->MaterializeValueExpr(equality.m_outer);
         ETMaterializerUtils::AddConversionNode(equality.m_outer, type, outerKey, listener, false);
-        keys.push_back(ETKeyedSelect::Key{std::move(innerKey), std::move(outerKey), std::move(equality.m_hasher), type});
+        keys.push_back(
+            ETKeyedSelect::Key{std::move(innerKey), std::move(outerKey), std::move(equality.m_hasher), type});
     }
     Support::AutoPtr<ETBooleanExpr> rowCondition = m_materializer->MaterializeBooleanExpr(condition, rowConjuncts);
     Support::AutoPtr<ETBooleanExpr> outerCondition;
@@ -424,9 +425,8 @@ Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelec
     bool readsOuterRowOnlyInKeys = outerConjuncts.empty();
     for (AEBooleanExpr* conjunct : rowConjuncts)
     {
-        const bool isKey = std::any_of(equalities.begin(), equalities.end(), [conjunct](const Equality& in_key) {
-            return in_key.m_comparison == conjunct;
-        });
+        const bool isKey = std::any_of(equalities.begin(), equalities.end(),
+                                       [conjunct](const Equality& in_key) { return in_key.m_comparison == conjunct; });
         readsOuterRowOnlyInKeys = readsOuterRowOnlyInKeys && (isKey || !ReadsOuterValues(conjunct));
     }
     return Support::AutoPtr<ETRelationalExpr>(

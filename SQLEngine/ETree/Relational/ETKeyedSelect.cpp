@@ -175,8 +175,8 @@ bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)
         {
             return false;
         }
-        hash = CombineHashes(hash, key.m_hasher->Hash(static_cast<const unsigned char*>(data->GetBuffer()),
-                                                      data->GetLength()));
+        hash = CombineHashes(
+            hash, key.m_hasher->Hash(static_cast<const unsigned char*>(data->GetBuffer()), data->GetLength()));
     }
     out_hash = hash;
     return true;

@@ -93,8 +93,9 @@ inline std::string OverTable(const std::string& in_shape, const std::string& in_
     std::string sql;
     for (size_t at = 0; at < in_shape.size(); ++at)
     {
-        const bool isName = ('T' == in_shape[at]) && ((0 == at) || !std::isalnum(static_cast<unsigned char>(in_shape[at - 1]))) &&
-                            ((at + 1 == in_shape.size()) || !std::isalnum(static_cast<unsigned char>(in_shape[at + 1])));
+        const bool isName =
+            ('T' == in_shape[at]) && ((0 == at) || !std::isalnum(static_cast<unsigned char>(in_shape[at - 1]))) &&
+            ((at + 1 == in_shape.size()) || !std::isalnum(static_cast<unsigned char>(in_shape[at + 1])));
         sql += isName ? in_table : std::string(1, in_shape[at]);
     }
     return sql;
