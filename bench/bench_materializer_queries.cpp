@@ -14,7 +14,9 @@
 // each engine figure with the bytes its query wrote to swap files
 // (swapBytes, per execution). And IN, NOT IN, EXISTS and NOT
 // EXISTS of a table against itself at 10^4 to 10^6 rows beside SQLite
-// (target: within 3x of SQLite's time).
+// (target: within 3x of SQLite's time). And correlated subqueries beyond
+// one equality (two equalities, an inequality, correlated aggregates) at
+// 10^4 and 10^5 rows beside SQLite (target: within 2x of SQLite's time).
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_reference.h"
@@ -203,12 +205,18 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_table.m_rowCount));
 }
 
-void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query, const Table& in_table)
+// in_setupSql (an index SQLite may use, say) runs once before the timing.
+void BM_SqliteQueryRows(benchmark::State& state, const Query& in_query, const Table& in_table,
+                        const char* in_setupSql = nullptr)
 {
     FerrowBench::WithEngine([&] {
         FerrowTest::SqliteOracle sqlite;
         sqlite.Load(std::string(in_table.m_name, in_table.m_name + std::wcslen(in_table.m_name)), in_table.m_columns,
                     *in_table.m_rows);
+        if (nullptr != in_setupSql)
+        {
+            sqlite3_exec(sqlite.GetDatabase(), in_setupSql, nullptr, nullptr, nullptr);
+        }
         sqlite3_stmt* query = nullptr;
         sqlite3_prepare_v2(sqlite.GetDatabase(), in_query.m_sql, -1, &query, nullptr);
         const int columns = sqlite3_column_count(query);
@@ -461,9 +469,106 @@ bool RegisterMembershipQueries()
     return true;
 }
 
+// Correlated subqueries beyond one equality of a table against itself at
+// 10^4 and 10^5 rows, the table without bookmarks as a driver's temporary
+// table that is a server's query: two equalities, an equality and an
+// inequality against the outer row, correlated MAX, MIN, COUNT and SUM, an
+// equality beside a condition of the outer row alone, in EXISTS, NOT
+// EXISTS, IN, NOT IN and scalar comparisons (target: within 2x of SQLite's
+// time over the table with an index on k, growing linearly with the rows).
+const MembershipQuery CORRELATED_QUERIES[] = {
+    {"ExistsTwoKeys", "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.g = a.g)",
+     nullptr},
+    {"NotExistsTwoKeys", "SELECT COUNT(*) FROM c a WHERE NOT EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.g = a.g)",
+     nullptr},
+    {"ExistsKeyAndInequality",
+     "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.id < a.id)", nullptr},
+    {"NotExistsKeyAndInequality",
+     "SELECT COUNT(*) FROM c a WHERE NOT EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND b.id < a.id)", nullptr},
+    {"MaxPerKey", "SELECT COUNT(*) FROM c a WHERE a.g = (SELECT MAX(b.g) FROM c b WHERE b.k = a.k)", nullptr},
+    {"MinPerKey", "SELECT COUNT(*) FROM c a WHERE a.g = (SELECT MIN(b.g) FROM c b WHERE b.k = a.k)", nullptr},
+    {"CountPerKey", "SELECT COUNT(*) FROM c a WHERE (SELECT COUNT(*) FROM c b WHERE b.k = a.k) > 4", nullptr},
+    {"SumPerKey", "SELECT COUNT(*) FROM c a WHERE a.g * 4 > (SELECT SUM(b.g) FROM c b WHERE b.k = a.k)", nullptr},
+    {"ExistsKeyAndOuterCondition",
+     "SELECT COUNT(*) FROM c a WHERE EXISTS (SELECT 1 FROM c b WHERE b.k = a.k AND a.g = 1)", nullptr},
+    {"InKeyed", "SELECT COUNT(*) FROM c a WHERE a.g IN (SELECT b.g FROM c b WHERE b.k = a.k AND b.id <> a.id)",
+     nullptr},
+    {"NotInKeyed", "SELECT COUNT(*) FROM c a WHERE a.g NOT IN (SELECT b.g FROM c b WHERE b.k = a.k AND b.id <> a.id)",
+     nullptr},
+};
+
+const uint64_t CORRELATED_ROWS[] = {10 * 1000, 100 * 1000};
+
+// Without an index SQLite scans the subquery again for each outer row; its
+// reference has one on the key, made before the timing, which it seeks for
+// each outer row.
+const char* const CORRELATED_SQLITE_INDEX = "CREATE INDEX c_k ON c (k)";
+
+// c (id INTEGER, k VARCHAR of 20 characters, g INTEGER) of in_rowCount rows
+// without bookmarks: about four rows a key k, eight values of g.
+struct CorrelatedTableRows
+{
+    std::vector<FerrowTest::RandomColumnSpec> m_columns;
+    std::shared_ptr<FerrowTest::MemoryTypedRows> m_rows;
+    Table m_table;
+
+    explicit CorrelatedTableRows(uint64_t in_rowCount)
+        : m_columns(ColumnsOf(in_rowCount)),
+          m_rows(FerrowTest::RandomRowGenerator().Generate(m_columns, in_rowCount)),
+          m_table{L"c", m_columns, m_rows, in_rowCount, 0u}
+    {
+    }
+
+    static std::vector<FerrowTest::RandomColumnSpec> ColumnsOf(uint64_t in_rowCount)
+    {
+        FerrowTest::RandomColumnSpec id{"id", SQL_INTEGER, 0.0, static_cast<uint32_t>(in_rowCount)};
+        FerrowTest::RandomColumnSpec text{"k", SQL_VARCHAR, 0.01, static_cast<uint32_t>(in_rowCount / 4)};
+        FerrowTest::RandomColumnSpec group{"g", SQL_INTEGER, 0.01, 8};
+        text.m_textLength = 20;
+        for (FerrowTest::RandomColumnSpec* column : {&id, &text, &group})
+        {
+            column->m_isUniform = true;
+        }
+        return {id, text, group};
+    }
+};
+
+const Table& CorrelatedTableOf(size_t in_index)
+{
+    static std::unique_ptr<CorrelatedTableRows> tables[sizeof(CORRELATED_ROWS) / sizeof(CORRELATED_ROWS[0])];
+    if (!tables[in_index])
+    {
+        tables[in_index] = std::make_unique<CorrelatedTableRows>(CORRELATED_ROWS[in_index]);
+    }
+    return tables[in_index]->m_table;
+}
+
+bool RegisterCorrelatedQueries()
+{
+    static std::vector<std::unique_ptr<Query>> queries;
+    for (size_t size = 0; size < sizeof(CORRELATED_ROWS) / sizeof(CORRELATED_ROWS[0]); ++size)
+    {
+        for (const MembershipQuery& correlated : CORRELATED_QUERIES)
+        {
+            queries.push_back(std::make_unique<Query>(Query{correlated.m_sql, {}}));
+            const Query& query = *queries.back();
+            const auto both = FerrowBench::RegisterWithReference(
+                std::string("EngineCorrelated/") + correlated.m_label + "/" + std::to_string(CORRELATED_ROWS[size]),
+                [&query, size](benchmark::State& state) { BM_EngineQueryRows(state, query, CorrelatedTableOf(size)); },
+                "sqlite",
+                [&query, size](benchmark::State& state) {
+                    BM_SqliteQueryRows(state, query, CorrelatedTableOf(size), CORRELATED_SQLITE_INDEX);
+                });
+            both.first->Unit(benchmark::kMillisecond)->Iterations(1);
+            both.second->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
+    }
+    return true;
+}
+
 const bool REGISTERED = RegisterQuery("EngineQuery/SelectWhereLike", SELECT_WHERE_LIKE) &&
                         RegisterQuery("EngineQuery/GroupBy", GROUP_BY) &&
                         RegisterQuery("EngineQuery/DistinctOrderBy", DISTINCT_ORDER_BY) && RegisterSelfJoins() &&
-                        RegisterTextQueries() && RegisterMembershipQueries();
+                        RegisterTextQueries() && RegisterMembershipQueries() && RegisterCorrelatedQueries();
 
 } // namespace

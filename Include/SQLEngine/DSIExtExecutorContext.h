@@ -61,6 +61,13 @@ public:
     void SetCurrentlyMaterializingStatement(AEStatement* in_statement);
     AEStatement* GetCurrentlyMaterializingStatement() const { return m_materializingStatement; }
 
+    // Counts the runs of the statement's tree, one per parameter set: a copy
+    // of rows a node keeps across the reopenings of one run (the inner side
+    // of a correlated subquery) is made again in the next, which may see
+    // other rows.
+    void CountExecution() { ++m_executionNumber; }
+    uint64_t GetExecutionNumber() const { return m_executionNumber; }
+
 private:
     Support::SharedPtr<DSIExtDataEngineContext> m_dataEngineContext;
     DSIExtQueryExecutor* m_executor;
@@ -68,6 +75,7 @@ private:
     DSIExtPassdownInformation* m_passdownInformation;
     Support::IWarningListener* m_warningListener;
     AEStatement* m_materializingStatement;
+    uint64_t m_executionNumber = 0;
 };
 
 } // namespace SQLEngine

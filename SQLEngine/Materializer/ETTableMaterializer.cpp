@@ -3,10 +3,12 @@
 #include "DSI/IColumns.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Boolean/AEBooleanExpr.h"
+#include "SQLEngine/AETree/Relational/AESubQuery.h"
 #include "SQLEngine/AETree/Relational/AETable.h"
 #include "SQLEngine/AETree/Statement/AEStatement.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
 #include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtIndex.h"
@@ -198,6 +200,33 @@ Support::AutoPtr<ETBookmarkSource> WrapBookmarkSource(DSIExtExecutorContext& in_
     return Support::AutoPtr<ETBookmarkSource>(in_source.Detach());
 }
 
+// Whether the table lies in a correlated subquery, which reads it again for
+// every row of the enclosing query.
+bool IsReadPerOuterRow(const AENode& in_table)
+{
+    for (AENode* node = in_table.GetParent(); nullptr != node; node = node->GetParent())
+    {
+        switch (node->GetNodeType())
+        {
+        case AE_NT_RX_SUBQUERY:
+            if (node->GetAsRelationalExpr()->GetAsSubQuery()->IsCorrelated())
+            {
+                return true;
+            }
+            break;
+        case AE_NT_VX_SUBQUERY:
+            if (static_cast<AEValueSubQuery*>(node->GetAsValueExpr())->IsCorrelated())
+            {
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ETTableMaterializer::ETTableMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
@@ -223,7 +252,10 @@ Support::AutoPtr<ETRelationalExpr> ETTableMaterializer::Materialize(AETable* in_
         in_node->SetMaterializedExpr(result.Get());
         return result;
     }
-    if (in_node->CanUseCache() && ETMaterializerSettings::IsEngineSwitchOn(context, DSIEXT_ENGINE_RESULT_CACHING))
+    // A table a correlated subquery reads again for each outer row is read
+    // from its source once: a driver's table may be a query at a server.
+    if ((in_node->CanUseCache() && ETMaterializerSettings::IsEngineSwitchOn(context, DSIEXT_ENGINE_RESULT_CACHING)) ||
+        IsReadPerOuterRow(*in_node))
     {
         result.Attach(new ETCachedTable(context, in_node->GetTable(), ETMaterializerSettings::ShouldCompress(context),
                                         in_node->IsOuterJoinExpr()));

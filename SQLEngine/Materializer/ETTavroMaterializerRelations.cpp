@@ -32,6 +32,7 @@
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
 #include "SQLEngine/Materializer/ETMaterializerSettings.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
+#include "SQLEngine/Materializer/ETValueSetMaterializer.h"
 #include "SQLEngine/Materializer/ETPushDownContainer.h"
 #include "SQLEngine/Materializer/IPushDownFilter.h"
 #include "SQLEngine/Materializer/IPushDownSort.h"
@@ -214,6 +215,15 @@ Support::AutoPtr<ETRelationalExpr> ETTavroMaterializer::MaterializeSelect(AESele
                                                                           IPushDownContainer* in_pushDownContainer)
 {
     TAVRO_ASSERT(in_node);
+    // A correlated subquery matched to the outer row on equalities finds
+    // each outer row's rows through a hash instead of a pass over them. The
+    // parent's filters and order, left untaken, stay the parent's.
+    Support::AutoPtr<ETRelationalExpr> keyed = ETValueSetMaterializer(this).MaterializeKeyedSelect(in_node);
+    if (!keyed.IsNull())
+    {
+        in_node->SetMaterializedExpr(keyed.Get());
+        return keyed;
+    }
     ETPushDownContainer container(in_pushDownContainer);
     if (nullptr != in_pushDownContainer)
     {

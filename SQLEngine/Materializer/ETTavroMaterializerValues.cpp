@@ -49,6 +49,7 @@
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETBooleanTrue.h"
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
+#include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
 #include "SQLEngine/Materializer/ETValueSetMaterializer.h"
 #include "SQLEngine/ETree/Boolean/ETLikePredicate.h"
 #include "SQLEngine/ETree/Boolean/ETNot.h"
@@ -502,8 +503,19 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeValueSubQuery(AE
     // A fresh materializer on this one's scope tree builds the subquery.
     Support::AutoPtr<ETRelationalExpr> subquery = ETComparisonMaterializer(this).DoMaterialize(operand);
     MemScopeManager* scopeManager = isCorrelated ? scopes->GetScopeManager() : nullptr;
-    Support::SharedPtr<ETValueExpr> node(
+    Support::AutoPtr<ETValueSubQuery> value(
         new ETValueSubQuery(std::move(subquery), in_node->GetMetadata(), isCorrelated, scopeManager));
+    if (isCorrelated)
+    {
+        // A value decided by the outer row's keys alone (a correlated
+        // aggregate, say) is computed once per key.
+        ETKeyedSelect* keyed = ETValueSetMaterializer(this).KeyedSelectDecidingValue(in_node);
+        if (nullptr != keyed)
+        {
+            value->KeepValuesByKeys(keyed, *GetExecutorContext());
+        }
+    }
+    Support::SharedPtr<ETValueExpr> node(value.Detach());
     in_node->SetMaterializedExpr(node.Get());
     return node;
 }

@@ -9,25 +9,35 @@
 #include "SQLEngine/AETree/Relational/AEProject.h"
 #include "SQLEngine/AETree/Relational/AESelect.h"
 #include "SQLEngine/AETree/Relational/AESubQuery.h"
+#include "SQLEngine/AETree/Relational/AETable.h"
+#include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/AETree/Value/AEColumn.h"
+#include "SQLEngine/AETree/Value/AEProxyColumn.h"
+#include "SQLEngine/AETree/Value/AEValueSubQuery.h"
 #include "SQLEngine/AETree/Value/AEValueExpr.h"
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/DSIExtFunctorFactory.h"
+#include "SQLEngine/DSIExtResultSet.h"
 #include "SQLEngine/ETree/Boolean/ETAnd.h"
 #include "SQLEngine/ETree/Boolean/ETComparisonFactory.h"
 #include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/ETree/ETBooleanExpr.h"
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
 #include "SQLEngine/ETree/Relational/ETSelect.h"
+#include "SQLEngine/IIndexMetadata.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
+#include "SQLEngine/Materializer/ETMaterializerSettings.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "Support/DriverRandom.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -194,6 +204,77 @@ bool FindCorrelatedEquality(AERelationalExpr* in_subquery, CorrelatedEquality& o
     return nullptr != out_parts.m_equality;
 }
 
+// A condition that reads none of the subquery's rows (the outer row's, or
+// parameters and literals), holding no query of its own.
+bool IsOuterCondition(AEBooleanExpr& in_condition, const AETreeSearcher::RelationSet& in_inner)
+{
+    if (AETreeSearcher::AreRelationsReferencedInSubTree(in_inner, in_condition))
+    {
+        return false;
+    }
+    for (const AENodeType type : {AE_NT_VX_SUBQUERY, AE_NT_RX_SUBQUERY, AE_NT_VX_PROXYCOLUMN, AE_NT_VX_AGGR_FN,
+                                  AE_NT_VX_COUNTSTAR, AE_NT_VX_CUSTOM_AGGR_FN})
+    {
+        if (AETreeSearcher::FindNodeTypeInTree(type, &in_condition))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The equality between a value of the subquery's rows and one of the outer
+// row, if the conjunct is one: the inner and outer values.
+bool SplitCorrelatedEquality(AEBooleanExpr& in_conjunct, const AETreeSearcher::RelationSet& in_inner,
+                             AEValueExpr*& out_inner, AEValueExpr*& out_outer)
+{
+    if (AE_NT_BX_COMPARISON != in_conjunct.GetNodeType())
+    {
+        return false;
+    }
+    AEComparison* comparison = in_conjunct.GetAsComparison();
+    AEValueList* left = comparison->GetLeftOperand();
+    AEValueList* right = comparison->GetRightOperand();
+    if ((SE_COMP_EQ != comparison->GetComparisonOp()) || (1 != left->GetChildCount()) || (1 != right->GetChildCount()))
+    {
+        return false;
+    }
+    AEValueExpr* first = left->GetChild(0);
+    AEValueExpr* second = right->GetChild(0);
+    if (IsOuterValue(*first, in_inner) && IsInnerValue(*second, in_inner))
+    {
+        std::swap(first, second);
+    }
+    if (!IsInnerValue(*first, in_inner) || !IsOuterValue(*second, in_inner) ||
+        AETreeSearcher::FindNodeTypeInTree(AE_NT_VX_SUBQUERY, first) ||
+        AETreeSearcher::FindNodeTypeInTree(AE_NT_VX_PROXYCOLUMN, first))
+    {
+        return false;
+    }
+    out_inner = first;
+    out_outer = second;
+    return true;
+}
+
+// Whether the engine may seek one of the table's indexes instead: a seek
+// per outer row then reads only the rows of its key.
+bool HasIndexToSeek(DSIExtExecutorContext& in_context, AETable& in_table)
+{
+    if (!ETMaterializerSettings::IsEngineSwitchOn(in_context, DSIEXT_ENGINE_USE_INDEXES))
+    {
+        return false;
+    }
+    const IIndexMetadataList& indexes = in_table.GetTable()->GetIndexes();
+    for (unsigned long number = 0; number < indexes.GetIndexCount(); ++number)
+    {
+        if (indexes.GetIndexMetadata(number)->IsUseable())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ETValueSetMaterializer::ETValueSetMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
@@ -261,6 +342,161 @@ Support::AutoPtr<ETBooleanExpr> ETValueSetMaterializer::MaterializeExists(AEExis
     TAVRO_ASSERT(ET_NT_BX_INSQ == predicate->GetNodeType());
     static_cast<ETInSQPredicate*>(predicate.Get())->UseValueSet(std::move(hasher), std::move(key), true);
     return predicate;
+}
+
+Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelect(AESelect* in_node)
+{
+    TAVRO_ASSERT(in_node);
+    AERelationalExpr* rows = in_node->GetOperand();
+    AEBooleanExpr* condition = in_node->GetSelectCond();
+    if ((AE_NT_RX_TABLE != rows->GetNodeType()) || rows->IsOuterJoinExpr() || (nullptr == condition) ||
+        !ReadsOuterValues(condition) || HasIndexToSeek(*m_materializer->GetExecutorContext(), *rows->GetAsTable()))
+    {
+        return Support::AutoPtr<ETRelationalExpr>();
+    }
+    const AETreeSearcher::RelationSet inner = AETreeSearcher::GetAllRelationsInSubtree(rows);
+    std::vector<AEBooleanExpr*> conjuncts;
+    CollectConjuncts(condition, conjuncts);
+    struct Equality
+    {
+        AEComparison* m_comparison;
+        AEValueExpr* m_inner;
+        AEValueExpr* m_outer;
+        Support::AutoPtr<Support::IHasher> m_hasher;
+    };
+    std::vector<Equality> equalities;
+    std::set<AEBooleanExpr*> rowConjuncts;
+    std::set<AEBooleanExpr*> outerConjuncts;
+    for (AEBooleanExpr* conjunct : conjuncts)
+    {
+        AEValueExpr* innerValue = nullptr;
+        AEValueExpr* outerValue = nullptr;
+        if (SplitCorrelatedEquality(*conjunct, inner, innerValue, outerValue))
+        {
+            AEComparison* comparison = conjunct->GetAsComparison();
+            Support::AutoPtr<Support::IHasher> hasher =
+                HasherFor(comparison->GetMetadata(), *comparison->GetColumnMetadata());
+            if (!hasher.IsNull())
+            {
+                equalities.push_back(Equality{comparison, innerValue, outerValue, std::move(hasher)});
+            }
+        }
+        // The equalities stay in the rows' condition: the hash only narrows
+        // the rows the comparison then judges.
+        if (IsOuterCondition(*conjunct, inner))
+        {
+            outerConjuncts.insert(conjunct);
+        }
+        else
+        {
+            rowConjuncts.insert(conjunct);
+        }
+    }
+    if (equalities.empty())
+    {
+        return Support::AutoPtr<ETRelationalExpr>();
+    }
+
+    Support::AutoPtr<ETRelationalExpr> input = m_materializer->MaterializeRelationalExpr(rows, nullptr);
+    if (0 == input->GetBookmarkSize())
+    {
+        // Rows that cannot be found again are filtered as they pass.
+        return Support::AutoPtr<ETRelationalExpr>(
+            new ETSelect(std::move(input), m_materializer->MaterializeBooleanExpr(condition)));
+    }
+    Support::IWarningListener* listener = m_materializer->GetExecutorContext()->GetWarningListener();
+    std::vector<ETKeyedSelect::Key> keys;
+    for (Equality& equality : equalities)
+    {
+        Support::SqlTypeMetadata* type = equality.m_comparison->GetMetadata();
+        Support::SharedPtr<ETValueExpr> innerKey = m_materializer->MaterializeValueExpr(equality.m_inner);
+        ETMaterializerUtils::AddConversionNode(equality.m_inner, type, innerKey, listener, false);
+        Support::SharedPtr<ETValueExpr> outerKey = m_materializer->MaterializeValueExpr(equality.m_outer);
+        ETMaterializerUtils::AddConversionNode(equality.m_outer, type, outerKey, listener, false);
+        keys.push_back(
+            ETKeyedSelect::Key{std::move(innerKey), std::move(outerKey), std::move(equality.m_hasher), type});
+    }
+    Support::AutoPtr<ETBooleanExpr> rowCondition = m_materializer->MaterializeBooleanExpr(condition, rowConjuncts);
+    Support::AutoPtr<ETBooleanExpr> outerCondition;
+    if (!outerConjuncts.empty())
+    {
+        outerCondition = m_materializer->MaterializeBooleanExpr(condition, outerConjuncts);
+    }
+    bool readsOuterRowOnlyInKeys = outerConjuncts.empty();
+    for (AEBooleanExpr* conjunct : rowConjuncts)
+    {
+        const bool isKey = std::any_of(equalities.begin(), equalities.end(),
+                                       [conjunct](const Equality& in_key) { return in_key.m_comparison == conjunct; });
+        readsOuterRowOnlyInKeys = readsOuterRowOnlyInKeys && (isKey || !ReadsOuterValues(conjunct));
+    }
+    return Support::AutoPtr<ETRelationalExpr>(
+        new ETKeyedSelect(std::move(input), std::move(rowCondition), std::move(outerCondition), std::move(keys),
+                          *m_materializer->GetExecutorContext(), readsOuterRowOnlyInKeys));
+}
+
+ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery* in_node) const
+{
+    TAVRO_ASSERT(in_node);
+    AERelationalExpr* operand = in_node->GetOperand();
+    std::set<AENode*> relations;
+    AESelect* keyedNode = nullptr;
+    ETKeyedSelect* keyed = nullptr;
+    for (AETreeWalker walker(operand); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if (((AE_NT_RX_SUBQUERY == type) && (node != operand)) || (AE_NT_VX_SUBQUERY == type))
+        {
+            return nullptr;
+        }
+        if (!node->IsRelationalExpr())
+        {
+            continue;
+        }
+        relations.insert(node);
+        if (AE_NT_RX_SELECT == type)
+        {
+            ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(node->GetAsRelationalExpr()->GetMaterializedExpr());
+            if (nullptr != select)
+            {
+                if (nullptr != keyed)
+                {
+                    return nullptr;
+                }
+                keyed = select;
+                keyedNode = node->GetAsRelationalExpr()->GetAsSelect();
+            }
+        }
+    }
+    if ((nullptr == keyed) || !keyed->ReadsOuterRowOnlyInKeys())
+    {
+        return nullptr;
+    }
+    std::set<AENode*> inCondition;
+    for (AETreeWalker walker(keyedNode->GetSelectCond()); walker.HasMore();)
+    {
+        inCondition.insert(walker.GetNext());
+    }
+    // Whatever else reads the outer row (or a relation outside the
+    // subquery) would change the value without changing the keys.
+    for (AETreeWalker walker(operand); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (0 != inCondition.count(node))
+        {
+            continue;
+        }
+        if ((AE_NT_VX_COLUMN == node->GetNodeType()) && node->GetAsValueExpr()->GetAsColumn()->IsOuterRef())
+        {
+            return nullptr;
+        }
+        if ((AE_NT_VX_PROXYCOLUMN == node->GetNodeType()) &&
+            (0 == relations.count(node->GetAsValueExpr()->GetAsProxyColumn()->GetRelationalExpr())))
+        {
+            return nullptr;
+        }
+    }
+    return keyed;
 }
 
 } // namespace SQLEngine

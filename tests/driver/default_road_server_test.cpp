@@ -882,3 +882,111 @@ TEST_F(DefaultRoadServerTest, CorrelatedSubqueriesAnswerAsSqliteOnEveryRoad)
         }
     }
 }
+
+namespace {
+
+// The shapes of a user's correlated sub-queries over "#" tables, which the
+// driver's engine runs itself: two equalities, an equality and an
+// inequality, correlated aggregates, an equality beside a condition of the
+// outer row alone, in EXISTS, NOT EXISTS, IN, NOT IN and scalar comparisons.
+const char* const KEYED_STATEMENTS[] = {
+    "SELECT a.id FROM #ka a WHERE EXISTS (SELECT 1 FROM #kb b WHERE b.k = a.k AND b.g = a.g)",
+    "SELECT a.id FROM #ka a WHERE NOT EXISTS (SELECT 1 FROM #kb b WHERE b.k = a.k AND b.id < a.id)",
+    "SELECT a.id FROM #ka a WHERE a.g = (SELECT MAX(b.g) FROM #kb b WHERE b.k = a.k)",
+    "SELECT a.id, (SELECT COUNT(*) FROM #kb b WHERE b.k = a.k) AS n, (SELECT SUM(b.g) FROM #kb b WHERE b.k = a.k) "
+    "AS s FROM #ka a",
+    "SELECT a.id FROM #ka a WHERE EXISTS (SELECT 1 FROM #kb b WHERE b.k = a.k AND a.g = 1)",
+    "SELECT a.id FROM #ka a WHERE a.g IN (SELECT b.g FROM #kb b WHERE b.k = a.k AND b.id <> a.id)",
+    "SELECT a.id FROM #ka a WHERE a.g NOT IN (SELECT b.g FROM #kb b WHERE b.k = a.k)",
+    "SELECT a.id FROM #ka a WHERE EXISTS (SELECT 1 FROM #kb b WHERE b.k = a.k OR b.g = a.g + 9)",
+};
+
+// in_rows rows of (id, k, g): about four rows a key k, seven values of g,
+// NULLs in both.
+std::string KeyedRows(int in_rows, int in_shift)
+{
+    std::string values;
+    for (int id = 1; id <= in_rows; ++id)
+    {
+        const int shifted = id + in_shift;
+        values += std::string(1 == id ? "" : ", ") + "(" + std::to_string(id) + ", " +
+                  (0 == shifted % 13 ? std::string("NULL") : "'k" + std::to_string(shifted % (in_rows / 4)) + "'") +
+                  ", " + (0 == shifted % 17 ? std::string("NULL") : std::to_string(shifted % 7)) + ")";
+    }
+    return values;
+}
+
+} // namespace
+
+// Where the driver's engine runs a correlated sub-query over "#" tables
+// (the statement beside the driver's system table, which the server cannot
+// join), each table is read from the server once for the statement, not
+// once for each outer row, and the answers are SQLite's.
+TEST_F(DefaultRoadServerTest, CorrelatedSubqueriesOverHashTablesReadEachTableOnce)
+{
+    const int rows = 400;
+    FerrowTestServer::ServerOptions options;
+    options.setRows = {{"ferrow.correlated.one", "1"}};
+    RestartServer(options);
+    SQLHSTMT statement = Connect();
+    sqlite3* sqlite = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &sqlite));
+    for (const auto& table : {std::make_pair("#ka", 0), std::make_pair("#kb", 5)})
+    {
+        const std::string name = table.first;
+        const std::string values = KeyedRows(rows, table.second);
+        Run(statement, "CREATE TABLE " + name + " (id INT, k STRING, g INT)");
+        Run(statement, "INSERT INTO " + name + " VALUES " + values);
+        const std::string quoted = "\"" + name + "\"";
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(sqlite, ("CREATE TABLE " + quoted + " (id INT, k TEXT, g INT)").c_str(),
+                                          nullptr, nullptr, nullptr));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(sqlite, ("INSERT INTO " + quoted + " VALUES " + values).c_str(), nullptr,
+                                          nullptr, nullptr));
+    }
+    for (const std::string written : KEYED_STATEMENTS)
+    {
+        std::string quoted = written;
+        for (size_t at = quoted.find('#'); std::string::npos != at; at = quoted.find('#', at + 2))
+        {
+            quoted.replace(at, 3, "\"" + quoted.substr(at, 3) + "\"");
+        }
+        sqlite3_stmt* query = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(sqlite, quoted.c_str(), -1, &query, nullptr)) << quoted;
+        std::vector<std::string> expected;
+        while (SQLITE_ROW == sqlite3_step(query))
+        {
+            std::string row;
+            for (int column = 0; column < sqlite3_column_count(query); ++column)
+            {
+                const unsigned char* text = sqlite3_column_text(query, column);
+                row += (column > 0 ? "|" : "") +
+                       (nullptr == text ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text)));
+            }
+            expected.push_back(row);
+        }
+        sqlite3_finalize(query);
+
+        const std::string engine = "SELECT q.* FROM (" + written +
+                                   ") q, SPARK.spark_system.spark_system s WHERE s.envkey = 'ferrow.correlated.one'";
+        const size_t before = m_server->Calls().size();
+        EXPECT_EQ(Sorted(expected), Sorted(Rows(statement, engine))) << engine;
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+        std::vector<std::string> reads;
+        for (size_t index = before; index < calls.size(); ++index)
+        {
+            // The "#" tables are the server's TMP_ tables.
+            if (std::string::npos != calls[index].statement.find("TMP_"))
+            {
+                reads.push_back(calls[index].statement);
+            }
+        }
+        // The outer table and each sub-query's table, once each.
+        size_t tables = 0;
+        for (size_t at = written.find('#'); std::string::npos != at; at = written.find('#', at + 1))
+        {
+            ++tables;
+        }
+        EXPECT_EQ(tables, reads.size()) << engine << "\n" << ::testing::PrintToString(reads).substr(0, 2000);
+    }
+    sqlite3_close(sqlite);
+}

@@ -14,13 +14,19 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEExistsPredicate;
+class AESelect;
+class AEValueSubQuery;
+class ETKeyedSelect;
 class ETBooleanExpr;
+class ETRelationalExpr;
 class ETMaterializer;
 
 // IN and EXISTS over a subquery whose rows stay the same while the
 // predicate is open, evaluated through a hashed set of the subquery's keys
 // instead of a pass over its rows for each outer row: the predicate costs
-// the subquery's rows once and one probe per outer row.
+// the subquery's rows once and one probe per outer row. A correlated
+// subquery's rows found the same way, through a hash of the keys its
+// equalities with the outer row name.
 class ETValueSetMaterializer
 {
 public:
@@ -40,6 +46,19 @@ public:
     // values under the conditions; null (nothing built) for any other
     // shape, which keeps its row-by-row evaluation.
     Support::AutoPtr<ETBooleanExpr> MaterializeExists(AEExistsPredicate* in_node);
+
+    // The WHERE clause of a correlated subquery over one table that matches
+    // the table's rows to the outer row on equalities, as a select that
+    // finds each outer row's rows through a hash of those keys (every such
+    // equality of a type a set can stand for is a key); null (nothing
+    // built) for any other shape.
+    Support::AutoPtr<ETRelationalExpr> MaterializeKeyedSelect(AESelect* in_node);
+
+    // The keyed select of a materialized correlated value subquery when its
+    // value depends on nothing of the outer row but that select's keys (no
+    // other part of the subquery reads the outer row, no query sits inside
+    // it); else null.
+    ETKeyedSelect* KeyedSelectDecidingValue(AEValueSubQuery* in_node) const;
 
 private:
     ETMaterializer* m_materializer;

@@ -67,7 +67,8 @@ ETCachedTable::ETCachedTable(DSIExtExecutorContext& in_context, Support::SharedP
       m_noNeededColumns(false),
       m_useCache(false),
       m_isExhausted(false),
-      m_shouldCompress(in_shouldCompress)
+      m_shouldCompress(in_shouldCompress),
+      m_copyExecution(in_context.GetExecutionNumber())
 {
     // A table with bookmarks can be read again by itself.
     m_useCache = (0 == ETTable::GetBookmarkSize());
@@ -132,14 +133,19 @@ void ETCachedTable::Close()
     }
     if (dropCopy)
     {
-        m_cache.Attach(nullptr);
-        m_fillTable.Attach(nullptr);
-        m_neededColumns.Attach(nullptr);
-        m_columnMap.clear();
-        m_noNeededColumns = false;
-        m_isExhausted = false;
-        m_rowCount = 0;
+        DropCopy();
     }
+}
+
+void ETCachedTable::DropCopy()
+{
+    m_cache.Attach(nullptr);
+    m_fillTable.Attach(nullptr);
+    m_neededColumns.Attach(nullptr);
+    m_columnMap.clear();
+    m_noNeededColumns = false;
+    m_isExhausted = false;
+    m_rowCount = 0;
 }
 
 void ETCachedTable::Reset()
@@ -160,8 +166,20 @@ void ETCachedTable::DisableCacheSelectivelyInSubtree()
 
 void ETCachedTable::Open(const Context& in_context)
 {
-    const bool wasOpen = m_isOpen;
+    bool wasOpen = m_isOpen;
     m_isOpen = true;
+    if (m_useCache && (m_copyExecution != m_context.GetExecutionNumber()))
+    {
+        // A copy kept across the reopenings of an earlier run: the table may
+        // hold other rows now.
+        if (!m_cache.IsNull() || m_noNeededColumns)
+        {
+            ETTable::Close();
+            DropCopy();
+            wasOpen = false;
+        }
+        m_copyExecution = m_context.GetExecutionNumber();
+    }
     if (m_useCache && m_cache.IsNull() && !m_noNeededColumns)
     {
         InitializeCache();

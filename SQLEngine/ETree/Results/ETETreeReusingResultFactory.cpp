@@ -131,6 +131,7 @@ void ETETreeReusingResultFactory<T>::Execution::ExecuteCurrentParameterSet(
     {
         SETHROW_INVALID_OPR_IN("ExecuteCurrentParameterSet", SOURCE);
     }
+    m_reusingFactory.GetExecutorContext().CountExecution();
     if (nullptr != m_reusingFactory.m_materializedStmt)
     {
         m_reusingFactory.UpdateETParameters(in_inputs, in_pushedData);

@@ -144,6 +144,7 @@ void ETResultSetFactory::Execution::ExecuteCurrentParameterSet(uint64_t in_param
 {
     TAVRO_ASSERT(0 != in_paramSet);
     ETResultSetFactory& factory = m_resultSetFactory;
+    factory.GetExecutorContext().CountExecution();
     // A binding changed since the last execution (from SMALLINT to BIGINT,
     // say) must re-type its parameter, or the tree would read the new bytes
     // in the old type.

@@ -1,10 +1,14 @@
 #include "SQLEngine/ETree/Value/ETValueSubQuery.h"
 
+#include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/ETMoveRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
+#include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
 #include "SQLEngine/SESqlEngineException.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
+#include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/tavro_memcpy.h"
 
 #include <utility>
@@ -86,11 +90,23 @@ void ETValueSubQuery::CheckNoSecondRow()
     }
 }
 
+void ETValueSubQuery::KeepValuesByKeys(ETKeyedSelect* in_select, const DSIExtExecutorContext& in_context)
+{
+    TAVRO_ASSERT(m_isCorrelated && in_select && in_select->ReadsOuterRowOnlyInKeys());
+    m_keyedSelect = in_select;
+    m_context = &in_context;
+    m_keptValues.clear();
+}
+
 bool ETValueSubQuery::RetrieveData(ETDataRequest& io_request)
 {
     if (!m_isCorrelated)
     {
         return RetrieveStoredValue(io_request);
+    }
+    if (nullptr != m_keyedSelect)
+    {
+        return RetrieveValueOfKeys(io_request);
     }
     m_operand->Close();
     m_scopeManager->Allocate();
@@ -102,6 +118,57 @@ bool ETValueSubQuery::RetrieveData(ETDataRequest& io_request)
     const bool hasMore = m_operand->RetrieveData(0, io_request);
     CheckNoSecondRow();
     return hasMore;
+}
+
+void ETValueSubQuery::ComputeValue()
+{
+    m_operand->Close();
+    m_scopeManager->Allocate();
+    Support::SqlData* value = m_value.GetSqlData();
+    if (!OpenOnFirstRow())
+    {
+        value->SetNull(true);
+        return;
+    }
+    value->SetNull(false);
+    value->SetLength(0);
+    m_value.SetOffset(0);
+    m_value.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
+    m_operand->RetrieveData(0, m_value);
+    CheckNoSecondRow();
+}
+
+bool ETValueSubQuery::RetrieveValueOfKeys(ETDataRequest& io_request)
+{
+    if (m_keptExecution != m_context->GetExecutionNumber())
+    {
+        // Another run may read other rows.
+        m_keptValues.clear();
+        m_keptExecution = m_context->GetExecutionNumber();
+    }
+    m_keysText.clear();
+    m_keyedSelect->AppendOuterKeys(m_keysText);
+    Support::SqlData* value = m_value.GetSqlData();
+    const auto kept = m_keptValues.find(m_keysText);
+    if (m_keptValues.end() == kept)
+    {
+        ComputeValue();
+        KeptValue computed{value->IsNull(), std::string()};
+        if (!computed.m_isNull)
+        {
+            computed.m_bytes.assign(static_cast<const char*>(value->GetBuffer()), value->GetLength());
+        }
+        m_keptValues.emplace(m_keysText, std::move(computed));
+        return RetrieveStoredValue(io_request);
+    }
+    value->SetNull(kept->second.m_isNull);
+    if (!kept->second.m_isNull)
+    {
+        const std::string& bytes = kept->second.m_bytes;
+        value->SetLength(Support::tavro_number_cast_throw<uint32_t>(bytes.size(), __func__, __FILE__, __LINE__));
+        Support::tavro_memcpy(value->GetBuffer(), value->GetLength(), bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    return RetrieveStoredValue(io_request);
 }
 
 bool ETValueSubQuery::RetrieveStoredValue(ETDataRequest& io_request)

@@ -266,6 +266,25 @@ TEST_F(DmlSqliteTest, APreparedStatementRunsAgainWithEachExecutionsParameters)
     }
 }
 
+// A correlated subquery over the statement's own target, matched on two
+// equalities, executed again: each execution reads the rows the table holds
+// when it starts (the second sees the rows the first inserted), as SQLite.
+TEST_F(DmlSqliteTest, ACorrelatedSubqueryOfAPreparedStatementReadsEachExecutionsRows)
+{
+    const std::string sql = "INSERT INTO u SELECT a, b FROM t WHERE a > ? AND NOT EXISTS "
+                            "(SELECT 1 FROM u WHERE u.k = t.a AND u.v = t.b)";
+    const std::vector<uint64_t> counts =
+        RowCounts(sql, {{OracleValue::Integer(3)}, {OracleValue::Integer(0)}, {OracleValue::Integer(0)}});
+    std::vector<uint64_t> expected;
+    for (const char* bound : {"3", "0", "0"})
+    {
+        expected.push_back(SqliteChanges("INSERT INTO u SELECT a, b FROM t WHERE a > " + std::string(bound) +
+                                         " AND NOT EXISTS (SELECT 1 FROM u WHERE u.k = t.a AND u.v = t.b)"));
+    }
+    EXPECT_EQ(expected, counts);
+    EXPECT_EQ("", TablesDifference());
+}
+
 TEST_F(DmlSqliteTest, EachStatementReachesTheDriversTableInOneBatch)
 {
     // The engine hands out the one table object it opened for a name, so

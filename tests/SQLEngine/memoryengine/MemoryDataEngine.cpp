@@ -393,6 +393,10 @@ bool MemoryTable::MoveToNextRow()
     ++m_stepCount;
     if (!m_isStarted)
     {
+        if (m_data.m_passCount)
+        {
+            ++*m_data.m_passCount;
+        }
         m_isStarted = true;
         m_position = 0;
         m_scanRows = RowCount();
@@ -463,6 +467,10 @@ uint64_t MemoryTable::BulkFetch(uint64_t in_rowsetSize, const std::vector<Tavro:
         return 0;
     }
     const uint64_t rowCount = RowCount();
+    if (!m_isStarted && m_data.m_passCount)
+    {
+        ++*m_data.m_passCount;
+    }
     const uint64_t first = !m_isStarted ? 0 : std::min(m_position + 1, rowCount);
     const uint64_t rows = std::min(in_rowsetSize, rowCount - first);
     for (uint64_t start = first; start < first + rows; start += BULK_SEGMENT_ROWS)

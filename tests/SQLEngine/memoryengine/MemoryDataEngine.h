@@ -172,6 +172,10 @@ struct MemoryTableData
     // When set, the same rows as m_typedRows, which the engine's data changes
     // then change (see MemoryTable).
     std::shared_ptr<MemoryTypedRows> m_writableRows = {};
+    // When set, counts the passes over the rows of every table opened on
+    // this data: the moves that start again from the first row (what a
+    // driver's table that is a server's query sends to the server).
+    std::shared_ptr<size_t> m_passCount = {};
 };
 
 // One procedure: its name and its parameters' names, SQL types and kinds.

@@ -24,7 +24,8 @@ class ETTemporaryTable;
 // the node is then a plain table scan.
 //
 // With caching on, every move advances one row whatever its direction, and
-// the copy stays valid until the node is closed for good.
+// the copy stays valid until the node is closed for good or opened in a
+// later run of the statement.
 class ETCachedTable : public ETTable
 {
 public:
@@ -55,6 +56,8 @@ public:
 
 private:
     void InitializeCache();
+    // Forgets the copy and the columns it holds.
+    void DropCopy();
     void DropFillTable();
     // The moves of a pass when no column is needed: rows are only counted.
     bool CountRow(const ETMoveRequest& in_request);
@@ -77,6 +80,8 @@ private:
     bool m_useCache;
     bool m_isExhausted;
     const bool m_shouldCompress;
+    // The run of the statement the copy was made in.
+    uint64_t m_copyExecution;
 };
 
 } // namespace SQLEngine

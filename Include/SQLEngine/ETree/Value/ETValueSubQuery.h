@@ -6,9 +6,15 @@
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "Support/AutoPtr.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 namespace Tavro {
 namespace SQLEngine {
 
+class DSIExtExecutorContext;
+class ETKeyedSelect;
 class MemScopeManager;
 
 // A query used as a value: the first column of its only row, NULL without a
@@ -34,17 +40,42 @@ public:
 
     bool IsCorrelated() const { return m_isCorrelated; }
 
+    // From now on a correlated subquery's value is kept by the outer row's
+    // key values of the keyed select it reads, and computed once per run for
+    // each of them: the select must give rows that depend on nothing of the
+    // outer row but those values (ReadsOuterRowOnlyInKeys), and nothing else
+    // of the subquery may read the outer row. Neither is owned; both must
+    // outlive this node.
+    void KeepValuesByKeys(ETKeyedSelect* in_select, const DSIExtExecutorContext& in_context);
+
 private:
     // Opens the subquery and moves it to its first row; false without one.
     bool OpenOnFirstRow();
     // Raises the cardinality error when the subquery has another row.
     void CheckNoSecondRow();
     bool RetrieveStoredValue(ETDataRequest& io_request);
+    // The value of the outer row's keys, computed at their first outer row.
+    bool RetrieveValueOfKeys(ETDataRequest& io_request);
+    // The subquery run for the current outer row, its value in m_value.
+    void ComputeValue();
+
+    struct KeptValue
+    {
+        bool m_isNull;
+        std::string m_bytes;
+    };
 
     ETDataRequest m_value;
     Support::SqlTypeMetadata* m_resultType;
     bool m_isCorrelated;
     MemScopeManager* m_scopeManager;
+    ETKeyedSelect* m_keyedSelect = nullptr;
+    const DSIExtExecutorContext* m_context = nullptr;
+    // The values by the text of their keys (ETKeyedSelect::AppendOuterKeys),
+    // of the run they were computed in.
+    std::unordered_map<std::string, KeptValue> m_keptValues;
+    uint64_t m_keptExecution = 0;
+    std::string m_keysText;
 };
 
 } // namespace SQLEngine

@@ -1,0 +1,89 @@
+// Correlated subqueries against SQLite over a thousand rows, over tables
+// with and without bookmarks: every shape gives SQLite's rows, NULL rules
+// included, and reads its inner table once per execution, not once per
+// outer row.
+#include "correlated_testing.h"
+
+#include <gtest/gtest.h>
+
+using namespace FerrowTest;
+
+namespace {
+
+const uint64_t CORRELATED_ROWS = 1000;
+
+class CorrelatedTest : public CorrelatedFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    CorrelatedTest() : CorrelatedFixture(CORRELATED_ROWS, GetParam()) {}
+};
+
+// The subqueries over the table in the text.
+size_t SubqueriesOver(const std::string& in_sql, const std::string& in_table)
+{
+    const std::string from = "FROM " + in_table + " ";
+    size_t count = 0;
+    for (size_t at = in_sql.find(from); std::string::npos != at; at = in_sql.find(from, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+TEST_P(CorrelatedTest, EveryShapeGivesSqlitesRowsOverRowsAndOverAnEmptyTable)
+{
+    for (const CorrelatedShape& shape : CorrelatedShapes())
+    {
+        for (const char* table : {"b", "e"})
+        {
+            const std::string sql = OverTable(shape.m_sql, table);
+            const std::string sqliteSql = OverTable(shape.m_sqliteSql, table);
+            EXPECT_EQ("", DifferenceFromSqlite(sql, {}, sqliteSql)) << sql;
+        }
+    }
+}
+
+// Once per subquery and execution, however many outer rows: through the
+// hash of the keys, or a copy of a table that cannot find its rows again.
+// A table with bookmarks is read again, by itself, by the shapes evaluated
+// row by row.
+TEST_P(CorrelatedTest, EachShapeReadsItsInnerTableOncePerExecution)
+{
+    for (const CorrelatedShape& shape : CorrelatedShapes())
+    {
+        const std::string sql = OverTable(shape.m_sql, "b");
+        const size_t outerBefore = PassesOver("a");
+        const size_t innerBefore = PassesOver("b");
+        const std::vector<OracleRows> runs = EngineRowsOfExecutions(sql, 2);
+        ASSERT_EQ(2u, runs.size());
+        EXPECT_EQ(runs[0], runs[1]) << sql;
+        EXPECT_EQ(2u, PassesOver("a") - outerBefore) << sql;
+        if (shape.m_isKeyed || !GetParam())
+        {
+            EXPECT_EQ(2 * SubqueriesOver(sql, "b"), PassesOver("b") - innerBefore) << sql;
+        }
+        else
+        {
+            EXPECT_LT(2 * CORRELATED_ROWS - 1, PassesOver("b") - innerBefore) << sql;
+        }
+    }
+}
+
+// A parameter of the inner rows' condition and one of the outer row's are
+// read anew by each execution of one prepared statement.
+TEST_P(CorrelatedTest, EachExecutionAppliesItsOwnParameters)
+{
+    const std::string sql = "SELECT id FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.k = a.k AND b.g = a.g AND "
+                            "b.d > ?) AND a.id NOT IN (SELECT b.id FROM b WHERE b.k = a.k AND a.d < ?)";
+    for (const double bound : {-1000.0, 0.0, 100.0})
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(sql, {OracleValue::Real(bound), OracleValue::Real(bound)})) << bound;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutBookmarks, CorrelatedTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& in_info) {
+                             return in_info.param ? "Bookmarks" : "NoBookmarks";
+                         });
+
+} // namespace
