@@ -375,6 +375,8 @@ TEST_F(TCLIServiceClientTest, AHeartbeatWaitingForTheServerHoldsUpNothingOfItsCl
         heldStatusCalls = held.m_statusCalls.load();
         apache::thrift::transport::TTransportException lost(
             apache::thrift::transport::TTransportException::END_OF_FILE, "lost");
+        // As the driver's own client leaves a connection it lost.
+        held.PutOutOfStep();
         client->Reconnect(lost, false);
     });
     EXPECT_EQ(std::future_status::ready, statementThread.wait_for(guard))
