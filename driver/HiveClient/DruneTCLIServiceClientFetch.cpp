@@ -106,6 +106,18 @@ bool IsRetriedFetchFailure(const apache::thrift::TException& in_error)
            ClientErrors::IsRefusedReply(in_error);
 }
 
+// The server's answer for an operation it does not know (closed, or gone
+// with its session).
+bool IsUnknownOperation(const cli::TStatus& in_status)
+{
+    return IsFailure(in_status) && std::string::npos != in_status.errorMessage.find("Invalid OperationHandle");
+}
+
+bool IsUnknownSession(const cli::TStatus& in_status)
+{
+    return IsFailure(in_status) && std::string::npos != in_status.errorMessage.find("Invalid SessionHandle");
+}
+
 } // namespace
 
 void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& out_request,
@@ -350,13 +362,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
         }
         if (!io_context.m_hasFetchedRows)
         {
-            const bool invalidSession =
-                DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_buffer.m_fetchResultsResp.status, *m_settings);
-            if (reexecute && !invalidSession)
+            const cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+            const bool invalidSession = DruneTCLIServiceUtils::IsInvalidSessionHandleError(status, *m_settings);
+            // The operation went with its session, which another statement
+            // found gone and replaced since this one ran: as for a session
+            // refused now, nothing of it was delivered.
+            const bool lostWithSession = !invalidSession && IsUnknownOperation(status) &&
+                                         !m_sessionManager.IsCurrentSession(io_context.m_executeReq.sessionHandle);
+            if (reexecute && !invalidSession && !lostWithSession)
             {
                 CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
             }
-            if (reexecute || invalidSession)
+            if (reexecute || invalidSession || lostWithSession)
             {
                 // Nothing was delivered yet: the statement runs again and the
                 // fetch starts over.
@@ -373,19 +390,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     {
         RecordFetchFailure(io_buffer);
     }
-    if (hasDeliveredRows)
-    {
-        NoteLostResult(io_buffer, io_context);
-    }
+    NoteLostResult(io_buffer, io_context, hasDeliveredRows);
 }
 
 void DruneTCLIServiceClient::NoteLostResult(DruneRowSetBuffer& io_buffer,
-                                            const DruneHS2AutoQueryExecutionContext& in_context)
+                                            const DruneHS2AutoQueryExecutionContext& in_context,
+                                            bool in_hasDeliveredRows)
 {
     const cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
-    if (io_buffer.m_driverFetchError || !IsFailure(status) ||
-        (std::string::npos == status.errorMessage.find("Invalid OperationHandle") &&
-         std::string::npos == status.errorMessage.find("Invalid SessionHandle")))
+    // Before the first page a refused session has its own answer (a new
+    // session, or the error that the key forbids one).
+    if (io_buffer.m_driverFetchError ||
+        !(IsUnknownOperation(status) || (in_hasDeliveredRows && IsUnknownSession(status))))
     {
         return;
     }

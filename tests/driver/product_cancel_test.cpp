@@ -38,7 +38,22 @@ const char kLongCount[] = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x +
 constexpr std::int32_t kCanceledState = 3;
 constexpr std::int32_t kErrorState = 5;
 
-using ProductCancelTest = ProductTransportTest;
+class ProductCancelTest : public ProductTransportTest
+{
+protected:
+    // The server stops and starts again on its port (binary transport),
+    // knowing none of the sessions and operations it had.
+    void RestartServer()
+    {
+        ServerOptions options;
+        options.port = m_server->Port();
+        options.transport = TransportKind::Binary;
+        options.sessions = m_sessionRules;
+        m_server.reset();
+        m_server = std::make_unique<HS2Server>(options);
+        ASSERT_EQ(options.port, m_server->Start());
+    }
+};
 
 enum class CancelAt
 {
@@ -1110,6 +1125,71 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
 }
 
+// How a session goes while a statement's result waits for its first page.
+enum class SessionLoss
+{
+    Restart, // the server restarts: every connection to it breaks too
+    Dropped  // the server forgets the session and its operations; the connections hold
+};
+
+class ProductFirstPageLossTest : public ProductCancelTest, public ::testing::WithParamInterface<SessionLoss>
+{
+};
+
+// A result whose operation went with its session before its first page was
+// read, another statement having found the session gone and opened a new
+// one: nothing of it was delivered, so it runs again in the new session and
+// is read whole, never answering the server's word for an unknown operation.
+TEST_P(ProductFirstPageLossTest, AResultLostWithItsSessionBeforeItsFirstPageRunsAgainInTheNewSession)
+{
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    const std::size_t pagesBefore = m_server->CallCount("FetchResults");
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(other,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                                 "SELECT x AS unread FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(pagesBefore, m_server->CallCount("FetchResults")) << "a page was read before the session went";
+    const std::size_t sessionsBefore = SessionLoss::Restart == GetParam() ? 0 : m_server->CallCount("OpenSession");
+    if (SessionLoss::Restart == GetParam())
+    {
+        RestartServer();
+    }
+    else
+    {
+        m_server->AddFault(FerrowTestServer::ParseFaultRule(
+            "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+            ",kind=invalid-session"));
+    }
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 0;
+    while (SQL_SUCCEEDED(fetched = SQLFetch(other)))
+    {
+        ++rows;
+    }
+    const Diagnostic ended = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ(SQL_NO_DATA, fetched) << ended.m_state << " " << ended.m_message;
+    EXPECT_EQ(3000, rows);
+    // It ran in the session the other statement opened.
+    EXPECT_EQ(sessionsBefore + 1, m_server->CallCount("OpenSession"));
+    EXPECT_EQ(1u, m_server->OpenSessions().size());
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ProductFirstPageLossTest, ::testing::Values(SessionLoss::Restart, SessionLoss::Dropped),
+                         [](const ::testing::TestParamInfo<SessionLoss>& in_info) {
+                             return SessionLoss::Restart == in_info.param ? "Restart" : "Dropped";
+                         });
+
 // With InvalidSessionAutoRecover=0 a session lost to a restart fails each
 // statement after it with 08S01 saying the session is gone and which key
 // would have opened a new one, not as a failure of the statement.
@@ -1217,6 +1297,27 @@ TEST_F(ProductCancelTest, AResultTheServerExpiredAnswers08S01AndTheSessionGoesOn
     ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 5 AS n"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     EXPECT_EQ(std::vector<std::string>{"5"}, ResultRows(m_statement));
+}
+
+// A result the server closed after it sat idle before a page of it was
+// read, in a session the server still knows: 08S01 naming the result, not
+// the server's word for an unknown operation.
+TEST_F(ProductCancelTest, AResultTheServerExpiredBeforeItsFirstPageAnswers08S01)
+{
+    m_sessionRules.idleSessionTimeoutMs = 0;
+    m_sessionRules.idleOperationTimeoutMs = 300;
+    m_sessionRules.checkIntervalMs = 50;
+    ConnectOver(kBinary, {}, "EnableDirectResults=0");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 'expiring' AS t"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    ASSERT_TRUE(ServerClosed(*m_server, "expiring")) << "the server kept the unread result";
+    EXPECT_EQ(SQL_ERROR, SQLFetch(m_statement));
+    const Diagnostic lost = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("08S01", lost.m_state) << lost.m_message;
+    EXPECT_NE(std::string::npos, lost.m_message.find("(10922)")) << lost.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    EXPECT_EQ(std::vector<std::string>{"6"}, RowsOf(m_statement, "SELECT 6 AS n"));
 }
 
 // SQLPrepare describes the statement through the server before it runs;

@@ -195,10 +195,11 @@ public:
     // knows; when this call replaced it, the statement is told what went
     // with it (a warning).
     void ReopenSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle);
-    // A page of a result read in part that the server refused because it no
-    // longer knows the operation or its session: the fetch fails 08S01
+    // A page the server refused because it no longer knows the operation
+    // (or, once rows were delivered, its session): the fetch fails 08S01
     // naming what was lost.
-    void NoteLostResult(DruneRowSetBuffer& io_buffer, const DruneHS2AutoQueryExecutionContext& in_context);
+    void NoteLostResult(DruneRowSetBuffer& io_buffer, const DruneHS2AutoQueryExecutionContext& in_context,
+                        bool in_hasDeliveredRows);
     bool IsStatementClient() const { return nullptr != m_boundCancelFlag; }
 
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
