@@ -584,6 +584,8 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                                                     bool in_sinceQueryStart, const char* in_callName,
                                                     const std::function<void()>& in_call)
 {
+    // An exception the server answers with names the call it answered.
+    const std::function<void()> named = [&] { ClientErrors::CallNamed(in_callName, in_call); };
     // A call of a catalog request takes the request's bound, counted from
     // the start of the request.
     if (nullptr == in_context && nullptr != m_catalogContext)
@@ -595,7 +597,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     {
         try
         {
-            CallInterruptibly(in_context, in_call);
+            CallInterruptibly(in_context, named);
         }
         catch (const TTransportException& e)
         {
@@ -625,7 +627,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         };
         try
         {
-            CallInterruptibly(in_context, in_call);
+            CallInterruptibly(in_context, named);
         }
         catch (const TTransportException& e)
         {

@@ -106,6 +106,18 @@ bool IsRetriedFetchFailure(const apache::thrift::TException& in_error)
            ClientErrors::IsRefusedReply(in_error);
 }
 
+// The error a fetch reports for the server's exception reply; none for a
+// reply the driver refused, which is a fault of the connection.
+std::exception_ptr ServerExceptionOf(const apache::thrift::TException& in_error)
+{
+    const auto* reply = dynamic_cast<const apache::thrift::TApplicationException*>(&in_error);
+    if (nullptr == reply || ClientErrors::IsRefusedReply(in_error))
+    {
+        return nullptr;
+    }
+    return std::make_exception_ptr(ClientErrors::ServerExceptionReplyError(*reply));
+}
+
 // The server's answer for an operation it does not know (closed, or gone
 // with its session).
 bool IsUnknownOperation(const cli::TStatus& in_status)
@@ -381,6 +393,7 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
                 io_context.m_hasFetchedRows = false;
                 ReexecuteForFetch(io_context);
                 io_buffer.m_fetchResultsResp = cli::TFetchResultsResp();
+                io_buffer.m_driverFetchError = nullptr;
                 FetchNRowsInternal(io_buffer, io_context.m_fetchReq, false, &io_context, nullptr, false);
             }
         }
@@ -479,6 +492,11 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
             // The server answered nothing of this: the connection failed.
             io_buffer.m_isFetchTransportError = true;
             io_buffer.m_fetchErrorMessage = ClientErrors::RefusedReplyCause(e);
+            return;
+        }
+        if (const std::exception_ptr reply = ServerExceptionOf(e))
+        {
+            io_buffer.m_driverFetchError = reply;
             return;
         }
         // Also in the middle of a result: the page asked for did not come.
@@ -817,6 +835,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
     // The server's text of the last failed reply, reported when the retries
     // run out on such replies.
     std::string lastFailedReply;
+    // The error of the last failed reply when the server sent it as an
+    // exception: it is reported as such, as on every other call.
+    std::exception_ptr lastServerException;
     const uint64_t limit = m_settings->m_fetchRetryLimit;
     for (;;)
     {
@@ -827,6 +848,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             SetFetchErrorStatus(status, lastFailedReply.empty()
                                             ? "Unable to continue fetch after reconnect. Retry limit exceeded."
                                             : lastFailedReply.c_str());
+            io_buffer.m_driverFetchError = lastServerException;
             return false;
         }
         bool failedAttempt = false;
@@ -852,6 +874,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         {
             Reconnect(e, true);
             lastFailedReply.clear();
+            lastServerException = nullptr;
             failedAttempt = true;
         }
         catch (apache::thrift::TException& e)
@@ -864,6 +887,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             }
             LogFailedFetchReply(*m_log, e);
             lastFailedReply = e.what();
+            lastServerException = ServerExceptionOf(e);
             status = cli::TStatus();
             failedAttempt = true;
         }
@@ -914,6 +938,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
                             static_cast<long long>(expectedStart), static_cast<long long>(replyStart));
             ++reconnects;
             lastFailedReply.clear();
+            lastServerException = nullptr;
             expectedKnown = false;
             if (0 == io_buffer.m_rowCount)
             {
