@@ -128,14 +128,25 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
     }
     if (m_backendCxn.IsNull())
     {
-        if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+        try
         {
-            // A call in progress opens it under its own watch.
-            m_backendCxn = m_cxnPool->GetHS2Cxn();
+            if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+            {
+                // A call in progress opens it under its own watch.
+                m_backendCxn = m_cxnPool->GetHS2Cxn();
+            }
+            else
+            {
+                OpenBackendCxnInterruptibly();
+            }
         }
-        else
+        catch (const TTransportException& e)
         {
-            OpenBackendCxnInterruptibly();
+            // A new connection the server refused fails as the connect's
+            // first would, naming Host and Port: no connection was lost, so
+            // none is reconnected.
+            ThriftExtension::TEThrowIfOpenCauseKnown(e, ConnectAttempt());
+            throw;
         }
     }
     return *m_backendCxn->GetCxn();
