@@ -171,12 +171,37 @@ void DruneTCLIServiceClient::ReopenSession(cli::TSessionHandle& io_handle)
     DruneUtils::EncodeToHex(io_handle.sessionId.guid, opened);
     m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReopenSession",
                       "The server lost session %s; session %s replaces it.", lost.c_str(), opened.c_str());
+    PostSessionReopenedWarning(lost);
+    if (m_isPreparedForLaterExecution)
+    {
+        m_sessionReplacedAtPrepare = lost;
+    }
+}
+
+void DruneTCLIServiceClient::PostSessionReopenedWarning(const std::string& in_lostSession)
+{
     Support::IWarningListener* const listener =
         nullptr != m_retrieverWarningListener ? m_retrieverWarningListener : m_warningListener;
     if (nullptr != listener)
     {
         listener->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR, tavro_wstring("DruneSessionReopenedWarning"),
-                              {tavro_wstring(lost)}, -1, -1);
+                              {tavro_wstring(in_lostSession)}, -1, -1);
+    }
+}
+
+void DruneTCLIServiceClient::BeginPrepare(bool in_isForLaterExecution)
+{
+    m_isPreparedForLaterExecution = in_isForLaterExecution;
+    m_sessionReplacedAtPrepare.clear();
+}
+
+void DruneTCLIServiceClient::BeginExecution()
+{
+    m_isPreparedForLaterExecution = false;
+    if (!m_sessionReplacedAtPrepare.empty())
+    {
+        PostSessionReopenedWarning(m_sessionReplacedAtPrepare);
+        m_sessionReplacedAtPrepare.clear();
     }
 }
 

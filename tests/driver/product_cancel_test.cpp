@@ -1190,6 +1190,73 @@ INSTANTIATE_TEST_SUITE_P(Losses, ProductFirstPageLossTest, ::testing::Values(Ses
                              return SessionLoss::Restart == in_info.param ? "Restart" : "Dropped";
                          });
 
+// The records of the handle's last call.
+std::vector<Diagnostic> RecordsOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    std::vector<Diagnostic> records;
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        Diagnostic one = DiagnosticOf(in_type, in_handle, record);
+        if ("<none>" == one.m_state)
+        {
+            return records;
+        }
+        records.push_back(one);
+    }
+}
+
+// A session lost before a SQLPrepare that asks the server (to describe the
+// result) is replaced there, with its warning; applications that read the
+// warnings of SQLExecute alone read it on the SQLExecute that follows, once.
+// A SQLExecDirect tells it once. On both roads.
+class ProductPrepareRoadTest : public ProductCancelTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ProductPrepareRoadTest, ASessionReplacedAtPrepareIsToldAgainAtTheExecuteAfterIt)
+{
+    ConnectOver(kBinary, {}, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    m_server->AddFault(FerrowTestServer::ParseFaultRule(
+        "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+        ",kind=invalid-session"));
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLPrepare(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    const std::vector<Diagnostic> atPrepare = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, atPrepare.size());
+    EXPECT_EQ("01000", atPrepare[0].m_state);
+    EXPECT_NE(std::string::npos, atPrepare[0].m_message.find("(10920)")) << atPrepare[0].m_message;
+
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecute(m_statement));
+    const std::vector<Diagnostic> atExecute = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, atExecute.size());
+    EXPECT_EQ("01000", atExecute[0].m_state);
+    EXPECT_EQ(atPrepare[0].m_message, atExecute[0].m_message);
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    // Once.
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+    m_server->AddFault(FerrowTestServer::ParseFaultRule(
+        "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+        ",kind=invalid-session"));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 8 AS n"), SQL_NTS));
+    const std::vector<Diagnostic> direct = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, direct.size());
+    EXPECT_NE(std::string::npos, direct[0].m_message.find("(10920)")) << direct[0].m_message;
+    EXPECT_EQ(std::vector<std::string>{"8"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 9 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProductPrepareRoadTest, ::testing::Values("UseNativeQuery=0", "UseNativeQuery=1"),
+                         [](const ::testing::TestParamInfo<const char*>& in_info) {
+                             return std::string(in_info.param).back() == '1' ? "Native" : "Translated";
+                         });
+
 // With InvalidSessionAutoRecover=0 a session lost to a restart fails each
 // statement after it with 08S01 saying the session is gone and which key
 // would have opened a new one, not as a failure of the statement.
