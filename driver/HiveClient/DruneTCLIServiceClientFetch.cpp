@@ -465,6 +465,15 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
             io_buffer.m_driverFetchError = std::current_exception();
             return;
         }
+        if (Support::DIAG_CLIENT_UNABLE_TO_CONNECT == e.GetStateKey())
+        {
+            // A new connection the server refused: raised as it is.
+            io_buffer.m_isReconnectFailed = true;
+            io_buffer.m_driverFetchError = std::current_exception();
+            return;
+        }
+        // Read before the message is made: making it replaces the key.
+        io_buffer.m_isReconnectFailed = e.GetMessageKeyOrText().IsEqual(tavro_wstring("DruneReconnectFailed"), true);
         const std::string message = EnUSMessage(e);
         if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
         {

@@ -1257,6 +1257,62 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProductPrepareRoadTest, ::testing::Values("UseNa
                              return std::string(in_info.param).back() == '1' ? "Native" : "Translated";
                          });
 
+// The server stops while a result is read, and its reader fails to connect
+// again; once the server is back, the next SQLFetch tries again and names
+// what the restart lost (the result of the session, 08S01), never the failed
+// reconnect of before. Another statement runs in a new session.
+TEST_F(ProductCancelTest, AResultReadAcrossARestartNamesTheLostSessionOnceTheServerIsBack)
+{
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(other,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30000) "
+                                 "SELECT x FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+    WaitForFetchesAhead();
+    const std::string session = m_server->OpenSessions().front().session;
+    const int port = m_server->Port();
+    m_server.reset();
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 1;
+    while (SQL_SUCCESS == (fetched = SQLFetch(other)))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(SQL_ERROR, fetched);
+    EXPECT_LT(rows, 30000);
+    const Diagnostic down = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ("08S01", down.m_state) << down.m_message;
+
+    ServerOptions options;
+    options.port = port;
+    options.transport = TransportKind::Binary;
+    m_server = std::make_unique<HS2Server>(options);
+    ASSERT_EQ(port, m_server->Start());
+    EXPECT_EQ(SQL_ERROR, SQLFetch(other));
+    const Diagnostic back = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ("08S01", back.m_state) << back.m_message;
+    // No statement has opened a new session yet: the result is named by its
+    // operation and its session.
+    EXPECT_NE(std::string::npos, back.m_message.find("(10922)")) << back.m_message;
+    std::string message = back.m_message;
+    std::transform(message.begin(), message.end(), message.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string lost = session;
+    std::transform(lost.begin(), lost.end(), lost.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::string::npos, message.find(lost)) << back.m_message;
+    EXPECT_EQ(std::string::npos, back.m_message.find("Reconnecting")) << back.m_message;
+    EXPECT_EQ(std::string::npos, back.m_message.find("refused")) << back.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 1 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"1"}, ResultRows(m_statement));
+}
+
 // With InvalidSessionAutoRecover=0 a session lost to a restart fails each
 // statement after it with 08S01 saying the session is gone and which key
 // would have opened a new one, not as a failure of the statement.
