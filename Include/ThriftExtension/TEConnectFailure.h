@@ -55,5 +55,10 @@ constexpr std::chrono::milliseconds TE_SILENCE_OF_A_FULL_SERVER{1000};
 void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt,
                                 std::chrono::steady_clock::duration in_waited = {});
 
+// The same for the opening of a further connection, of which no reply was
+// read: only the TCP connect's own causes (a refused connection, a host that
+// does not resolve, a time-out), as the first connect names them.
+void TEThrowIfOpenCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt);
+
 } // namespace ThriftExtension
 } // namespace Tavro

@@ -183,5 +183,13 @@ void TEThrowIfConnectCauseKnown(const apache::thrift::TException& in_exception, 
     ThrowIfOtherFraming(transport, in_attempt, in_waited);
 }
 
+void TEThrowIfOpenCauseKnown(const apache::thrift::TException& in_exception, const TEConnectAttempt& in_attempt)
+{
+    if (nullptr != dynamic_cast<const TTransportException*>(&in_exception))
+    {
+        ThrowIfSocketCause(in_exception.what(), in_attempt);
+    }
+}
+
 } // namespace ThriftExtension
 } // namespace Tavro

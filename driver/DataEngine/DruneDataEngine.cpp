@@ -11,6 +11,7 @@
 #include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/DataEngine/TemporaryTable/DruneTempTableMetadataCache.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
+#include "driver/HiveClient/IDruneHiveClient.h"
 #include "driver/SQLizer/DruneAETreeXmlGenerator.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -252,10 +253,18 @@ DruneDataEngine::~DruneDataEngine()
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FODataEngine");
 }
 
+void DruneDataEngine::SetDirectExecute()
+{
+    SQLEngine::DSIExtSqlDataEngine::SetDirectExecute();
+    m_isNextPrepareDirect = true;
+}
+
 AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
 {
     LogEntrance("Prepare");
     m_isPreparing = true;
+    m_statement.GetClient()->BeginPrepare(!m_isNextPrepareDirect);
+    m_isNextPrepareDirect = false;
     if (0 == in_sqlQuery.GetLength())
     {
         throw ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, DRUNE_ERROR,

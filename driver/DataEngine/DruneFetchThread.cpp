@@ -151,7 +151,8 @@ void DruneFetchThread::DoStop()
 bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
 {
     LogEntrance(*m_log, "GetNextBuffer");
-    const bool isRetry = (nullptr != io_buffer) && io_buffer->m_isOAuthTokenExpired;
+    const bool isRetry =
+        (nullptr != io_buffer) && (io_buffer->m_isOAuthTokenExpired || io_buffer->m_isReconnectFailed);
     if (isRetry && IsFetching())
     {
         if (!AcceptRetry(*io_buffer))
@@ -206,7 +207,8 @@ bool DruneFetchThread::AcceptRetry(DruneRowSetBuffer& io_failedBuffer)
     }
     m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetNextBuffer",
                     "Clearing recoverable errors and signaling fetch thread to continue.");
-    io_failedBuffer.m_isOAuthTokenExpired = false;
+    // Nothing of the failed attempt may be what the next one reports.
+    io_failedBuffer.ForgetFetchFailure();
     m_pendingBufferFailure = nullptr;
     m_fetchPermit.Up();
     return true;

@@ -183,6 +183,7 @@ void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, 
                                  DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_statusSet)
 {
     LogEntrance("Execute");
+    m_client->BeginExecution();
     const ListenerScope listening(m_warningListener, in_warningListener);
     const PushedValuesScope pushed(m_pushedValues, m_sqlizer.Get());
     // Told anew before every execution that has a status array.

@@ -36,7 +36,7 @@ DSI::DSIResultSetColumns& EmptySelectColumns()
 bool HasFailureMark(const DruneRowSetBuffer& in_buffer)
 {
     return in_buffer.m_isFetchFailed || in_buffer.m_isSaslBufferSizeExceeded || in_buffer.m_isUnknownFetchError ||
-           in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired;
+           in_buffer.m_isFetchTransportError || in_buffer.m_isOAuthTokenExpired || in_buffer.m_isReconnectFailed;
 }
 
 [[noreturn]] void ThrowIllegalOperation()
@@ -233,9 +233,14 @@ bool DruneResultSetBase::MoveToNextRow()
         }
         if (HasFailureMark(*buffer))
         {
-            ThrowPreviousFetchFailure();
+            // A connection that could not be made again may be made now:
+            // the next buffer tries (a failure of its own if it fails).
+            if (!buffer->m_isReconnectFailed)
+            {
+                ThrowPreviousFetchFailure();
+            }
         }
-        if (buffer->MoveToNextNonEmptySubPage())
+        else if (buffer->MoveToNextNonEmptySubPage())
         {
             row.m_currentRow = buffer->m_subPageStartRowIdx;
             return OnRowMade();

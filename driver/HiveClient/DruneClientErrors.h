@@ -76,6 +76,58 @@ inline bool IsRefusedReply(const apache::thrift::TException& in_error)
     return false;
 }
 
+// An exception the server sent as its reply, carrying the name of the call
+// it answered: the connection's client raises it in place of the bare
+// exception, so that the message names the call however far it travels.
+class ServerExceptionReply : public apache::thrift::TApplicationException
+{
+public:
+    ServerExceptionReply(const apache::thrift::TApplicationException& in_reply, const char* in_call)
+        : apache::thrift::TApplicationException(in_reply.getType(), in_reply.what()), m_call(in_call)
+    {
+    }
+
+    const std::string& GetCall() const { return m_call; }
+
+private:
+    std::string m_call;
+};
+
+// Runs in_call; an exception the server sent as its reply goes on named with
+// in_name, unless a client below named it already.
+template <typename Call>
+void CallNamed(const char* in_name, const Call& in_call)
+{
+    try
+    {
+        in_call();
+    }
+    catch (const ServerExceptionReply&)
+    {
+        throw;
+    }
+    catch (const apache::thrift::TApplicationException& e)
+    {
+        if (IsRefusedReply(e))
+        {
+            throw;
+        }
+        throw ServerExceptionReply(e, in_name);
+    }
+}
+
+// The error a server's exception reply is reported with: HY000
+// "DruneServerExceptionReply" naming the call and the server's text, the
+// same on every call.
+inline Support::ErrorException ServerExceptionReplyError(const apache::thrift::TApplicationException& in_reply)
+{
+    const auto* named = dynamic_cast<const ServerExceptionReply*>(&in_reply);
+    const std::string call = nullptr != named ? named->GetCall() : std::string("the call");
+    return Support::ErrorException(
+        Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, Support::tavro_wstring("DruneServerExceptionReply"),
+        std::vector<Support::tavro_wstring>{Support::tavro_wstring(call), Support::tavro_wstring(in_reply.what())});
+}
+
 // The cause a refused reply is reported with (08S01 "DruneConnFailedWithError").
 inline std::string RefusedReplyCause(const apache::thrift::TException& in_error)
 {
@@ -109,9 +161,9 @@ inline std::string RefusedReplyCause(const apache::thrift::TException& in_error)
         }
         // The server answered, with an exception instead of a status: the
         // connection holds, and the call is what failed.
-        if (nullptr != dynamic_cast<const apache::thrift::TApplicationException*>(&e))
+        if (const auto* reply = dynamic_cast<const apache::thrift::TApplicationException*>(&e))
         {
-            Throw(Support::DIAG_GENERAL_ERROR, "DruneServerExceptionReply", e.what());
+            TAVROTHROW(ServerExceptionReplyError(*reply));
         }
         ThrowHiveError(e.what());
     }

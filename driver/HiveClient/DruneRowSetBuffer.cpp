@@ -66,6 +66,18 @@ bool DruneRowSetBuffer::MoveToNextNonEmptySubPage()
     return true;
 }
 
+void DruneRowSetBuffer::ForgetFetchFailure()
+{
+    m_isSaslBufferSizeExceeded = false;
+    m_isUnknownFetchError = false;
+    m_isFetchTransportError = false;
+    m_isOAuthTokenExpired = false;
+    m_isReconnectFailed = false;
+    m_fetchErrorMessage.clear();
+    m_driverFetchError = nullptr;
+    m_fetchResultsResp.status = apache::hive::service::cli::thrift::TStatus();
+}
+
 void DruneRowSetBuffer::NewRowSetFetched()
 {
     LogEntrance("DruneRowSetBuffer", "NewRowSetFetched");

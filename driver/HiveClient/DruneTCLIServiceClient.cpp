@@ -128,14 +128,25 @@ DruneTCLIServiceIf& DruneTCLIServiceClient::GetBackendCxn()
     }
     if (m_backendCxn.IsNull())
     {
-        if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+        try
         {
-            // A call in progress opens it under its own watch.
-            m_backendCxn = m_cxnPool->GetHS2Cxn();
+            if (nullptr == m_boundCancelFlag || m_wait.IsRunning())
+            {
+                // A call in progress opens it under its own watch.
+                m_backendCxn = m_cxnPool->GetHS2Cxn();
+            }
+            else
+            {
+                OpenBackendCxnInterruptibly();
+            }
         }
-        else
+        catch (const TTransportException& e)
         {
-            OpenBackendCxnInterruptibly();
+            // A new connection the server refused fails as the connect's
+            // first would, naming Host and Port: no connection was lost, so
+            // none is reconnected.
+            ThriftExtension::TEThrowIfOpenCauseKnown(e, ConnectAttempt());
+            throw;
         }
     }
     return *m_backendCxn->GetCxn();
@@ -160,12 +171,37 @@ void DruneTCLIServiceClient::ReopenSession(cli::TSessionHandle& io_handle)
     DruneUtils::EncodeToHex(io_handle.sessionId.guid, opened);
     m_log->LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, "ReopenSession",
                       "The server lost session %s; session %s replaces it.", lost.c_str(), opened.c_str());
+    PostSessionReopenedWarning(lost);
+    if (m_isPreparedForLaterExecution)
+    {
+        m_sessionReplacedAtPrepare = lost;
+    }
+}
+
+void DruneTCLIServiceClient::PostSessionReopenedWarning(const std::string& in_lostSession)
+{
     Support::IWarningListener* const listener =
         nullptr != m_retrieverWarningListener ? m_retrieverWarningListener : m_warningListener;
     if (nullptr != listener)
     {
         listener->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR, tavro_wstring("DruneSessionReopenedWarning"),
-                              {tavro_wstring(lost)}, -1, -1);
+                              {tavro_wstring(in_lostSession)}, -1, -1);
+    }
+}
+
+void DruneTCLIServiceClient::BeginPrepare(bool in_isForLaterExecution)
+{
+    m_isPreparedForLaterExecution = in_isForLaterExecution;
+    m_sessionReplacedAtPrepare.clear();
+}
+
+void DruneTCLIServiceClient::BeginExecution()
+{
+    m_isPreparedForLaterExecution = false;
+    if (!m_sessionReplacedAtPrepare.empty())
+    {
+        PostSessionReopenedWarning(m_sessionReplacedAtPrepare);
+        m_sessionReplacedAtPrepare.clear();
     }
 }
 
@@ -592,6 +628,8 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
                                                     bool in_sinceQueryStart, const char* in_callName,
                                                     const std::function<void()>& in_call)
 {
+    // An exception the server answers with names the call it answered.
+    const std::function<void()> named = [&] { ClientErrors::CallNamed(in_callName, in_call); };
     // A call of a catalog request takes the request's bound, counted from
     // the start of the request.
     if (nullptr == in_context && nullptr != m_catalogContext)
@@ -603,7 +641,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
     {
         try
         {
-            CallInterruptibly(in_context, in_call);
+            CallInterruptibly(in_context, named);
         }
         catch (const TTransportException& e)
         {
@@ -633,7 +671,7 @@ void DruneTCLIServiceClient::CallWithinQueryTimeout(const DruneHS2AutoQueryExecu
         };
         try
         {
-            CallInterruptibly(in_context, in_call);
+            CallInterruptibly(in_context, named);
         }
         catch (const TTransportException& e)
         {

@@ -106,6 +106,30 @@ bool IsRetriedFetchFailure(const apache::thrift::TException& in_error)
            ClientErrors::IsRefusedReply(in_error);
 }
 
+// The error a fetch reports for the server's exception reply; none for a
+// reply the driver refused, which is a fault of the connection.
+std::exception_ptr ServerExceptionOf(const apache::thrift::TException& in_error)
+{
+    const auto* reply = dynamic_cast<const apache::thrift::TApplicationException*>(&in_error);
+    if (nullptr == reply || ClientErrors::IsRefusedReply(in_error))
+    {
+        return nullptr;
+    }
+    return std::make_exception_ptr(ClientErrors::ServerExceptionReplyError(*reply));
+}
+
+// The server's answer for an operation it does not know (closed, or gone
+// with its session).
+bool IsUnknownOperation(const cli::TStatus& in_status)
+{
+    return IsFailure(in_status) && std::string::npos != in_status.errorMessage.find("Invalid OperationHandle");
+}
+
+bool IsUnknownSession(const cli::TStatus& in_status)
+{
+    return IsFailure(in_status) && std::string::npos != in_status.errorMessage.find("Invalid SessionHandle");
+}
+
 } // namespace
 
 void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& out_request,
@@ -350,13 +374,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
         }
         if (!io_context.m_hasFetchedRows)
         {
-            const bool invalidSession =
-                DruneTCLIServiceUtils::IsInvalidSessionHandleError(io_buffer.m_fetchResultsResp.status, *m_settings);
-            if (reexecute && !invalidSession)
+            const cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
+            const bool invalidSession = DruneTCLIServiceUtils::IsInvalidSessionHandleError(status, *m_settings);
+            // The operation went with its session, which another statement
+            // found gone and replaced since this one ran: as for a session
+            // refused now, nothing of it was delivered.
+            const bool lostWithSession = !invalidSession && IsUnknownOperation(status) &&
+                                         !m_sessionManager.IsCurrentSession(io_context.m_executeReq.sessionHandle);
+            if (reexecute && !invalidSession && !lostWithSession)
             {
                 CloseOperationNoThrow(io_context.m_executeResp.operationHandle, GetBackendCxn(), *m_log);
             }
-            if (reexecute || invalidSession)
+            if (reexecute || invalidSession || lostWithSession)
             {
                 // Nothing was delivered yet: the statement runs again and the
                 // fetch starts over.
@@ -364,6 +393,7 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
                 io_context.m_hasFetchedRows = false;
                 ReexecuteForFetch(io_context);
                 io_buffer.m_fetchResultsResp = cli::TFetchResultsResp();
+                io_buffer.m_driverFetchError = nullptr;
                 FetchNRowsInternal(io_buffer, io_context.m_fetchReq, false, &io_context, nullptr, false);
             }
         }
@@ -373,19 +403,18 @@ void DruneTCLIServiceClient::FetchNRowsWithConnRetry(DruneRowSetBuffer& io_buffe
     {
         RecordFetchFailure(io_buffer);
     }
-    if (hasDeliveredRows)
-    {
-        NoteLostResult(io_buffer, io_context);
-    }
+    NoteLostResult(io_buffer, io_context, hasDeliveredRows);
 }
 
 void DruneTCLIServiceClient::NoteLostResult(DruneRowSetBuffer& io_buffer,
-                                            const DruneHS2AutoQueryExecutionContext& in_context)
+                                            const DruneHS2AutoQueryExecutionContext& in_context,
+                                            bool in_hasDeliveredRows)
 {
     const cli::TStatus& status = io_buffer.m_fetchResultsResp.status;
-    if (io_buffer.m_driverFetchError || !IsFailure(status) ||
-        (std::string::npos == status.errorMessage.find("Invalid OperationHandle") &&
-         std::string::npos == status.errorMessage.find("Invalid SessionHandle")))
+    // Before the first page a refused session has its own answer (a new
+    // session, or the error that the key forbids one).
+    if (io_buffer.m_driverFetchError ||
+        !(IsUnknownOperation(status) || (in_hasDeliveredRows && IsUnknownSession(status))))
     {
         return;
     }
@@ -436,6 +465,15 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
             io_buffer.m_driverFetchError = std::current_exception();
             return;
         }
+        if (Support::DIAG_CLIENT_UNABLE_TO_CONNECT == e.GetStateKey())
+        {
+            // A new connection the server refused: raised as it is.
+            io_buffer.m_isReconnectFailed = true;
+            io_buffer.m_driverFetchError = std::current_exception();
+            return;
+        }
+        // Read before the message is made: making it replaces the key.
+        io_buffer.m_isReconnectFailed = e.GetMessageKeyOrText().IsEqual(tavro_wstring("DruneReconnectFailed"), true);
         const std::string message = EnUSMessage(e);
         if (Support::DIAG_COMM_LINK_FAILURE == e.GetStateKey())
         {
@@ -463,6 +501,11 @@ void DruneTCLIServiceClient::RecordFetchFailure(DruneRowSetBuffer& io_buffer)
             // The server answered nothing of this: the connection failed.
             io_buffer.m_isFetchTransportError = true;
             io_buffer.m_fetchErrorMessage = ClientErrors::RefusedReplyCause(e);
+            return;
+        }
+        if (const std::exception_ptr reply = ServerExceptionOf(e))
+        {
+            io_buffer.m_driverFetchError = reply;
             return;
         }
         // Also in the middle of a result: the page asked for did not come.
@@ -801,6 +844,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
     // The server's text of the last failed reply, reported when the retries
     // run out on such replies.
     std::string lastFailedReply;
+    // The error of the last failed reply when the server sent it as an
+    // exception: it is reported as such, as on every other call.
+    std::exception_ptr lastServerException;
     const uint64_t limit = m_settings->m_fetchRetryLimit;
     for (;;)
     {
@@ -811,6 +857,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             SetFetchErrorStatus(status, lastFailedReply.empty()
                                             ? "Unable to continue fetch after reconnect. Retry limit exceeded."
                                             : lastFailedReply.c_str());
+            io_buffer.m_driverFetchError = lastServerException;
             return false;
         }
         bool failedAttempt = false;
@@ -836,6 +883,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         {
             Reconnect(e, true);
             lastFailedReply.clear();
+            lastServerException = nullptr;
             failedAttempt = true;
         }
         catch (apache::thrift::TException& e)
@@ -848,6 +896,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             }
             LogFailedFetchReply(*m_log, e);
             lastFailedReply = e.what();
+            lastServerException = ServerExceptionOf(e);
             status = cli::TStatus();
             failedAttempt = true;
         }
@@ -898,6 +947,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
                             static_cast<long long>(expectedStart), static_cast<long long>(replyStart));
             ++reconnects;
             lastFailedReply.clear();
+            lastServerException = nullptr;
             expectedKnown = false;
             if (0 == io_buffer.m_rowCount)
             {

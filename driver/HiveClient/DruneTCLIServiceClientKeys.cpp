@@ -48,7 +48,11 @@ bool IsStillRunning(cli::TOperationState::type in_state)
             std::vector<Support::tavro_wstring>{Support::tavro_wstring(in_apiName),
                                                 Support::tavro_wstring(in_exception.what())}));
     }
-    throw TApplicationException(in_exception.getType(), in_exception.what());
+    if (ClientErrors::IsRefusedReply(in_exception))
+    {
+        throw TApplicationException(in_exception.getType(), in_exception.what());
+    }
+    throw ClientErrors::ServerExceptionReply(in_exception, in_apiName.c_str());
 }
 
 // Restriction in_index, when the catalog function gave it, as narrow text

@@ -1,5 +1,6 @@
 #include "driver/HiveClient/DruneTCLIServiceThreadSafeClient.h"
 
+#include "DruneClientErrors.h"
 #include "DruneClientLog.h"
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
@@ -273,8 +274,10 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
             if (!IsReplyReadWhole(e))
             {
                 PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+                throw;
             }
-            throw;
+            // The server's answer: it goes on named with the call it answered.
+            throw ClientErrors::ServerExceptionReply(e, in_name);
         }
         catch (const apache::thrift::transport::TTransportException& e)
         {

@@ -107,6 +107,37 @@ TEST(ConnectFailure, SocketFailuresAreNamedBeforeAnyByte)
     }
 }
 
+// A further connection, opened while others serve, is named by its TCP
+// connect's causes as the first is; nothing of a reply was read, so a failed
+// write names no framing.
+TEST(ConnectFailure, AFurtherConnectionsOpenIsNamedByItsSocketCausesAlone)
+{
+    const TEConnectAttempt sasl{"db.test", 10000, Tavro::ThriftExtension::TE_TRANSPORT_SASL, false, ""};
+    const std::pair<TTransportException, const char*> cases[] = {
+        {TTransportException(TTransportException::NOT_OPEN, "connect() failed", ECONNREFUSED), "TEConnectionRefused"},
+        // Refused after the wait of a connect with a time-out.
+        {TTransportException(TTransportException::NOT_OPEN, "socket open() error", ECONNREFUSED),
+         "TEConnectionRefused"},
+        {TTransportException(TTransportException::NOT_OPEN, "open() timed out"), "TEConnectTimedOut"},
+        {TTransportException(TTransportException::NOT_OPEN, "write() send()", EPIPE), ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first.what());
+        std::string key;
+        try
+        {
+            Tavro::ThriftExtension::TEThrowIfOpenCauseKnown(c.first, sasl);
+        }
+        catch (const Tavro::Support::ErrorException& e)
+        {
+            EXPECT_STREQ("08001", Tavro::Support::SQLState(e.GetStateKey()).c_str());
+            key = e.GetMessageKeyOrText().GetAsUTF8();
+        }
+        EXPECT_EQ(c.second, key);
+    }
+}
+
 // A connect that got no answer in time names its cause in plain words, never
 // the socket's own text (its functions) nor an error constant.
 TEST(ConnectFailure, AConnectTimeOutsCauseIsPlainWords)

@@ -168,7 +168,7 @@ public:
             CloseQuietly(connection.client);
             CloseQuietly(connection.server);
         }
-        close(m_listener);
+        CloseQuietly(m_listener);
         close(m_wakeRead);
         close(m_wakeWrite);
     }
@@ -215,6 +215,11 @@ public:
             }
             connection = EraseIfClosed(connection);
         }
+    }
+
+    void StopListening()
+    {
+        CloseQuietly(m_listener);
     }
 
     bool blackHole = false;
@@ -653,6 +658,12 @@ void TcpProxy::SetMaxConnectionsPerClient(std::size_t cap)
 {
     Loop& loop = *m_loop;
     loop.Post([&loop, cap] { loop.capPerClient = cap; });
+}
+
+void TcpProxy::StopListening()
+{
+    Loop& loop = *m_loop;
+    loop.Post([&loop] { loop.StopListening(); });
 }
 
 TcpProxyCounts TcpProxy::Counts() const

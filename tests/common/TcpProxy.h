@@ -2,7 +2,7 @@
 // standing for the load balancers, NAT gateways and front ends that sit
 // between real users and their servers: it can reset either side of the
 // connections it holds, swallow traffic silently, cut connections that stay
-// idle, and cap the connections of one client.
+// idle, cap the connections of one client, and refuse new connections.
 //
 //     FerrowTest::TcpProxy proxy(serverPort);          // listens on 127.0.0.1:proxy.Port()
 //     connect the client to proxy.Port() ...
@@ -91,6 +91,11 @@ public:
     // by open client sides); a connection past it is reset as soon as it is
     // accepted. Zero, the default: no cap.
     void SetMaxConnectionsPerClient(std::size_t cap);
+
+    // Closes the port: a new connection is refused from then on (nothing
+    // listens), as by a server or front end that stopped taking them; the
+    // connections held go on.
+    void StopListening();
 
     TcpProxyCounts Counts() const;
 

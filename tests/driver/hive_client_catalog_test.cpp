@@ -735,7 +735,7 @@ TEST_F(KeysClientTest, ApplicationExceptionsOfTheKeyCalls)
     AddFault("call=GetCrossReference,kind=exception,type=6,message=boom");
     raised = Raised([&] { m_client->GetForeignKeys(restrictions, OutputColumns(PK_COLUMNS)); });
     EXPECT_EQ("DruneServerExceptionReply", raised.key);
-    EXPECT_EQ(Names({"boom"}), raised.parameters);
+    EXPECT_EQ(Names({"GetCrossReference", "boom"}), raised.parameters);
 
     // The connection still serves.
     std::unique_ptr<Tavro::Drune::DruneQueryExecutionContext> context(

@@ -38,7 +38,22 @@ const char kLongCount[] = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x +
 constexpr std::int32_t kCanceledState = 3;
 constexpr std::int32_t kErrorState = 5;
 
-using ProductCancelTest = ProductTransportTest;
+class ProductCancelTest : public ProductTransportTest
+{
+protected:
+    // The server stops and starts again on its port (binary transport),
+    // knowing none of the sessions and operations it had.
+    void RestartServer()
+    {
+        ServerOptions options;
+        options.port = m_server->Port();
+        options.transport = TransportKind::Binary;
+        options.sessions = m_sessionRules;
+        m_server.reset();
+        m_server = std::make_unique<HS2Server>(options);
+        ASSERT_EQ(options.port, m_server->Start());
+    }
+};
 
 enum class CancelAt
 {
@@ -1129,6 +1144,194 @@ TEST_F(ProductCancelTest, ASessionLostToARestartIsToldAndItsOpenResultAnswers08S
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
 }
 
+// How a session goes while a statement's result waits for its first page.
+enum class SessionLoss
+{
+    Restart, // the server restarts: every connection to it breaks too
+    Dropped  // the server forgets the session and its operations; the connections hold
+};
+
+class ProductFirstPageLossTest : public ProductCancelTest, public ::testing::WithParamInterface<SessionLoss>
+{
+};
+
+// A result whose operation went with its session before its first page was
+// read, another statement having found the session gone and opened a new
+// one: nothing of it was delivered, so it runs again in the new session and
+// is read whole, never answering the server's word for an unknown operation.
+TEST_P(ProductFirstPageLossTest, AResultLostWithItsSessionBeforeItsFirstPageRunsAgainInTheNewSession)
+{
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    const std::size_t pagesBefore = m_server->CallCount("FetchResults");
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(other,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                                 "SELECT x AS unread FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(pagesBefore, m_server->CallCount("FetchResults")) << "a page was read before the session went";
+    const std::size_t sessionsBefore = SessionLoss::Restart == GetParam() ? 0 : m_server->CallCount("OpenSession");
+    if (SessionLoss::Restart == GetParam())
+    {
+        RestartServer();
+    }
+    else
+    {
+        m_server->AddFault(FerrowTestServer::ParseFaultRule(
+            "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+            ",kind=invalid-session"));
+    }
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 0;
+    while (SQL_SUCCEEDED(fetched = SQLFetch(other)))
+    {
+        ++rows;
+    }
+    const Diagnostic ended = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ(SQL_NO_DATA, fetched) << ended.m_state << " " << ended.m_message;
+    EXPECT_EQ(3000, rows);
+    // It ran in the session the other statement opened.
+    EXPECT_EQ(sessionsBefore + 1, m_server->CallCount("OpenSession"));
+    EXPECT_EQ(1u, m_server->OpenSessions().size());
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, ProductFirstPageLossTest, ::testing::Values(SessionLoss::Restart, SessionLoss::Dropped),
+                         [](const ::testing::TestParamInfo<SessionLoss>& in_info) {
+                             return SessionLoss::Restart == in_info.param ? "Restart" : "Dropped";
+                         });
+
+// The records of the handle's last call.
+std::vector<Diagnostic> RecordsOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    std::vector<Diagnostic> records;
+    for (SQLSMALLINT record = 1;; ++record)
+    {
+        Diagnostic one = DiagnosticOf(in_type, in_handle, record);
+        if ("<none>" == one.m_state)
+        {
+            return records;
+        }
+        records.push_back(one);
+    }
+}
+
+// A session lost before a SQLPrepare that asks the server (to describe the
+// result) is replaced there, with its warning; applications that read the
+// warnings of SQLExecute alone read it on the SQLExecute that follows, once.
+// A SQLExecDirect tells it once. On both roads.
+class ProductPrepareRoadTest : public ProductCancelTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ProductPrepareRoadTest, ASessionReplacedAtPrepareIsToldAgainAtTheExecuteAfterIt)
+{
+    ConnectOver(kBinary, {}, GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    m_server->AddFault(FerrowTestServer::ParseFaultRule(
+        "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+        ",kind=invalid-session"));
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, SQLPrepare(m_statement, Text("SELECT 7 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    const std::vector<Diagnostic> atPrepare = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, atPrepare.size());
+    EXPECT_EQ("01000", atPrepare[0].m_state);
+    EXPECT_NE(std::string::npos, atPrepare[0].m_message.find("(10920)")) << atPrepare[0].m_message;
+
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecute(m_statement));
+    const std::vector<Diagnostic> atExecute = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, atExecute.size());
+    EXPECT_EQ("01000", atExecute[0].m_state);
+    EXPECT_EQ(atPrepare[0].m_message, atExecute[0].m_message);
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    // Once.
+    EXPECT_EQ(SQL_SUCCESS, SQLExecute(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"7"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+
+    m_server->AddFault(FerrowTestServer::ParseFaultRule(
+        "call=ExecuteStatement,occurrence=" + std::to_string(m_server->ArrivedCount("ExecuteStatement") + 1) +
+        ",kind=invalid-session"));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 8 AS n"), SQL_NTS));
+    const std::vector<Diagnostic> direct = RecordsOf(SQL_HANDLE_STMT, m_statement);
+    ASSERT_EQ(1u, direct.size());
+    EXPECT_NE(std::string::npos, direct[0].m_message.find("(10920)")) << direct[0].m_message;
+    EXPECT_EQ(std::vector<std::string>{"8"}, ResultRows(m_statement));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 9 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProductPrepareRoadTest, ::testing::Values("UseNativeQuery=0", "UseNativeQuery=1"),
+                         [](const ::testing::TestParamInfo<const char*>& in_info) {
+                             return std::string(in_info.param).back() == '1' ? "Native" : "Translated";
+                         });
+
+// The server stops while a result is read, and its reader fails to connect
+// again; once the server is back, the next SQLFetch tries again and names
+// what the restart lost (the result of the session, 08S01), never the failed
+// reconnect of before. Another statement runs in a new session.
+TEST_F(ProductCancelTest, AResultReadAcrossARestartNamesTheLostSessionOnceTheServerIsBack)
+{
+    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(other,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 30000) "
+                                 "SELECT x FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(other));
+    WaitForFetchesAhead();
+    const std::string session = m_server->OpenSessions().front().session;
+    const int port = m_server->Port();
+    m_server.reset();
+    SQLRETURN fetched = SQL_SUCCESS;
+    int rows = 1;
+    while (SQL_SUCCESS == (fetched = SQLFetch(other)))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(SQL_ERROR, fetched);
+    EXPECT_LT(rows, 30000);
+    const Diagnostic down = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ("08S01", down.m_state) << down.m_message;
+
+    ServerOptions options;
+    options.port = port;
+    options.transport = TransportKind::Binary;
+    m_server = std::make_unique<HS2Server>(options);
+    ASSERT_EQ(port, m_server->Start());
+    EXPECT_EQ(SQL_ERROR, SQLFetch(other));
+    const Diagnostic back = DiagnosticOf(SQL_HANDLE_STMT, other);
+    EXPECT_EQ("08S01", back.m_state) << back.m_message;
+    // No statement has opened a new session yet: the result is named by its
+    // operation and its session.
+    EXPECT_NE(std::string::npos, back.m_message.find("(10922)")) << back.m_message;
+    std::string message = back.m_message;
+    std::transform(message.begin(), message.end(), message.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string lost = session;
+    std::transform(lost.begin(), lost.end(), lost.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(std::string::npos, message.find(lost)) << back.m_message;
+    EXPECT_EQ(std::string::npos, back.m_message.find("Reconnecting")) << back.m_message;
+    EXPECT_EQ(std::string::npos, back.m_message.find("refused")) << back.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLExecDirect(m_statement, Text("SELECT 1 AS n"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    EXPECT_EQ(std::vector<std::string>{"1"}, ResultRows(m_statement));
+}
+
 // With InvalidSessionAutoRecover=0 a session lost to a restart fails each
 // statement after it with 08S01 saying the session is gone and which key
 // would have opened a new one, not as a failure of the statement.
@@ -1232,6 +1435,27 @@ TEST_F(ProductCancelTest, AResultTheServerExpiredAnswers08S01AndTheSessionGoesOn
     ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 5 AS n"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     EXPECT_EQ(std::vector<std::string>{"5"}, ResultRows(m_statement));
+}
+
+// A result the server closed after it sat idle before a page of it was
+// read, in a session the server still knows: 08S01 naming the result, not
+// the server's word for an unknown operation.
+TEST_F(ProductCancelTest, AResultTheServerExpiredBeforeItsFirstPageAnswers08S01)
+{
+    m_sessionRules.idleSessionTimeoutMs = 0;
+    m_sessionRules.idleOperationTimeoutMs = 300;
+    m_sessionRules.checkIntervalMs = 50;
+    ConnectOver(kBinary, {}, "EnableDirectResults=0");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 'expiring' AS t"), SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    ASSERT_TRUE(ServerClosed(*m_server, "expiring")) << "the server kept the unread result";
+    EXPECT_EQ(SQL_ERROR, SQLFetch(m_statement));
+    const Diagnostic lost = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+    EXPECT_EQ("08S01", lost.m_state) << lost.m_message;
+    EXPECT_NE(std::string::npos, lost.m_message.find("(10922)")) << lost.m_message;
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+    EXPECT_EQ(std::vector<std::string>{"6"}, RowsOf(m_statement, "SELECT 6 AS n"));
 }
 
 // SQLPrepare describes the statement through the server before it runs;

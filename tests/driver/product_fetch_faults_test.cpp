@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -574,4 +575,58 @@ TEST_F(ProductFetchFaultsTest, AFailedStatusPollCarriesTheServersTextAndState)
         << text;
     EXPECT_EQ(std::string::npos, text.find("INITIALIZED_STATE")) << text;
     EXPECT_LE(1u, m_server->CallCount("GetOperationStatus"));
+}
+
+namespace {
+
+// A call the server answers with an exception, and how the application
+// meets it.
+struct ExceptionCase
+{
+    const char* call;
+    std::function<SQLRETURN(SQLHSTMT)> meet;
+};
+
+SQLRETURN ExecuteAndFetch(SQLHSTMT in_statement)
+{
+    const SQLRETURN executed = SQLExecDirect(in_statement, Text(NUMBERS), SQL_NTS);
+    return SQL_SUCCEEDED(executed) ? SQLFetch(in_statement) : executed;
+}
+
+} // namespace
+
+// Whichever call the server answers with an exception, the application
+// reads one number, HY000 (10930), the call's name and the server's text.
+TEST_F(ProductFetchFaultsTest, AServerExceptionReadsAlikeOnEveryCallAndNamesIt)
+{
+    const ExceptionCase cases[] = {
+        {"ExecuteStatement", ExecuteAndFetch},
+        {"GetResultSetMetadata", ExecuteAndFetch},
+        {"FetchResults", ExecuteAndFetch},
+        {"GetTables",
+         [](SQLHSTMT in_statement) {
+             return SQLTables(in_statement, nullptr, 0, Text("default"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0);
+         }},
+    };
+    for (const ExceptionCase& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        // A rule for every call stays: each case has a server of its own.
+        StartOver();
+        m_server->AddFault(
+            ParseFaultRule(std::string("call=") + c.call + ",occurrence=0,kind=exception,message=executor lost"));
+        {
+            HangGuard guard;
+            EXPECT_EQ(SQL_ERROR, c.meet(m_statement));
+        }
+        const Diagnostic error = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        EXPECT_EQ("HY000", error.m_state) << error.m_message;
+        EXPECT_EQ("[Tavro][FerrowODBC] (10930) The server answered " + std::string(c.call) +
+                      " with an exception: executor lost",
+                  error.m_message);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_statement, SQL_CLOSE));
+        // The connection holds: the server answered.
+        m_server->ClearFaults();
+        EXPECT_EQ(std::vector<std::string>{"1"}, RowsOf(m_statement, "SELECT 1 AS n"));
+    }
 }

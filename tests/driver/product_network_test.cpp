@@ -267,6 +267,50 @@ TEST_P(ProductNetworkTest, OneConnectionPerClientIsEnough)
     EXPECT_EQ(1u, m_server->CallCount("CloseSession"));
 }
 
+// While a result read in part holds the session's connection, a second
+// statement needs a server connection of its own; the server (or its front
+// end) refuses it: the statement fails as a refused connect does, 08001
+// naming the server's Host and Port, and the open result reads on.
+TEST_P(ProductNetworkTest, ARefusedSecondConnectionNamesHostAndPortAsTheFirstWould)
+{
+    ConnectBehindProxy("EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ASSERT_FALSE(HasFatalFailure());
+    SQLHSTMT open = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &open));
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLExecDirect(open,
+                            Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                                 "SELECT x FROM c"),
+                            SQL_NTS))
+        << DiagnosticOf(SQL_HANDLE_STMT, open).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(open));
+    m_proxy->StopListening();
+    // Without and with a query time-out, which bounds the opening of the
+    // connection too (a connect that waits for its answer).
+    for (const SQLULEN timeout : {0, 30})
+    {
+        SCOPED_TRACE(timeout);
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_statement, SQL_ATTR_QUERY_TIMEOUT,
+                                              reinterpret_cast<SQLPOINTER>(timeout), 0));
+        EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_statement, Text("SELECT 7 AS n"), SQL_NTS));
+        const Diagnostic refused = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
+        EXPECT_EQ("08001", refused.m_state) << refused.m_message;
+        EXPECT_EQ("[Tavro][ThriftExtension] (20220) The server 127.0.0.1:" + std::to_string(m_proxy->Port()) +
+                      " refused the connection: nothing listens on that port, or a firewall refuses it. Check "
+                      "Host and Port.",
+                  refused.m_message);
+    }
+    int rows = 1;
+    SQLRETURN fetched = SQL_SUCCESS;
+    while (SQL_SUCCESS == (fetched = SQLFetch(open)))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(SQL_NO_DATA, fetched) << DiagnosticOf(SQL_HANDLE_STMT, open).m_message;
+    EXPECT_EQ(5000, rows);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, open));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ProductNetworkTest, ::testing::Values(kBinary, kSasl, kTls, kHttp),
                          [](const ::testing::TestParamInfo<Transport>& in_info) { return in_info.param.name; });
 

@@ -66,6 +66,8 @@ public:
     // native road: a CREATE TABLE ... AS SELECT rewritten, or the text.
     Support::AutoPtr<DSI::IQueryExecutor> Prepare(const Support::tavro_wstring& in_sqlQuery) override;
     using SQLEngine::DSIExtSqlDataEngine::Prepare;
+    // The next Prepare is SQLExecDirect's, its execution in the same call.
+    void SetDirectExecute() override;
 
     // The catalog functions: keys from the server's key calls (or empty when
     // "EnablePKFK" is off); every other one through the base's pipeline
@@ -243,6 +245,8 @@ private:
     bool m_isCatalogAsIdentifier;
     bool m_isPreparing;
     bool m_isMetadata;
+    // Set by SetDirectExecute for the Prepare after it alone.
+    bool m_isNextPrepareDirect = false;
 };
 
 } // namespace Drune

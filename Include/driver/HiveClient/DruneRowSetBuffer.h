@@ -73,6 +73,9 @@ public:
     // A new page was stored in the buffer.
     void NewRowSetFetched();
 
+    // Clears how the last fetch failed, before the fetch is tried again.
+    void ForgetFetchFailure();
+
     // The result's column descriptions; not owned, kept alive by the caller.
     void SetHS2ResultSetColsMetadata(const std::vector<apache::hive::service::cli::thrift::TColumnDesc>* in_metadata);
 
@@ -138,6 +141,10 @@ public:
     bool m_isFetchTransportError = false;
     bool m_isFetchRetried = false;
     bool m_isOAuthTokenExpired = false;
+    // The connection was lost and no new one could be made (a server down
+    // or restarting): the reader tries the fetch again when it next needs
+    // rows, since the server may answer by then.
+    bool m_isReconnectFailed = false;
 
     // The current page is a downloaded result file.
     bool m_isResultFileRowSet = false;

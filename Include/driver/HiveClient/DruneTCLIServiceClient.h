@@ -195,10 +195,15 @@ public:
     // knows; when this call replaced it, the statement is told what went
     // with it (a warning).
     void ReopenSession(apache::hive::service::cli::thrift::TSessionHandle& io_handle);
-    // A page of a result read in part that the server refused because it no
-    // longer knows the operation or its session: the fetch fails 08S01
+    // The warning that the server lost the session named (hex) and a new
+    // one replaced it.
+    void PostSessionReopenedWarning(const std::string& in_lostSession);
+
+    // A page the server refused because it no longer knows the operation
+    // (or, once rows were delivered, its session): the fetch fails 08S01
     // naming what was lost.
-    void NoteLostResult(DruneRowSetBuffer& io_buffer, const DruneHS2AutoQueryExecutionContext& in_context);
+    void NoteLostResult(DruneRowSetBuffer& io_buffer, const DruneHS2AutoQueryExecutionContext& in_context,
+                        bool in_hasDeliveredRows);
     bool IsStatementClient() const { return nullptr != m_boundCancelFlag; }
 
     apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
@@ -208,6 +213,8 @@ public:
     bool IsColumnarResult() const { return m_isColumnarResult; }
 
     bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
+    void BeginPrepare(bool in_isForLaterExecution) override;
+    void BeginExecution() override;
     void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) override;
     std::string GetServerSideProperty(const std::string& in_name) override;
 
@@ -542,6 +549,11 @@ private:
     // The statement the client serves (null for a connection's client), and
     // the bound of the catalog request in progress.
     const DruneStatement* m_boundStatement = nullptr;
+    // Between a prepare for a later execution and that execution.
+    bool m_isPreparedForLaterExecution = false;
+    // The session (hex) replaced meanwhile, until the execution tells it
+    // again; empty when none.
+    std::string m_sessionReplacedAtPrepare;
     const std::atomic<bool>* m_boundCancelFlag = nullptr;
     DruneHS2AutoQueryExecutionContext* m_catalogContext = nullptr;
     // The execution in progress, whose bound a connection opened for it takes.

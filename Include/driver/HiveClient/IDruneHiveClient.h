@@ -122,6 +122,14 @@ public:
     // Raises the failure the last fetch recorded in the buffer, if any.
     virtual void ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer) = 0;
 
+    // From a statement's prepare for a later execution (SQLPrepare, not the
+    // prepare of SQLExecDirect) to that execution: what the prepare told of
+    // a session replaced meanwhile is told again at the execution, whose
+    // warnings some applications read alone. A new prepare forgets what an
+    // earlier one told.
+    virtual void BeginPrepare(bool in_isForLaterExecution) { (void)in_isForLaterExecution; }
+    virtual void BeginExecution() {}
+
     // The first cell of "SET name", as text; empty when it has no rows.
     virtual std::string GetServerSideProperty(const std::string& in_name) = 0;
 

@@ -18,7 +18,7 @@
 # DBI drives it;
 # refusals of the sign-in, of settings, of discovery and of statements read
 # whole, each naming the key that changes it, one record each, the cause
-# first.
+# first; a session replaced at prepare told at the execute after it.
 use strict;
 use warnings;
 use utf8;
@@ -696,6 +696,35 @@ subtest 'each refusal names its cause and the key that changes it, once, the cau
   ok(!eval { $dbh->get_info(500); 1 }, 'information type 500 is refused');
   like($dbh->errstr // '', qr/\A\Q[Tavro][ODBC] (1700) Invalid information type 500: the driver does not know it.\E/,
     'and is named');
+};
+
+# DBD::ODBC reads the warnings of SQLExecute, not those of SQLPrepare: a
+# session the server lost before the prepare asked it to describe the
+# result is told on the execute after it, once.
+subtest 'a session replaced at prepare is told at the execute after it' => sub {
+  # The prepare's ExecuteStatement comes after the connect's own set -v,
+  # which the extension profile's connect does not run.
+  my $first = ($ENV{FERROW_TEST_SERVER_PROFILE} // '') eq 'spark-extensions' ? 1 : 2;
+  my $dropping = start_child('--no-sasl', '--fault', "call=ExecuteStatement,occurrence=$first,kind=invalid-session");
+  my @told;
+  my $handle = DBI->connect("dbi:ODBC:DRIVER={$DRIVER};Host=127.0.0.1;Port=$dropping;AuthMech=0;ThriftTransport=0",
+    '', '', { RaiseError => 1, PrintError => 0, PrintWarn => 0, AutoCommit => 1,
+              HandleSetErr => sub { my (undef, $err, $errstr, $state) = @_;
+                                    push @told, [$state // '', $errstr // ''] if defined $err && !$err; return 0; } });
+  my $sth = $handle->prepare('SELECT 7 AS n');
+  my $before = scalar(@told);
+  ok($sth->execute, 'the prepared statement runs');
+  my @reopened = grep { $_->[1] =~ /\(10920\)/ } @told[$before .. $#told];
+  is(scalar(@reopened), 1, 'its execute tells of the new session once') or diag(explain(\@told));
+  is($reopened[0][0] // '', '01000', 'as the warning 01000');
+  like($reopened[0][1] // '', qr/a new session was opened: the settings made with SET, the current schema chosen with USE and the temporary views of the old session are lost/,
+    'naming what went with the old session');
+  is_deeply($sth->fetchall_arrayref, [[7]], 'and reads its row');
+  $before = scalar(@told);
+  ok($sth->execute, 'run again');
+  is(scalar(grep { $_->[1] =~ /\(10920\)/ } @told[$before .. $#told]), 0, 'it tells nothing more');
+  $sth->finish;
+  $handle->disconnect;
 };
 
 $dbh->do('DROP TABLE perl_values');

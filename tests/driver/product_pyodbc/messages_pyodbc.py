@@ -4,7 +4,9 @@ diagnostic record): a server's refusal by its error class, SQLSTATE and code,
 or by the call that failed; a fetch whose retries run out; a value out of
 range by its column and row; a date or a timestamp past 9999 by its value
 and column, failing its cell alone; an illegal encoding setting by its key
-and value, on standard error and in the log; a server's exception reply as an answer, not a lost connection; an interval
+and value, on standard error and in the log; a server's exception reply as
+an answer naming the call, under one number whatever the call, not a lost
+connection; an interval
 keyword TIMESTAMPADD does not take by the ones it takes; a statement
 the SQL engine cannot parse under one engine tag; an HTTP sign-in refused
 without a message, naming UID and PWD. A table of provoked refusals, each
@@ -90,7 +92,7 @@ PROVOKED = [
     ("a server exception answering the statement",
      ["--no-sasl", "--fault", "call=ExecuteStatement,occurrence=0,kind=exception,message=executor lost"],
      "AuthMech=0;ThriftTransport=0", "SELECT 1", "HY000", 10930,
-     "[Tavro][FerrowODBC] (10930) The server answered the call with an exception: executor lost"),
+     "[Tavro][FerrowODBC] (10930) The server answered ExecuteStatement with an exception: executor lost"),
     ("an interval keyword TIMESTAMPADD does not take", ["--no-sasl"], "AuthMech=0;ThriftTransport=0",
      "SELECT {fn TIMESTAMPADD(SQL_TSI_FORTNIGHT, 1, {d '2020-01-01'})}", "42000", 4180,
      "[Tavro][SQLEngine] (4180) Unknown interval keyword SQL_TSI_FORTNIGHT: TIMESTAMPADD and TIMESTAMPDIFF take "
@@ -221,6 +223,34 @@ class Messages(unittest.TestCase):
         server = self.serve(["--no-sasl", "--no-direct-results"] + faults)
         _, message = self.refusal(base.connection_text(server.port) + ";UseNativeQuery=1", base.COUNTING % 25001)
         self.assertEqual(PREFIX + RETRIES_RUN_OUT, message)
+
+    def test_a_server_exception_names_the_call_it_answered(self):
+        # One number whatever the call. The connect's own set -v executes,
+        # is described and fetches its pages first: the rules start after
+        # those calls and cover every retry.
+        def statement(connection):
+            connection.execute(base.COUNTING % 3000).fetchall()
+
+        def tables(connection):
+            connection.cursor().tables(schema="default").fetchall()
+
+        for call, first, meet in (("ExecuteStatement", 2, statement), ("GetResultSetMetadata", 2, statement),
+                                  ("FetchResults", 1 + SET_DASH_V_PAGES, statement), ("GetTables", 1, tables)):
+            with self.subTest(call):
+                faults = []
+                for occurrence in range(first, first + 40):
+                    faults += ["--fault", "call=%s,occurrence=%d,kind=exception,message=executor lost"
+                               % (call, occurrence)]
+                server = self.serve(["--no-sasl"] + faults)
+                connection = pyodbc.connect(base.connection_text(server.port) + ";EnableDirectResults=0",
+                                            autocommit=True)
+                try:
+                    with self.assertRaises(pyodbc.Error) as raised:
+                        meet(connection)
+                finally:
+                    connection.close()
+                self.assertEqual(("HY000", 10930, PREFIX + "(10930) The server answered %s with an exception: "
+                                  "executor lost" % call), pyodbc_record(raised.exception))
 
     def test_a_value_out_of_range_names_the_column_and_row_it_has(self):
         # A parameter bound as TINYINT: its number and its parameter set.
