@@ -10,8 +10,8 @@
 // more. Reference: the same in the same run through Debian's SQLite ODBC
 // driver (libsqliteodbc), whose diagnostic read does not look at the stack.
 // One iteration is one SQLGetDiagRec.
-// Target: at every depth at most a few microseconds a call, and the figure
-// at 6,000 frames within twice the one at 1 frame.
+// Target: at every depth at most 1 µs a call, and the figure at 6,000 frames
+// within twice the one at 1 frame.
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>

@@ -10,15 +10,17 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace FerrowBench {
 
 // ferrow-hs2-server as a child process on a free port, binary framing without
-// SASL, stopped with the run.
+// SASL and the extra options given (TLS, say), stopped with the run.
 class ServerProcess
 {
 public:
-    ServerProcess()
+    explicit ServerProcess(const std::vector<std::string>& in_extraOptions = {})
     {
         int out[2];
         if (0 != pipe(out))
@@ -33,8 +35,14 @@ public:
         char portOption[] = "--port";
         char anyPort[] = "0";
         char plainFraming[] = "--no-sasl";
-        char* arguments[] = {program, portOption, anyPort, plainFraming, nullptr};
-        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, arguments, environ);
+        std::vector<std::string> extraOptions(in_extraOptions);
+        std::vector<char*> arguments = {program, portOption, anyPort, plainFraming};
+        for (std::string& option : extraOptions)
+        {
+            arguments.push_back(&option[0]);
+        }
+        arguments.push_back(nullptr);
+        const int spawned = posix_spawn(&m_pid, program, &actions, nullptr, arguments.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         m_output = fdopen(out[0], "r");

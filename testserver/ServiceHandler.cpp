@@ -811,6 +811,7 @@ void ServiceHandler::CloseSession(hive::TCloseSessionResp& resp, const hive::TCl
 void ServiceHandler::GetInfo(hive::TGetInfoResp& resp, const hive::TGetInfoReq& req)
 {
     std::shared_ptr<Session> session = SessionOf("GetInfo", resp.status, req.sessionHandle);
+    m_state.SetCallInfoType(m_recordIndex, req.infoType);
     if (!session)
     {
         return;

@@ -428,6 +428,12 @@ void ServiceState::SetCallSession(std::size_t index, const std::string& session)
     m_calls.at(index).session = session;
 }
 
+void ServiceState::SetCallInfoType(std::size_t index, std::int32_t infoType)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.at(index).infoType = infoType;
+}
+
 std::vector<CallRecord> ServiceState::Calls() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -163,6 +163,8 @@ public:
     std::size_t Record(CallRecord record);
     // The session a recorded call opened.
     void SetCallSession(std::size_t index, const std::string& session);
+    // The type a recorded GetInfo asked for.
+    void SetCallInfoType(std::size_t index, std::int32_t infoType);
     std::vector<CallRecord> Calls() const;
     std::vector<OpenSessionRecord> OpenSessions() const;
     std::vector<OpenOperationRecord> OpenOperations() const;

@@ -6,6 +6,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/EncodingInfo.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,15 @@ public:
 
     /// Whether the diagnostic call being served comes from inside another API
     /// function of the driver manager (so its message must be cut to fit the
-    /// driver manager's own buffer). Looks at the calling thread's stack anew,
-    /// only as far as the driver manager's frames that called the driver.
+    /// driver manager's own buffer). Looks at the calling thread's stack only
+    /// as far as the driver manager's frames that called the driver, and only
+    /// once per calling site: a call whose chain of return addresses up to
+    /// there is one the thread has seen answers as before.
     bool NeedsDiagMessageTruncWorkaround() const;
+
+    /// How many stack walks NeedsDiagMessageTruncWorkaround made in the
+    /// process so far.
+    static uint64_t GetDiagnosticStackWalkCount();
 
     /// The driver manager in the process, or null.
     static AutoPtr<DMInfo> DetectDriverManager();

@@ -15,6 +15,7 @@ struct CallRecord
     std::string statement;       // the text of ExecuteStatement
     bool faulted = false;        // a fault rule applied to this call
     std::int64_t receivedMs = 0; // when the server took the call, in milliseconds of the system clock
+    std::int32_t infoType = -1;  // the TGetInfoType a GetInfo asked for
 };
 
 struct OpenSessionRecord

@@ -9,10 +9,14 @@
 #include <execinfo.h>
 #include <link.h>
 #include <strings.h>
+#include <unwind.h>
 
+#include <array>
+#include <atomic>
 #include <cinttypes>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace Tavro
 {
@@ -119,6 +123,154 @@ private:
     size_t m_count = 0;
     bool m_isWhole = false;
 };
+
+// One frame of the calling thread's stack: the address it returns to in its
+// caller and its canonical frame address (the stack pointer before the call
+// that made it).
+struct UnwoundFrame
+{
+    uintptr_t m_returnAddress;
+    uintptr_t m_cfa;
+};
+
+// The calling thread's frames with their frame addresses, innermost first, as
+// many as there is room for.
+class UnwoundStack
+{
+public:
+    explicit UnwoundStack(size_t in_room) { m_frames.reserve(in_room); }
+
+    /// Captures the stack anew; the first frame is this function's own.
+    __attribute__((noinline)) void Capture()
+    {
+        m_frames.clear();
+        _Unwind_Backtrace(&UnwoundStack::Record, this);
+    }
+
+    const std::vector<UnwoundFrame>& Frames() const { return m_frames; }
+
+private:
+    static _Unwind_Reason_Code Record(_Unwind_Context* in_context, void* io_stack)
+    {
+        UnwoundStack& stack = *static_cast<UnwoundStack*>(io_stack);
+        if (stack.m_frames.size() == stack.m_frames.capacity())
+        {
+            return _URC_END_OF_STACK;
+        }
+        stack.m_frames.push_back(UnwoundFrame{static_cast<uintptr_t>(_Unwind_GetIP(in_context)),
+                                              static_cast<uintptr_t>(_Unwind_GetCFA(in_context))});
+        return _URC_NO_REASON;
+    }
+
+    std::vector<UnwoundFrame> m_frames;
+};
+
+// How many frames the diagnostic-truncation test looks at: its own, the
+// driver's between it and the entry point, the driver manager's, and the
+// application's first one. A deeper chain is walked at every call.
+const size_t MAX_CALL_SITE_FRAMES = 32;
+// The call sites a thread remembers; a new one replaces the oldest.
+const size_t CALL_SITES_PER_THREAD = 8;
+
+// The answer of the diagnostic-truncation test for one calling site: the
+// chain of return addresses from the test up to the frame that decided it,
+// and where on the stack each of them is kept. The same return addresses in
+// the same places mean the same calls from the same driver-manager functions,
+// so the answer holds again without a stack walk; the slots lie in the
+// frames of the callers, which are live while the test runs.
+struct CallSiteAnswer
+{
+    uintptr_t m_cfa = 0;
+    size_t m_count = 0;
+    bool m_answer = false;
+    std::array<uintptr_t, MAX_CALL_SITE_FRAMES> m_slots{};
+    std::array<uintptr_t, MAX_CALL_SITE_FRAMES> m_returnAddresses{};
+
+    bool Matches(uintptr_t in_cfa) const
+    {
+        if (0 == m_count || in_cfa != m_cfa)
+        {
+            return false;
+        }
+        for (size_t i = 0; i < m_count; ++i)
+        {
+            if (*reinterpret_cast<const uintptr_t*>(m_slots[i]) != m_returnAddresses[i])
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+struct CallSiteAnswers
+{
+    std::array<CallSiteAnswer, CALL_SITES_PER_THREAD> m_sites;
+    size_t m_next = 0;
+
+    const CallSiteAnswer* Find(uintptr_t in_cfa) const
+    {
+        for (const CallSiteAnswer& site : m_sites)
+        {
+            if (site.Matches(in_cfa))
+            {
+                return &site;
+            }
+        }
+        return nullptr;
+    }
+
+    CallSiteAnswer& Replace()
+    {
+        CallSiteAnswer& site = m_sites[m_next];
+        m_next = (m_next + 1) % m_sites.size();
+        return site;
+    }
+};
+
+// Stacks are per thread, and so are the sites seen on them. Held on the heap:
+// the space for thread variables of a library loaded at run time is small.
+thread_local std::unique_ptr<CallSiteAnswers> t_callSites;
+
+CallSiteAnswers& ThreadCallSites()
+{
+    if (!t_callSites)
+    {
+        t_callSites.reset(new CallSiteAnswers());
+    }
+    return *t_callSites;
+}
+
+std::atomic<uint64_t> s_diagnosticStackWalks{0};
+
+// Remembers the answer for the frames [in_first, in_decisive]: each returns
+// to its address from the slot just below its frame address. Only where the
+// call keeps the return address there (x86-64), and only for a chain that
+// fits.
+void RememberCallSite(const std::vector<UnwoundFrame>& in_frames, size_t in_first, size_t in_decisive, bool in_answer)
+{
+#if defined(__x86_64__)
+    if (in_decisive < in_first || in_decisive - in_first + 1 > MAX_CALL_SITE_FRAMES)
+    {
+        return;
+    }
+    CallSiteAnswer& site = ThreadCallSites().Replace();
+    site.m_cfa = in_frames[in_first].m_cfa;
+    site.m_count = 0;
+    for (size_t k = in_first; k <= in_decisive; ++k)
+    {
+        site.m_slots[site.m_count] = in_frames[k].m_cfa - sizeof(uintptr_t);
+        site.m_returnAddresses[site.m_count] = in_frames[k].m_returnAddress;
+        ++site.m_count;
+    }
+    site.m_answer = in_answer;
+#else
+    (void)in_frames;
+    (void)in_first;
+    (void)in_decisive;
+    (void)in_answer;
+#endif
+}
 
 char LowerAscii(char in_char)
 {
@@ -311,6 +463,66 @@ AutoPtr<DMCharacteristics::DMInfo> Found(const std::string& in_name, const std::
         tavro_trace(4, "CheckHandle", __FILE__, __LINE__, "DM: %s; %s is present.", in_name.c_str(), in_marker);
     }
     return AutoPtr<DMCharacteristics::DMInfo>(new DMCharacteristics::DMInfo(in_name, in_version));
+}
+
+// The diagnostic-truncation test over frames innermost first (null past
+// the last): the driver manager's frames that called the driver, from the
+// innermost up to where the application entered it, tell who asked; an API
+// function other than a diagnostic one collects records for itself. Frames
+// beyond them are never looked at. Sets the index of the frame that decided,
+// or of the null frame when the frames ran out.
+template <typename FrameAt>
+bool DecideDiagMessageTruncWorkaround(FrameAt in_frameAt, size_t& out_decisive)
+{
+    ImageSpan image;
+    bool isImageDM = false;
+    bool isInDM = false;
+    for (size_t index = 0;; ++index)
+    {
+        out_decisive = index;
+        void* frame = in_frameAt(index);
+        if (nullptr == frame)
+        {
+            return false;
+        }
+        if (!image.Holds(frame))
+        {
+            if (FindImage(frame, image))
+            {
+                isImageDM = (nullptr != image.m_path) && DMCharacteristics::MatchDMLib(image.m_path);
+            }
+            else
+            {
+                image = ImageSpan();
+                isImageDM = false;
+            }
+        }
+        if (!isImageDM)
+        {
+            if (isInDM)
+            {
+                // Back in the application: its call was a diagnostic one.
+                return false;
+            }
+            continue;
+        }
+        isInDM = true;
+        Dl_info symbol;
+        if (0 != dladdr(frame, &symbol) && nullptr != symbol.dli_sname &&
+            0 == DMCharacteristics::DoNeedsDiagMessageTruncWorkaround(symbol.dli_sname))
+        {
+            return true;
+        }
+    }
+}
+
+// The test over the whole stack, however deep, captured only as far as the
+// decision needs.
+bool WalkForDiagMessageTruncWorkaround()
+{
+    StackFrames stack(FIRST_STACK_ROOM);
+    size_t decisive = 0;
+    return DecideDiagMessageTruncWorkaround([&](size_t in_index) { return stack.At(in_index); }, decisive);
 }
 
 } // namespace
@@ -530,51 +742,49 @@ int DMCharacteristics::DoNeedsDiagMessageTruncWorkaround(const std::string& in_s
 
 bool DMCharacteristics::NeedsDiagMessageTruncWorkaround() const
 {
-    // The driver manager's frames that called the driver, from the innermost
-    // up to where the application entered it, tell who asked: an API function
-    // other than a diagnostic one collects records for itself. Frames beyond
-    // them are never captured nor resolved, so the answer costs the same at
-    // any depth of the application's stack.
-    StackFrames stack(FIRST_STACK_ROOM);
-    ImageSpan image;
-    bool isImageDM = false;
-    bool isInDM = false;
-    for (size_t index = 0;; ++index)
+    // A calling site seen before on this thread answers as it did: an
+    // application reading a warning per row would otherwise pay a stack walk
+    // on every read.
+    const uintptr_t ownCfa = reinterpret_cast<uintptr_t>(__builtin_dwarf_cfa());
+    if (const CallSiteAnswer* known = ThreadCallSites().Find(ownCfa))
     {
-        void* frame = stack.At(index);
-        if (nullptr == frame)
-        {
-            return false;
-        }
-        if (!image.Holds(frame))
-        {
-            if (FindImage(frame, image))
-            {
-                isImageDM = (nullptr != image.m_path) && MatchDMLib(image.m_path);
-            }
-            else
-            {
-                image = ImageSpan();
-                isImageDM = false;
-            }
-        }
-        if (!isImageDM)
-        {
-            if (isInDM)
-            {
-                // Back in the application: its call was a diagnostic one.
-                return false;
-            }
-            continue;
-        }
-        isInDM = true;
-        Dl_info symbol;
-        if (0 != dladdr(frame, &symbol) && nullptr != symbol.dli_sname &&
-            0 == DoNeedsDiagMessageTruncWorkaround(symbol.dli_sname))
-        {
-            return true;
-        }
+        return known->m_answer;
     }
+    s_diagnosticStackWalks.fetch_add(1, std::memory_order_relaxed);
+
+    UnwoundStack stack(MAX_CALL_SITE_FRAMES + FIRST_STACK_ROOM);
+    stack.Capture();
+    const std::vector<UnwoundFrame>& frames = stack.Frames();
+    // The frame with this function's frame address returns into its caller,
+    // where the chain to decide on begins.
+    size_t first = 0;
+    while (first < frames.size() && frames[first].m_cfa != ownCfa)
+    {
+        ++first;
+    }
+    if (first == frames.size())
+    {
+        return WalkForDiagMessageTruncWorkaround();
+    }
+    size_t decisive = 0;
+    const bool answer = DecideDiagMessageTruncWorkaround(
+        [&](size_t in_index) {
+            const size_t at = first + in_index;
+            return (at < frames.size()) ? reinterpret_cast<void*>(frames[at].m_returnAddress) : nullptr;
+        },
+        decisive);
+    if (first + decisive < frames.size())
+    {
+        RememberCallSite(frames, first, first + decisive, answer);
+        return answer;
+    }
+    // The chain is longer than the capture: walked whole, not remembered.
+    return WalkForDiagMessageTruncWorkaround();
+}
+
+uint64_t DMCharacteristics::GetDiagnosticStackWalkCount()
+{
+    return s_diagnosticStackWalks.load(std::memory_order_relaxed);
 }
 
 } // namespace Support

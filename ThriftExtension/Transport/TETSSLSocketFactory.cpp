@@ -8,6 +8,7 @@
 #include "../Utils/TELogLines.h"
 #include "DriverSupport/DSCURLSSLUtils.h"
 #include "DriverSupport/DSCommonSSLUtils.h"
+#include "DriverSupport/DSTrustStores.h"
 #include "Support/Exceptions/ErrorException.h"
 
 #include <openssl/err.h>
@@ -230,7 +231,8 @@ void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
                 .Info("No trusted certificates file is configured or found beside the driver: the system trust "
                       "store is used.");
         }
-        if (1 != SSL_CTX_set_default_verify_paths(m_context->get()))
+        // Decoded once per process, shared by the contexts.
+        if (!Tavro::DriverSupport::DSTrustStores::UseSystemStore(m_context->get()))
         {
             std::string errors;
             TEbuildErrors(errors, errno);
@@ -253,7 +255,9 @@ void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
             throw TETSSLException(TTransportException::INTERNAL_ERROR, "loadTrustedCertificates: " + reason, &cause);
         }
     }
-    if (1 != SSL_CTX_load_verify_locations(m_context->get(), in_path, nullptr))
+    // Decoded once per process and again when the file changes, shared by
+    // the contexts.
+    if (!Tavro::DriverSupport::DSTrustStores::UseFileStore(m_context->get(), in_path))
     {
         std::string errors;
         TEbuildErrors(errors, errno);

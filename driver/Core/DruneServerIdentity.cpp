@@ -252,14 +252,20 @@ void DruneConnection::GetServerNameAndVersion(bool& out_isSpark, std::string& ou
         m_settings.m_isLivyServer = true;
     }
     out_isSpark = "Spark SQL" == m_settings.m_serverName;
-    if (DRUNE_UNKNOWN_VERSION == m_settings.m_sparkVersion)
+    if (DRUNE_UNKNOWN_VERSION != m_settings.m_sparkVersion)
     {
-        Support::AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
-        out_version = client->GetServerVersion();
+        out_version = m_settings.m_sparkVersion;
+    }
+    else if (!m_settings.m_serverVersion.empty() && !m_settings.m_isLivyServer)
+    {
+        // OpenSession answered it already; Livy's own version is not Spark's,
+        // which only its version query gives.
+        out_version = m_settings.m_serverVersion;
     }
     else
     {
-        out_version = m_settings.m_sparkVersion;
+        Support::AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
+        out_version = client->GetServerVersion();
     }
 }
 

@@ -282,3 +282,72 @@ TEST(DMCharacteristicsTest, DiagnosticWorkaroundIsDecidedByTheDriverManagerCallT
     });
     EXPECT_FALSE(answer);
 }
+
+namespace
+{
+
+// Asks from one place in the code through the named driver-manager function,
+// so that calls through functions built alike leave the same frames.
+__attribute__((noinline)) bool AskThrough(const FakeDMLibrary& in_dmLibrary, const DMCharacteristics& in_dm,
+                                          const char* in_function)
+{
+    bool answer = false;
+    in_dmLibrary.CallThrough(in_function, [&] { answer = in_dm.NeedsDiagMessageTruncWorkaround(); });
+    return answer;
+}
+
+} // namespace
+
+TEST(DMCharacteristicsTest, DiagnosticWorkaroundWalksTheStackOncePerCallingSite)
+{
+    const FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    const DMCharacteristics dm;
+    for (const int depth : {0, 500, 5000})
+    {
+        const uint64_t before = DMCharacteristics::GetDiagnosticStackWalkCount();
+        bool harvested = true;
+        bool read = false;
+        Deep(depth, [&] {
+            for (int i = 0; i < 100; ++i)
+            {
+                harvested = harvested && AskThrough(dmLibrary, dm, "SQLFetch");
+                read = read || AskThrough(dmLibrary, dm, "SQLGetDiagRecW");
+            }
+        });
+        EXPECT_TRUE(harvested) << depth;
+        EXPECT_FALSE(read) << depth;
+        EXPECT_EQ(2u, DMCharacteristics::GetDiagnosticStackWalkCount() - before) << depth;
+    }
+}
+
+TEST(DMCharacteristicsTest, DiagnosticWorkaroundTellsApartSitesThatDifferOnlyInTheDriverManagersFunction)
+{
+    // Alternating calls at the same stack depth through two driver-manager
+    // functions of the same shape: one answer per function, every time.
+    const FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    const DMCharacteristics dm;
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_TRUE(AskThrough(dmLibrary, dm, "SQLFetch")) << i;
+        EXPECT_FALSE(AskThrough(dmLibrary, dm, "SQLGetDiagRecW")) << i;
+        EXPECT_FALSE(AskThrough(dmLibrary, dm, "fake_dm_helper")) << i;
+    }
+}
+
+TEST(DMCharacteristicsTest, DiagnosticWorkaroundTellsApartAnOwnDiagnosticCallFromTheApplications)
+{
+    // The driver manager calls its own diagnostic function while serving an
+    // execute; the application calls the same function itself. The frame that
+    // called the driver is the same one in both.
+    const FakeDMLibrary dmLibrary(FERROW_FAKEDM_STACK);
+    const DMCharacteristics dm;
+    for (int i = 0; i < 20; ++i)
+    {
+        bool harvested = false;
+        bool read = true;
+        dmLibrary.CallThroughExecute(true, [&] { harvested = dm.NeedsDiagMessageTruncWorkaround(); });
+        dmLibrary.CallThrough("SQLGetDiagRecW", [&] { read = dm.NeedsDiagMessageTruncWorkaround(); });
+        EXPECT_TRUE(harvested) << i;
+        EXPECT_FALSE(read) << i;
+    }
+}

@@ -5,6 +5,7 @@
 #include "te_testing.h"
 #include "te_tls_testing.h"
 
+#include "DriverSupport/DSTrustStores.h"
 #include "ThriftExtension/TEDefaultClientAccessManager.h"
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TETSSLException.h"
@@ -21,6 +22,8 @@
 #include <thread>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -218,6 +221,62 @@ TEST_F(TlsSockets, AMissingTrustedCertificatesFileFailsTheFactory)
     EXPECT_EQ("DSSslTrustFileUnreadable", outcome.result);
     EXPECT_EQ(0u, outcome.text.rfind("loadTrustedCertificates: ", 0)) << outcome.text;
     EXPECT_EQ(0u, TETSSLSocketFactory::LiveFactories());
+}
+
+// Puts the text of another file in the trust file, with a modification time
+// of its own: the version that follows is told apart even within one tick.
+void ReplaceTrustFile(const std::string& in_trustFile, const std::string& in_source, int in_version)
+{
+    std::ofstream(in_trustFile, std::ios::trunc) << FerrowTest::FileText(in_source);
+    std::filesystem::last_write_time(in_trustFile, std::filesystem::file_time_type::clock::now() +
+                                                       std::chrono::seconds(10 * in_version));
+}
+
+TEST_F(TlsSockets, TheTrustedCertificatesFileIsReadOncePerVersion)
+{
+    using Tavro::DriverSupport::DSTrustStores;
+    // A file of this test's own: the stores are the process's.
+    const std::string trustFile = At("trust-versions.pem");
+    ReplaceTrustFile(trustFile, At("ca.pem"), 0);
+    m_settings.m_trustedCerts = trustFile;
+
+    const uint64_t before = DSTrustStores::GetReadCount();
+    EXPECT_EQ("ok", Connect("localhost", "localhost").result);
+    EXPECT_EQ("ok", Connect("localhost", "localhost").result);
+    EXPECT_EQ(1u, DSTrustStores::GetReadCount() - before);
+    // What the file does not trust is refused from the shared store too.
+    EXPECT_EQ("DSSslCertUnknownIssuer", Connect("selfsigned", "localhost").result);
+    EXPECT_EQ(1u, DSTrustStores::GetReadCount() - before);
+
+    // Another version trusts only the self-signed certificate: read again,
+    // and the CA it no longer holds is refused.
+    ReplaceTrustFile(trustFile, At("selfsigned.pem"), 1);
+    EXPECT_EQ("DSSslCertUnknownIssuer", Connect("localhost", "localhost").result);
+    EXPECT_EQ("ok", Connect("selfsigned", "localhost").result);
+    EXPECT_EQ(2u, DSTrustStores::GetReadCount() - before);
+
+    ReplaceTrustFile(trustFile, At("ca.pem"), 2);
+    EXPECT_EQ("ok", Connect("localhost", "localhost").result);
+    EXPECT_EQ(3u, DSTrustStores::GetReadCount() - before);
+
+    // Another file is a store of its own.
+    m_settings.m_trustedCerts = At("selfsigned.pem");
+    EXPECT_EQ("DSSslCertUnknownIssuer", Connect("localhost", "localhost").result);
+    m_settings.m_trustedCerts = trustFile;
+    EXPECT_EQ("ok", Connect("localhost", "localhost").result);
+    EXPECT_EQ(4u, DSTrustStores::GetReadCount() - before);
+}
+
+TEST_F(TlsSockets, ATrustFileWithoutCertificatesFailsEveryFactory)
+{
+    const std::string trustFile = At("trust-empty.pem");
+    std::ofstream(trustFile) << "no certificate here\n";
+    m_settings.m_trustedCerts = trustFile;
+    for (int i = 0; i < 2; ++i)
+    {
+        const Outcome outcome = RoundTrip("localhost", 1);
+        EXPECT_EQ(0u, outcome.text.rfind("SSL_CTX_load_verify_locations: ", 0)) << i << ": " << outcome.text;
+    }
 }
 
 TEST_F(TlsSockets, RevocationCheckingIsWarnedAboutOncePerFactory)

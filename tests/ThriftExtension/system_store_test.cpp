@@ -6,13 +6,17 @@
 #include "te_testing.h"
 #include "te_tls_testing.h"
 
+#include "DriverSupport/DSTrustStores.h"
 #include "ThriftExtension/TESettings.h"
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TETSSLSocketFactory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -81,6 +85,25 @@ TEST_F(TlsSystemStore, UseSystemTrustStoreIgnoresTheFile)
     setenv("SSL_CERT_FILE", (m_directory / "absent.pem").c_str(), 1);
     EXPECT_EQ("DSSslCertUnknownIssuer", Handshake());
     EXPECT_EQ(0u, FallbackLines());
+}
+
+TEST_F(TlsSystemStore, TheSystemStoreIsReadOncePerLocation)
+{
+    using Tavro::DriverSupport::DSTrustStores;
+    m_settings.m_useSystemTrustStore = true;
+    const std::string bundle = m_directory / "bundle.pem";
+    std::filesystem::copy_file(m_maker.At("ca.pem"), bundle);
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+    const uint64_t before = DSTrustStores::GetReadCount();
+    EXPECT_EQ("ok", Handshake());
+    EXPECT_EQ("ok", Handshake());
+    EXPECT_EQ(1u, DSTrustStores::GetReadCount() - before);
+
+    // The bundle emptied of the CA is read again.
+    std::ofstream(bundle, std::ios::trunc) << "";
+    std::filesystem::last_write_time(bundle, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    EXPECT_EQ("DSSslCertUnknownIssuer", Handshake());
+    EXPECT_EQ(2u, DSTrustStores::GetReadCount() - before);
 }
 
 TEST_F(TlsSystemStore, NoFileConfiguredOrBesideTheDriverLoggedOncePerProcess)

@@ -990,3 +990,55 @@ TEST_F(DefaultRoadServerTest, CorrelatedSubqueriesOverHashTablesReadEachTableOnc
     }
     sqlite3_close(sqlite);
 }
+
+struct ConnectCallsCase
+{
+    const char* profile;
+    size_t serverNameInfos; // GetInfo for CLI_SERVER_NAME
+    size_t versionInfos;    // GetInfo for CLI_DBMS_VER
+    size_t settingsReads;   // "set -v"
+};
+
+TEST_F(DefaultRoadServerTest, AConnectAsksTheServerNothingItWasToldAlready)
+{
+    // At V10 OpenSession's information field is unknown to the server, so
+    // the name and version are asked for, once each; with the extension
+    // protocol OpenSession gives both, and the protocol gives the Hive
+    // version that the settings would.
+    const ConnectCallsCase cases[] = {
+        {"spark", 1, 1, 1},
+        {"spark-extensions", 0, 0, 0},
+    };
+    for (const ConnectCallsCase& c : cases)
+    {
+        SCOPED_TRACE(c.profile);
+        FerrowTestServer::ServerOptions options;
+        options.profile = FerrowTestServer::ProfileNamed(c.profile);
+        RestartServer(options);
+        const SQLHSTMT statement = Connect();
+        const std::vector<FerrowTestServer::CallRecord> calls = m_server->Calls();
+        std::vector<std::string> names;
+        size_t serverNameInfos = 0;
+        size_t versionInfos = 0;
+        size_t settingsReads = 0;
+        for (const FerrowTestServer::CallRecord& call : calls)
+        {
+            names.push_back(call.call);
+            serverNameInfos += "GetInfo" == call.call && 13 == call.infoType ? 1 : 0;
+            versionInfos += "GetInfo" == call.call && 18 == call.infoType ? 1 : 0;
+            settingsReads += "set -v" == call.statement ? 1 : 0;
+        }
+        EXPECT_EQ(1, std::count(names.begin(), names.end(), "OpenSession")) << ::testing::PrintToString(names);
+        EXPECT_EQ(c.serverNameInfos, serverNameInfos) << ::testing::PrintToString(names);
+        EXPECT_EQ(c.versionInfos, versionInfos) << ::testing::PrintToString(names);
+        EXPECT_EQ(c.settingsReads, settingsReads) << ::testing::PrintToString(names);
+
+        // The version the application reads is the server's either way.
+        char version[64] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(m_connections.back(), SQL_DBMS_VER, version, sizeof version, &length));
+        EXPECT_EQ(options.profile.version, version);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connections.back()));
+    }
+}

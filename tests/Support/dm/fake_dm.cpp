@@ -71,6 +71,13 @@ FAKE_DM_EXPORT __attribute__((noinline)) int SQLGetDiagRecW(FakeDMCallback in_ca
     return Kept(in_callback(in_arg));
 }
 
+// An API function other than a diagnostic one, built like SQLGetDiagRecW so
+// that a call through either from one place leaves the same frames.
+FAKE_DM_EXPORT __attribute__((noinline)) int SQLFetch(FakeDMCallback in_callback, void* in_arg)
+{
+    return Kept(in_callback(in_arg));
+}
+
 // An API function that, like a driver manager collecting diagnostics, may
 // call its own diagnostic function.
 FAKE_DM_EXPORT __attribute__((noinline)) int SQLExecDirectW(FakeDMCallback in_callback, void* in_arg, int in_viaDiag)
