@@ -517,10 +517,10 @@ void DruneConnection::CloseServerSession()
     // session's own connection, then any other the server takes: it closes
     // a session over any of them.
     DruneHiveCxnPool* pool = m_clientFactory->FindBackendCxnPool();
-    const std::chrono::seconds bound =
-        (m_settings.m_sessionCloseTimeout > 0 && std::chrono::seconds(m_settings.m_sessionCloseTimeout) < SESSION_CLOSE_BOUND)
-            ? std::chrono::seconds(m_settings.m_sessionCloseTimeout)
-            : SESSION_CLOSE_BOUND;
+    const std::chrono::seconds bound = (m_settings.m_sessionCloseTimeout > 0 &&
+                                        std::chrono::seconds(m_settings.m_sessionCloseTimeout) < SESSION_CLOSE_BOUND)
+                                           ? std::chrono::seconds(m_settings.m_sessionCloseTimeout)
+                                           : SESSION_CLOSE_BOUND;
     const auto deadline = DruneSocketDeadline::Clock::now() + bound;
     const std::string session = sessions->OpenSessionText();
     const bool isClosed =

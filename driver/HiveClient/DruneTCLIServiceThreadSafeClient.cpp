@@ -321,8 +321,8 @@ bool DruneTCLIServiceThreadSafeClient::IsCutAtReplyStart(
     const apache::thrift::transport::TTransportException& in_cause) const
 {
     using apache::thrift::transport::TTransportException;
-    if (nullptr == m_generated ||
-        (TTransportException::INTERRUPTED != in_cause.getType() && TTransportException::TIMED_OUT != in_cause.getType()))
+    if (nullptr == m_generated || (TTransportException::INTERRUPTED != in_cause.getType() &&
+                                   TTransportException::TIMED_OUT != in_cause.getType()))
     {
         return false;
     }

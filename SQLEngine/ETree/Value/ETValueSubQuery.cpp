@@ -62,6 +62,11 @@ void ETValueSubQuery::Open()
         m_scopeManager->Allocate();
         return;
     }
+    ReadFirstRowValue();
+}
+
+void ETValueSubQuery::ReadFirstRowValue()
+{
     Support::SqlData* value = m_value.GetSqlData();
     if (!OpenOnFirstRow())
     {
@@ -124,18 +129,7 @@ void ETValueSubQuery::ComputeValue()
 {
     m_operand->Close();
     m_scopeManager->Allocate();
-    Support::SqlData* value = m_value.GetSqlData();
-    if (!OpenOnFirstRow())
-    {
-        value->SetNull(true);
-        return;
-    }
-    value->SetNull(false);
-    value->SetLength(0);
-    m_value.SetOffset(0);
-    m_value.SetMaxSize(ETDataRequest::RETRIEVE_ALL_DATA);
-    m_operand->RetrieveData(0, m_value);
-    CheckNoSecondRow();
+    ReadFirstRowValue();
 }
 
 bool ETValueSubQuery::RetrieveValueOfKeys(ETDataRequest& io_request)

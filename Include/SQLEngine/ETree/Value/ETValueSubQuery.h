@@ -49,6 +49,8 @@ public:
     void KeepValuesByKeys(ETKeyedSelect* in_select, const DSIExtExecutorContext& in_context);
 
 private:
+    // The value of the subquery's one row, NULL without a row.
+    void ReadFirstRowValue();
     // Opens the subquery and moves it to its first row; false without one.
     bool OpenOnFirstRow();
     // Raises the cardinality error when the subquery has another row.
