@@ -150,14 +150,24 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     while (m_next < m_end)
     {
         const uint64_t row = m_next++;
-        if ((m_hashes[row] == m_probeHash) &&
-            m_leftOperand->GotoBookmark(m_bookmarks.data() + (row * m_bookmarkSize)) &&
-            (ET_TRUE == m_rightOperand->Evaluate()))
+        if ((m_hashes[row] == m_probeHash) && VisitRow(row) && (ET_TRUE == m_rightOperand->Evaluate()))
         {
             return true;
         }
     }
     return false;
+}
+
+bool ETKeyedSelect::VisitRow(uint64_t in_row)
+{
+    if (!m_leftOperand->GotoBookmark(m_bookmarks.data() + (in_row * m_bookmarkSize)))
+    {
+        return false;
+    }
+    // A jump is a move to the conditions that keep their last answer until
+    // their row moves (LIKE among them), as a step is.
+    m_leftOperand->NotifyCacheInvalidationListeners();
+    return true;
 }
 
 bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)

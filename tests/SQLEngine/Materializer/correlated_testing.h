@@ -57,6 +57,10 @@ inline std::vector<CorrelatedShape> CorrelatedShapes()
         {"SELECT id, (SELECT MAX(T.d) FROM T WHERE T.g = a.g AND T.id < a.id) FROM a"},
         {"SELECT id FROM a WHERE a.d > (SELECT MIN(T.d) FROM T WHERE T.k = a.k AND T.g = a.g)"},
         {"SELECT id FROM a WHERE (SELECT COUNT(*) FROM T WHERE T.k = a.k) = 0"},
+        // A condition of the inner row that remembers its last answer until
+        // its row moves (LIKE): each row the hash finds is judged afresh.
+        {"SELECT id FROM a WHERE EXISTS (SELECT 1 FROM T WHERE T.g = a.g AND T.k LIKE '_1%' AND T.id <> a.id)"},
+        {"SELECT id, (SELECT COUNT(*) FROM T WHERE T.g = a.g AND T.k LIKE '__2%') FROM a"},
         // One equality beside a condition of the outer row alone.
         {"SELECT id FROM a WHERE EXISTS (SELECT 1 FROM T WHERE T.k = a.k AND a.g = 1)"},
         {"SELECT id FROM a WHERE NOT EXISTS (SELECT 1 FROM T WHERE a.g = 1 AND T.k = a.k)"},

@@ -80,6 +80,9 @@ private:
     // One value per key into its request: the hash of them all, or false
     // when one is NULL.
     bool HashKeys(bool in_isInner, uint64_t& out_hash);
+    // Stands the input on the hashed row at that position; false when its
+    // bookmark finds no row.
+    bool VisitRow(uint64_t in_row);
     // Reads the input once and hashes its rows.
     void Fill();
     // Puts the rows read in the order of their buckets.
