@@ -68,8 +68,8 @@ protected:
         // The port also in the string: the driver manager may keep the data
         // sources of an earlier test of this process, with that test's port.
         const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port) + in_moreKeys;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
-                                                   SQL_DRIVER_NOPROMPT)))
+        EXPECT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
             << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
@@ -107,8 +107,8 @@ protected:
                 SQLLEN indicator = 0;
                 EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, c, SQL_C_CHAR, cell.data(),
                                                      static_cast<SQLLEN>(cell.size()), &indicator)));
-                row += (c > 1 ? "|" : "") +
-                       (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
+                row +=
+                    (c > 1 ? "|" : "") + (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
             }
             rows.push_back(row);
         }
@@ -120,8 +120,8 @@ protected:
     std::vector<std::string> ListedTables(SQLHSTMT in_statement)
     {
         std::vector<std::string> tables;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLTables(in_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS,
-                                            nullptr, 0)))
+        EXPECT_TRUE(
+            SQL_SUCCEEDED(SQLTables(in_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0)))
             << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
         while (SQL_SUCCESS == SQLFetch(in_statement))
         {
@@ -172,7 +172,8 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     Run(reader, "DROP TABLE own");
     const std::vector<std::string> dropped = Rows(reader, "SELECT k FROM own");
     ASSERT_EQ(1u, dropped.size());
-    EXPECT_NE(std::string::npos, dropped[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `own` cannot be found")) << dropped[0];
+    EXPECT_NE(std::string::npos, dropped[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `own` cannot be found"))
+        << dropped[0];
     // Through a prepared statement made before the table existed elsewhere.
     SQLHSTMT prepared = Connect();
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(prepared, Text("SELECT COUNT(*) FROM late"), SQL_NTS))
@@ -197,8 +198,9 @@ std::vector<std::string> SqliteRows(const std::vector<std::string>& in_rows, con
 {
     sqlite3* db = nullptr;
     EXPECT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON; "
-                                          "CREATE TABLE spark_system (envkey TEXT, envvalue TEXT)",
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "PRAGMA case_sensitive_like = ON; "
+                                      "CREATE TABLE spark_system (envkey TEXT, envvalue TEXT)",
                                       nullptr, nullptr, nullptr));
     sqlite3_stmt* insert = nullptr;
     EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO spark_system VALUES (?, ?)", -1, &insert, nullptr));
@@ -281,7 +283,8 @@ TEST_F(DefaultRoadServerTest, TableDdlReachesTheServerThroughTheDataEngine)
         << ::testing::PrintToString(dropping);
     const std::vector<std::string> gone = Rows(statement, "SELECT n FROM made");
     ASSERT_EQ(1u, gone.size());
-    EXPECT_NE(std::string::npos, gone[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `made` cannot be found")) << gone[0];
+    EXPECT_NE(std::string::npos, gone[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `made` cannot be found"))
+        << gone[0];
 
     // After a USE the table goes to that database.
     Run(statement, "CREATE DATABASE shop");
@@ -302,9 +305,9 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
     }
     for (const char* driverKey : {"sys.env.server.version|"})
     {
-        EXPECT_NE(all.end(), std::find_if(all.begin(), all.end(), [&](const std::string& row) {
-                      return 0 == row.rfind(driverKey, 0);
-                  })) << ::testing::PrintToString(all);
+        EXPECT_NE(all.end(), std::find_if(all.begin(), all.end(),
+                                          [&](const std::string& row) { return 0 == row.rfind(driverKey, 0); }))
+            << ::testing::PrintToString(all);
     }
 
     const std::string filtered = " WHERE envkey LIKE 'spark.sql.%'";
@@ -317,8 +320,8 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
         << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
     char pattern[] = "spark.sql.s%";
     SQLLEN length = SQL_NTS;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0,
-                                               pattern, sizeof(pattern), &length)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, pattern,
+                                               sizeof(pattern), &length)));
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
     std::vector<std::string> bound;
     while (SQL_SUCCESS == SQLFetch(statement))
@@ -375,9 +378,9 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsSortedAndGroupedInTheEn
         EXPECT_EQ(sqlite, engine) << query.m_sql;
     }
     // The two long values are one group.
-    EXPECT_EQ(std::vector<std::string>{longValue + "|2"},
-              Rows(statement,
-                   "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
+    EXPECT_EQ(
+        std::vector<std::string>{longValue + "|2"},
+        Rows(statement, "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
 }
 
 // Before the Spark protocols the server's configuration is read at connect
@@ -404,8 +407,7 @@ TEST_F(DefaultRoadServerTest, ALongValueAfterTheServersIdentityRowsIsSortedWhole
 TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsReadAgainForEachOuterRow)
 {
     FerrowTestServer::ServerOptions options;
-    options.setRows = {{"ferrow.t.a", "same"}, {"ferrow.t.b", "same"}, {"ferrow.t.c", "other"},
-                       {"ferrow.t.d", "same"}};
+    options.setRows = {{"ferrow.t.a", "same"}, {"ferrow.t.b", "same"}, {"ferrow.t.c", "other"}, {"ferrow.t.d", "same"}};
     RestartServer(options);
     SQLHSTMT statement = Connect();
     const std::string table = " FROM SPARK.spark_system.spark_system";
@@ -478,8 +480,8 @@ TEST_F(DefaultRoadServerTest, AnEmptyTextParameterIsAnEmptyValueInTheEngineAsOnT
             SQLWCHAR empty[4] = {};
             SQLLEN length = binding.m_length;
             ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, binding.m_cType,
-                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR,
-                                                       64, 0, empty, sizeof(empty), &length)));
+                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR, 64,
+                                                       0, empty, sizeof(empty), &length)));
             const SQLRETURN executed = SQLExecute(statement);
             ASSERT_TRUE(SQL_SUCCEEDED(executed))
                 << binding.m_name << ", " << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
@@ -527,8 +529,8 @@ TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
             SQLLEN length = SQL_NTS;
             if (query.m_hasMarker)
             {
-                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                                           64, 0, value, sizeof(value), &length)));
+                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64,
+                                                           0, value, sizeof(value), &length)));
             }
             SQLRETURN returned = SQL_SUCCESS;
             if (prepared)
@@ -546,8 +548,8 @@ TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
             const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
             EXPECT_EQ(SQL_ERROR, returned) << query.m_sql;
             EXPECT_EQ("HYC00", diagnostic.m_state) << query.m_sql << ": " << diagnostic.m_message;
-            EXPECT_NE(std::string::npos,
-                      diagnostic.m_message.find("does not evaluate " + query.m_operation)) << diagnostic.m_message;
+            EXPECT_NE(std::string::npos, diagnostic.m_message.find("does not evaluate " + query.m_operation))
+                << diagnostic.m_message;
             SQLFreeStmt(statement, SQL_CLOSE);
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
         }
@@ -599,8 +601,8 @@ std::vector<std::string> ColumnCells(SQLHSTMT in_statement, SQLUSMALLINT in_colu
     {
         std::vector<char> cell(4096, '\0');
         SQLLEN indicator = 0;
-        EXPECT_TRUE(SQL_SUCCEEDED(
-            SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(), static_cast<SQLLEN>(cell.size()), &indicator)));
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(),
+                                             static_cast<SQLLEN>(cell.size()), &indicator)));
         cells.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
     }
     SQLFreeStmt(in_statement, SQL_CLOSE);
@@ -781,6 +783,29 @@ std::string WithPrefix(std::string in_text, const std::string& in_prefix)
     return in_text;
 }
 
+// SQLite's rows of the query as the ODBC side reads them: cells joined by
+// "|", NULL as "NULL".
+std::vector<std::string> QueryRows(sqlite3* in_db, const std::string& in_query)
+{
+    sqlite3_stmt* query = nullptr;
+    EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(in_db, in_query.c_str(), -1, &query, nullptr))
+        << in_query << ": " << sqlite3_errmsg(in_db);
+    std::vector<std::string> rows;
+    while (SQLITE_ROW == sqlite3_step(query))
+    {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(query); ++column)
+        {
+            const unsigned char* text = sqlite3_column_text(query, column);
+            row += (column > 0 ? "|" : "") +
+                   (nullptr == text ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text)));
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(query);
+    return rows;
+}
+
 // SQLite's own answer of the statement over the same tables and rows.
 class SqliteAnswers
 {
@@ -803,26 +828,7 @@ public:
 
     // The rows as the ODBC side reads them: cells joined by "|", NULL as
     // "NULL".
-    std::vector<std::string> Rows(const std::string& in_query)
-    {
-        sqlite3_stmt* query = nullptr;
-        EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(m_db, in_query.c_str(), -1, &query, nullptr))
-            << in_query << ": " << sqlite3_errmsg(m_db);
-        std::vector<std::string> rows;
-        while (SQLITE_ROW == sqlite3_step(query))
-        {
-            std::string row;
-            for (int column = 0; column < sqlite3_column_count(query); ++column)
-            {
-                const unsigned char* text = sqlite3_column_text(query, column);
-                row += (column > 0 ? "|" : "") +
-                       (nullptr == text ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text)));
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(query);
-        return rows;
-    }
+    std::vector<std::string> Rows(const std::string& in_query) { return QueryRows(m_db, in_query); }
 
 private:
     void Exec(const std::string& in_sql)
@@ -950,21 +956,7 @@ TEST_F(DefaultRoadServerTest, CorrelatedSubqueriesOverHashTablesReadEachTableOnc
         {
             quoted.replace(at, 3, "\"" + quoted.substr(at, 3) + "\"");
         }
-        sqlite3_stmt* query = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(sqlite, quoted.c_str(), -1, &query, nullptr)) << quoted;
-        std::vector<std::string> expected;
-        while (SQLITE_ROW == sqlite3_step(query))
-        {
-            std::string row;
-            for (int column = 0; column < sqlite3_column_count(query); ++column)
-            {
-                const unsigned char* text = sqlite3_column_text(query, column);
-                row += (column > 0 ? "|" : "") +
-                       (nullptr == text ? std::string("NULL") : std::string(reinterpret_cast<const char*>(text)));
-            }
-            expected.push_back(row);
-        }
-        sqlite3_finalize(query);
+        const std::vector<std::string> expected = QueryRows(sqlite, quoted);
 
         const std::string engine = "SELECT q.* FROM (" + written +
                                    ") q, SPARK.spark_system.spark_system s WHERE s.envkey = 'ferrow.correlated.one'";
