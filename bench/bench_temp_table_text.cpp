@@ -178,9 +178,9 @@ std::unique_ptr<Session> ProductSession(const Values& in_values)
             plain.Close(plain.Run(in_values.InsertOf(source, row)));
         }
     }
-    auto session = std::make_unique<Session>("DRIVER={Ferrow Product};Host=127.0.0.1;Port=" +
-                                             std::to_string(environment.port) +
-                                             ";AuthMech=0;ThriftTransport=0;UseNativeQuery=0");
+    auto session =
+        std::make_unique<Session>("DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(environment.port) +
+                                  ";AuthMech=0;ThriftTransport=0;UseNativeQuery=0");
     session->Run("CREATE TABLE #t (s STRING)");
     session->Run("INSERT INTO #t SELECT s FROM " + source);
     return session;
@@ -255,8 +255,7 @@ std::string TextOf(const Query& in_query, const std::string& in_from)
 
 // Executes the statement and fetches every row, its text (and its count)
 // bound; the rows, or -1 when a grouped count is wrong.
-int64_t ExecuteAndFetch(Session& io_session, const std::string& in_text, const Query& in_query,
-                        uint64_t in_copies)
+int64_t ExecuteAndFetch(Session& io_session, const std::string& in_text, const Query& in_query, uint64_t in_copies)
 {
     SQLHSTMT statement = io_session.statement;
     std::vector<SQLCHAR> cells(ROWSET * CELL_BYTES);
@@ -309,8 +308,8 @@ void RunQuery(benchmark::State& state, uint64_t in_rows, const Query& in_query, 
         }
     }
     state.counters["rows"] = static_cast<double>(expected);
-    state.counters["fileBytes"] = benchmark::Counter(static_cast<double>(FileBytesWritten() - writtenBefore),
-                                                     benchmark::Counter::kAvgIterations);
+    state.counters["fileBytes"] =
+        benchmark::Counter(static_cast<double>(FileBytesWritten() - writtenBefore), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * in_rows));
 }
 
@@ -321,8 +320,7 @@ const bool g_registered = [] {
         {
             const auto both = FerrowBench::RegisterWithReference(
                 std::string("TempTableText/String20/") + std::to_string(rows) + "/" + query.m_label,
-                [rows, &query](benchmark::State& state) { RunQuery(state, rows, query, true); },
-                "SQLite ODBC driver",
+                [rows, &query](benchmark::State& state) { RunQuery(state, rows, query, true); }, "SQLite ODBC driver",
                 [rows, &query](benchmark::State& state) { RunQuery(state, rows, query, false); });
             for (benchmark::internal::Benchmark* benchmark : {both.first, both.second})
             {

@@ -75,10 +75,9 @@ void SortedTemporaryTableWrapper::Open(const ETRelationalExpr::Context& in_conte
     }
     else
     {
-        m_sortedTable =
-            ETRelationalRetriever::CreateTable(m_memoryContext, m_sortSpecs, &m_columns, &m_operand,
-                                               SORTED_BLOCK_SIZE_HINT, SortedBlockCount(), m_cancel,
-                                               &m_dataEngineContext);
+        m_sortedTable = ETRelationalRetriever::CreateTable(m_memoryContext, m_sortSpecs, &m_columns, &m_operand,
+                                                           SORTED_BLOCK_SIZE_HINT, SortedBlockCount(), m_cancel,
+                                                           &m_dataEngineContext);
     }
     m_IsTableOpened = true;
 }
