@@ -4,6 +4,8 @@
 #include "DSI/DSIException.h"
 #include "DSI/FileFactory.h"
 #include "DSI/TemporaryTable/RowBlock.h"
+#include "DSI/TemporaryTable/RowProperties.h"
+#include "DSI/TemporaryTable/SwapManager.h"
 #include "Support/Exceptions/ComponentId.h"
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/LocalizableDiagnostic.h"
@@ -50,6 +52,13 @@ void DiskSwapDevice::DoFlushBlock(RowBlock& in_block)
         int64_t length = 0;
         SerializeRowBlock(m_swapManager, in_block, buffer, length);
         TAVRO_ASSERT(length >= 0);
+        const RowBlockProperties& layout = m_swapManager.GetBlockProperties();
+        if (!layout.UsesCompression())
+        {
+            layout.PackRows(static_cast<const unsigned char*>(buffer), in_block.GetNumRows(), m_packedRows);
+            buffer = m_packedRows.data();
+            length = static_cast<int64_t>(m_packedRows.size());
+        }
         if (m_swapFile->Write(buffer, length) != length)
         {
             TAVROTHROW_INVALID_OPR(L"DiskSwapDevice::DoFlushBlock");
@@ -87,8 +96,20 @@ void DiskSwapDevice::ReadBlock(uint64_t in_rowNumber, RowBlock& io_block, uint64
     try
     {
         m_swapFile->Seek(marker->m_filePosition, Support::IFile::DIRECTION_FROM_START);
-        void* buffer = GetRowBlockBuffer(m_swapManager, io_block, marker->m_length);
-        m_swapFile->ReadFully(buffer, marker->m_length);
+        const RowBlockProperties& layout = m_swapManager.GetBlockProperties();
+        if (layout.UsesCompression())
+        {
+            void* buffer = GetRowBlockBuffer(m_swapManager, io_block, marker->m_length);
+            m_swapFile->ReadFully(buffer, marker->m_length);
+        }
+        else
+        {
+            m_packedRows.resize(static_cast<size_t>(marker->m_length));
+            m_swapFile->ReadFully(m_packedRows.data(), marker->m_length);
+            void* rows = GetRowBlockBuffer(m_swapManager, io_block, static_cast<int64_t>(layout.GetMaxBlockSize()));
+            layout.UnpackRows(m_packedRows.data(), m_packedRows.size(), marker->m_rowCount,
+                              static_cast<unsigned char*>(rows));
+        }
         io_block.Validate();
     }
     catch (...)

@@ -470,5 +470,92 @@ void RowBlockProperties::ValidateRows(const unsigned char* in_rows, uint32_t in_
     TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"InvalidTemporaryTableData")));
 }
 
+void RowBlockProperties::PackRows(const unsigned char* in_rows, uint32_t in_rowCount,
+                                  std::vector<unsigned char>& out_image) const
+{
+    out_image.clear();
+    out_image.reserve(static_cast<size_t>(in_rowCount) * m_maxRowSize);
+    for (uint32_t row = 0; row < in_rowCount; ++row)
+    {
+        const unsigned char* cells = in_rows + row * m_maxRowSize;
+        for (const ColumnProperties& column : m_colProperties)
+        {
+            const unsigned char* cell = cells + column.m_offset;
+            const unsigned char indicator = cell[NullIndicatorOffset];
+            out_image.push_back(indicator);
+            if (0 == indicator)
+            {
+                continue;
+            }
+            if (!column.m_isVarLength)
+            {
+                out_image.insert(out_image.end(), cell + FixedHeader, cell + column.m_width);
+                continue;
+            }
+            uint32_t length = 0;
+            std::memcpy(&length, cell + LengthOffset, sizeof length);
+            // The length is checked as the cell was written: never past it.
+            length = std::min(length, Capacity(column));
+            out_image.insert(out_image.end(), cell + LengthOffset, cell + VariableHeader + length);
+        }
+    }
+}
+
+void RowBlockProperties::UnpackRows(const unsigned char* in_image, size_t in_length, uint32_t in_rowCount,
+                                    unsigned char* io_rows) const
+{
+    const auto invalid = [] {
+        TAVROTHROW(DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring(L"InvalidTemporaryTableData")));
+    };
+    if (in_rowCount > m_rowsPerBlock)
+    {
+        invalid();
+    }
+    std::memset(io_rows, 0, static_cast<size_t>(in_rowCount) * m_maxRowSize);
+    size_t at = 0;
+    for (uint32_t row = 0; row < in_rowCount; ++row)
+    {
+        unsigned char* cells = io_rows + row * m_maxRowSize;
+        for (const ColumnProperties& column : m_colProperties)
+        {
+            unsigned char* cell = cells + column.m_offset;
+            if (at >= in_length || in_image[at] > 1)
+            {
+                invalid();
+            }
+            cell[NullIndicatorOffset] = in_image[at++];
+            if (0 == cell[NullIndicatorOffset])
+            {
+                continue;
+            }
+            uint32_t length = column.m_width - FixedHeader;
+            if (column.m_isVarLength)
+            {
+                if (in_length - at < sizeof length)
+                {
+                    invalid();
+                }
+                std::memcpy(&length, in_image + at, sizeof length);
+                std::memcpy(cell + LengthOffset, in_image + at, sizeof length);
+                at += sizeof length;
+                if (length > Capacity(column))
+                {
+                    invalid();
+                }
+            }
+            if (in_length - at < length)
+            {
+                invalid();
+            }
+            std::memcpy(cell + (column.m_isVarLength ? VariableHeader : FixedHeader), in_image + at, length);
+            at += length;
+        }
+    }
+    if (at != in_length)
+    {
+        invalid();
+    }
+}
+
 } // namespace DSI
 } // namespace Tavro

@@ -2,6 +2,7 @@
 
 #include "DSI/IColumn.h"
 #include "DSI/IColumns.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "DSI/TemporaryTable/TemporaryTable.h"
 #include "SQLEngine/ETHeapTable.h"
@@ -9,14 +10,30 @@
 #include "SQLEngine/ETree/Relational/ETRelationalRetriever.h"
 #include "Support/Tavro.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace Tavro {
 namespace SQLEngine {
 
 namespace {
 
-// The sorted table's block-size hint and resident-block request.
+// The sorted table's block-size hint and least resident-block request.
 const unsigned long SORTED_BLOCK_SIZE_HINT = 65536;
 const unsigned long SORTED_BLOCK_COUNT = 256;
+
+// The resident blocks a sort asks for: as many as the memory budget's
+// low-memory threshold holds, and no fewer than the fixed request. A fixed
+// count alone (16 MB of blocks) sent a million short rows to the swap files
+// under a budget of gigabytes; the budget still refuses blocks it cannot
+// grant, and the sort then swaps as before.
+unsigned long SortedBlockCount()
+{
+    const uint64_t budgetBlocks = DSI::MemoryManager::GetInstance()->GetLowMemoryThreshold() / SORTED_BLOCK_SIZE_HINT;
+    const uint64_t count = std::max<uint64_t>(SORTED_BLOCK_COUNT, budgetBlocks);
+    return static_cast<unsigned long>(std::min<uint64_t>(count, std::numeric_limits<unsigned long>::max()));
+}
 
 } // namespace
 
@@ -58,10 +75,9 @@ void SortedTemporaryTableWrapper::Open(const ETRelationalExpr::Context& in_conte
     }
     else
     {
-        m_sortedTable =
-            ETRelationalRetriever::CreateTable(m_memoryContext, m_sortSpecs, &m_columns, &m_operand,
-                                               SORTED_BLOCK_SIZE_HINT, SORTED_BLOCK_COUNT, m_cancel,
-                                               &m_dataEngineContext);
+        m_sortedTable = ETRelationalRetriever::CreateTable(m_memoryContext, m_sortSpecs, &m_columns, &m_operand,
+                                                           SORTED_BLOCK_SIZE_HINT, SortedBlockCount(), m_cancel,
+                                                           &m_dataEngineContext);
     }
     m_IsTableOpened = true;
 }

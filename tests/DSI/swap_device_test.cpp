@@ -208,9 +208,11 @@ TEST_P(SwapDeviceTest, ADamagedImageIsReportedWhenReadBack)
     RowBlock target(m_manager.GetBlockProperties());
     uint64_t start = 0;
     uint32_t count = 0;
-    // The rows are validated once the manager sets the count.
-    m_device.ReadBlock(0, target, start, count);
-    EXPECT_EQ("InvalidTemporaryTableData", RaisedKey([&] { target.Update(start, count); }));
+    // The packed rows are checked as they are unpacked.
+    RaisedError damaged = RaisedErrorOf([&] { m_device.ReadBlock(0, target, start, count); });
+    EXPECT_EQ("SwapFileErr", damaged.m_key);
+    ASSERT_EQ(3u, damaged.m_parameters.size());
+    EXPECT_NE(std::string::npos, damaged.m_parameters[2].find("InvalidTemporaryTableData")) << damaged.m_parameters[2];
     m_file->m_bytes.resize(10);
     RaisedError raised = RaisedErrorOf([&] { m_device.ReadBlock(0, target, start, count); });
     EXPECT_EQ("SwapFileErr", raised.m_key);

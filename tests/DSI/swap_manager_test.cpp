@@ -341,3 +341,61 @@ TEST_P(SwapManagerTest, RowsOfAFailedSwapOutStayReadable)
 INSTANTIATE_TEST_SUITE_P(PlainAndCompressed, SwapManagerTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& in_info)
                          { return in_info.param ? "Compressed" : "Plain"; });
+
+// Short values in a text column declared wide (VARCHAR(255) in UTF-8: cells
+// of 1,020 bytes) spilled to the swap files: every row reads back, and the
+// files take bytes near what the values hold, not the width their cells
+// reserve.
+TEST_P(SwapManagerTest, ShortValuesInWideCellsCostTheSwapFilesTheirOwnBytes)
+{
+    if (!Swaps())
+    {
+        GTEST_SKIP() << "memory strategy 1 never swaps";
+    }
+    RowBlockTesting::ColumnMaker maker;
+    std::vector<AutoPtr<Tavro::DSI::IColumn>> columns;
+    columns.push_back(maker.Make(SQL_VARCHAR, 255));
+    columns.push_back(maker.Make(SQL_INTEGER));
+    const std::unique_ptr<Tavro::DSI::DSIResultSetColumns> list = maker.List(std::move(columns));
+    m_assistant = new CappedSwapAssistant(MemoryManager::GetInstance()->ChooseBlockCount(4));
+    SwapManager manager(m_context, 65536, list.get(), nullptr, 0, 2, AutoPtr<Tavro::DSI::ISwapAssistant>(m_assistant),
+                        GetParam());
+    const auto valueOf = [](uint64_t in_row) {
+        std::string value(20, 'a');
+        for (size_t at = 0; at < value.size(); ++at)
+        {
+            value[at] = static_cast<char>('a' + (in_row * 7 + at * at) % 26);
+        }
+        return value;
+    };
+    const uint64_t rows = 5000;
+    const uint64_t rawBytes = rows * (20 + sizeof(int32_t));
+    const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+    for (uint64_t row = 0; row < rows; ++row)
+    {
+        RowBlock* block = manager.AppendRow();
+        const std::string value = valueOf(row);
+        const int32_t number = static_cast<int32_t>(row);
+        block->WriteData(0, value.data(), static_cast<uint32_t>(value.size()));
+        block->WriteData(1, &number, sizeof number);
+    }
+    std::vector<uint64_t> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), std::mt19937(11));
+    RowBlock* block = nullptr;
+    for (const uint64_t row : order)
+    {
+        manager.MoveToRow(block, row, true);
+        ASSERT_NE(nullptr, block);
+        uint32_t length = 0;
+        const unsigned char* text = block->GetCellBuffer(length, 0, row);
+        ASSERT_EQ(valueOf(row), std::string(reinterpret_cast<const char*>(text), length)) << "row " << row;
+        const unsigned char* number = block->GetCellBuffer(length, 1, row);
+        ASSERT_EQ(RowBlockTesting::BytesOf(static_cast<int32_t>(row)),
+                  std::string(reinterpret_cast<const char*>(number), length))
+            << "row " << row;
+    }
+    const uint64_t written = Tavro::Support::SwapFile::GetBytesWritten() - writtenBefore;
+    EXPECT_LT(0u, written) << "the rows never left memory";
+    EXPECT_GT(3 * rawBytes, written) << "the swap files took the cells' width";
+}

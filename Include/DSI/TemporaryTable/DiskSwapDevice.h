@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
 
 // A swap device over one backing file: block images are appended back to
 // back from offset 0, with no header, and found again through markers kept in
-// memory only. An image is written once and never rewritten; space comes back
+// memory only. A plain block's image holds its rows packed, each cell only as
+// long as its value (RowBlockProperties::PackRows); a compressed block's is
+// its serialized bytes. An image is written once and never rewritten; space comes back
 // only when the device is reset or destroyed. The file's failures raise.
 class DiskSwapDevice : public SwapDevice
 {
@@ -78,6 +81,8 @@ private:
 
     SwapManager& m_swapManager;
     Support::AutoPtr<Support::IFile> m_swapFile;
+    // The packed image of a plain block on its way to or from the file.
+    std::vector<unsigned char> m_packedRows;
     int64_t m_nextWritePos;
     std::set<FileMarker, FileMarkerLessThan> m_markers;
 };

@@ -199,6 +199,17 @@ public:
     // block is gone through again row by row to name the faulty cell.
     void ValidateRows(const unsigned char* in_rows, uint32_t in_rowCount) const;
 
+    // The image of in_rowCount consecutive plain rows that a swap device
+    // stores: per cell its null indicator, then for a value a variable
+    // length's 4 bytes and the value's own bytes only, so that short values
+    // in wide cells cost the disk what they hold, not their cell's width.
+    void PackRows(const unsigned char* in_rows, uint32_t in_rowCount, std::vector<unsigned char>& out_image) const;
+    // The plain rows back from such an image, into in_rowCount rows of
+    // io_rows (the rest of each cell zero). "InvalidTemporaryTableData" when
+    // the image does not hold exactly that many well-formed rows.
+    void UnpackRows(const unsigned char* in_image, size_t in_length, uint32_t in_rowCount,
+                    unsigned char* io_rows) const;
+
     uint64_t GetMaxBlockSize() const { return m_maxBlockSize; }
     uint64_t GetBlockMemory() const { return m_blockMemory; }
     uint32_t GetRowsPerBlock() const { return m_rowsPerBlock; }

@@ -4,7 +4,8 @@
 // SQLite's over the same values. And STRING and VARCHAR values of 20 and 300
 // characters, and of the lengths above as STRING, grouped, made distinct,
 // sorted and joined as SQLite does. And short STRING values grouped and
-// sorted within the memory budget without a swap file.
+// sorted within the memory budget without a swap file, at row counts below
+// and above what a sort once held in memory whatever the budget.
 #include "long_values_testing.h"
 
 #include "DSI/SwapFile.h"
@@ -97,6 +98,37 @@ TEST_F(ShortStringValuesTest, GroupingAndSortingWithinTheBudgetWriteNoSwapFile)
             EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
             EXPECT_EQ(writtenBefore, Tavro::Support::SwapFile::GetBytesWritten()) << query.first;
         }
+    }
+}
+
+// 300,000 rows of 20-character STRING values, 30,000 of them distinct: their
+// sorted rows (some 20 MB) pass the resident blocks a sort kept whatever the
+// budget (256 of 64 KB) and fit the default budget of 2 GB many times over.
+class ShortStringRowsWithinTheBudgetTest : public OracleQueryTest
+{
+protected:
+    ShortStringRowsWithinTheBudgetTest()
+    {
+        RandomColumnSpec text{"s", SQL_VARCHAR, 0.05, 30000};
+        text.m_textLength = 20;
+        text.m_isLengthUnbounded = true;
+        text.m_isUniform = true;
+        AddGeneratedTable("s20", {text, {"n", SQL_INTEGER}}, 300000);
+    }
+};
+
+TEST_F(ShortStringRowsWithinTheBudgetTest, GroupingDistinctAndSortingWriteNoSwapBytes)
+{
+    const std::pair<std::string, bool> queries[] = {
+        {"SELECT s, COUNT(*) FROM s20 GROUP BY s", false},
+        {"SELECT DISTINCT s FROM s20", false},
+        {"SELECT s, n FROM s20 ORDER BY s, n", true},
+    };
+    for (const auto& query : queries)
+    {
+        const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+        EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
+        EXPECT_EQ(writtenBefore, Tavro::Support::SwapFile::GetBytesWritten()) << query.first;
     }
 }
 

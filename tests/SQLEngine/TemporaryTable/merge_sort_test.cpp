@@ -9,6 +9,7 @@
 #include "SQLEngine/ETKeySet.h"
 #include "SQLEngine/ETMergeSort.h"
 #include "SQLEngine/ETRowComparator.h"
+#include "DSI/SwapFile.h"
 #include "Support/CallTimeOut.h"
 
 #include <algorithm>
@@ -419,6 +420,63 @@ TEST_F(MergeSortTest, AOneBlockSortEndsAtTheCancelAndAtTheTimeOut)
         EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
         const OracleRows held = ReadManagerRows(*manager, TYPES);
         EXPECT_EQ("", DescribeDifference(held, m_oracle->Query("SELECT big, name, payload FROM t")));
+    }
+}
+
+// Short values in a text column declared wide (VARCHAR(255) in UTF-8: cells
+// of 1,020 bytes, a dozen rows a block) sorted past the small budget: the
+// order is right, and each time the rows go through the swap files (spilled
+// as they are appended, then once a pass) they take bytes near what the
+// values hold, not the width their cells reserve.
+TEST_F(MergeSortTest, ShortValuesInWideCellsSpillNearTheirOwnBytes)
+{
+    std::unique_ptr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns(true));
+    columns->AddColumn(m_maker.Make(SQL_VARCHAR, 255, L"s"));
+    columns->AddColumn(m_maker.Make(SQL_INTEGER, 0, L"n"));
+    AutoPtr<SwapManager> manager = NewManagerOver(*columns, BLOCK_SIZE_HINT);
+    const uint64_t rows = 3000;
+    std::vector<std::string> expected;
+    const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+    for (uint64_t row = 0; row < rows; ++row)
+    {
+        // Distinct lower-case values in no order: one order under any collation.
+        std::string value(20, 'a');
+        uint64_t key = (row * 2654435761u) % 1000003;
+        for (size_t at = 0; at < 6; ++at, key /= 26)
+        {
+            value[at] = static_cast<char>('a' + key % 26);
+        }
+        value.replace(6, 14, std::to_string(1000000000000 + row).substr(0, 14));
+        Tavro::DSI::RowBlock* block = manager->AppendRow();
+        const int32_t number = static_cast<int32_t>(row);
+        block->WriteData(0, value.data(), static_cast<uint32_t>(value.size()));
+        block->WriteData(1, &number, sizeof number);
+        expected.push_back(value);
+    }
+    std::sort(expected.begin(), expected.end());
+    const uint64_t rawBytes = rows * (20 + sizeof(int32_t));
+    Tavro::DSI::IColumn* key = columns->GetColumn(0);
+    m_keySet.reset(new ETKeySet({ETColumnKeyInfo{0, key->GetMetadata(), key->GetCollation(), true}}, nullptr, 0));
+    m_comparator.SetKeySet(*m_keySet);
+    ETMergeSort sort(FAN_IN, m_comparator);
+    sort.Sort(manager, m_cancel);
+    std::vector<std::string> sorted;
+    for (const OracleRow& row : ReadManagerRows(*manager, {SQL_VARCHAR, SQL_INTEGER}))
+    {
+        sorted.push_back(row[0]);
+    }
+    EXPECT_EQ(expected, sorted);
+    const uint64_t written = Tavro::Support::SwapFile::GetBytesWritten() - writtenBefore;
+    if (Tavro::DSI::MemoryManager::GetInstance()->CanSwap())
+    {
+        EXPECT_LT(0u, written) << "the rows never left memory";
+        EXPECT_LT(0u, sort.GetPassCount());
+    }
+    if (!SwapEnvironment::Encrypts())
+    {
+        // An encrypted file rewrites whole cipher blocks around each small
+        // image it is given between reads: its bytes say nothing of the rows.
+        EXPECT_GT(3 * rawBytes * (sort.GetPassCount() + 1), written) << "the swap files took the cells' width";
     }
 }
 
