@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace FerrowTest;
@@ -68,8 +70,8 @@ protected:
         // The port also in the string: the driver manager may keep the data
         // sources of an earlier test of this process, with that test's port.
         const std::string text = "DSN=ServerDSN;Port=" + std::to_string(m_port) + in_moreKeys;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr,
-                                                   SQL_DRIVER_NOPROMPT)))
+        EXPECT_TRUE(SQL_SUCCEEDED(
+            SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
             << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
@@ -107,8 +109,8 @@ protected:
                 SQLLEN indicator = 0;
                 EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, c, SQL_C_CHAR, cell.data(),
                                                      static_cast<SQLLEN>(cell.size()), &indicator)));
-                row += (c > 1 ? "|" : "") +
-                       (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
+                row +=
+                    (c > 1 ? "|" : "") + (SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
             }
             rows.push_back(row);
         }
@@ -120,8 +122,8 @@ protected:
     std::vector<std::string> ListedTables(SQLHSTMT in_statement)
     {
         std::vector<std::string> tables;
-        EXPECT_TRUE(SQL_SUCCEEDED(SQLTables(in_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS,
-                                            nullptr, 0)))
+        EXPECT_TRUE(
+            SQL_SUCCEEDED(SQLTables(in_statement, nullptr, 0, Text("%"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0)))
             << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
         while (SQL_SUCCESS == SQLFetch(in_statement))
         {
@@ -172,7 +174,8 @@ TEST_F(DefaultRoadServerTest, ATableMadeAfterTheCatalogWasReadIsFoundByEveryConn
     Run(reader, "DROP TABLE own");
     const std::vector<std::string> dropped = Rows(reader, "SELECT k FROM own");
     ASSERT_EQ(1u, dropped.size());
-    EXPECT_NE(std::string::npos, dropped[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `own` cannot be found")) << dropped[0];
+    EXPECT_NE(std::string::npos, dropped[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `own` cannot be found"))
+        << dropped[0];
     // Through a prepared statement made before the table existed elsewhere.
     SQLHSTMT prepared = Connect();
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(prepared, Text("SELECT COUNT(*) FROM late"), SQL_NTS))
@@ -197,8 +200,9 @@ std::vector<std::string> SqliteRows(const std::vector<std::string>& in_rows, con
 {
     sqlite3* db = nullptr;
     EXPECT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
-    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA case_sensitive_like = ON; "
-                                          "CREATE TABLE spark_system (envkey TEXT, envvalue TEXT)",
+    EXPECT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "PRAGMA case_sensitive_like = ON; "
+                                      "CREATE TABLE spark_system (envkey TEXT, envvalue TEXT)",
                                       nullptr, nullptr, nullptr));
     sqlite3_stmt* insert = nullptr;
     EXPECT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO spark_system VALUES (?, ?)", -1, &insert, nullptr));
@@ -281,7 +285,8 @@ TEST_F(DefaultRoadServerTest, TableDdlReachesTheServerThroughTheDataEngine)
         << ::testing::PrintToString(dropping);
     const std::vector<std::string> gone = Rows(statement, "SELECT n FROM made");
     ASSERT_EQ(1u, gone.size());
-    EXPECT_NE(std::string::npos, gone[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `made` cannot be found")) << gone[0];
+    EXPECT_NE(std::string::npos, gone[0].find("[TABLE_OR_VIEW_NOT_FOUND] The table or view `made` cannot be found"))
+        << gone[0];
 
     // After a USE the table goes to that database.
     Run(statement, "CREATE DATABASE shop");
@@ -302,9 +307,9 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
     }
     for (const char* driverKey : {"sys.env.server.version|"})
     {
-        EXPECT_NE(all.end(), std::find_if(all.begin(), all.end(), [&](const std::string& row) {
-                      return 0 == row.rfind(driverKey, 0);
-                  })) << ::testing::PrintToString(all);
+        EXPECT_NE(all.end(), std::find_if(all.begin(), all.end(),
+                                          [&](const std::string& row) { return 0 == row.rfind(driverKey, 0); }))
+            << ::testing::PrintToString(all);
     }
 
     const std::string filtered = " WHERE envkey LIKE 'spark.sql.%'";
@@ -317,8 +322,8 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsFilteredInTheEngineAsSq
         << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
     char pattern[] = "spark.sql.s%";
     SQLLEN length = SQL_NTS;
-    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0,
-                                               pattern, sizeof(pattern), &length)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64, 0, pattern,
+                                               sizeof(pattern), &length)));
     ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
     std::vector<std::string> bound;
     while (SQL_SUCCESS == SQLFetch(statement))
@@ -375,9 +380,9 @@ TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsSortedAndGroupedInTheEn
         EXPECT_EQ(sqlite, engine) << query.m_sql;
     }
     // The two long values are one group.
-    EXPECT_EQ(std::vector<std::string>{longValue + "|2"},
-              Rows(statement,
-                   "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
+    EXPECT_EQ(
+        std::vector<std::string>{longValue + "|2"},
+        Rows(statement, "SELECT envvalue, COUNT(*)" + table + " WHERE envkey LIKE 'ferrow.test.%' GROUP BY envvalue"));
 }
 
 // Before the Spark protocols the server's configuration is read at connect
@@ -404,8 +409,7 @@ TEST_F(DefaultRoadServerTest, ALongValueAfterTheServersIdentityRowsIsSortedWhole
 TEST_F(DefaultRoadServerTest, TheSystemEnvironmentTableIsReadAgainForEachOuterRow)
 {
     FerrowTestServer::ServerOptions options;
-    options.setRows = {{"ferrow.t.a", "same"}, {"ferrow.t.b", "same"}, {"ferrow.t.c", "other"},
-                       {"ferrow.t.d", "same"}};
+    options.setRows = {{"ferrow.t.a", "same"}, {"ferrow.t.b", "same"}, {"ferrow.t.c", "other"}, {"ferrow.t.d", "same"}};
     RestartServer(options);
     SQLHSTMT statement = Connect();
     const std::string table = " FROM SPARK.spark_system.spark_system";
@@ -478,8 +482,8 @@ TEST_F(DefaultRoadServerTest, AnEmptyTextParameterIsAnEmptyValueInTheEngineAsOnT
             SQLWCHAR empty[4] = {};
             SQLLEN length = binding.m_length;
             ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, binding.m_cType,
-                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR,
-                                                       64, 0, empty, sizeof(empty), &length)));
+                                                       SQL_C_WCHAR == binding.m_cType ? SQL_WVARCHAR : SQL_VARCHAR, 64,
+                                                       0, empty, sizeof(empty), &length)));
             const SQLRETURN executed = SQLExecute(statement);
             ASSERT_TRUE(SQL_SUCCEEDED(executed))
                 << binding.m_name << ", " << query.first << ": " << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
@@ -527,8 +531,8 @@ TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
             SQLLEN length = SQL_NTS;
             if (query.m_hasMarker)
             {
-                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                                           64, 0, value, sizeof(value), &length)));
+                ASSERT_TRUE(SQL_SUCCEEDED(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 64,
+                                                           0, value, sizeof(value), &length)));
             }
             SQLRETURN returned = SQL_SUCCESS;
             if (prepared)
@@ -546,8 +550,8 @@ TEST_F(DefaultRoadServerTest, ExceptAndIntersectWithMarkersAreRefusedAsWithout)
             const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, statement);
             EXPECT_EQ(SQL_ERROR, returned) << query.m_sql;
             EXPECT_EQ("HYC00", diagnostic.m_state) << query.m_sql << ": " << diagnostic.m_message;
-            EXPECT_NE(std::string::npos,
-                      diagnostic.m_message.find("does not evaluate " + query.m_operation)) << diagnostic.m_message;
+            EXPECT_NE(std::string::npos, diagnostic.m_message.find("does not evaluate " + query.m_operation))
+                << diagnostic.m_message;
             SQLFreeStmt(statement, SQL_CLOSE);
             SQLFreeStmt(statement, SQL_RESET_PARAMS);
         }
@@ -599,8 +603,8 @@ std::vector<std::string> ColumnCells(SQLHSTMT in_statement, SQLUSMALLINT in_colu
     {
         std::vector<char> cell(4096, '\0');
         SQLLEN indicator = 0;
-        EXPECT_TRUE(SQL_SUCCEEDED(
-            SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(), static_cast<SQLLEN>(cell.size()), &indicator)));
+        EXPECT_TRUE(SQL_SUCCEEDED(SQLGetData(in_statement, in_column, SQL_C_CHAR, cell.data(),
+                                             static_cast<SQLLEN>(cell.size()), &indicator)));
         cells.push_back(SQL_NULL_DATA == indicator ? std::string("NULL") : std::string(cell.data()));
     }
     SQLFreeStmt(in_statement, SQL_CLOSE);
@@ -1041,4 +1045,143 @@ TEST_F(DefaultRoadServerTest, AConnectAsksTheServerNothingItWasToldAlready)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connections.back()));
     }
+}
+
+namespace {
+
+// The server calls of one name made since the index given.
+size_t CallsSince(const HS2Server& in_server, size_t in_since, const std::string& in_call)
+{
+    const std::vector<FerrowTestServer::CallRecord> calls = in_server.Calls();
+    size_t count = 0;
+    for (size_t index = in_since; index < calls.size(); ++index)
+    {
+        count += in_call == calls[index].call ? 1 : 0;
+    }
+    return count;
+}
+
+// The SQL types SQLDescribeCol gives the query's result columns.
+std::vector<SQLSMALLINT> ColumnTypes(SQLHSTMT in_statement, const std::string& in_query)
+{
+    std::vector<SQLSMALLINT> types;
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(in_statement, Text(in_query), SQL_NTS)))
+        << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(in_statement, &count));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+    {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(in_statement, c, name, sizeof(name), &nameLength, &type, &size, &digits, &nullable));
+        types.push_back(type);
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    return types;
+}
+
+struct ColumnReadsCase
+{
+    const char* keys;
+    size_t reads; // GetColumns calls for three executions
+};
+
+} // namespace
+
+TEST_F(DefaultRoadServerTest, AStatementOnATableReadWithinTheLifetimeAsksNoColumns)
+{
+    SQLHSTMT writer = Connect();
+    Run(writer, "CREATE TABLE counted (n INT)");
+    Run(writer, "INSERT INTO counted VALUES (1)");
+    const ColumnReadsCase cases[] = {
+        {"", 1},
+        {";MetadataCacheLifetime=0", 3},
+    };
+    for (const ColumnReadsCase& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        SQLHSTMT reader = Connect(c.keys);
+        SQLHSTMT another = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connections.back(), &another));
+        const size_t before = m_server->Calls().size();
+        // The last on another statement of the connection.
+        for (SQLHSTMT statement : {reader, reader, another})
+        {
+            EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT n FROM counted"));
+        }
+        EXPECT_EQ(c.reads, CallsSince(*m_server, before, "GetColumns"));
+    }
+}
+
+struct ChangeCase
+{
+    const char* what;
+    std::vector<std::string> before; // run first, then the query
+    std::vector<std::string> change; // then these, then the query again
+    std::string query;
+    std::vector<std::string> rowsBefore;
+    std::vector<std::string> rowsAfter;
+    std::vector<SQLSMALLINT> typesAfter;
+};
+
+TEST_F(DefaultRoadServerTest, AChangeThroughTheConnectionIsSeenByItsNextStatement)
+{
+    const ChangeCase cases[] = {
+        {"a column added",
+         {"CREATE TABLE grown (a INT)", "INSERT INTO grown VALUES (1)"},
+         {"ALTER TABLE grown ADD COLUMNS (b INT, c STRING)", "INSERT INTO grown VALUES (2, 20, 'two')"},
+         "SELECT * FROM grown ORDER BY a",
+         {"1"},
+         {"1|NULL|NULL", "2|20|two"},
+         {SQL_INTEGER, SQL_INTEGER, SQL_VARCHAR}},
+        {"a table dropped and made again with other types",
+         {"CREATE TABLE remade (v INT)", "INSERT INTO remade VALUES (7)"},
+         {"DROP TABLE remade", "CREATE TABLE remade (v STRING, w DOUBLE)", "INSERT INTO remade VALUES ('seven', 0.5)"},
+         "SELECT * FROM remade",
+         {"7"},
+         {"seven|0.5"},
+         {SQL_VARCHAR, SQL_DOUBLE}},
+        {"USE of a schema whose table has the same name",
+         {"CREATE DATABASE shop", "CREATE TABLE shop.same (x STRING, y STRING)",
+          "INSERT INTO shop.same VALUES ('p', 'q')", "CREATE TABLE same (n INT)", "INSERT INTO same VALUES (3)"},
+         {"USE shop"},
+         "SELECT * FROM same",
+         {"3"},
+         {"p|q"},
+         {SQL_VARCHAR, SQL_VARCHAR}},
+    };
+    for (const ChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SQLHSTMT statement = Connect();
+        for (const std::string& text : c.before)
+        {
+            Run(statement, text);
+        }
+        EXPECT_EQ(c.rowsBefore, Rows(statement, c.query));
+        for (const std::string& text : c.change)
+        {
+            Run(statement, text);
+        }
+        EXPECT_EQ(c.rowsAfter, Rows(statement, c.query));
+        EXPECT_EQ(c.typesAfter, ColumnTypes(statement, c.query));
+    }
+}
+
+TEST_F(DefaultRoadServerTest, AChangeByAnotherConnectionIsSeenOnceTheLifetimeHasPassed)
+{
+    SQLHSTMT writer = Connect();
+    Run(writer, "CREATE TABLE elsewhere (a INT)");
+    Run(writer, "INSERT INTO elsewhere VALUES (1)");
+    SQLHSTMT reader = Connect(";MetadataCacheLifetime=1");
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(reader, "SELECT * FROM elsewhere"));
+    Run(writer, "ALTER TABLE elsewhere ADD COLUMNS (b INT)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::vector<std::string>{"1|NULL"}, Rows(reader, "SELECT * FROM elsewhere"));
+    EXPECT_EQ((std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_INTEGER}), ColumnTypes(reader, "SELECT * FROM elsewhere"));
 }
