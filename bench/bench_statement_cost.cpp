@@ -19,8 +19,10 @@
 // - the server calls of a one-row statement on a table at the default
 //   profile's protocol (V10), after its first run on the table: the default
 //   road (translated, the table's columns kept by the connection) beside
-//   the same text sent as written (UseNativeQuery=1). Target: as many calls
-//   (5 a statement; GetColumns none).
+//   the same text sent as written (UseNativeQuery=1). Target: as many calls,
+//   GetColumns none (ExecuteStatement, GetOperationStatus,
+//   GetResultSetMetadata, two FetchResults and CloseOperation against the
+//   test server; the columns read for every statement added four).
 #include <TestServer/HS2Server.h>
 
 #include "TempDirectory.h"
