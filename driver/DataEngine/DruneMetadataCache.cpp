@@ -345,26 +345,37 @@ DSI::DSIResultSetColumns* DruneMetadataCache::GetTableColumns(const std::string&
     }
 
     AutoPtr<DruneTableMetadata> metadata(new DruneTableMetadata());
-    DruneConnectionColumnCache* const shared =
-        ((nullptr != m_connectionColumns) && m_connectionColumns->IsEnabled() && IsSharedWithConnection(in_table))
-            ? m_connectionColumns
-            : nullptr;
+    DruneConnectionColumnCache* const shared = ConnectionColumnsFor(in_table);
     if ((nullptr == shared) || !shared->CopyInto(in_catalog, in_schema, in_table, *metadata))
     {
-        const DruneConnectionColumnCache::ReadTicket ticket =
-            (nullptr == shared) ? DruneConnectionColumnCache::ReadTicket() : shared->BeginRead();
-        DruneAutoCatalogColumnRemarks remarks;
-        GetColumnsMetadataFromBackend(DruneUtils::FromUTF8(in_catalog), DruneUtils::FromUTF8(in_schema),
-                                      DruneUtils::FromUTF8(in_table), *metadata->m_columns, &remarks);
-        DruneUtils::RetrieveColumnRemarks(remarks, in_catalog, in_schema, in_table, metadata->m_columnRemarks);
-        if (nullptr != shared)
-        {
-            shared->Keep(in_catalog, in_schema, in_table, *metadata, ticket);
-        }
+        ReadTableColumns(in_catalog, in_schema, in_table, *metadata, shared);
     }
     DSI::DSIResultSetColumns* columns = metadata->m_columns.Get();
     tables.m_tableMetadata[in_table] = std::move(metadata);
     return columns;
+}
+
+DruneConnectionColumnCache* DruneMetadataCache::ConnectionColumnsFor(const std::string& in_table) const
+{
+    const bool isShared =
+        (nullptr != m_connectionColumns) && m_connectionColumns->IsEnabled() && IsSharedWithConnection(in_table);
+    return isShared ? m_connectionColumns : nullptr;
+}
+
+void DruneMetadataCache::ReadTableColumns(const std::string& in_catalog, const std::string& in_schema,
+                                          const std::string& in_table, DruneTableMetadata& out_metadata,
+                                          DruneConnectionColumnCache* io_shared)
+{
+    const DruneConnectionColumnCache::ReadTicket ticket =
+        (nullptr == io_shared) ? DruneConnectionColumnCache::ReadTicket() : io_shared->BeginRead();
+    DruneAutoCatalogColumnRemarks remarks;
+    GetColumnsMetadataFromBackend(DruneUtils::FromUTF8(in_catalog), DruneUtils::FromUTF8(in_schema),
+                                  DruneUtils::FromUTF8(in_table), *out_metadata.m_columns, &remarks);
+    DruneUtils::RetrieveColumnRemarks(remarks, in_catalog, in_schema, in_table, out_metadata.m_columnRemarks);
+    if (nullptr != io_shared)
+    {
+        io_shared->Keep(in_catalog, in_schema, in_table, out_metadata, ticket);
+    }
 }
 
 bool DruneMetadataCache::IsSharedWithConnection(const std::string&) const

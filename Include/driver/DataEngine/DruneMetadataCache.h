@@ -154,6 +154,12 @@ private:
     DruneConnectionColumnCache* const m_connectionColumns;
 
     void LogEntrance(const char* in_function) const;
+    // The connection's column cache when it keeps this table; else null.
+    DruneConnectionColumnCache* ConnectionColumnsFor(const std::string& in_table) const;
+    // One server request for the table's columns and remarks, given to
+    // io_shared (when not null) unless a change overtook the read.
+    void ReadTableColumns(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
+                          DruneTableMetadata& out_metadata, DruneConnectionColumnCache* io_shared);
     bool IsSystemEnvMergedAfterServerLists() const;
     void AddTemporarySchemas(DruneSchemasMetadataCache& io_schemas) const;
     // The node GetSortedTableList answers from, fetched from the server the
