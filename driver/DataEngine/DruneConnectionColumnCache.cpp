@@ -150,7 +150,7 @@ void DruneConnectionColumnCache::Keep(const std::string& in_catalog, const std::
     const std::string key = Key(in_catalog, in_schema, in_table);
     // Copied before the lock is taken: the other statements wait only for
     // the map.
-    std::unique_ptr<DruneTableMetadata> copy(new DruneTableMetadata());
+    std::unique_ptr<DruneTableMetadata> copy = std::make_unique<DruneTableMetadata>();
     CopyTableMetadata(in_metadata, *copy);
     std::lock_guard<std::mutex> lock(m_lock);
     if (in_ticket.m_generation != m_generation)
