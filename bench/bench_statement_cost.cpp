@@ -16,6 +16,13 @@
 // - connect and disconnect (SQLDriverConnect, SQLDisconnect) in client CPU,
 //   beside the generated client opening and closing a session on a new
 //   socket. Target: under 1 ms of CPU per cycle.
+// - the server calls of a one-row statement on a table at the default
+//   profile's protocol (V10), after its first run on the table: the default
+//   road (translated, the table's columns kept by the connection) beside
+//   the same text sent as written (UseNativeQuery=1). Target: as many calls,
+//   GetColumns none (ExecuteStatement, GetOperationStatus,
+//   GetResultSetMetadata, two FetchResults and CloseOperation against the
+//   test server; the columns read for every statement added four).
 #include <TestServer/HS2Server.h>
 
 #include "TempDirectory.h"
@@ -40,6 +47,8 @@ using FerrowBench::Check;
 using FerrowBench::PlainClient;
 
 const char ONE_ROW[] = "SELECT 1";
+const char ONE_ROW_ON_TABLE[] = "SELECT n, label FROM numbers WHERE n = 1";
+constexpr int CALL_COUNTED_STATEMENTS = 100;
 const char THOUSAND_ROWS[] = "SELECT n, label FROM numbers";
 constexpr int ROWS = 1000;
 // 1 + 2 + ... + 1000: every row was read.
@@ -75,13 +84,16 @@ struct Fixture
         return fixture;
     }
 
-    std::string ProductSettings() const
+    std::string ProductSettings() const { return DefaultRoadSettings() + ";UseNativeQuery=1"; }
+
+    std::string DefaultRoadSettings() const
     {
-        return "Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1";
+        return "Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
     }
 
-    static constexpr const char* FILL = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
-                                        "INSERT INTO numbers SELECT x, 'row ' || x FROM c";
+    static constexpr const char* FILL =
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+        "INSERT INTO numbers SELECT x, 'row ' || x FROM c";
 
     FerrowTestServer::HS2Server server;
     int port;
@@ -89,9 +101,9 @@ struct Fixture
 };
 
 // SQLExecDirect, SQLFetch to the end, SQLCloseCursor; the rows read.
-int64_t RunOneRowStatement(SQLHSTMT in_statement)
+int64_t RunOneRowStatement(SQLHSTMT in_statement, const char* in_text = ONE_ROW)
 {
-    Check(SQLExecDirect(in_statement, Text(ONE_ROW), SQL_NTS), SQL_HANDLE_STMT, in_statement, "SQLExecDirect");
+    Check(SQLExecDirect(in_statement, Text(in_text), SQL_NTS), SQL_HANDLE_STMT, in_statement, "SQLExecDirect");
     int64_t rows = 0;
     SQLRETURN fetched = SQL_SUCCESS;
     while (SQL_SUCCESS == (fetched = SQLFetch(in_statement)))
@@ -156,6 +168,38 @@ void OneRowThroughTheGeneratedClient(benchmark::State& state)
     }
 }
 
+// The server calls of each execution of the one-row statement on the table
+// after its first, averaged; timed too.
+void ServerCallsPerStatement(benchmark::State& state, bool in_isNative)
+{
+    Fixture& fixture = Fixture::Get();
+    FerrowBench::ProductConnection application(in_isNative ? fixture.ProductSettings() : fixture.DefaultRoadSettings());
+    // The first run on the table reads its columns.
+    RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
+    size_t calls = 0;
+    size_t columnReads = 0;
+    for (auto _ : state)
+    {
+        const size_t before = fixture.server.Calls().size();
+        if (1 != RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE))
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+        state.PauseTiming();
+        const std::vector<FerrowTestServer::CallRecord> served = fixture.server.Calls();
+        calls += served.size() - before;
+        for (size_t index = before; index < served.size(); ++index)
+        {
+            columnReads += "GetColumns" == served[index].call ? 1 : 0;
+        }
+        state.ResumeTiming();
+    }
+    const double statements = static_cast<double>(state.iterations());
+    state.counters["server_calls_per_statement"] = static_cast<double>(calls) / statements;
+    state.counters["GetColumns_per_statement"] = static_cast<double>(columnReads) / statements;
+}
+
 // A batch of BATCH one-row statements, the last of them the in_last-th on
 // its connection; the time is per statement.
 void StatementAfterOthers(benchmark::State& state, int64_t in_last)
@@ -175,9 +219,8 @@ void StatementAfterOthers(benchmark::State& state, int64_t in_last)
             RunOneRowStatement(application.statement);
         }
     }
-    state.counters["time_per_statement"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * BATCH,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_statement"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * BATCH, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The 1,000 rows with both columns bound, read row by row; the sum of n, -1
@@ -217,7 +260,8 @@ void FetchLoop(benchmark::State& state, SQLHSTMT in_statement)
     }
     const double rows = static_cast<double>(state.iterations()) * ROWS;
     state.SetItemsProcessed(static_cast<int64_t>(rows));
-    state.counters["time_per_row"] = benchmark::Counter(rows, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_row"] =
+        benchmark::Counter(rows, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void FetchLoopThroughTheProduct(benchmark::State& state)
@@ -242,8 +286,7 @@ void FetchLoopThroughSQLite(benchmark::State& state)
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
     const std::string text = "DRIVER={SQLite3};Database=" + database;
-    Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                           SQL_DRIVER_NOPROMPT),
+    Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
           SQL_HANDLE_DBC, connection, "SQLDriverConnect");
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "stmt");
     SQLExecDirect(statement, Text("DROP TABLE IF EXISTS numbers"), SQL_NTS);
@@ -294,11 +337,17 @@ void SessionThroughTheGeneratedClient(benchmark::State& state)
 
 const int registered = [] {
     auto oneRow = FerrowBench::RegisterWithReference("OneRowStatementHeartbeatOn", &OneRowThroughUnixOdbc,
-                                                     "generated client, same calls",
-                                                     &OneRowThroughTheGeneratedClient);
+                                                     "generated client, same calls", &OneRowThroughTheGeneratedClient);
     for (benchmark::internal::Benchmark* benchmark : {oneRow.first, oneRow.second})
     {
         benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    auto calls = FerrowBench::RegisterWithReference(
+        "ServerCallsPerStatementV10", [](benchmark::State& state) { ServerCallsPerStatement(state, false); },
+        "the text as written", [](benchmark::State& state) { ServerCallsPerStatement(state, true); });
+    for (benchmark::internal::Benchmark* benchmark : {calls.first, calls.second})
+    {
+        benchmark->Iterations(CALL_COUNTED_STATEMENTS)->Unit(benchmark::kMicrosecond)->UseRealTime();
     }
     auto later = FerrowBench::RegisterWithReference(
         "StatementAfter10000", [](benchmark::State& state) { StatementAfterOthers(state, 10000); },

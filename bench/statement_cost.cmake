@@ -4,7 +4,9 @@
 # the same calls (target within 2x); the 10,000th statement of a run beside
 # the 100th (within 1.1x); the per-row fetch loop over 1,000-row statements
 # beside Debian's SQLite ODBC driver (at most its time per row); connect and
-# disconnect (client CPU under 1 ms per cycle).
+# disconnect (client CPU under 1 ms per cycle); the server calls of a
+# one-row statement on a table at V10 on the default road after its first
+# run, beside the text as written (as many, GetColumns none).
 if(FERROW_UNIXODBC_LIBRARY)
   find_file(FERROW_SQLITE_ODBC_LIBRARY libsqlite3odbc.so
     PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/odbc /usr/lib/odbc NO_DEFAULT_PATH)

@@ -357,6 +357,50 @@ ResultTable RunDescribe(const std::vector<std::string>& words, SessionContext& c
     return table;
 }
 
+// The column definitions between the outermost parentheses of the text,
+// split at the commas outside inner ones (DECIMAL(10,2)).
+std::vector<std::string> ColumnDefinitions(const std::string& text)
+{
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+    {
+        throw SqlError("ADD COLUMNS names no columns", SQLITE_ERROR);
+    }
+    std::vector<std::string> definitions;
+    int depth = 0;
+    std::size_t start = open + 1;
+    for (std::size_t at = open + 1; at < close; ++at)
+    {
+        depth += text[at] == '(' ? 1 : (text[at] == ')' ? -1 : 0);
+        if (text[at] == ',' && depth == 0)
+        {
+            definitions.push_back(Trim(text.substr(start, at - start)));
+            start = at + 1;
+        }
+    }
+    definitions.push_back(Trim(text.substr(start, close - start)));
+    return definitions;
+}
+
+// Spark's ALTER TABLE t ADD COLUMNS (c1 T1, c2 T2): SQLite adds one column a
+// statement. The new columns take SQLite's affinity of their declared type.
+ResultTable RunAddColumns(const std::string& text, const std::vector<std::string>& words, SessionContext& context)
+{
+    const auto name = QualifiedName(words[2], context);
+    const std::string schema = SchemaRegistry::Normalize(name.first);
+    if (ColumnsOf(context.db, schema, name.second).empty())
+    {
+        throw SqlError("Table or view not found: " + schema + "." + name.second, SQLITE_ERROR);
+    }
+    const std::string table = QuoteIdentifier(schema) + "." + QuoteIdentifier(name.second);
+    for (const std::string& definition : ColumnDefinitions(text))
+    {
+        context.db.Run("ALTER TABLE " + table + " ADD COLUMN " + definition);
+    }
+    return NoResult();
+}
+
 ResultTable RunDatabaseChange(const std::vector<std::string>& words, SessionContext& context)
 {
     const bool create = Is(words, 0, "CREATE");
@@ -615,8 +659,8 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
         return std::nullopt;
     }
     const std::string first = Upper(head[0]);
-    static const char* const kCommands[] = {"USE",  "SET",  "SHOW",   "DESC",     "DESCRIBE", "CREATE", "DROP",
-                                            "LOAD", "COMMIT", "ROLLBACK", "START",   "BEGIN",    "END"};
+    static const char* const kCommands[] = {"USE",  "SET",    "SHOW",     "DESC",  "DESCRIBE", "CREATE", "DROP",
+                                            "LOAD", "COMMIT", "ROLLBACK", "START", "BEGIN",    "END",    "ALTER"};
     // A query's text is long: it is split into words only when it is a command.
     if (std::none_of(std::begin(kCommands), std::end(kCommands),
                      [&first](const char* command) { return first == command; }))
@@ -663,6 +707,10 @@ std::optional<ResultTable> RunCommand(const std::string& text, SessionContext& c
     if ((first == "CREATE" || first == "DROP") && (Is(words, 1, "DATABASE") || Is(words, 1, "SCHEMA")))
     {
         return RunDatabaseChange(words, context);
+    }
+    if (first == "ALTER" && Is(words, 1, "TABLE") && Is(words, 3, "ADD") && Is(words, 4, "COLUMNS"))
+    {
+        return RunAddColumns(trimmed, words, context);
     }
     return std::nullopt;
 }

@@ -74,8 +74,7 @@ struct Reader
     }
     bool Text(const char* in_key, std::string& out_value, bool in_required = false) const
     {
-        return DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring(in_key), map, out_value, in_required, log,
-                                                        props);
+        return DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring(in_key), map, out_value, in_required, log, props);
     }
     bool Int32(const char* in_key, int32_t& out_value) const
     {
@@ -281,9 +280,8 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     in.Bool("ApplyFastSQLPrepareToAllQueries", io.m_applyFastSQLPrepareToAllQueries);
     in.Bool("UseNativeQuery", io.m_useNativeQuery);
     in.Text("UseNativeQuery", io.m_useNativeQueryText);
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map,
-                                          io.m_enableUniqueColumnName, false, in.log, in.props,
-                                          tavro_wstring("EnalbeUniqueColumnName"));
+    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map, io.m_enableUniqueColumnName,
+                                          false, in.log, in.props, tavro_wstring("EnalbeUniqueColumnName"));
     in.Bool("DisableLimitZero", io.m_disableLimitZero);
     uint16_t idle = io.m_maxNumIdleCxns;
     if (in.UInt16("MaxNumIdleCxns", idle) && idle > 0)
@@ -308,6 +306,7 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     }
     in.Bool("FixUnquotedDefaultSchemaNameInQuery", io.m_fixUnquotedDefaultSchemaName);
     in.UInt16("MaxCommentLen", io.m_maxCommentLen);
+    in.UInt32("MetadataCacheLifetime", io.m_metadataCacheLifetime);
 }
 
 // The test and fault-emulation keys: read only with the driver-wide switch
@@ -425,12 +424,19 @@ void ReadOneShot(const Reader& in, const char* in_key, Support::AtomicFlag& out_
 
 // The keys the emulation reading below may read; with the switch off only
 // their names are collected.
-const char* const ERROR_EMULATION_KEYS[] = {
-    "EnableErrorEmulation", "HTTPRetryRespEmulationInfo", "FetchErrEmulationInfo", "SuppressReconnect",
-    "InsertStmtTTransportExceptionAtGetOperationStatus", "InsertStmtTTransportExceptionAtExecuteStatement",
-    "UseBlockingExecuteStatementFor1stInsert", "ConvertDeleteStmtToSelect1", "EnableTestSetAsyncPkFk",
-    "EnableTestGetDirectResultsPkFk", "EnableTestGetOperationStatusOnAsyncPkFk", "ApiCallForSqlStateEmulation",
-    "EmulatedSqlState"};
+const char* const ERROR_EMULATION_KEYS[] = {"EnableErrorEmulation",
+                                            "HTTPRetryRespEmulationInfo",
+                                            "FetchErrEmulationInfo",
+                                            "SuppressReconnect",
+                                            "InsertStmtTTransportExceptionAtGetOperationStatus",
+                                            "InsertStmtTTransportExceptionAtExecuteStatement",
+                                            "UseBlockingExecuteStatementFor1stInsert",
+                                            "ConvertDeleteStmtToSelect1",
+                                            "EnableTestSetAsyncPkFk",
+                                            "EnableTestGetDirectResultsPkFk",
+                                            "EnableTestGetOperationStatusOnAsyncPkFk",
+                                            "ApiCallForSqlStateEmulation",
+                                            "EmulatedSqlState"};
 
 void ReadErrorEmulationSettings(const Reader& in, DruneSettings& io)
 {
@@ -515,9 +521,9 @@ uint32_t ReadOfferedOAuthFlow(const Reader& in)
     }
     std::string trimmed = text;
     Support::LTrim(Support::RTrim(trimmed));
-    const bool isNumber = !trimmed.empty() && trimmed.size() <= 9 &&
-                          std::all_of(trimmed.begin(), trimmed.end(),
-                                      [](char in_char) { return in_char >= '0' && in_char <= '9'; });
+    const bool isNumber =
+        !trimmed.empty() && trimmed.size() <= 9 &&
+        std::all_of(trimmed.begin(), trimmed.end(), [](char in_char) { return in_char >= '0' && in_char <= '9'; });
     const uint32_t flow = isNumber ? static_cast<uint32_t>(std::stoul(trimmed)) : UINT32_MAX;
     if (trimmed.empty() || 0 == flow)
     {
@@ -561,8 +567,7 @@ void ReadTimeouts(const Reader& in, DruneSettings& io, ConnectValues& out_values
     if (establish <= 0)
     {
         in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                         "Invalid connection establishment timeout specified %d. Using no timeout instead.",
-                         establish);
+                         "Invalid connection establishment timeout specified %d. Using no timeout instead.", establish);
         establish = 0;
     }
     out_values.establishTimeout = establish;
@@ -700,42 +705,42 @@ void ReadCredentials(const Reader& in, DruneSettings& io)
 {
     switch (io.m_authMech)
     {
-        case DRUNE_AM_KERBEROS:
-            ReadKerberosKeys(in, io);
-            break;
-        case DRUNE_AM_USER_NAME:
-            in.Text("UID", io.m_uid);
-            if (io.m_uid.empty())
-            {
-                io.m_uid = "anonymous";
-            }
-            io.m_pwd = DSConnectionUtils::ReadDriverWideOnly("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, in.log);
-            break;
-        case DRUNE_AM_USER_NAME_AND_PASSWORD:
-        case DRUNE_AM_HDINSIGHT_EMULATOR:
-        case DRUNE_AM_HDINSIGHT_SERVICE:
-            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("UID"), in.map, io.m_uid, true, in.log, in.props,
-                                                     tavro_wstring("User ID"));
-            if (in.Text("EncryptedPWD", io.m_pwd))
-            {
-                DruneUtils::DecryptPassword(io.m_pwd, "EncryptedPWD");
-                DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, false, in.log,
-                                                         in.props, tavro_wstring("Password"));
-            }
-            else
-            {
-                DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, true, in.log,
-                                                         in.props, tavro_wstring("Password"));
-            }
-            break;
-        case DRUNE_AM_MAPR_SASL:
-            if (!DruneUtils::IsSupportMaprSASL())
-            {
-                ThrowDrune("MapRSASLNotSupported");
-            }
-            break;
-        default:
-            break;
+    case DRUNE_AM_KERBEROS:
+        ReadKerberosKeys(in, io);
+        break;
+    case DRUNE_AM_USER_NAME:
+        in.Text("UID", io.m_uid);
+        if (io.m_uid.empty())
+        {
+            io.m_uid = "anonymous";
+        }
+        io.m_pwd = DSConnectionUtils::ReadDriverWideOnly("AnonymousPWD", DEFAULT_ANONYMOUS_PWD, in.log);
+        break;
+    case DRUNE_AM_USER_NAME_AND_PASSWORD:
+    case DRUNE_AM_HDINSIGHT_EMULATOR:
+    case DRUNE_AM_HDINSIGHT_SERVICE:
+        DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("UID"), in.map, io.m_uid, true, in.log, in.props,
+                                                 tavro_wstring("User ID"));
+        if (in.Text("EncryptedPWD", io.m_pwd))
+        {
+            DruneUtils::DecryptPassword(io.m_pwd, "EncryptedPWD");
+            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, false, in.log, in.props,
+                                                     tavro_wstring("Password"));
+        }
+        else
+        {
+            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, true, in.log, in.props,
+                                                     tavro_wstring("Password"));
+        }
+        break;
+    case DRUNE_AM_MAPR_SASL:
+        if (!DruneUtils::IsSupportMaprSASL())
+        {
+            ThrowDrune("MapRSASLNotSupported");
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -1036,8 +1041,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     io.m_isTestSettingsEnabled = "1" == DSConnectionUtils::ReadDriverWideOnly("EnableTestSettings", "0", m_log.Get());
     io.m_ignoredTestSettings.clear();
     bool warningTest = false;
-    if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") && in.Bool("EnableConnectionWarningTest", warningTest) &&
-        warningTest && nullptr != GetWarningListener())
+    if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") &&
+        in.Bool("EnableConnectionWarningTest", warningTest) && warningTest && nullptr != GetWarningListener())
     {
         GetWarningListener()->PostWarning(Support::DIAG_GENERAL_WARNING, DRUNE_ERROR,
                                           tavro_wstring("DruneConnectionTestWarning"), -1, -1);
@@ -1109,8 +1114,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
         in.Bool("SSL", io.m_isSSL);
         if (io.m_isSSL)
         {
-            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(),
-                                                         true, *properties);
+            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(), true,
+                                                         *properties);
         }
         prefixGiven = in.Text("HttpPathPrefix", io.m_httpPath);
         const bool pathGiven = in.Has("HTTPPath");
@@ -1150,14 +1155,14 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
                         io.m_authMech);
         ReadAuthMech(in, io.m_authMech, "");
         DruneAuthMechanism mech = static_cast<DruneAuthMechanism>(io.m_authMech);
-        DruneUtils::RectifyConnectionSettings(static_cast<DruneServerType>(io.m_serverType), mech,
-                                              io.m_transportMode, io.m_isSSL);
+        DruneUtils::RectifyConnectionSettings(static_cast<DruneServerType>(io.m_serverType), mech, io.m_transportMode,
+                                              io.m_isSSL);
         io.m_authMech = mech;
         if (io.m_isSSL)
         {
             io.m_allowMissingCRLDistributionPoints = true;
-            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(),
-                                                         true, *properties);
+            DSConnectionUtils::ReadSslConnectionSettings(in_settings, io, m_log.Get(), DruneUtils::GetSslProps(), true,
+                                                         *properties);
         }
         ReadCredentials(in, io);
         TEConnectionUtils::ReadUserAgentSettings(in_settings, io, *m_log, *properties);
@@ -1196,10 +1201,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
         mech = static_cast<DruneAuthMechanism>(io.m_authMech);
         DruneUtils::RemapHDInsightAuthMechs(mech);
         io.m_authMech = mech;
-        io.m_delegationUID = DSConnectionUtils::GetDelegationUID(
-                                 m_log.Get(), in_settings, *properties,
-                                 DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
-                                 .GetAsUTF8();
+        io.m_delegationUID =
+            DSConnectionUtils::GetDelegationUID(m_log.Get(), in_settings, *properties,
+                                                DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver())
+                .GetAsUTF8();
         ReadOAuthFlow(in, io);
         WireTransport(in, io, prefixGiven, m_credentials);
     }
@@ -1227,8 +1232,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     if (schema.empty())
     {
         m_log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION,
-                        "Connection attribute %s has an empty value. Using the default value %s.", "Schema",
-                        "default");
+                        "Connection attribute %s has an empty value. Using the default value %s.", "Schema", "default");
         io.m_initialSchema = "default";
     }
     else
@@ -1287,9 +1291,8 @@ void LogSettingsRequest(const Reader& in, const DSI::DSIConnSettingResponseMap& 
     const char* function = "LogConnectionSettingMaps";
     in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "DSIConnSettingRequestMap: ");
     const std::vector<std::string> blurList = DriverOAuthSupport::OAuthConnection::GetConnSettingsToBlur();
-    DSConnectionUtils::LogConnectionSettings(in.log, in.map, &blurList,
-                                             DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver(),
-                                             true);
+    DSConnectionUtils::LogConnectionSettings(
+        in.log, in.map, &blurList, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver(), true);
     in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "End of DSIConnSettingRequestMap.");
     in.log->LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, function, "DSIConnSettingResponseMap: ");
     for (const auto& entry : in_response)
@@ -1324,13 +1327,31 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
         request.Optional({"EnableTempTable"});
         in.Bool("EnableTempTable", tempTables);
     }
-    request.Optional({"Schema", "FastSQLPrepare", "UseNativeQuery", "BinaryColumnLength", "DefaultStringColumnLength",
-                      "RowsFetchedPerBlock", "MaxBytesPerFetchRequest", "SparkServerType", "AuthMech",
-                      "DecimalColumnScale", "ConnectionTestTimeout", "SysTblRowLimit", "UseUnicodeSqlCharacterTypes",
-                      "ShowSystemTable", "SocketTimeout", "AutoReconnect", "DelegationUserIDCase", "DelegationUID",
-                      "EnableStragglerDownloadMitigation", "StragglerDownloadMultiplier",
-                      "StragglerDownloadQuantile", "StragglerDownloadPadding", "MaximumStragglersPerQuery",
-                      "EnableSynchronousDownloadFallback", "EnableAsyncQueryCancellation",
+    request.Optional({"Schema",
+                      "FastSQLPrepare",
+                      "UseNativeQuery",
+                      "BinaryColumnLength",
+                      "DefaultStringColumnLength",
+                      "RowsFetchedPerBlock",
+                      "MaxBytesPerFetchRequest",
+                      "SparkServerType",
+                      "AuthMech",
+                      "DecimalColumnScale",
+                      "ConnectionTestTimeout",
+                      "SysTblRowLimit",
+                      "UseUnicodeSqlCharacterTypes",
+                      "ShowSystemTable",
+                      "SocketTimeout",
+                      "AutoReconnect",
+                      "DelegationUserIDCase",
+                      "DelegationUID",
+                      "EnableStragglerDownloadMitigation",
+                      "StragglerDownloadMultiplier",
+                      "StragglerDownloadQuantile",
+                      "StragglerDownloadPadding",
+                      "MaximumStragglersPerQuery",
+                      "EnableSynchronousDownloadFallback",
+                      "EnableAsyncQueryCancellation",
                       "ThrowOnUnsupportedPkFkRestriction"});
 
     int32_t serverType = DruneUtils::IsOciDriver() ? DRUNE_DFI_SERVER : DRUNE_SPARK_THRIFT_SERVER;
@@ -1365,9 +1386,8 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
             ReadAuthMech(in, qlsdMech, "QLSD_");
             if (DRUNE_AM_USER_NAME_AND_PASSWORD == qlsdMech)
             {
-                DSConnectionUtils::UpdateUidPwdConnectionSettings(in_settings, out_neededSettings,
-                                                                  DruneUtils::GetQlsdUidPwdProps(), m_log.Get(),
-                                                                  *properties);
+                DSConnectionUtils::UpdateUidPwdConnectionSettings(
+                    in_settings, out_neededSettings, DruneUtils::GetQlsdUidPwdProps(), m_log.Get(), *properties);
             }
             DSConnectionUtils::UpdateSslConnectionSettings(in_settings, out_neededSettings, m_log.Get(),
                                                            DruneUtils::GetQlsdSslProps(), *properties);
@@ -1391,15 +1411,15 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
         mech = rectified;
         if (DRUNE_AM_KERBEROS == mech)
         {
-            request.Optional({"KrbHostFQDN", "KrbServiceName", "KrbRealm", "DelegateKrbCreds",
-                              "ServicePrincipalCanonicalization"});
+            request.Optional(
+                {"KrbHostFQDN", "KrbServiceName", "KrbRealm", "DelegateKrbCreds", "ServicePrincipalCanonicalization"});
         }
         else if (DRUNE_AM_USER_NAME == mech)
         {
             request.Optional({"UID"});
         }
-        const bool needsPassword = DRUNE_AM_USER_NAME_AND_PASSWORD == mech ||
-                                   DRUNE_AM_HDINSIGHT_EMULATOR == mech || DRUNE_AM_HDINSIGHT_SERVICE == mech;
+        const bool needsPassword = DRUNE_AM_USER_NAME_AND_PASSWORD == mech || DRUNE_AM_HDINSIGHT_EMULATOR == mech ||
+                                   DRUNE_AM_HDINSIGHT_SERVICE == mech;
         if (needsPassword)
         {
             request.Required("UID");
@@ -1436,8 +1456,8 @@ void DruneConnection::HandleUpdateConnectionSettings(const SettingsMap& in_setti
             const ThriftExtension::TEHTTPResponseType retryAfter[] = {
                 static_cast<ThriftExtension::TEHTTPResponseType>(DRUNE_DEFAULT_SUPPORTED_RETRY_AFTER[0]),
                 static_cast<ThriftExtension::TEHTTPResponseType>(DRUNE_DEFAULT_SUPPORTED_RETRY_AFTER[1])};
-            TEConnectionUtils::ReadHTTPRetrySettings(in_settings, out_neededSettings, m_settings.m_httpSettings,
-                                                     *m_log, *properties, retryAfter, 2);
+            TEConnectionUtils::ReadHTTPRetrySettings(in_settings, out_neededSettings, m_settings.m_httpSettings, *m_log,
+                                                     *properties, retryAfter, 2);
         }
         if (ssl)
         {

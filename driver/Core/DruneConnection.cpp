@@ -5,6 +5,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneMetadataFilterFactory.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/TemporaryTable/DruneTemporaryTableManager.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/HiveClient/DruneHiveClientFactory.h"
@@ -159,8 +160,14 @@ struct PropertyValue
     const char* text;
 };
 
-#define FERROW_NUMBER(key, type, value) {DSI::key, type, value, nullptr}
-#define FERROW_TEXT(key, value) {DSI::key, WSTRING, 0, value}
+#define FERROW_NUMBER(key, type, value) \
+    {                                   \
+        DSI::key, type, value, nullptr  \
+    }
+#define FERROW_TEXT(key, value)     \
+    {                               \
+        DSI::key, WSTRING, 0, value \
+    }
 
 const PropertyValue CONNECTION_PROPERTIES[] = {
     FERROW_NUMBER(DSI_CONN_CATALOG_LOCATION, UINT16, 1),
@@ -288,17 +295,17 @@ AutoPtr<AttributeData> MakeNumber(const PropertyValue& in_property)
 {
     switch (in_property.type)
     {
-        case UINT16:
-            return AttributeData::MakeNewUInt16AttributeData(static_cast<uint16_t>(in_property.number));
-        case INT16:
-            return AttributeData::MakeNewInt16AttributeData(static_cast<int16_t>(in_property.number));
-        case UINT32:
-            return AttributeData::MakeNewUInt32AttributeData(static_cast<uint32_t>(in_property.number));
-        case INT32:
-            return AttributeData::MakeNewInt32AttributeData(static_cast<int32_t>(in_property.number));
-        case UINT_NATIVE:
-        case WSTRING:
-            break;
+    case UINT16:
+        return AttributeData::MakeNewUInt16AttributeData(static_cast<uint16_t>(in_property.number));
+    case INT16:
+        return AttributeData::MakeNewInt16AttributeData(static_cast<int16_t>(in_property.number));
+    case UINT32:
+        return AttributeData::MakeNewUInt32AttributeData(static_cast<uint32_t>(in_property.number));
+    case INT32:
+        return AttributeData::MakeNewInt32AttributeData(static_cast<int32_t>(in_property.number));
+    case UINT_NATIVE:
+    case WSTRING:
+        break;
     }
     return AttributeData::MakeNewUIntNativeAttributeData(in_property.number);
 }
@@ -468,11 +475,21 @@ DruneTemporaryTableManager* DruneConnection::GetTemporaryTableManager()
     CriticalSectionLock lock(m_tempTableLock);
     if (m_temporaryTableManager.IsNull())
     {
-        m_temporaryTableManager.Attach(new DruneTemporaryTableManager(m_settings, *GetClientFactory(),
-                                                                      *GetHDFSFileManager(), *m_log,
-                                                                      GetCurrentDatabaseManager()->GetCurrentCatalog()));
+        m_temporaryTableManager.Attach(
+            new DruneTemporaryTableManager(m_settings, *GetClientFactory(), *GetHDFSFileManager(), *m_log,
+                                           GetCurrentDatabaseManager()->GetCurrentCatalog()));
     }
     return m_temporaryTableManager.Get();
+}
+
+DruneConnectionColumnCache& DruneConnection::GetColumnCache()
+{
+    CriticalSectionLock lock(m_columnCacheLock);
+    if (m_columnCache.IsNull())
+    {
+        m_columnCache.Attach(new DruneConnectionColumnCache(m_settings.m_metadataCacheLifetime));
+    }
+    return *m_columnCache;
 }
 
 void DruneConnection::Disconnect()
@@ -492,6 +509,11 @@ void DruneConnection::Disconnect()
     // closes; the factory takes its session manager and its pool with it;
     // the current-database manager, which they borrow, goes last.
     m_temporaryTableManager.Attach(nullptr);
+    {
+        // A reconnect on this handle may reach another server.
+        CriticalSectionLock lock(m_columnCacheLock);
+        m_columnCache.Attach(nullptr);
+    }
     m_hdfsFileManager.Attach(nullptr);
     CloseServerSession();
     m_clientFactory.Attach(nullptr);
@@ -585,8 +607,8 @@ bool DruneConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::DSIConn
     return false;
 }
 
-AutoPtr<DriverSupport::DSConnectionSettingProperties> DruneConnection::GetConnectionSettingProperties(
-    const SettingsMap* in_settings)
+AutoPtr<DriverSupport::DSConnectionSettingProperties>
+DruneConnection::GetConnectionSettingProperties(const SettingsMap* in_settings)
 {
     bool takesPrecedence = false;
     if (nullptr != in_settings)
@@ -597,9 +619,10 @@ AutoPtr<DriverSupport::DSConnectionSettingProperties> DruneConnection::GetConnec
     else
     {
         tavro_wstring value;
-        takesPrecedence = DriverSupport::DSConnectionUtils::ReadDriverWideSetting(
-                              DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, value, GetConnectionKeyAliasesMap(), m_log.Get()) &&
-                          tavro_wstring("1") == value;
+        takesPrecedence =
+            DriverSupport::DSConnectionUtils::ReadDriverWideSetting(DRUNE_DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, value,
+                                                                    GetConnectionKeyAliasesMap(), m_log.Get()) &&
+            tavro_wstring("1") == value;
     }
     return AutoPtr<DriverSupport::DSConnectionSettingProperties>(new DriverSupport::DSConnectionSettingProperties(
         true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true));

@@ -4,7 +4,9 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 #include "driver/DataEngine/DruneQueryExecutor.h"
 #include "driver/DataEngine/DruneQueryTokens.h"
@@ -127,12 +129,11 @@ bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_low
 {
     // The names are ASCII, so folding the text's ASCII letters is enough;
     // done inline, as the text is scanned at every byte.
-    const auto found = std::search(in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(),
-                                   [](char in_byte, char in_nameByte) {
-                                       const char lower =
-                                           (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
-                                       return in_nameByte == lower;
-                                   });
+    const auto found = std::search(
+        in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(), [](char in_byte, char in_nameByte) {
+            const char lower = (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
+            return in_nameByte == lower;
+        });
     return in_text.end() != found;
 }
 
@@ -237,14 +238,17 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
 {
     LogEntrance("FODataEngine");
     IDruneHiveClient& client = *in_statement.GetClient();
+    DruneConnectionColumnCache& connectionColumns = in_statement.GetDruneConnection().GetColumnCache();
     if (in_settings.m_enableTempTable)
     {
         m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *in_statement.GetTemporaryTableManager(),
-                                                               in_settings, *m_log, m_currentCatalog));
+                                                               in_settings, *m_log, m_currentCatalog,
+                                                               &connectionColumns));
     }
     else
     {
-        m_metadataCache.Attach(new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog));
+        m_metadataCache.Attach(
+            new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog, &connectionColumns));
     }
 }
 
@@ -644,14 +648,14 @@ void DruneDataEngine::ThrowIfUnknownTemporaryTable(const ErrorException& in_erro
         const size_t start = (std::string::npos == before) ? 0 : before + 1;
         schema = name.substr(start, dot - start);
     }
-    const std::string qualified = std::string(DRUNE_CATALOG) + DRUNE_TABLE_NAME_DELIMITER + schema +
-                                  DRUNE_TABLE_NAME_DELIMITER + table;
+    const std::string qualified =
+        std::string(DRUNE_CATALOG) + DRUNE_TABLE_NAME_DELIMITER + schema + DRUNE_TABLE_NAME_DELIMITER + table;
     throw ErrorException(Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, DRUNE_ERROR, tavro_wstring("TempTableNotExistError"),
                          std::vector<tavro_wstring>{FromUTF8(qualified)});
 }
 
 Support::SharedPtr<SQLEngine::DSIExtScalarFunction> DruneDataEngine::OpenScalarFunction(const tavro_wstring& in_name,
-                                                                                      uint32_t in_argumentCount)
+                                                                                        uint32_t in_argumentCount)
 {
     return Support::SharedPtr<SQLEngine::DSIExtScalarFunction>(DruneLengthFunction::Open(in_name, in_argumentCount));
 }

@@ -12,6 +12,7 @@
 #include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneStatement.h"
 #include "driver/DataEngine/DruneCaseInsensitiveMetadataResult.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/DruneCustomBehaviorProvider.h"
 #include "driver/DataEngine/DruneEmptyProcedure.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
@@ -207,9 +208,9 @@ void DruneDataEngine::ApplyCatalogRules(DSI::DSIMetadataTableID in_tableId, cons
         m_settings.m_getSchemasWithQuery || m_settings.m_getTablesWithQuery || m_settings.m_isGetColumnsWithQuery;
     if (isMetadataByQuery && m_settings.m_isGetMetadataWithQueryFromCurrentCatalogOnly)
     {
-        m_metadataRestrictions[0] = m_isCatalogAsIdentifier
-                                        ? Variant(currentCatalog)
-                                        : Variant(DruneUtils::EscapeCatalogFunctionFilter(currentCatalog, in_escapeChar));
+        m_metadataRestrictions[0] =
+            m_isCatalogAsIdentifier ? Variant(currentCatalog)
+                                    : Variant(DruneUtils::EscapeCatalogFunctionFilter(currentCatalog, in_escapeChar));
     }
 }
 
@@ -251,18 +252,17 @@ AutoPtr<DSI::IResult> DruneDataEngine::MakeNewCaseInsensitiveMetadataResult(DSI:
 }
 
 AutoPtr<DSI::IResult> DruneDataEngine::MakeNewMetadataResultForPrimaryandForeignKeys(
-    DSI::DSIMetadataTableID in_tableId, const std::vector<Variant>& in_restrictions,
-    const tavro_wstring& in_escapeChar, const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
+    DSI::DSIMetadataTableID in_tableId, const std::vector<Variant>& in_restrictions, const tavro_wstring& in_escapeChar,
+    const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
 {
     LogEntrance("MakeNewMetadataResultForPrimaryandForeignKeys");
     // Owned until the result takes them over.
     Support::AutoVector<DSI::DSIMetadataFilter> ownedFilters;
     {
         std::vector<DSI::DSIMetadataFilter*> made;
-        DSI::DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(in_restrictions, in_tableId, in_escapeChar,
-                                                                    in_identifierQuoteChar, in_isMetadataId,
-                                                                    IsODBCVersion3(), made,
-                                                                    m_statement.GetParentConnection());
+        DSI::DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(
+            in_restrictions, in_tableId, in_escapeChar, in_identifierQuoteChar, in_isMetadataId, IsODBCVersion3(), made,
+            m_statement.GetParentConnection());
         for (DSI::DSIMetadataFilter* filter : made)
         {
             ownedFilters.TakeOwnership(filter);
@@ -272,8 +272,8 @@ AutoPtr<DSI::IResult> DruneDataEngine::MakeNewMetadataResultForPrimaryandForeign
     DSI::DSIMetadataRestrictionGenerator(inputFilters, ShouldPerformFiltering())
         .PopulateDSIInputFilterMap(in_tableId, in_restrictions, ownedFilters.GetVector());
     m_metadataRestrictions = in_restrictions;
-    m_metadataRestrictions.resize(std::max<size_t>(m_metadataRestrictions.size(),
-                                                   DSI::DSI_FOREIGN_KEYS_METADATA == in_tableId ? 6 : 3));
+    m_metadataRestrictions.resize(
+        std::max<size_t>(m_metadataRestrictions.size(), DSI::DSI_FOREIGN_KEYS_METADATA == in_tableId ? 6 : 3));
     const DSI::DSIOutputMetadataColumnTag keyTableTags[] = {
         DSI::DSI_PK_CATALOG_NAME_COLUMN_TAG, DSI::DSI_PK_SCHEMA_NAME_COLUMN_TAG, DSI::DSI_PK_TABLE_NAME_COLUMN_TAG,
         DSI::DSI_FK_CATALOG_NAME_COLUMN_TAG, DSI::DSI_FK_SCHEMA_NAME_COLUMN_TAG, DSI::DSI_FK_TABLE_NAME_COLUMN_TAG};
@@ -409,10 +409,9 @@ AutoPtr<DSI::DSIMetadataSource> DruneDataEngine::MakeNewMetadataTable(DSI::DSIMe
             return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSDSIExtTablesMetadataSource(
                 in_restrictions, CreateMetadataHelper(), *m_metadataCache, this, *m_log));
         }
-        const tavro_wstring column = m_isMetadataId
-                                         ? tavro_wstring(DRUNE_NULL_COL_FILTER)
-                                         : DruneUtils::GenerateCatalogFunctionFilter(m_columnFilter, in_escapeChar,
-                                                                                     false);
+        const tavro_wstring column =
+            m_isMetadataId ? tavro_wstring(DRUNE_NULL_COL_FILTER)
+                           : DruneUtils::GenerateCatalogFunctionFilter(m_columnFilter, in_escapeChar, false);
         m_metadataCache->PrefetchColumnsMetadata(catalog, schema, table, column, isMatching);
         return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSDSIExtColumnMetadataSource(
             in_restrictions, CreateMetadataHelper(), *m_metadataCache, this, *m_log));
@@ -456,8 +455,7 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
     std::string table;
     ConvertToLCaseUTF8(in_schema, schema, m_currentDatabase.c_str());
     ConvertToLCaseUTF8(in_table, table);
-    const bool isSysEnvTable =
-        Support::IsEqualCI(schema, SYS_ENV_SCHEMA) && Support::IsEqualCI(table, SYS_ENV_TABLE);
+    const bool isSysEnvTable = Support::IsEqualCI(schema, SYS_ENV_SCHEMA) && Support::IsEqualCI(table, SYS_ENV_TABLE);
     if (hasCatalogs && m_isPreparing)
     {
         if (!isSynthetic)
@@ -480,8 +478,8 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
     if (isSynthetic && isSysEnvTable)
     {
         m_statement.GetDruneConnection().MeasureSysEnvValuesOnce();
-        return SharedPtr<SQLEngine::DSIExtResultSet>(new DruneSysEnvTable(
-            m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table));
+        return SharedPtr<SQLEngine::DSIExtResultSet>(
+            new DruneSysEnvTable(m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table));
     }
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
@@ -531,6 +529,7 @@ void DruneDataEngine::CreateTable(SharedPtr<SQLEngine::TableSpecification> in_sp
     ConvertToLCaseUTF8(in_specification->GetSchema(), schema, m_currentDatabase.c_str());
     ConvertToLCaseUTF8(in_specification->GetName(), table);
     IDruneHiveClient& client = *m_statement.GetClient();
+    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_statement.GetDruneConnection().GetColumnCache());
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
         m_statement.GetTemporaryTableManager()->CreateTable(schema, table, *in_specification->GetColumns(),
@@ -551,6 +550,7 @@ void DruneDataEngine::DropTable(const tavro_wstring& in_catalog, const tavro_wst
     ConvertToLCaseUTF8(in_schema, schema, m_currentDatabase.c_str());
     ConvertToLCaseUTF8(in_table, table);
     IDruneHiveClient& client = *m_statement.GetClient();
+    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_statement.GetDruneConnection().GetColumnCache());
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
         m_statement.GetTemporaryTableManager()->DropTable(schema, table, client);

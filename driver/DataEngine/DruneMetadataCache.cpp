@@ -2,6 +2,7 @@
 
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/HiveClient/IDruneHiveClient.h"
 
 #include "DSI/DSIResultSetColumns.h"
@@ -53,8 +54,13 @@ bool IsTemporarySchema(const std::string& in_schema)
 } // namespace
 
 DruneMetadataCache::DruneMetadataCache(IDruneHiveClient& in_client, DruneSettings& in_settings,
-                                       Support::ILogger& in_log, const std::string& in_currentCatalog)
-    : m_client(in_client), m_settings(in_settings), m_log(&in_log), m_currentCatalog(in_currentCatalog)
+                                       Support::ILogger& in_log, const std::string& in_currentCatalog,
+                                       DruneConnectionColumnCache* in_connectionColumns)
+    : m_client(in_client),
+      m_settings(in_settings),
+      m_log(&in_log),
+      m_currentCatalog(in_currentCatalog),
+      m_connectionColumns(in_connectionColumns)
 {
     LogEntrance(CLASS_NAME);
     // A purely synthetic "SPARK" has its only schema ready before anything
@@ -328,8 +334,7 @@ void DruneMetadataCache::GetTablesFromBackend(const std::string& in_catalog, con
 }
 
 DSI::DSIResultSetColumns* DruneMetadataCache::GetTableColumns(const std::string& in_catalog,
-                                                              const std::string& in_schema,
-                                                              const std::string& in_table)
+                                                              const std::string& in_schema, const std::string& in_table)
 {
     LogEntrance("GetTableColumns");
     DruneTablesMetadataCache& tables = *GetTablesMetaCache(in_catalog, in_schema);
@@ -340,13 +345,42 @@ DSI::DSIResultSetColumns* DruneMetadataCache::GetTableColumns(const std::string&
     }
 
     AutoPtr<DruneTableMetadata> metadata(new DruneTableMetadata());
-    DruneAutoCatalogColumnRemarks remarks;
-    GetColumnsMetadataFromBackend(DruneUtils::FromUTF8(in_catalog), DruneUtils::FromUTF8(in_schema), DruneUtils::FromUTF8(in_table),
-                                  *metadata->m_columns, &remarks);
-    DruneUtils::RetrieveColumnRemarks(remarks, in_catalog, in_schema, in_table, metadata->m_columnRemarks);
+    DruneConnectionColumnCache* const shared = ConnectionColumnsFor(in_table);
+    if ((nullptr == shared) || !shared->CopyInto(in_catalog, in_schema, in_table, *metadata))
+    {
+        ReadTableColumns(in_catalog, in_schema, in_table, *metadata, shared);
+    }
     DSI::DSIResultSetColumns* columns = metadata->m_columns.Get();
     tables.m_tableMetadata[in_table] = std::move(metadata);
     return columns;
+}
+
+DruneConnectionColumnCache* DruneMetadataCache::ConnectionColumnsFor(const std::string& in_table) const
+{
+    const bool isShared =
+        (nullptr != m_connectionColumns) && m_connectionColumns->IsEnabled() && IsSharedWithConnection(in_table);
+    return isShared ? m_connectionColumns : nullptr;
+}
+
+void DruneMetadataCache::ReadTableColumns(const std::string& in_catalog, const std::string& in_schema,
+                                          const std::string& in_table, DruneTableMetadata& out_metadata,
+                                          DruneConnectionColumnCache* io_shared)
+{
+    const DruneConnectionColumnCache::ReadTicket ticket =
+        (nullptr == io_shared) ? DruneConnectionColumnCache::ReadTicket() : io_shared->BeginRead();
+    DruneAutoCatalogColumnRemarks remarks;
+    GetColumnsMetadataFromBackend(DruneUtils::FromUTF8(in_catalog), DruneUtils::FromUTF8(in_schema),
+                                  DruneUtils::FromUTF8(in_table), *out_metadata.m_columns, &remarks);
+    DruneUtils::RetrieveColumnRemarks(remarks, in_catalog, in_schema, in_table, out_metadata.m_columnRemarks);
+    if (nullptr != io_shared)
+    {
+        io_shared->Keep(in_catalog, in_schema, in_table, out_metadata, ticket);
+    }
+}
+
+bool DruneMetadataCache::IsSharedWithConnection(const std::string&) const
+{
+    return true;
 }
 
 void DruneMetadataCache::GetColumnsMetadataFromBackend(const tavro_wstring& in_catalog, const tavro_wstring& in_schema,
@@ -391,8 +425,8 @@ bool DruneMetadataCache::PrefetchTablesMetadata(const tavro_wstring& in_catalog,
     bool isSuccess = true;
     if (in_fetch)
     {
-        isSuccess = m_client.GetTables(CatalogForPrefetch(in_catalog), in_schemaPattern, in_tablePattern,
-                                       m_catalogCache);
+        isSuccess =
+            m_client.GetTables(CatalogForPrefetch(in_catalog), in_schemaPattern, in_tablePattern, m_catalogCache);
     }
     if (IsSystemEnvMergedAfterServerLists())
     {
@@ -405,8 +439,7 @@ bool DruneMetadataCache::PrefetchTablesMetadata(const tavro_wstring& in_catalog,
     return isSuccess;
 }
 
-DruneTableMetadata* DruneMetadataCache::FindTableMetadata(const std::string& in_catalog,
-                                                          const std::string& in_schema,
+DruneTableMetadata* DruneMetadataCache::FindTableMetadata(const std::string& in_catalog, const std::string& in_schema,
                                                           const std::string& in_table)
 {
     DruneTablesMetadataCache& tables = *GetTablesMetaCache(in_catalog, in_schema);
@@ -467,8 +500,7 @@ void DruneMetadataCache::MoveRemarksIntoTables(DruneAutoCatalogColumnRemarks& io
     }
 }
 
-bool DruneMetadataCache::PrefetchColumnsMetadata(const tavro_wstring& in_catalog,
-                                                 const tavro_wstring& in_schemaPattern,
+bool DruneMetadataCache::PrefetchColumnsMetadata(const tavro_wstring& in_catalog, const tavro_wstring& in_schemaPattern,
                                                  const tavro_wstring& in_tablePattern,
                                                  const tavro_wstring& in_columnPattern, bool in_fetch)
 {
@@ -501,8 +533,7 @@ bool DruneMetadataCache::PrefetchColumnsMetadata(const tavro_wstring& in_catalog
 }
 
 const tavro_wstring& DruneMetadataCache::GetColumnRemarks(const tavro_wstring& in_catalog,
-                                                          const tavro_wstring& in_schema,
-                                                          const tavro_wstring& in_table,
+                                                          const tavro_wstring& in_schema, const tavro_wstring& in_table,
                                                           const tavro_wstring& in_column, int)
 {
     LogEntrance("GetColumnRemarks");

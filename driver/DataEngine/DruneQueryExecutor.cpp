@@ -1,8 +1,10 @@
 #include "driver/DataEngine/DruneQueryExecutor.h"
 
 #include "driver/Core/DruneConstants.h"
+#include "driver/Core/DruneConnection.h"
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneStatement.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/DataEngine/DruneRefusedSetSkipper.h"
 #include "driver/DataEngine/DruneResultSet.h"
@@ -51,7 +53,8 @@ private:
 class PushedValuesScope
 {
 public:
-    PushedValuesScope(DrunePushedValues& io_values, DruneSQLizer* in_sqlizer) : m_values(io_values), m_sqlizer(in_sqlizer)
+    PushedValuesScope(DrunePushedValues& io_values, DruneSQLizer* in_sqlizer)
+        : m_values(io_values), m_sqlizer(in_sqlizer)
     {
         if (nullptr != m_sqlizer)
         {
@@ -93,13 +96,16 @@ DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, Drun
       m_resultSet(nullptr)
 {
     m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOQueryExecutor");
+    // Translated statements are queries and DML; the engine's own table DDL
+    // forgets through the data engine.
+    m_mayChangeTables = !DruneConnectionColumnCache::LeavesTablesUnchanged(m_statementText);
     if (m_hasRowCountResult)
     {
         m_results->AddResult(new DruneRowCountResult());
         return;
     }
-    m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
-        m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, nullptr));
+    m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(m_statementText, m_isCancelled, false,
+                                                                         &m_statement, &m_resultSetSchema, nullptr));
     AddResultSet();
 }
 
@@ -183,6 +189,10 @@ void DruneQueryExecutor::Execute(Support::IWarningListener* in_warningListener, 
                                  DSI::IParameterSetIter*, DSI::IParameterSetStatusSet* in_statusSet)
 {
     LogEntrance("Execute");
+    // However the execution ends: a statement that failed may have done
+    // part of its work.
+    const DruneConnectionColumnCache::ForgetWhenDone forgetting(
+        m_mayChangeTables ? &m_statement.GetDruneConnection().GetColumnCache() : nullptr);
     m_client->BeginExecution();
     const ListenerScope listening(m_warningListener, in_warningListener);
     const PushedValuesScope pushed(m_pushedValues, m_sqlizer.Get());

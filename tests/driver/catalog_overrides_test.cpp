@@ -11,6 +11,7 @@
 #include "driver/DataEngine/DruneCaseInsensitiveMetadataResult.h"
 #include "driver/DataEngine/DruneColumnFactory.h"
 #include "driver/DataEngine/DruneCustomBehaviorProvider.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/DruneDataEngine.h"
 #include "driver/DataEngine/DruneEmptyProcedure.h"
 #include "driver/DataEngine/DrunePrimaryKeysForeignKeysResult.h"
@@ -33,8 +34,8 @@
 #include <unistd.h>
 
 using namespace FerrowTest;
-using Tavro::DSI::DSIMetadataTableID;
 using Tavro::Drune::DruneDataEngine;
+using Tavro::DSI::DSIMetadataTableID;
 using Tavro::Support::AutoPtr;
 using Tavro::Support::ErrorException;
 using Tavro::Support::tavro_wstring;
@@ -282,11 +283,11 @@ protected:
                 Tavro::Support::SqlData& cell = *cells[column];
                 io_result.RetrieveData(column, &cell, 0, -1);
                 row += (0 == column ? "" : "|") +
-                       (cell.IsNull() ? std::string(NULL_CELL)
-                                      : tavro_wstring(static_cast<const unsigned char*>(cell.GetBuffer()),
-                                                      static_cast<int32_t>(cell.GetLength()),
-                                                      cell.GetMetadata()->GetEncoding())
-                                            .GetAsUTF8());
+                       (cell.IsNull()
+                            ? std::string(NULL_CELL)
+                            : tavro_wstring(static_cast<const unsigned char*>(cell.GetBuffer()),
+                                            static_cast<int32_t>(cell.GetLength()), cell.GetMetadata()->GetEncoding())
+                                  .GetAsUTF8());
             }
             rows.push_back(row);
         }
@@ -367,8 +368,7 @@ TEST_F(CatalogOverridesTest, CaseOfEveryCatalogFunctionsArguments)
                 arguments[0] = Variant(static_cast<uint16_t>(SQL_BEST_ROWID));
             }
             const Variant identifierType = arguments[0];
-            Tavro::Drune::DruneCaseInsensitiveMetadataResult::FoldRestrictionCase(row.tableId, hasCatalogs,
-                                                                                 arguments);
+            Tavro::Drune::DruneCaseInsensitiveMetadataResult::FoldRestrictionCase(row.tableId, hasCatalogs, arguments);
             for (size_t i = 0; i < 6; ++i)
             {
                 const std::string given = "Ab" + std::to_string(i);
@@ -401,7 +401,7 @@ TEST_F(CatalogOverridesTest, CaseOfEveryCatalogFunctionsArguments)
     {
         std::vector<Variant> arguments = Arguments({"spark", nullptr, "T", nullptr});
         Tavro::Drune::DruneCaseInsensitiveMetadataResult::FoldRestrictionCase(Tavro::DSI::DSI_TABLE_METADATA,
-                                                                             hasCatalogs, arguments);
+                                                                              hasCatalogs, arguments);
         EXPECT_EQ("SPARK", arguments[0].GetWStringValue().GetAsUTF8());
         EXPECT_TRUE(arguments[1].GetWStringValue().IsNull());
         EXPECT_EQ("t", arguments[2].GetWStringValue().GetAsUTF8());
@@ -486,7 +486,7 @@ std::vector<std::string> ForeignKeyRow(const std::string& in_pkCatalog, const st
                                        const std::string& in_fkTable)
 {
     return {in_pkCatalog, in_pkSchema, in_pkTable, in_pkColumn, in_fkCatalog, in_fkSchema, in_fkTable,
-            "fk_col",     "1",         "3",        "3",         "fk",         "pk",         "7"};
+            "fk_col",     "1",         "3",        "3",         "fk",         "pk",        "7"};
 }
 
 TEST_F(CatalogOverridesTest, KeysOffGiveTheColumnsAndNoServerCall)
@@ -544,14 +544,14 @@ TEST_F(CatalogOverridesTest, ForeignKeysOfThePrimaryKeyTableAloneCanBeRefused)
 {
     Settings().m_enablePKFK = true;
     Settings().m_throwOnPKFKRestriction = true;
-    EXPECT_EQ("DruneRestrictionsOnPkFkNotSupported",
-              RaisedKey([&] {
+    EXPECT_EQ("DruneRestrictionsOnPkFkNotSupported", RaisedKey([&] {
                   Call(Tavro::DSI::DSI_FOREIGN_KEYS_METADATA, Arguments({"SPARK", nullptr, "p", nullptr, nullptr, ""}));
               }));
     EXPECT_TRUE(Client().keyCalls.empty());
-    EXPECT_EQ("", RaisedKey([&] {
-                  Call(Tavro::DSI::DSI_FOREIGN_KEYS_METADATA, Arguments({"SPARK", nullptr, "p", nullptr, nullptr, "c"}));
-              }));
+    EXPECT_EQ(
+        "", RaisedKey([&] {
+            Call(Tavro::DSI::DSI_FOREIGN_KEYS_METADATA, Arguments({"SPARK", nullptr, "p", nullptr, nullptr, "c"}));
+        }));
     Settings().m_throwOnPKFKRestriction = false;
     EXPECT_EQ("", RaisedKey([&] {
                   Call(Tavro::DSI::DSI_FOREIGN_KEYS_METADATA, Arguments({"SPARK", nullptr, "p", nullptr, nullptr, ""}));
@@ -570,7 +570,8 @@ TEST_F(CatalogOverridesTest, UnknownKeyCallIsAWarningAndAnEmptyResult)
     EXPECT_EQ(14, result.GetSelectColumns()->GetColumnCount());
     EXPECT_TRUE(RowsOf(result, 7).empty());
     ASSERT_EQ(1u, m_warnings.keys.size());
-    EXPECT_NE(std::string::npos, m_warnings.keys[0].find("(12005) The server does not support the call")) << m_warnings.keys[0];
+    EXPECT_NE(std::string::npos, m_warnings.keys[0].find("(12005) The server does not support the call"))
+        << m_warnings.keys[0];
     EXPECT_EQ(1u, Client().keyCalls.size());
 }
 
@@ -646,6 +647,9 @@ TEST_F(CatalogOverridesTest, MissingTablesAreNoTables)
     EXPECT_TRUE(open("SPARK", "#tmp").IsNull());
     Settings().m_enableTempTable = false;
 
+    // The connection kept the columns read above; forgotten, they are read
+    // again.
+    m_connection.GetColumnCache().Forget();
     Client().failing = {"GetTableSchema"};
     EXPECT_EQ("ServerRefused", RaisedKey([&] { open("SPARK", "orders"); }));
 }
@@ -658,8 +662,8 @@ TEST_F(CatalogOverridesTest, ProceduresOnlyInTheCurrentCatalogWithoutSchema)
         const char* schema;
         const char* name;
         bool isFound;
-    } cases[] = {{"SPARK", "", "abs", true},     {"spark", "", "lower", true}, {"SPARK", "db", "abs", false},
-                 {"other", "", "abs", false},    {"SPARK", "", "ABS", false},  {"SPARK", "", "none", false}};
+    } cases[] = {{"SPARK", "", "abs", true},  {"spark", "", "lower", true}, {"SPARK", "db", "abs", false},
+                 {"other", "", "abs", false}, {"SPARK", "", "ABS", false},  {"SPARK", "", "none", false}};
     for (const Case& c : cases)
     {
         auto procedure =
@@ -715,10 +719,10 @@ TEST_F(CatalogOverridesTest, ColumnFactoryAndBehaviourProvider)
     {
         AutoPtr<Tavro::DSI::DSIResultSetColumn> column;
         ASSERT_EQ("", RaisedErrorText([&] {
-            column = provider->GetColumnFactory()->CreateColumn(
-                tavro_wstring("SPARK"), tavro_wstring("db"), tavro_wstring("t"), tavro_wstring("x"),
-                tavro_wstring(c.typeName), {tavro_wstring("10")}, Tavro::DSI::DSI_NULLABLE);
-        }));
+                      column = provider->GetColumnFactory()->CreateColumn(
+                          tavro_wstring("SPARK"), tavro_wstring("db"), tavro_wstring("t"), tavro_wstring("x"),
+                          tavro_wstring(c.typeName), {tavro_wstring("10")}, Tavro::DSI::DSI_NULLABLE);
+                  }));
         EXPECT_EQ(c.userDataType, column->GetMetadata()->GetUserDataType()) << c.typeName;
         EXPECT_EQ(c.rectified, column->GetMetadata()->GetTypeName().GetAsUTF8()) << c.typeName;
     }

@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace FerrowTest;
@@ -1033,4 +1035,143 @@ TEST_F(DefaultRoadServerTest, AConnectAsksTheServerNothingItWasToldAlready)
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, statement));
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(m_connections.back()));
     }
+}
+
+namespace {
+
+// The server calls of one name made since the index given.
+size_t CallsSince(const HS2Server& in_server, size_t in_since, const std::string& in_call)
+{
+    const std::vector<FerrowTestServer::CallRecord> calls = in_server.Calls();
+    size_t count = 0;
+    for (size_t index = in_since; index < calls.size(); ++index)
+    {
+        count += in_call == calls[index].call ? 1 : 0;
+    }
+    return count;
+}
+
+// The SQL types SQLDescribeCol gives the query's result columns.
+std::vector<SQLSMALLINT> ColumnTypes(SQLHSTMT in_statement, const std::string& in_query)
+{
+    std::vector<SQLSMALLINT> types;
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(in_statement, Text(in_query), SQL_NTS)))
+        << DiagnosticOf(SQL_HANDLE_STMT, in_statement).m_message;
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(in_statement, &count));
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+    {
+        SQLCHAR name[128] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        EXPECT_EQ(SQL_SUCCESS,
+                  SQLDescribeCol(in_statement, c, name, sizeof(name), &nameLength, &type, &size, &digits, &nullable));
+        types.push_back(type);
+    }
+    SQLFreeStmt(in_statement, SQL_CLOSE);
+    return types;
+}
+
+struct ColumnReadsCase
+{
+    const char* keys;
+    size_t reads; // GetColumns calls for three executions
+};
+
+} // namespace
+
+TEST_F(DefaultRoadServerTest, AStatementOnATableReadWithinTheLifetimeAsksNoColumns)
+{
+    SQLHSTMT writer = Connect();
+    Run(writer, "CREATE TABLE counted (n INT)");
+    Run(writer, "INSERT INTO counted VALUES (1)");
+    const ColumnReadsCase cases[] = {
+        {"", 1},
+        {";MetadataCacheLifetime=0", 3},
+    };
+    for (const ColumnReadsCase& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        SQLHSTMT reader = Connect(c.keys);
+        SQLHSTMT another = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connections.back(), &another));
+        const size_t before = m_server->Calls().size();
+        // The last on another statement of the connection.
+        for (SQLHSTMT statement : {reader, reader, another})
+        {
+            EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT n FROM counted"));
+        }
+        EXPECT_EQ(c.reads, CallsSince(*m_server, before, "GetColumns"));
+    }
+}
+
+struct ChangeCase
+{
+    const char* what;
+    std::vector<std::string> before; // run first, then the query
+    std::vector<std::string> change; // then these, then the query again
+    std::string query;
+    std::vector<std::string> rowsBefore;
+    std::vector<std::string> rowsAfter;
+    std::vector<SQLSMALLINT> typesAfter;
+};
+
+TEST_F(DefaultRoadServerTest, AChangeThroughTheConnectionIsSeenByItsNextStatement)
+{
+    const ChangeCase cases[] = {
+        {"a column added",
+         {"CREATE TABLE grown (a INT)", "INSERT INTO grown VALUES (1)"},
+         {"ALTER TABLE grown ADD COLUMNS (b INT, c STRING)", "INSERT INTO grown VALUES (2, 20, 'two')"},
+         "SELECT * FROM grown ORDER BY a",
+         {"1"},
+         {"1|NULL|NULL", "2|20|two"},
+         {SQL_INTEGER, SQL_INTEGER, SQL_VARCHAR}},
+        {"a table dropped and made again with other types",
+         {"CREATE TABLE remade (v INT)", "INSERT INTO remade VALUES (7)"},
+         {"DROP TABLE remade", "CREATE TABLE remade (v STRING, w DOUBLE)", "INSERT INTO remade VALUES ('seven', 0.5)"},
+         "SELECT * FROM remade",
+         {"7"},
+         {"seven|0.5"},
+         {SQL_VARCHAR, SQL_DOUBLE}},
+        {"USE of a schema whose table has the same name",
+         {"CREATE DATABASE shop", "CREATE TABLE shop.same (x STRING, y STRING)",
+          "INSERT INTO shop.same VALUES ('p', 'q')", "CREATE TABLE same (n INT)", "INSERT INTO same VALUES (3)"},
+         {"USE shop"},
+         "SELECT * FROM same",
+         {"3"},
+         {"p|q"},
+         {SQL_VARCHAR, SQL_VARCHAR}},
+    };
+    for (const ChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SQLHSTMT statement = Connect();
+        for (const std::string& text : c.before)
+        {
+            Run(statement, text);
+        }
+        EXPECT_EQ(c.rowsBefore, Rows(statement, c.query));
+        for (const std::string& text : c.change)
+        {
+            Run(statement, text);
+        }
+        EXPECT_EQ(c.rowsAfter, Rows(statement, c.query));
+        EXPECT_EQ(c.typesAfter, ColumnTypes(statement, c.query));
+    }
+}
+
+TEST_F(DefaultRoadServerTest, AChangeByAnotherConnectionIsSeenOnceTheLifetimeHasPassed)
+{
+    SQLHSTMT writer = Connect();
+    Run(writer, "CREATE TABLE elsewhere (a INT)");
+    Run(writer, "INSERT INTO elsewhere VALUES (1)");
+    SQLHSTMT reader = Connect(";MetadataCacheLifetime=1");
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(reader, "SELECT * FROM elsewhere"));
+    Run(writer, "ALTER TABLE elsewhere ADD COLUMNS (b INT)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::vector<std::string>{"1|NULL"}, Rows(reader, "SELECT * FROM elsewhere"));
+    EXPECT_EQ((std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_INTEGER}), ColumnTypes(reader, "SELECT * FROM elsewhere"));
 }

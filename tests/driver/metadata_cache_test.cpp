@@ -13,10 +13,12 @@
 #include "DSI/IColumn.h"
 #include "Support/CriticalSection.h"
 #include "driver/Core/DruneSettings.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/DataEngine/DruneMetadataCache.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,27 @@ namespace {
 
 using Names = std::set<std::string>;
 
+// The canned client, with a step a test runs while a table's columns are
+// read.
+class HookedClient : public CatalogClient
+{
+public:
+    using CatalogClient::CatalogClient;
+
+    void GetTableSchema(DSI::DSIResultSetColumns& out_columns, const tavro_wstring& in_catalog,
+                        const std::string& in_currentCatalog, const tavro_wstring& in_schema,
+                        const tavro_wstring& in_table, Drune::DruneColumnRemarkMap* io_remarks) override
+    {
+        if (duringColumnRead)
+        {
+            duringColumnRead();
+        }
+        CatalogClient::GetTableSchema(out_columns, in_catalog, in_currentCatalog, in_schema, in_table, io_remarks);
+    }
+
+    std::function<void()> duringColumnRead;
+};
+
 // Exposes the tree so a test can tell whether a call left it unchanged.
 class InspectedCache : public DruneMetadataCache
 {
@@ -46,7 +69,8 @@ public:
 class MetadataCacheTest : public FerrowTest::ProductDriverTest
 {
 protected:
-    MetadataCacheTest() : m_settings(&m_locks[0], &m_locks[1], &m_locks[2]), m_logger(Support::LOG_TRACE), m_client(&m_logger)
+    MetadataCacheTest()
+        : m_settings(&m_locks[0], &m_locks[1], &m_locks[2]), m_logger(Support::LOG_TRACE), m_client(&m_logger)
     {
         m_settings.m_isServerSupportsCatalogs = true;
         m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog = false;
@@ -96,7 +120,7 @@ protected:
     Support::CriticalSection m_locks[3];
     Drune::DruneSettings m_settings;
     FerrowTest::FakeLogger m_logger;
-    CatalogClient m_client;
+    HookedClient m_client;
     std::unique_ptr<InspectedCache> m_cache;
 };
 
@@ -131,8 +155,8 @@ TEST_F(MetadataCacheTest, SyntheticSystemCatalogBesideServerCatalogs)
     // Ready before anything is asked: no server call at all.
     EXPECT_EQ(Names{"spark_system"}, cache.GetSchemas("SPARK"));
     EXPECT_EQ(Names{"spark_system"}, TableNames(cache.GetSortedTableList("SPARK", "spark_system")));
-    EXPECT_EQ("TABLE", cache.GetTableType(tavro_wstring("SPARK"), tavro_wstring("spark_system"),
-                                          tavro_wstring("spark_system")));
+    EXPECT_EQ("TABLE",
+              cache.GetTableType(tavro_wstring("SPARK"), tavro_wstring("spark_system"), tavro_wstring("spark_system")));
     EXPECT_EQ((Names{"#temp", "gt"}), cache.GetSchemas(""));
     EXPECT_TRUE(m_client.calls.empty()) << m_client.calls.front();
 
@@ -160,8 +184,8 @@ TEST_F(MetadataCacheTest, SyntheticCatalogWithoutServerCatalogs)
                   FerrowTest::RaisedErrorText([&] { cache.GetSchemas("hive"); }));
         EXPECT_EQ(0u, cache.CatalogNodeCount());
 
-        const Names expected = show ? Names{"#temp", "db", "global_temp", "spark_system"}
-                                    : Names{"#temp", "db", "global_temp"};
+        const Names expected =
+            show ? Names{"#temp", "db", "global_temp", "spark_system"} : Names{"#temp", "db", "global_temp"};
         EXPECT_EQ(expected, cache.GetSchemas("SPARK")) << show;
         EXPECT_EQ(expected, cache.GetSchemas("SPARK"));
         // Any case of the synthetic name is accepted.
@@ -183,8 +207,8 @@ TEST_F(MetadataCacheTest, SchemaListSkippedOnlyWhenEveryConditionHolds)
         bool currentOnly;
         size_t calls;
     } cases[] = {
-        {true, true, "other", true, 0},  {false, true, "other", true, 1}, {true, false, "other", true, 1},
-        {true, true, "CAT", true, 1},    {true, true, "other", false, 1},
+        {true, true, "other", true, 0}, {false, true, "other", true, 1}, {true, false, "other", true, 1},
+        {true, true, "CAT", true, 1},   {true, true, "other", false, 1},
     };
     for (const Case& c : cases)
     {
@@ -235,9 +259,8 @@ TEST_F(MetadataCacheTest, SchemasOnlyListOfTheCurrentCatalog)
 
 TEST_F(MetadataCacheTest, OneTableRequestAnswersTheSchemaAndBothTemporaryLists)
 {
-    m_client.tableLists[{"cat", "#TEMP"}] = {{{"t", "TABLE"}, {"t", "VIEW"}, {"u", "VIEW"}},
-                                             {{"tmp", "LOCAL TEMPORARY"}},
-                                             {{"g", "GLOBAL TEMPORARY"}}};
+    m_client.tableLists[{"cat", "#TEMP"}] = {
+        {{"t", "TABLE"}, {"t", "VIEW"}, {"u", "VIEW"}}, {{"tmp", "LOCAL TEMPORARY"}}, {{"g", "GLOBAL TEMPORARY"}}};
     m_client.tableLists[{"cat", "db"}] = {{{"x", "TABLE"}}, {}, {}};
     DruneMetadataCache& cache = Cache("cat");
 
@@ -307,12 +330,18 @@ TEST_F(MetadataCacheTest, ColumnsAndRemarksAreReadOncePerTable)
 TEST_F(MetadataCacheTest, RemarksOfNonAsciiNamesUnderALatin1Application)
 {
     FerrowTest::ScopedAppEncoding latin1(Support::ENC_LATIN1);
-    m_client.columns = {{"cat", "db", "t\xC3\xA4" "ble", "gr\xC3\xB6\xC3\x9F" "e", "R\xC3\xA9sum\xC3\xA9"}};
+    m_client.columns = {{"cat", "db",
+                         "t\xC3\xA4"
+                         "ble",
+                         "gr\xC3\xB6\xC3\x9F"
+                         "e",
+                         "R\xC3\xA9sum\xC3\xA9"}};
     DruneMetadataCache& cache = Cache("cat");
-    cache.GetTableColumns("cat", "db", "t\xC3\xA4" "ble");
-    const tavro_wstring remark =
-        cache.GetColumnRemarks(tavro_wstring("cat"), tavro_wstring("db"), tavro_wstring(L"t\u00E4ble"),
-                               tavro_wstring(L"gr\u00F6\u00DFe"), 0);
+    cache.GetTableColumns("cat", "db",
+                          "t\xC3\xA4"
+                          "ble");
+    const tavro_wstring remark = cache.GetColumnRemarks(
+        tavro_wstring("cat"), tavro_wstring("db"), tavro_wstring(L"t\u00E4ble"), tavro_wstring(L"gr\u00F6\u00DFe"), 0);
     EXPECT_EQ(tavro_wstring(L"R\u00E9sum\u00E9"), remark);
 }
 
@@ -328,9 +357,9 @@ TEST_F(MetadataCacheTest, TablePrefetchCompletesTheTree)
     EXPECT_TRUE(cache.PrefetchTablesMetadata(tavro_wstring(""), tavro_wstring("%"), tavro_wstring("%"), true));
     // An empty catalog becomes the current one; a null one stays null.
     EXPECT_TRUE(cache.PrefetchTablesMetadata(tavro_wstring(), tavro_wstring("d%"), tavro_wstring("t"), true));
-    EXPECT_EQ((std::vector<std::string>{"GetBulkTables(cat,%,%)", "GetBulkTables(cat,%,%)",
-                                        "GetBulkTables(<null>,d%,t)"}),
-              m_client.calls);
+    EXPECT_EQ(
+        (std::vector<std::string>{"GetBulkTables(cat,%,%)", "GetBulkTables(cat,%,%)", "GetBulkTables(<null>,d%,t)"}),
+        m_client.calls);
 
     m_client.calls.clear();
     EXPECT_EQ((Names{"", "cat", "other"}), cache.GetCatalogs());
@@ -345,9 +374,8 @@ TEST_F(MetadataCacheTest, TablePrefetchCompletesTheTree)
 TEST_F(MetadataCacheTest, ColumnPrefetchKeepsServerOrderAndAddsNoDuplicates)
 {
     m_settings.m_isServerSupportsCatalogs = false;
-    m_client.columns = {{"SPARK", "db", "t", "a", "ra"},
-                        {"SPARK", "db", "u", "x", ""},
-                        {"SPARK", "db", "t", "b", "rb"}};
+    m_client.columns = {
+        {"SPARK", "db", "t", "a", "ra"}, {"SPARK", "db", "u", "x", ""}, {"SPARK", "db", "t", "b", "rb"}};
     DruneMetadataCache& cache = Cache("SPARK");
     EXPECT_TRUE(cache.PrefetchColumnsMetadata(tavro_wstring("SPARK"), tavro_wstring("#Temp"), tavro_wstring("%"),
                                               tavro_wstring("%"), true));
@@ -383,6 +411,135 @@ TEST_F(MetadataCacheTest, ProceduresMatchExactly)
     EXPECT_FALSE(cache.HasProcedure("CONCAT"));
     EXPECT_FALSE(cache.HasProcedure("conc"));
     EXPECT_EQ(m_client.functions, cache.GetFunctions());
+}
+
+// What happens between two statements' caches over one connection's column
+// cache: the first reads a table, then the second asks for one.
+enum class Between
+{
+    NOTHING,
+    FORGET_WHILE_FIRST_READS, // a DDL statement ended while the first read ran
+    FORGET_AFTER_FIRST_READ,
+};
+
+struct SharingCase
+{
+    const char* what;
+    uint32_t lifetime;
+    Between between;
+    std::vector<std::string> first; // catalog, schema, table
+    std::vector<std::string> second;
+    size_t reads; // GetTableSchema calls of both
+};
+
+TEST_F(MetadataCacheTest, StatementsOfAConnectionShareTheColumnsTheyRead)
+{
+    m_client.columns = {{"cat", "db", "t", "a", "first"}, {"cat", "db", "t", "b", ""}, {"cat", "db2", "t", "z", ""}};
+    const std::vector<std::string> t = {"cat", "db", "t"};
+    const SharingCase cases[] = {
+        {"kept for the second", 60, Between::NOTHING, t, t, 1},
+        {"names ignore case", 60, Between::NOTHING, t, {"CAT", "Db", "T"}, 1},
+        {"lifetime 0 reads per statement", 0, Between::NOTHING, t, t, 2},
+        {"a read a Forget overtook is not kept", 60, Between::FORGET_WHILE_FIRST_READS, t, t, 2},
+        {"forgotten after the read", 60, Between::FORGET_AFTER_FIRST_READ, t, t, 2},
+        {"a table of that name in another schema", 60, Between::NOTHING, t, {"cat", "db2", "t"}, 2},
+        {"a table not found is looked for again",
+         60,
+         Between::NOTHING,
+         {"cat", "db", "gone"},
+         {"cat", "db", "gone"},
+         2},
+    };
+    for (const SharingCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_client.calls.clear();
+        Drune::DruneConnectionColumnCache connection(c.lifetime);
+        m_client.duringColumnRead = [&] {
+            if (Between::FORGET_WHILE_FIRST_READS == c.between)
+            {
+                connection.Forget();
+            }
+        };
+        std::vector<std::string> firstNames;
+        {
+            InspectedCache first(m_client, m_settings, m_logger, "cur", &connection);
+            firstNames = ColumnNames(*first.GetTableColumns(c.first[0], c.first[1], c.first[2]));
+        }
+        m_client.duringColumnRead = nullptr;
+        if (Between::FORGET_AFTER_FIRST_READ == c.between)
+        {
+            connection.Forget();
+        }
+        InspectedCache second(m_client, m_settings, m_logger, "cur", &connection);
+        DSI::DSIResultSetColumns& columns = *second.GetTableColumns(c.second[0], c.second[1], c.second[2]);
+        EXPECT_EQ(c.reads, m_client.CountCalls("GetTableSchema"));
+        if (c.first == c.second)
+        {
+            EXPECT_EQ(firstNames, ColumnNames(columns));
+        }
+    }
+}
+
+TEST_F(MetadataCacheTest, ColumnsTakenFromTheConnectionKeepTheirTypesAndRemarks)
+{
+    m_client.columns = {{"cat", "db", "t", "a", "first"}, {"cat", "db", "t", "b", ""}};
+    Drune::DruneConnectionColumnCache connection(60);
+    {
+        InspectedCache first(m_client, m_settings, m_logger, "cur", &connection);
+        first.GetTableColumns("cat", "db", "t");
+    }
+    InspectedCache second(m_client, m_settings, m_logger, "cur", &connection);
+    DSI::DSIResultSetColumns& columns = *second.GetTableColumns("cat", "db", "t");
+    ASSERT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(columns));
+    EXPECT_EQ(1u, m_client.CountCalls("GetTableSchema"));
+    for (uint16_t index = 0; index < columns.GetColumnCount(); ++index)
+    {
+        DSI::IColumn& column = *columns.GetColumn(index);
+        EXPECT_EQ(SQL_INTEGER, column.GetMetadata()->GetSqlType());
+        tavro_wstring table;
+        column.GetTableName(table);
+        EXPECT_EQ("t", table.GetAsUTF8());
+    }
+    const tavro_wstring cat("cat"), db("db"), t("t");
+    EXPECT_EQ(tavro_wstring("first"), second.GetColumnRemarks(cat, db, t, tavro_wstring("a"), 0));
+    EXPECT_TRUE(second.GetColumnRemarks(cat, db, t, tavro_wstring("b"), 1).IsNull());
+}
+
+TEST_F(MetadataCacheTest, StatementsThatLeaveTablesUnchanged)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"SELECT 1", true},
+        {"  ((select a from t))", true},
+        {"/* report 7 */ SELECT a FROM t", true},
+        {"-- note\nwith x AS (SELECT 1) SELECT * FROM x", true},
+        {"VALUES (1)", true},
+        {"FROM t INSERT OVERWRITE TABLE u SELECT a", true},
+        {"INSERT INTO t VALUES (1)", true},
+        {"DELETE FROM t WHERE a = 1", true},
+        {"update t SET a = 2", true},
+        {"show tables", true},
+        {"DESCRIBE t", true},
+        {"desc t", true},
+        {"EXPLAIN SELECT 1", true},
+        {"ALTER TABLE t ADD COLUMNS (c INT)", false},
+        {"CREATE TABLE t (a INT)", false},
+        {"create or replace temporary view v AS SELECT 1", false},
+        {"DROP TABLE t", false},
+        {"USE shop", false},
+        {"MERGE INTO t USING s ON t.a = s.a WHEN MATCHED THEN UPDATE SET *", false},
+        {"REPLACE TABLE t (a INT)", false},
+        {"CACHE TABLE c AS SELECT 1", false},
+        {"REFRESH TABLE t", false},
+        {"SET spark.sql.ansi.enabled=true", false},
+        {"SELECTION", false},
+        {"/* unclosed SELECT", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second, Drune::DruneConnectionColumnCache::LeavesTablesUnchanged(c.first)) << c.first;
+    }
 }
 
 } // namespace

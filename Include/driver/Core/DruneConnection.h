@@ -27,6 +27,7 @@ class IWarningListener;
 namespace Drune {
 
 class DruneConnEstablishThread;
+class DruneConnectionColumnCache;
 class DruneCurrentDatabaseManager;
 class DruneHiveClientFactory;
 class DruneQuotedIDManager;
@@ -88,8 +89,8 @@ public:
     bool PromptDialog(DSI::DSIConnSettingResponseMap& io_responseSettings, DSI::DSIConnSettingRequestMap& io_settings,
                       void* in_parentWindow, DSI::PromptType in_promptType) override;
 
-    Support::AutoPtr<DriverSupport::DSConnectionSettingProperties> GetConnectionSettingProperties(
-        const SettingsMap* in_settings) override;
+    Support::AutoPtr<DriverSupport::DSConnectionSettingProperties>
+    GetConnectionSettingProperties(const SettingsMap* in_settings) override;
 
     void HandleConnect(const SettingsMap& in_settings) override;
     void HandleDoReset() override;
@@ -141,6 +142,10 @@ public:
     // Made under the temporary-table lock: statements of the connection may
     // ask for it from several threads.
     DruneTemporaryTableManager* GetTemporaryTableManager();
+    // The columns of the tables the statements read, shared by them for
+    // "MetadataCacheLifetime" seconds; made under a lock of its own on first
+    // use, gone at Disconnect.
+    DruneConnectionColumnCache& GetColumnCache();
 
     // After the session is open: the server's name and version (the
     // version text as the server gives it, or the one already recorded).
@@ -182,7 +187,6 @@ protected:
     virtual void ReadSysEnvRows(DruneSysEnvRowRules& io_rules);
 
 private:
-
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
 
     // Every row of the system environment table measured; the rules, when
@@ -230,6 +234,8 @@ private:
     Support::AutoPtr<DruneTemporaryTableManager> m_temporaryTableManager;
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
+    Support::AutoPtr<DruneConnectionColumnCache> m_columnCache;
+    Support::CriticalSection m_columnCacheLock;
     // Guards the measuring of the system environment table's values.
     Support::CriticalSection m_sysEnvMeasureLock;
     // The keyword list of the last connect.

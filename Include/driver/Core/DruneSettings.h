@@ -250,6 +250,9 @@ public:
     bool m_qlsdFollowRedirect = true;
     bool m_enableFetchRetry = true;
     uint16_t m_maxCommentLen = 512;
+    // "MetadataCacheLifetime": seconds a table's columns read for one
+    // statement serve the connection's later ones; 0 reads them for each.
+    uint32_t m_metadataCacheLifetime = 60;
     std::string m_serverName;
     // The server's version as the session's OpenSession reply gave it; empty
     // until then.

@@ -8,7 +8,9 @@
 //
 // Narrow names are UTF-8 and compared byte by byte. The cache is never
 // invalidated and takes no lock: the ODBC layer serializes the calls on its
-// statement.
+// statement. A table's columns also go to, and come from, the connection's
+// column cache when one is given, so that the connection's later statements
+// need not ask the server again.
 #pragma once
 
 #include "DriverSupport/IRemarksMetadataHelper.h"
@@ -32,6 +34,7 @@ class DSIResultSetColumns;
 
 namespace Drune {
 
+class DruneConnectionColumnCache;
 class DruneSettings;
 class IDruneHiveClient;
 
@@ -44,9 +47,11 @@ class DruneMetadataCache : public DriverSupport::IRemarksMetadataHelper, public 
 {
 public:
     // in_currentCatalog is the connection's current catalog now; the cache
-    // keeps it for its whole life.
+    // keeps it for its whole life. in_connectionColumns, when given, is the
+    // connection's column cache; it must outlive this cache.
     DruneMetadataCache(IDruneHiveClient& in_client, DruneSettings& in_settings, Support::ILogger& in_log,
-                       const std::string& in_currentCatalog);
+                       const std::string& in_currentCatalog,
+                       DruneConnectionColumnCache* in_connectionColumns = nullptr);
     ~DruneMetadataCache() override;
 
     DruneMetadataCache(const DruneMetadataCache&) = delete;
@@ -101,7 +106,8 @@ public:
     // three.
     const std::set<DruneTableDescription>& GetSortedTableList(const std::string& in_catalog,
                                                               const std::string& in_schema);
-    // Owned by the cache; one server request per table.
+    // Owned by the cache; one server request per table, none when the
+    // connection's column cache holds the table.
     DSI::DSIResultSetColumns* GetTableColumns(const std::string& in_catalog, const std::string& in_schema,
                                               const std::string& in_table);
 
@@ -132,9 +138,11 @@ protected:
     // One server request for a schema's tables, local and global temporary
     // views.
     virtual void GetTablesFromBackend(const std::string& in_catalog, const std::string& in_schema,
-                                      DruneTablesMetadataCache& io_tables,
-                                      DruneTablesMetadataCache& io_localTemporary,
+                                      DruneTablesMetadataCache& io_tables, DruneTablesMetadataCache& io_localTemporary,
                                       DruneTablesMetadataCache& io_globalTemporary);
+    // Whether the table's columns may be taken from and given to the
+    // connection's column cache; every table here.
+    virtual bool IsSharedWithConnection(const std::string& in_table) const;
 
     IDruneHiveClient& m_client;
     DruneCatalogMetadataCache m_catalogCache;
@@ -143,7 +151,15 @@ protected:
     const std::string m_currentCatalog;
 
 private:
+    DruneConnectionColumnCache* const m_connectionColumns;
+
     void LogEntrance(const char* in_function) const;
+    // The connection's column cache when it keeps this table; else null.
+    DruneConnectionColumnCache* ConnectionColumnsFor(const std::string& in_table) const;
+    // One server request for the table's columns and remarks, given to
+    // io_shared (when not null) unless a change overtook the read.
+    void ReadTableColumns(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
+                          DruneTableMetadata& out_metadata, DruneConnectionColumnCache* io_shared);
     bool IsSystemEnvMergedAfterServerLists() const;
     void AddTemporarySchemas(DruneSchemasMetadataCache& io_schemas) const;
     // The node GetSortedTableList answers from, fetched from the server the

@@ -129,8 +129,7 @@ private:
     void ExecuteParameterSets(DSI::IParameterSetIter& in_inputSets);
     // The sets whose values the ODBC layer accepts; each refused one is
     // marked in error with its record.
-    void ExecuteAcceptedParameterSets(DSI::IParameterSetIter& in_inputSets,
-                                      DSI::IParameterSetStatusSet& in_statusSet);
+    void ExecuteAcceptedParameterSets(DSI::IParameterSetIter& in_inputSets, DSI::IParameterSetStatusSet& in_statusSet);
 
     // A new result set over m_queryExecutionContext into m_results.
     void AddResultSet();
@@ -165,6 +164,9 @@ private:
     uint64_t m_numParams;
     bool m_isNativeQuery;
     bool m_hasRowCountResult;
+    // A text as written that may be DDL: each execution makes the
+    // connection's statements forget the table columns they kept.
+    bool m_mayChangeTables = false;
 
     // The result set over m_queryExecutionContext in m_results; null for a
     // row-count statement.

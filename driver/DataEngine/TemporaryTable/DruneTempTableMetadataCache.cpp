@@ -25,8 +25,11 @@ const char CLASS_NAME[] = "FOTempTableMetadataCache";
 DruneTempTableMetadataCache::DruneTempTableMetadataCache(IDruneHiveClient& in_client,
                                                          DruneTemporaryTableManager& in_manager,
                                                          DruneSettings& in_settings, Support::ILogger& in_log,
-                                                         const std::string& in_currentCatalog)
-    : DruneMetadataCache(in_client, in_settings, in_log, in_currentCatalog), m_manager(in_manager), m_cacheLog(in_log)
+                                                         const std::string& in_currentCatalog,
+                                                         DruneConnectionColumnCache* in_connectionColumns)
+    : DruneMetadataCache(in_client, in_settings, in_log, in_currentCatalog, in_connectionColumns),
+      m_manager(in_manager),
+      m_cacheLog(in_log)
 {
     m_cacheLog.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOTempTableMetadataCache");
 }
@@ -154,6 +157,11 @@ void DruneTempTableMetadataCache::GetColumnsMetadataFromBackend(const Support::t
     TAVROTHROW(Support::ErrorException(Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, DRUNE_ERROR,
                                        Support::tavro_wstring("DruneTempTableNoLongerExistError"),
                                        std::vector<Support::tavro_wstring>{name}));
+}
+
+bool DruneTempTableMetadataCache::IsSharedWithConnection(const std::string& in_table) const
+{
+    return !DruneTemporaryTableManager::IsOdbcTempTableName(in_table);
 }
 
 void DruneTempTableMetadataCache::GetTablesFromBackend(const std::string& in_catalog, const std::string& in_schema,

@@ -19,7 +19,8 @@ public:
     // The manager is the connection's and outlives the cache.
     DruneTempTableMetadataCache(IDruneHiveClient& in_client, DruneTemporaryTableManager& in_manager,
                                 DruneSettings& in_settings, Support::ILogger& in_log,
-                                const std::string& in_currentCatalog);
+                                const std::string& in_currentCatalog,
+                                DruneConnectionColumnCache* in_connectionColumns = nullptr);
     ~DruneTempTableMetadataCache() override;
 
     // An ODBC temporary table name, or a generated server name, is never
@@ -37,7 +38,8 @@ public:
     // even when the server matched nothing: a name pattern such as "#t"
     // matches no server table, and the listing filters the ODBC names the
     // schema's tables include.
-    bool PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schemaPattern,
+    bool PrefetchTablesMetadata(const Support::tavro_wstring& in_catalog,
+                                const Support::tavro_wstring& in_schemaPattern,
                                 const Support::tavro_wstring& in_tablePattern, bool in_fetch) override;
 
     // Records a server table of type "TABLE", unless the name is an ODBC
@@ -47,13 +49,18 @@ public:
 protected:
     // An ODBC temporary table's columns come from its server table; none
     // there drops the table and raises "DruneTempTableNoLongerExistError".
-    void GetColumnsMetadataFromBackend(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
-                                       const Support::tavro_wstring& in_table, DSI::DSIResultSetColumns& out_columns,
+    void GetColumnsMetadataFromBackend(const Support::tavro_wstring& in_catalog,
+                                       const Support::tavro_wstring& in_schema, const Support::tavro_wstring& in_table,
+                                       DSI::DSIResultSetColumns& out_columns,
                                        DruneAutoCatalogColumnRemarks* io_remarks) override;
     // The server's listing without generated temporary-table names.
     void GetTablesFromBackend(const std::string& in_catalog, const std::string& in_schema,
                               DruneTablesMetadataCache& io_tables, DruneTablesMetadataCache& io_localTemporary,
                               DruneTablesMetadataCache& io_globalTemporary) override;
+    // Not an ODBC temporary table: its columns are read from the server at
+    // each statement, as that read is what finds its server table gone (the
+    // sweep of another connection drops it once its time is up).
+    bool IsSharedWithConnection(const std::string& in_table) const override;
 
 private:
     void LogEntrance(const char* in_function) const;

@@ -1,0 +1,114 @@
+// The columns of the tables a connection's statements read for the SQL
+// engine, kept for "MetadataCacheLifetime" seconds: each statement's data
+// engine builds a metadata cache of its own, so without this every
+// statement on a table would ask the server for its columns again. A BI
+// tool's burst of statements over the same tables then asks once per table.
+//
+// The connection's statements may run on several threads: every operation
+// takes the lock. Entries are keyed on the resolved catalog, schema and
+// table, in lower case (the server's identifiers ignore case); a statement
+// that may change tables drops them all (Forget), and a read that began
+// before a Forget is not kept, so no entry predates a change made through
+// the connection.
+#pragma once
+
+#include "driver/DataEngine/DruneTablesMetadataCache.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Tavro {
+namespace Drune {
+
+class DruneConnectionColumnCache
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Taken before a read of a table's columns from the server; Keep stores
+    // the columns only when no Forget came since.
+    struct ReadTicket
+    {
+        uint64_t m_generation = 0;
+        Clock::time_point m_startedAt;
+    };
+
+    // Forgets everything when it goes (a statement that may have changed a
+    // table ends); does nothing without a cache.
+    class ForgetWhenDone
+    {
+    public:
+        explicit ForgetWhenDone(DruneConnectionColumnCache* in_cache) : m_cache(in_cache) {}
+        ~ForgetWhenDone()
+        {
+            if (nullptr != m_cache)
+            {
+                m_cache->Forget();
+            }
+        }
+        ForgetWhenDone(const ForgetWhenDone&) = delete;
+        ForgetWhenDone& operator=(const ForgetWhenDone&) = delete;
+
+    private:
+        DruneConnectionColumnCache* const m_cache;
+    };
+
+    // in_lifetimeSeconds 0 keeps nothing: every statement reads for itself.
+    explicit DruneConnectionColumnCache(uint32_t in_lifetimeSeconds);
+
+    DruneConnectionColumnCache(const DruneConnectionColumnCache&) = delete;
+    DruneConnectionColumnCache& operator=(const DruneConnectionColumnCache&) = delete;
+
+    bool IsEnabled() const { return m_lifetime.count() > 0; }
+
+    // Copies the columns and remarks of an entry read less than the lifetime
+    // ago into out_metadata (empty); false, out_metadata unchanged, when
+    // there is none.
+    bool CopyInto(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
+                  DruneTableMetadata& out_metadata);
+
+    ReadTicket BeginRead() const;
+
+    // Keeps a copy of in_metadata's columns and remarks, unless it has no
+    // columns (a table that may be made later must be looked for again) or a
+    // Forget came after in_ticket was taken.
+    void Keep(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
+              const DruneTableMetadata& in_metadata, const ReadTicket& in_ticket);
+
+    // Drops every entry, and every read still under way.
+    void Forget();
+
+    // Whether a statement of this text leaves every table's columns, and the
+    // current schema, as they were: a query, an INSERT, a DELETE, an UPDATE,
+    // a SHOW, a DESCRIBE or an EXPLAIN, after blanks, comments and opening
+    // parentheses. Anything else may be DDL, so the connection's statements
+    // forget what they kept once it ran.
+    static bool LeavesTablesUnchanged(const std::string& in_statement);
+
+private:
+    struct Entry
+    {
+        Clock::time_point m_readAt;
+        std::unique_ptr<DruneTableMetadata> m_metadata;
+    };
+
+    static std::string Key(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table);
+    bool IsFresh(const Entry& in_entry, Clock::time_point in_now) const;
+    void DropExpired(Clock::time_point in_now);
+
+    const std::chrono::seconds m_lifetime;
+    mutable std::mutex m_lock;
+    uint64_t m_generation = 0;
+    std::map<std::string, Entry> m_entries;
+};
+
+// Copies columns (their type and column metadata) and remarks from one
+// table's metadata into another, empty one.
+void CopyTableMetadata(const DruneTableMetadata& in_source, DruneTableMetadata& out_copy);
+
+} // namespace Drune
+} // namespace Tavro

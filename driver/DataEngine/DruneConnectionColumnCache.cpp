@@ -1,0 +1,195 @@
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
+
+#include "DSI/DSIColumn.h"
+#include "DSI/IColumn.h"
+#include "Support/NameCase.h"
+#include "Support/NarrowStringUtilities.h"
+
+#include <cctype>
+
+namespace Tavro {
+namespace Drune {
+
+namespace {
+
+// The first words of the statements that change no table's columns and no
+// current schema. MERGE is not among them: it may add columns to its target.
+const char* const UNCHANGING_STATEMENT_WORDS[] = {
+    "SELECT", "WITH", "VALUES", "FROM", "TABLE", "INSERT", "DELETE", "UPDATE", "SHOW", "DESCRIBE", "DESC", "EXPLAIN",
+};
+
+bool IsBlank(char in_char)
+{
+    return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) || ('\f' == in_char) ||
+           ('\v' == in_char);
+}
+
+// The position of the statement's first word: past blanks, comments and
+// opening parentheses.
+size_t FirstWordStart(const std::string& in_text)
+{
+    size_t at = 0;
+    while (at < in_text.size())
+    {
+        if (IsBlank(in_text[at]) || ('(' == in_text[at]))
+        {
+            ++at;
+        }
+        else if (0 == in_text.compare(at, 2, "--"))
+        {
+            const size_t end = in_text.find('\n', at);
+            at = (std::string::npos == end) ? in_text.size() : end + 1;
+        }
+        else if (0 == in_text.compare(at, 2, "/*"))
+        {
+            const size_t end = in_text.find("*/", at + 2);
+            at = (std::string::npos == end) ? in_text.size() : end + 2;
+        }
+        else
+        {
+            break;
+        }
+    }
+    return at;
+}
+
+std::string LowerCase(const std::string& in_name)
+{
+    Support::tavro_wstring name = DruneUtils::FromUTF8(in_name);
+    return Support::NameToLower(name).GetAsUTF8();
+}
+
+} // namespace
+
+void CopyTableMetadata(const DruneTableMetadata& in_source, DruneTableMetadata& out_copy)
+{
+    DSI::DSIResultSetColumns& columns = *in_source.m_columns;
+    const uint16_t count = columns.GetColumnCount();
+    out_copy.m_columns->Reserve(count);
+    for (uint16_t index = 0; index < count; ++index)
+    {
+        DSI::IColumn& column = *columns.GetColumn(index);
+        out_copy.m_columns->AddColumn(Support::AutoPtr<DSI::IColumn>(
+            new DSI::DSIResultSetColumn(column.GetMetadata()->Clone(), column.GetColumnMetadata()->Clone())));
+    }
+    for (const auto& remark : in_source.m_columnRemarks)
+    {
+        Support::AutoPtr<Support::tavro_wstring>& copy = out_copy.m_columnRemarks[remark.first];
+        if (!remark.second.IsNull())
+        {
+            copy.Attach(new Support::tavro_wstring(*remark.second));
+        }
+    }
+}
+
+DruneConnectionColumnCache::DruneConnectionColumnCache(uint32_t in_lifetimeSeconds) : m_lifetime(in_lifetimeSeconds) {}
+
+std::string DruneConnectionColumnCache::Key(const std::string& in_catalog, const std::string& in_schema,
+                                            const std::string& in_table)
+{
+    // A separator no name holds, so that ("a.b", "c") and ("a", "b.c") differ.
+    const char separator = '\0';
+    return LowerCase(in_catalog) + separator + LowerCase(in_schema) + separator + LowerCase(in_table);
+}
+
+bool DruneConnectionColumnCache::IsFresh(const Entry& in_entry, Clock::time_point in_now) const
+{
+    return in_now - in_entry.m_readAt < m_lifetime;
+}
+
+void DruneConnectionColumnCache::DropExpired(Clock::time_point in_now)
+{
+    for (auto entry = m_entries.begin(); entry != m_entries.end();)
+    {
+        entry = IsFresh(entry->second, in_now) ? std::next(entry) : m_entries.erase(entry);
+    }
+}
+
+bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
+                                          const std::string& in_table, DruneTableMetadata& out_metadata)
+{
+    if (!IsEnabled())
+    {
+        return false;
+    }
+    const std::string key = Key(in_catalog, in_schema, in_table);
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_entries.find(key);
+    if (m_entries.end() == found)
+    {
+        return false;
+    }
+    if (!IsFresh(found->second, Clock::now()))
+    {
+        m_entries.erase(found);
+        return false;
+    }
+    CopyTableMetadata(*found->second.m_metadata, out_metadata);
+    return true;
+}
+
+DruneConnectionColumnCache::ReadTicket DruneConnectionColumnCache::BeginRead() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    ReadTicket ticket;
+    ticket.m_generation = m_generation;
+    // The entry's age counts from before the server answered: it can only
+    // be older than the columns it holds, never younger.
+    ticket.m_startedAt = Clock::now();
+    return ticket;
+}
+
+void DruneConnectionColumnCache::Keep(const std::string& in_catalog, const std::string& in_schema,
+                                      const std::string& in_table, const DruneTableMetadata& in_metadata,
+                                      const ReadTicket& in_ticket)
+{
+    if (!IsEnabled() || (0 == in_metadata.m_columns->GetColumnCount()))
+    {
+        return;
+    }
+    const std::string key = Key(in_catalog, in_schema, in_table);
+    // Copied before the lock is taken: the other statements wait only for
+    // the map.
+    std::unique_ptr<DruneTableMetadata> copy = std::make_unique<DruneTableMetadata>();
+    CopyTableMetadata(in_metadata, *copy);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (in_ticket.m_generation != m_generation)
+    {
+        return;
+    }
+    // Expired entries go whenever one is added, so that a connection that
+    // reads many tables over hours does not keep them all.
+    DropExpired(Clock::now());
+    Entry& entry = m_entries[key];
+    entry.m_readAt = in_ticket.m_startedAt;
+    entry.m_metadata = std::move(copy);
+}
+
+bool DruneConnectionColumnCache::LeavesTablesUnchanged(const std::string& in_statement)
+{
+    const size_t start = FirstWordStart(in_statement);
+    size_t end = start;
+    while ((end < in_statement.size()) && (0 != std::isalpha(static_cast<unsigned char>(in_statement[end]))))
+    {
+        ++end;
+    }
+    const std::string word = in_statement.substr(start, end - start);
+    for (const char* unchanging : UNCHANGING_STATEMENT_WORDS)
+    {
+        if (Support::IsEqualCI(word, unchanging))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DruneConnectionColumnCache::Forget()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    ++m_generation;
+    m_entries.clear();
+}
+
+} // namespace Drune
+} // namespace Tavro
