@@ -492,6 +492,16 @@ DruneConnectionColumnCache& DruneConnection::GetColumnCache()
     return *m_columnCache;
 }
 
+void DruneConnection::ForgetKeptColumns()
+{
+    // A cache made before the connect would keep a lifetime not yet read.
+    CriticalSectionLock lock(m_columnCacheLock);
+    if (!m_columnCache.IsNull())
+    {
+        m_columnCache->Forget();
+    }
+}
+
 void DruneConnection::Disconnect()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Disconnect");

@@ -55,28 +55,35 @@ std::string UseCatalogStatement(const std::string& in_name)
 
 } // namespace
 
+void DruneConnection::ChangeCurrentCatalog(AutoPtr<AttributeData> in_value)
+{
+    const tavro_wstring name = *in_value->GetWStringValue();
+    if (!m_settings.m_isServerSupportsCatalogs)
+    {
+        DSIConnection::SetProperty(DSI::DSI_CONN_CURRENT_CATALOG, std::move(in_value));
+        return;
+    }
+    if (!m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog && IsSyntheticCatalog(name))
+    {
+        m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCurrentCatalog");
+        DSIConnection::SetProperty(DSI::DSI_CONN_CURRENT_CATALOG, std::move(in_value));
+        return;
+    }
+    // The manager records the catalog, and stores it through
+    // SetCurrentCatalog, once the server has taken the statement.
+    AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
+    GetCurrentDatabaseManager()->ExecuteDatabaseOrCatalogSettingStatement(UseCatalogStatement(name.GetAsUTF8()),
+                                                                          *client, WILL_NOT_CANCEL);
+}
+
 void DruneConnection::SetProperty(DSI::DSIConnPropertyKey in_key, AutoPtr<AttributeData> in_value)
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
     if (DSI::DSI_CONN_CURRENT_CATALOG == in_key)
     {
-        const tavro_wstring name = *in_value->GetWStringValue();
-        if (!m_settings.m_isServerSupportsCatalogs)
-        {
-            DSIConnection::SetProperty(in_key, std::move(in_value));
-            return;
-        }
-        if (!m_settings.m_isSyntheticCatalogValidServerSideCurrentCatalog && IsSyntheticCatalog(name))
-        {
-            m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetCurrentCatalog");
-            DSIConnection::SetProperty(in_key, std::move(in_value));
-            return;
-        }
-        // The manager records the catalog, and stores it through
-        // SetCurrentCatalog, once the server has taken the statement.
-        AutoPtr<IDruneHiveClient> client = GetClientFactory()->CreateClient(nullptr);
-        GetCurrentDatabaseManager()->ExecuteDatabaseOrCatalogSettingStatement(UseCatalogStatement(name.GetAsUTF8()),
-                                                                              *client, WILL_NOT_CANCEL);
+        ChangeCurrentCatalog(std::move(in_value));
+        // Tables named without a catalog may now be other tables.
+        ForgetKeptColumns();
         return;
     }
     if (DSI::DSI_CONN_LOGIN_TIMEOUT == in_key)

@@ -146,6 +146,8 @@ public:
     // "MetadataCacheLifetime" seconds; made under a lock of its own on first
     // use, gone at Disconnect.
     DruneConnectionColumnCache& GetColumnCache();
+    // Drops what the cache holds, if there is one yet.
+    void ForgetKeptColumns();
 
     // After the session is open: the server's name and version (the
     // version text as the server gives it, or the one already recorded).
@@ -187,6 +189,9 @@ protected:
     virtual void ReadSysEnvRows(DruneSysEnvRowRules& io_rules);
 
 private:
+    // The current catalog as SetProperty takes it: kept here without a
+    // server catalog, else set at the server by a USE.
+    void ChangeCurrentCatalog(Support::AutoPtr<Support::AttributeData> in_value);
     bool IsCatalogListedByServer(const Support::tavro_wstring& in_catalog);
 
     // Every row of the system environment table measured; the rules, when
