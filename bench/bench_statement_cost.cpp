@@ -23,6 +23,12 @@
 //   GetColumns none (ExecuteStatement, GetOperationStatus,
 //   GetResultSetMetadata, two FetchResults and CloseOperation against the
 //   test server; the columns read for every statement added four).
+// - a one-row query the server keeps running 5, 50 and 500 ms (the test
+//   server's --hold-running), asynchronous as by default beside the same
+//   statement run synchronously, whose reply comes as the server finishes,
+//   on the default profile (V10) and the extension profile: the time past
+//   the hold is what the status polls cost. Target: within 10% of the hold
+//   or 2 ms.
 #include <TestServer/HS2Server.h>
 
 #include "TempDirectory.h"
@@ -34,8 +40,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -200,6 +209,49 @@ void ServerCallsPerStatement(benchmark::State& state, bool in_isNative)
     state.counters["GetColumns_per_statement"] = static_cast<double>(columnReads) / statements;
 }
 
+// A test server that keeps every statement running in_holdMs after its
+// work, on the profile named, one per hold and profile for the run.
+int HoldingServerPort(int64_t in_holdMs, const std::string& in_profile)
+{
+    static std::map<std::pair<int64_t, std::string>, std::pair<std::unique_ptr<FerrowTestServer::HS2Server>, int>>
+        servers;
+    auto& entry = servers[{in_holdMs, in_profile}];
+    if (!entry.first)
+    {
+        FerrowTestServer::ServerOptions options;
+        options.holdRunningMs = in_holdMs;
+        options.profile = FerrowTestServer::ProfileNamed(in_profile);
+        entry.first = std::make_unique<FerrowTestServer::HS2Server>(options);
+        entry.second = entry.first->Start();
+    }
+    return entry.second;
+}
+
+// The one-row query on a server that holds it in_holdMs, asynchronous or
+// not; the milliseconds each statement took past the hold, on average.
+void HeldStatement(benchmark::State& state, const std::string& in_profile, bool in_isSynchronous)
+{
+    Fixture::Get(); // the driver's configuration
+    const int64_t holdMs = state.range(0);
+    const std::string settings = "Host=127.0.0.1;Port=" + std::to_string(HoldingServerPort(holdMs, in_profile)) +
+                                 ";AuthMech=0;ThriftTransport=0;UseNativeQuery=1" +
+                                 (in_isSynchronous ? ";ForceSynchronousExec=1" : "");
+    FerrowBench::ProductConnection application(settings);
+    double pastHoldMs = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (1 != RunOneRowStatement(application.statement))
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+        pastHoldMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - holdMs;
+    }
+    state.counters["ms_past_the_hold"] = pastHoldMs / static_cast<double>(state.iterations());
+}
+
 // A batch of BATCH one-row statements, the last of them the in_last-th on
 // its connection; the time is per statement.
 void StatementAfterOthers(benchmark::State& state, int64_t in_last)
@@ -348,6 +400,18 @@ const int registered = [] {
     for (benchmark::internal::Benchmark* benchmark : {calls.first, calls.second})
     {
         benchmark->Iterations(CALL_COUNTED_STATEMENTS)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
+    for (const char* profile : {"spark", "spark-extensions"})
+    {
+        const std::string name = std::string("HeldStatementAsync/") + profile;
+        auto held = FerrowBench::RegisterWithReference(
+            name.c_str(), [profile](benchmark::State& state) { HeldStatement(state, profile, false); },
+            "the same statement synchronous",
+            [profile](benchmark::State& state) { HeldStatement(state, profile, true); });
+        for (benchmark::internal::Benchmark* benchmark : {held.first, held.second})
+        {
+            benchmark->Arg(5)->Arg(50)->Arg(500)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     }
     auto later = FerrowBench::RegisterWithReference(
         "StatementAfter10000", [](benchmark::State& state) { StatementAfterOthers(state, 10000); },

@@ -6,7 +6,9 @@
 # beside Debian's SQLite ODBC driver (at most its time per row); connect and
 # disconnect (client CPU under 1 ms per cycle); the server calls of a
 # one-row statement on a table at V10 on the default road after its first
-# run, beside the text as written (as many, GetColumns none).
+# run, beside the text as written (as many, GetColumns none); a statement the
+# server keeps running 5, 50 and 500 ms, asynchronous beside synchronous, on
+# both profiles (within 10% of the hold or 2 ms past it).
 if(FERROW_UNIXODBC_LIBRARY)
   find_file(FERROW_SQLITE_ODBC_LIBRARY libsqlite3odbc.so
     PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/odbc /usr/lib/odbc NO_DEFAULT_PATH)

@@ -292,6 +292,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             options.hs1BatchRows = ToInt(value(), argument);
         else if (argument == "--running-polls")
             options.runningPolls = ToInt(value(), argument);
+        else if (argument == "--hold-running")
+            options.holdRunningMs = DurationMilliseconds(value(), argument);
         else if (argument == "--query-timeout")
             options.queryTimeoutMs = DurationMilliseconds(value(), argument);
         else if (argument == "--final-state")
@@ -356,7 +358,7 @@ std::string Usage()
         const auto protocol = hive::_TProtocolVersion_VALUES_TO_NAMES.find(profile.highestProtocol);
         profiles += "                         " + profile.key + ": " + profile.name + " " + profile.version + ", " +
                     (protocol == hive::_TProtocolVersion_VALUES_TO_NAMES.end() ? std::to_string(profile.highestProtocol)
-                                                                             : std::string(protocol->second)) +
+                                                                               : std::string(protocol->second)) +
                     (ServesExtensions(profile) ? " (extension fields served)" : "") + "\n";
     }
     return "Usage: ferrow-hs2-server [options]\n"
@@ -367,8 +369,8 @@ std::string Usage()
            "  --port N               port to listen on (default 0: a free port)\n" +
            SecureUsage() +
            "  --profile KEY          the server it poses as (default spark, or the profile\n"
-           "                         the environment variable " + std::string(kProfileVariable) + " names):\n" +
-           profiles +
+           "                         the environment variable " +
+           std::string(kProfileVariable) + " names):\n" + profiles +
            "  --server-catalogs      give catalogs to sessions that ask for them\n"
            "  --catalog-name NAME    the catalog's name (default spark_catalog)\n"
            "  --no-seed              start without the table default.all_types\n"
@@ -386,6 +388,8 @@ std::string Usage()
            "                         unless --profile is given\n"
            "  --hs1-batch-rows N     HiveServer1 fetchN answers at most N rows (0: as asked)\n"
            "  --running-polls N      asynchronous operations report RUNNING_STATE to N polls\n"
+           "  --hold-running TIME    every statement stays running this long after its work\n"
+           "                         (5ms, 2s; a bare number is seconds)\n"
            "  --query-timeout TIME   end a statement that runs longer (TIMEDOUT_STATE), as\n"
            "                         spark.sql.thriftServer.queryTimeout does (20s, 500ms; a\n"
            "                         bare number is seconds; 0: never); a session's SET of\n"
@@ -400,7 +404,8 @@ std::string Usage()
            "                         exception (type=N), delay (delay=MS), drop, drop-after, invalid-session,\n"
            "                         next-page (a fetch answered with the page after the one asked for),\n"
            "                         truncate, garbage, huge-length, wrong-call, bad-message-type (the\n"
-           "                         reply mangled on the wire), unequal-columns, short-nulls, arrow-truncated (a fetched page),\n"
+           "                         reply mangled on the wire), unequal-columns, short-nulls, arrow-truncated (a "
+           "fetched page),\n"
            "                         garbage-file (the result files a fetched page links to);\n"
            "                         occurrence=0 applies to every such call; with --hive-server-1\n"
            "                         the rules name ThriftHive calls (execute, getSchema, fetchN, ...)\n"

@@ -11,10 +11,12 @@
 #include <thrift/TApplicationException.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <limits>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace FerrowTestServer {
@@ -93,7 +95,8 @@ bool PrefixesErrorClass(const ServerProfile& profile)
 {
     int major = 0;
     int minor = 0;
-    return std::sscanf(profile.version.c_str(), "%d.%d", &major, &minor) == 2 && (major > 3 || (major == 3 && minor >= 4));
+    return std::sscanf(profile.version.c_str(), "%d.%d", &major, &minor) == 2 &&
+           (major > 3 || (major == 3 && minor >= 4));
 }
 
 // A statement's failure as the Spark Thrift Server reports it: "Error
@@ -127,11 +130,11 @@ bool WrapsCatalogFailures(const ServerProfile& profile)
 hive::TStatus CatalogFailure(const SqlError& error, hive::TOperationType::type type, const ServerProfile& profile)
 {
     static const hive::TOperationType::type kSparkOperations[] = {
-        hive::TOperationType::GET_TYPE_INFO,   hive::TOperationType::GET_CATALOGS, hive::TOperationType::GET_SCHEMAS,
-        hive::TOperationType::GET_TABLES,      hive::TOperationType::GET_TABLE_TYPES,
-        hive::TOperationType::GET_COLUMNS,     hive::TOperationType::GET_FUNCTIONS};
-    if (!WrapsCatalogFailures(profile) || std::find(std::begin(kSparkOperations), std::end(kSparkOperations), type) ==
-                                           std::end(kSparkOperations))
+        hive::TOperationType::GET_TYPE_INFO, hive::TOperationType::GET_CATALOGS,    hive::TOperationType::GET_SCHEMAS,
+        hive::TOperationType::GET_TABLES,    hive::TOperationType::GET_TABLE_TYPES, hive::TOperationType::GET_COLUMNS,
+        hive::TOperationType::GET_FUNCTIONS};
+    if (!WrapsCatalogFailures(profile) ||
+        std::find(std::begin(kSparkOperations), std::end(kSparkOperations), type) == std::end(kSparkOperations))
     {
         return RefusalOf(error);
     }
@@ -141,8 +144,8 @@ hive::TStatus CatalogFailure(const SqlError& error, hive::TOperationType::type t
     {
         message.erase(0, className + std::string("Exception: ").size());
     }
-    return ErrorStatus("", 0,
-                       std::string("Error operating ") + hive::_TOperationType_VALUES_TO_NAMES.at(type) + " " + message);
+    return ErrorStatus(
+        "", 0, std::string("Error operating ") + hive::_TOperationType_VALUES_TO_NAMES.at(type) + " " + message);
 }
 
 // CloseSession of a session the server does not hold (closed, expired or
@@ -452,8 +455,7 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     resp.__set_results(set);
     // Hive's FetchResults, which Spark's copy keeps, says no more rows on
     // every page: its clients page until a page comes back empty.
-    resp.__set_hasMoreRows(ServesExtensions(profile) &&
-                           (last < held || (op.result.rest && !op.result.rest->AtEnd())));
+    resp.__set_hasMoreRows(ServesExtensions(profile) && (last < held || (op.result.rest && !op.result.rest->AtEnd())));
     op.lastFetchStart = start;
     op.nextRow = start + (last - first);
 }
@@ -474,8 +476,7 @@ void FillDirectResults(ServiceState& state, const std::shared_ptr<Operation>& op
         direct.__isset.resultSetMetadata = true;
         MetadataOf(*op, state.Options().profile, direct.resultSetMetadata);
         direct.__isset.resultSet = true;
-        FetchPage(*op, state.Options(), hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1,
-                  direct.resultSet);
+        FetchPage(*op, state.Options(), hive::TFetchOrientation::FETCH_NEXT, request.maxRows, -1, direct.resultSet);
         complete = !direct.resultSet.hasMoreRows;
     }
     if (complete)
@@ -533,6 +534,22 @@ constexpr int kStatusWaitMs = 100;
 // How long a cancel or close waits for a running statement to stop: SQLite
 // stops within microseconds of an interrupt.
 constexpr int kStopWaitMs = 10000;
+
+// Keeps a statement whose work is done running for --hold-running, or
+// until it is cancelled.
+void HoldRunning(const ServiceState& state, const std::atomic<bool>* cancelled)
+{
+    const std::int64_t holdMs = state.Options().holdRunningMs;
+    if (holdMs <= 0)
+    {
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    while (std::chrono::steady_clock::now() < end && !(cancelled && cancelled->load()))
+    {
+        std::this_thread::sleep_until(std::min(end, std::chrono::steady_clock::now() + std::chrono::microseconds(200)));
+    }
+}
 
 std::optional<hive::TStatus> MarkerFailure(const std::string& statement)
 {
@@ -638,9 +655,9 @@ StatementOutcome RunStatement(ServiceState& state, Session& session, const std::
                 QualifyCreateTableAsSelect(WithoutHiveTableClauses(within), session.db->CurrentSchema()),
                 options.sqliteIntegerDivision ? Division::Sqlite : Division::Spark));
             // SQLite's own test corpus expects SQLite's arithmetic.
-            const std::string sqlite =
-                options.sqliteIntegerDivision ? shimmed
-                                              : session.db->WithTypedCalls(session.db->WithExactDecimals(shimmed));
+            const std::string sqlite = options.sqliteIntegerDivision
+                                           ? shimmed
+                                           : session.db->WithTypedCalls(session.db->WithExactDecimals(shimmed));
             const auto temporary = TemporaryTableMade(unqualified, session.db->CurrentSchema());
             const bool existed = temporary && TableExists(*session.db, *temporary);
             outcome.result = session.db->Run(sqlite, cancelled, kStreamWindowRows);
@@ -707,9 +724,9 @@ void ServiceHandler::OpenSession(hive::TOpenSessionResp& resp, const hive::TOpen
     const ServerProfile& profile = options.profile;
     // An unset version reads as the IDL's default: V10 in Hive's IDL, the
     // newest version in the extension protocol's.
-    const std::int64_t unset =
-        ServesExtensions(profile) ? profile.highestProtocol
-                                  : static_cast<std::int32_t>(TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10);
+    const std::int64_t unset = ServesExtensions(profile)
+                                   ? profile.highestProtocol
+                                   : static_cast<std::int32_t>(TProtocolVersion::HIVE_CLI_SERVICE_PROTOCOL_V10);
     const std::int64_t offered = req.__isset.client_protocol_i64 ? req.client_protocol_i64
                                  : req.__isset.client_protocol   ? static_cast<std::int64_t>(req.client_protocol)
                                                                  : unset;
@@ -850,6 +867,7 @@ void ServiceHandler::ExecuteStatement(hive::TExecuteStatementResp& resp, const h
     {
         StatementOutcome outcome = failure ? StatementOutcome{ResultTable(), failure, false}
                                            : RunStatement(m_state, *session, req.statement, nullptr);
+        HoldRunning(m_state, nullptr);
         if (outcome.failure)
         {
             resp.status = *outcome.failure;
@@ -893,6 +911,7 @@ void ServiceHandler::StartInBackground(const std::shared_ptr<Session>& session, 
     // long as the statement runs, whatever the connection does meanwhile.
     m_state.RunInBackground([&state = m_state, session, op, req] {
         StatementOutcome outcome = RunStatement(state, *session, req.statement, &op->cancelRequested, op);
+        HoldRunning(state, &op->cancelRequested);
         Settle(state, *op, std::move(outcome), session->protocol, req, true);
     });
 }
@@ -1013,7 +1032,8 @@ void ServiceHandler::RunLikeAStatement(bool async, const Resp& resp)
 {
     // A key call asked to run asynchronously answers RUNNING_STATE to as
     // many polls as a statement does, then the same final state.
-    std::shared_ptr<Operation> op = resp.__isset.operationHandle ? m_state.FindOperation(resp.operationHandle) : nullptr;
+    std::shared_ptr<Operation> op =
+        resp.__isset.operationHandle ? m_state.FindOperation(resp.operationHandle) : nullptr;
     if (async && op)
     {
         std::lock_guard<std::mutex> lock(op->mutex);
@@ -1062,8 +1082,8 @@ void ServiceHandler::CancelOperation(hive::TCancelOperationResp& resp, const hiv
     // that the next poll sees CANCELED_STATE.
     if (m_state.CancelRunning(*op) && !ServiceState::WaitUntilStopped(*op, kStopWaitMs))
     {
-        resp.status = ErrorStatus("HY000", 0, "The statement did not stop within " + std::to_string(kStopWaitMs) +
-                                                  " ms of its cancel");
+        resp.status = ErrorStatus(
+            "HY000", 0, "The statement did not stop within " + std::to_string(kStopWaitMs) + " ms of its cancel");
         return;
     }
     std::lock_guard<std::mutex> lock(op->mutex);

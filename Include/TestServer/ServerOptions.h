@@ -24,7 +24,7 @@ struct ServerProfile
     std::string version;          // CLI_DBMS_VER and the SQL function version()
     std::int32_t highestProtocol; // TProtocolVersion value
     bool supportsFetchPrior;      // FETCH_PRIOR, or HY106 for it
-    bool keyValueSetRows; // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
+    bool keyValueSetRows;        // SET answers key and value columns (Spark), or one "set" column of "key=value" (Hive)
     bool statementOffsetsAtZero; // statement pages report startRowOffset 0, as Hive's do
 };
 
@@ -113,7 +113,7 @@ struct ServerOptions
     std::string host = "127.0.0.1";
     int port = 0; // 0: a free port, answered by Start
     TransportKind transport = TransportKind::Binary;
-    TlsOptions tls; // TLS on the binary transport when enabled
+    TlsOptions tls;   // TLS on the binary transport when enabled
     SaslOptions sasl; // SASL framing on the binary transport (over TLS when both) when enabled
     ServerProfile profile = DefaultProfile();
     // Catalogs: when on, a session that asks for multiple catalogs gets
@@ -125,6 +125,10 @@ struct ServerOptions
     // then finalState (a TOperationState value; FINISHED_STATE is 2) unless
     // the statement failed.
     int runningPolls = 0;
+    // Every statement stays RUNNING_STATE this long after its work is done,
+    // as a longer query would, synchronous ones before their reply: how soon
+    // a client learns that it finished is then its own doing. 0: none.
+    std::int64_t holdRunningMs = 0;
     // A statement still running after this long is ended in
     // TIMEDOUT_STATE, as Spark's spark.sql.thriftServer.queryTimeout ends
     // it; a session's SET of that key overrides it. 0: never.

@@ -125,7 +125,8 @@ TEST_F(AsyncServerTest, CancellingOneStatementLeavesAnotherOfTheSessionStreaming
     const auto session = Client().Session();
     constexpr int kRows = 25000;
     const auto streamed = Client().Run(session, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                                "WHERE x < " + std::to_string(kRows) + ") SELECT x FROM c");
+                                                "WHERE x < " +
+                                                    std::to_string(kRows) + ") SELECT x FROM c");
     std::vector<std::string> read = ColumnTexts(Client().Fetch(streamed, 1000).results, 0);
     ASSERT_EQ(read.size(), 1000u);
 
@@ -259,6 +260,43 @@ TEST_F(AsyncServerTest, ServesStatementsOfManyMegabytes)
         EXPECT_EQ(schema.columns[1].typeDesc.types.at(0).primitiveEntry.type, hive::TTypeId::STRING_TYPE) << size;
         EXPECT_TRUE(ColumnTexts(Client().Fetch(probe, 10).results, 0).empty());
     }
+}
+
+// --hold-running keeps a statement RUNNING past its work, asynchronous or
+// not, and a cancel ends the hold.
+TEST(HeldStatementTest, AStatementStaysRunningForItsHoldAndACancelEndsIt)
+{
+    ServerOptions options;
+    options.holdRunningMs = 1500;
+    HS2Server server(options);
+    Connection client(server.Start());
+    const auto session = client.Session();
+
+    const auto start = std::chrono::steady_clock::now();
+    const hive::TExecuteStatementResp started = client.Execute(session, "SELECT 6 * 7", true);
+    ASSERT_EQ(started.status.statusCode, TStatusCode::SUCCESS_STATUS) << started.status.errorMessage;
+    // The server's wait for a short statement before its reply is shorter
+    // than the hold.
+    EXPECT_EQ(client.Status(started.operationHandle).operationState, TOperationState::RUNNING_STATE);
+    const auto guard = start + std::chrono::seconds(30);
+    TOperationState::type state = TOperationState::RUNNING_STATE;
+    while (state == TOperationState::RUNNING_STATE && std::chrono::steady_clock::now() < guard)
+    {
+        state = client.Status(started.operationHandle).operationState;
+    }
+    EXPECT_EQ(state, TOperationState::FINISHED_STATE);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(CellText(client.Fetch(started.operationHandle, 10).results, 0, 0), "42");
+
+    const auto syncStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(CellText(client.Fetch(client.Run(session, "SELECT 6 * 7"), 10).results, 0, 0), "42");
+    EXPECT_GE(std::chrono::steady_clock::now() - syncStart, std::chrono::milliseconds(1500));
+
+    const hive::TExecuteStatementResp held = client.Execute(session, "SELECT 1", true);
+    const auto cancelled = Call(client.client, &hive::TCLIServiceClient::CancelOperation,
+                                About<hive::TCancelOperationReq>(held.operationHandle));
+    EXPECT_EQ(cancelled.status.statusCode, TStatusCode::SUCCESS_STATUS) << cancelled.status.errorMessage;
+    EXPECT_EQ(client.Status(held.operationHandle).operationState, TOperationState::CANCELED_STATE);
 }
 
 } // namespace

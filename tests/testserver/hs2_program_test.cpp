@@ -93,7 +93,8 @@ private:
 
 TEST(HS2ServerProgram, PrintsItsPortServesAndEndsOnSigterm)
 {
-    ServerProcess process({"--port", "0", "--no-sasl", "--fault", "call=GetInfo,occurrence=1,kind=error,message=first, refused"});
+    ServerProcess process(
+        {"--port", "0", "--no-sasl", "--fault", "call=GetInfo,occurrence=1,kind=error,message=first, refused"});
     const int port = std::stoi(process.Line());
     ASSERT_GT(port, 0);
     {
@@ -146,7 +147,8 @@ TEST(HS2ServerProgram, PrintsTheSessionsClosedWithTheirConnection)
 // time-out, is closed, and the program counts it at its exit.
 TEST(HS2ServerProgram, ClosesAConnectionPastItsWorkerThreadsUnansweredAndCountsIt)
 {
-    ServerProcess process({"--no-sasl", "--max-worker-threads", "1", "--login-timeout", "300ms", "--print-turned-away"});
+    ServerProcess process(
+        {"--no-sasl", "--max-worker-threads", "1", "--login-timeout", "300ms", "--print-turned-away"});
     const int port = std::stoi(process.Line());
     ASSERT_GT(port, 0);
     Connection served(port);
@@ -199,10 +201,11 @@ TEST(HS2ServerProgram, ServesALongResultWithinBoundedMemory)
     {
         Connection client(port);
         const auto session = client.Session();
-        const auto op = client.Run(session, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                                                std::to_string(kRows) +
-                                                ") SELECT i, i + 1, i * 2, i % 7, i / 4, 'row ' || i, "
-                                                "'label-' || (i % 100), i * 0.5, CAST(i AS DOUBLE), i - 1 FROM n");
+        const auto op =
+            client.Run(session, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                    std::to_string(kRows) +
+                                    ") SELECT i, i + 1, i * 2, i % 7, i / 4, 'row ' || i, "
+                                    "'label-' || (i % 100), i * 0.5, CAST(i AS DOUBLE), i - 1 FROM n");
         std::int64_t fetched = 0;
         std::string last;
         for (bool more = true; more;)
@@ -279,11 +282,11 @@ TEST(HS2ServerProgram, HelpAndRefusedArguments)
     EXPECT_EQ(usage.rfind("Usage: ferrow-hs2-server", 0), 0u);
     EXPECT_EQ(help.Wait(), 0);
     // Options the program takes besides those of the server's record.
-    for (const char* option : {"--print-calls", "--print-statements", "--print-peak-rss", "--no-sasl", "--sasl-user", "--http",
-                               "--https", "--http-user", "--result-links", "--tls-max-version", "--no-session-tie",
-                               "--print-session-ties", "--idle-session-timeout", "--idle-operation-timeout",
-                               "--session-check-interval", "--max-worker-threads", "--login-timeout",
-                               "--http-idle-close", "--print-turned-away"})
+    for (const char* option :
+         {"--print-calls", "--print-statements", "--print-peak-rss", "--no-sasl", "--sasl-user", "--http", "--https",
+          "--http-user", "--result-links", "--tls-max-version", "--no-session-tie", "--print-session-ties",
+          "--idle-session-timeout", "--idle-operation-timeout", "--session-check-interval", "--max-worker-threads",
+          "--login-timeout", "--http-idle-close", "--print-turned-away"})
     {
         EXPECT_NE(std::string::npos, usage.find(std::string("  ") + option + " ")) << option;
     }
@@ -330,8 +333,8 @@ TEST(HS2ServerOptions, CommandLineAndFaultRules)
     EXPECT_THROW(ParseCommandLine({"--port"}), std::invalid_argument);
 
     // Rows of SET -v as data, in order, and where LOAD DATA reads.
-    const auto rows = ParseCommandLine({"--set-row", "spark.sql.hive.version=0.13.1", "--set-row", "a=b=c",
-                                        "--hdfs-directory", "/srv/hdfs"});
+    const auto rows = ParseCommandLine(
+        {"--set-row", "spark.sql.hive.version=0.13.1", "--set-row", "a=b=c", "--hdfs-directory", "/srv/hdfs"});
     const std::vector<std::pair<std::string, std::string>> expected = {{"spark.sql.hive.version", "0.13.1"},
                                                                        {"a", "b=c"}};
     EXPECT_EQ(rows.options.setRows, expected);
@@ -369,9 +372,13 @@ TEST(HS2ServerOptions, HiveServerOneDefaultsToAServerTheDriverTakes)
     const Case cases[] = {
         {{"--hive-server-1"}, "0.13.1", false, {{"spark.sql.hive.version", "0.13.1"}}},
         {{"--hive-server-1", "--sasl", "PLAIN"}, "0.13.1", true, {{"spark.sql.hive.version", "0.13.1"}}},
-        {{"--hive-server-1", "--sasl-user", "u", "--sasl-password", "p"}, "0.13.1", true,
+        {{"--hive-server-1", "--sasl-user", "u", "--sasl-password", "p"},
+         "0.13.1",
+         true,
          {{"spark.sql.hive.version", "0.13.1"}}},
-        {{"--hive-server-1", "--set-row", "spark.sql.hive.version=1.2.1"}, "0.13.1", false,
+        {{"--hive-server-1", "--set-row", "spark.sql.hive.version=1.2.1"},
+         "0.13.1",
+         false,
          {{"spark.sql.hive.version", "1.2.1"}}},
         {{"--hive-server-1", "--profile", "hive"}, "2.3.9", false, {}},
         // TCLIService keeps Spark's default framing, SASL PLAIN.
@@ -398,6 +405,8 @@ TEST(HS2ServerOptions, WorkerThreadsLoginTimeOutAndHttpIdleClose)
     EXPECT_EQ(2, line.options.maxWorkerThreads);
     EXPECT_EQ(1500, line.options.loginTimeoutMs);
     EXPECT_EQ(3000, line.options.http.idleCloseMs);
+    EXPECT_EQ(0, defaults.options.holdRunningMs);
+    EXPECT_EQ(50, ParseCommandLine({"--hold-running", "50ms"}).options.holdRunningMs);
 }
 
 // Many rows of SET -v from a file, after those of the command line before
