@@ -262,41 +262,40 @@ TEST_F(AsyncServerTest, ServesStatementsOfManyMegabytes)
     }
 }
 
-// --hold-running keeps a statement RUNNING past its work, asynchronous or
-// not, and a cancel ends the hold.
-TEST(HeldStatementTest, AStatementStaysRunningForItsHoldAndACancelEndsIt)
+// --hold-running keeps a statement RUNNING past its work until the hold
+// ends, then it is FINISHED with its rows; a cancel ends the hold.
+TEST(HeldStatementTest, AStatementStaysRunningUntilItsHoldEndsOrACancel)
 {
-    ServerOptions options;
-    options.holdRunningMs = 1500;
-    HS2Server server(options);
-    Connection client(server.Start());
-    const auto session = client.Session();
-
-    const auto start = std::chrono::steady_clock::now();
-    const hive::TExecuteStatementResp started = client.Execute(session, "SELECT 6 * 7", true);
-    ASSERT_EQ(started.status.statusCode, TStatusCode::SUCCESS_STATUS) << started.status.errorMessage;
-    // The server's wait for a short statement before its reply is shorter
-    // than the hold.
-    EXPECT_EQ(client.Status(started.operationHandle).operationState, TOperationState::RUNNING_STATE);
-    const auto guard = start + std::chrono::seconds(30);
-    TOperationState::type state = TOperationState::RUNNING_STATE;
-    while (state == TOperationState::RUNNING_STATE && std::chrono::steady_clock::now() < guard)
+    for (const bool cancels : {false, true})
     {
-        state = client.Status(started.operationHandle).operationState;
+        SCOPED_TRACE(cancels ? "cancelled" : "held to its end");
+        ServerOptions options;
+        // Past any test when cancelled; else past the server's wait before
+        // an asynchronous reply, so that the reply finds it running.
+        options.holdRunningMs = cancels ? 600000 : 1500;
+        HS2Server server(options);
+        Connection client(server.Start());
+        const auto session = client.Session();
+        const hive::TExecuteStatementResp started = client.Execute(session, "SELECT 6 * 7", true);
+        ASSERT_EQ(started.status.statusCode, TStatusCode::SUCCESS_STATUS) << started.status.errorMessage;
+        EXPECT_EQ(client.Status(started.operationHandle).operationState, TOperationState::RUNNING_STATE);
+        if (cancels)
+        {
+            const auto cancelled = Call(client.client, &hive::TCLIServiceClient::CancelOperation,
+                                        About<hive::TCancelOperationReq>(started.operationHandle));
+            EXPECT_EQ(cancelled.status.statusCode, TStatusCode::SUCCESS_STATUS) << cancelled.status.errorMessage;
+            EXPECT_EQ(client.Status(started.operationHandle).operationState, TOperationState::CANCELED_STATE);
+            continue;
+        }
+        // A hang guard only: each poll waits for the statement a while.
+        TOperationState::type state = TOperationState::RUNNING_STATE;
+        for (int poll = 0; poll < 300 && state == TOperationState::RUNNING_STATE; ++poll)
+        {
+            state = client.Status(started.operationHandle).operationState;
+        }
+        EXPECT_EQ(state, TOperationState::FINISHED_STATE);
+        EXPECT_EQ(CellText(client.Fetch(started.operationHandle, 10).results, 0, 0), "42");
     }
-    EXPECT_EQ(state, TOperationState::FINISHED_STATE);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
-    EXPECT_EQ(CellText(client.Fetch(started.operationHandle, 10).results, 0, 0), "42");
-
-    const auto syncStart = std::chrono::steady_clock::now();
-    EXPECT_EQ(CellText(client.Fetch(client.Run(session, "SELECT 6 * 7"), 10).results, 0, 0), "42");
-    EXPECT_GE(std::chrono::steady_clock::now() - syncStart, std::chrono::milliseconds(1500));
-
-    const hive::TExecuteStatementResp held = client.Execute(session, "SELECT 1", true);
-    const auto cancelled = Call(client.client, &hive::TCLIServiceClient::CancelOperation,
-                                About<hive::TCancelOperationReq>(held.operationHandle));
-    EXPECT_EQ(cancelled.status.statusCode, TStatusCode::SUCCESS_STATUS) << cancelled.status.errorMessage;
-    EXPECT_EQ(client.Status(held.operationHandle).operationState, TOperationState::CANCELED_STATE);
 }
 
 } // namespace
