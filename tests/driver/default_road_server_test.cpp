@@ -1108,6 +1108,24 @@ TEST_F(DefaultRoadServerTest, AStatementOnATableReadWithinTheLifetimeAsksNoColum
     }
 }
 
+// Unqualified names may name other tables once the current catalog changed:
+// the next statement reads the table's columns again.
+TEST_F(DefaultRoadServerTest, AChangeOfTheCurrentCatalogReadsTheColumnsAgain)
+{
+    SQLHSTMT statement = Connect();
+    Run(statement, "CREATE TABLE catalogued (n INT)");
+    Run(statement, "INSERT INTO catalogued VALUES (1)");
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT n FROM catalogued"));
+    const size_t before = m_server->Calls().size();
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT n FROM catalogued"));
+    ASSERT_EQ(0u, CallsSince(*m_server, before, "GetColumns"));
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(SQLSetConnectAttr(m_connections.back(), SQL_ATTR_CURRENT_CATALOG, Text("SPARK"), SQL_NTS)))
+        << DiagnosticOf(SQL_HANDLE_DBC, m_connections.back()).m_message;
+    EXPECT_EQ(std::vector<std::string>{"1"}, Rows(statement, "SELECT n FROM catalogued"));
+    EXPECT_EQ(1u, CallsSince(*m_server, before, "GetColumns"));
+}
+
 struct ChangeCase
 {
     const char* what;
