@@ -340,7 +340,8 @@ ResultTable RunDescribe(const std::vector<std::string>& words, SessionContext& c
     const auto columns = ColumnsOf(context.db, schema, name.second);
     if (columns.empty())
     {
-        throw SqlError("Table or view not found: " + schema + "." + name.second, SQLITE_ERROR);
+        // In SQLite's words, which the statement's failure turns into Spark's.
+        throw SqlError("no such table: " + schema + "." + name.second, SQLITE_ERROR);
     }
     ResultTable table = Columns({{"col_name", "STRING"}, {"data_type", "STRING"}, {"comment", "STRING"}});
     for (const auto& column : columns)
@@ -391,7 +392,8 @@ ResultTable RunAddColumns(const std::string& text, const std::vector<std::string
     const std::string schema = SchemaRegistry::Normalize(name.first);
     if (ColumnsOf(context.db, schema, name.second).empty())
     {
-        throw SqlError("Table or view not found: " + schema + "." + name.second, SQLITE_ERROR);
+        // In SQLite's words, which the statement's failure turns into Spark's.
+        throw SqlError("no such table: " + schema + "." + name.second, SQLITE_ERROR);
     }
     const std::string table = QuoteIdentifier(schema) + "." + QuoteIdentifier(name.second);
     for (const std::string& definition : ColumnDefinitions(text))
