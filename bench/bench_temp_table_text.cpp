@@ -7,7 +7,8 @@
 // (libsqlite3odbc) over the same values in a database file, the same fetch
 // loop. Targets: GROUP BY, DISTINCT and ORDER BY within 1.5x of SQLite's
 // time, and a query whose rows fit the memory limit (the default 2 GB) writes
-// no swap file.
+// no swap file. A plain scan of the same rows beside them shows what reading
+// the table from the server costs alone.
 //
 // Beside each figure, "fileBytes": what the process wrote to files during one
 // execution (write calls, /proc/self/io), which for the product is its swap
@@ -236,7 +237,9 @@ struct Query
     bool m_isDistinct;
 };
 
-const Query QUERIES[] = {{"GroupBy", "SELECT s, COUNT(*) FROM %s GROUP BY s", true, true},
+// The plain scan shows what reading the rows alone costs beside the rest.
+const Query QUERIES[] = {{"Scan", "SELECT s FROM %s", false, false},
+                         {"GroupBy", "SELECT s, COUNT(*) FROM %s GROUP BY s", true, true},
                          {"Distinct", "SELECT DISTINCT s FROM %s", false, true},
                          {"OrderBy", "SELECT s FROM %s ORDER BY s", false, false}};
 

@@ -12,6 +12,7 @@ Column FillColumn(const ResultTable& table, std::size_t column, std::size_t begi
 {
     Column out;
     out.nulls.assign((end - begin + 7) / 8, '\0');
+    out.values.reserve(end - begin);
     for (std::size_t r = begin; r < end; ++r)
     {
         const Cell& cell = table.rows[r][column];
@@ -47,37 +48,47 @@ private:
     static hive::TColumn WriteColumn(const ResultTable& table, const SparkType& type, std::size_t c, std::size_t begin,
                                      std::size_t end)
     {
+        // The values are moved in: the generated setters would copy a whole
+        // page of them.
         hive::TColumn column;
         switch (MemberOf(type.id))
         {
         case ValueMember::Bool:
-            column.__set_boolVal(FillColumn<hive::TBoolColumn>(table, c, begin, end, CellBool));
+            column.boolVal = FillColumn<hive::TBoolColumn>(table, c, begin, end, CellBool);
+            column.__isset.boolVal = true;
             break;
         case ValueMember::Byte:
-            column.__set_byteVal(FillColumn<hive::TByteColumn>(
-                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int8_t>(CellInteger(cell)); }));
+            column.byteVal = FillColumn<hive::TByteColumn>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int8_t>(CellInteger(cell)); });
+            column.__isset.byteVal = true;
             break;
         case ValueMember::I16:
-            column.__set_i16Val(FillColumn<hive::TI16Column>(
-                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int16_t>(CellInteger(cell)); }));
+            column.i16Val = FillColumn<hive::TI16Column>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int16_t>(CellInteger(cell)); });
+            column.__isset.i16Val = true;
             break;
         case ValueMember::I32:
-            column.__set_i32Val(FillColumn<hive::TI32Column>(
-                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int32_t>(CellInteger(cell)); }));
+            column.i32Val = FillColumn<hive::TI32Column>(
+                table, c, begin, end, [](const Cell& cell) { return static_cast<std::int32_t>(CellInteger(cell)); });
+            column.__isset.i32Val = true;
             break;
         case ValueMember::I64:
-            column.__set_i64Val(FillColumn<hive::TI64Column>(table, c, begin, end, CellInteger));
+            column.i64Val = FillColumn<hive::TI64Column>(table, c, begin, end, CellInteger);
+            column.__isset.i64Val = true;
             break;
         case ValueMember::Double:
-            column.__set_doubleVal(FillColumn<hive::TDoubleColumn>(table, c, begin, end, CellDouble));
+            column.doubleVal = FillColumn<hive::TDoubleColumn>(table, c, begin, end, CellDouble);
+            column.__isset.doubleVal = true;
             break;
         case ValueMember::Binary:
-            column.__set_binaryVal(FillColumn<hive::TBinaryColumn>(
-                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); }));
+            column.binaryVal = FillColumn<hive::TBinaryColumn>(
+                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); });
+            column.__isset.binaryVal = true;
             break;
         case ValueMember::String:
-            column.__set_stringVal(FillColumn<hive::TStringColumn>(
-                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); }));
+            column.stringVal = FillColumn<hive::TStringColumn>(
+                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); });
+            column.__isset.stringVal = true;
             break;
         }
         return column;

@@ -452,7 +452,9 @@ void FetchPage(Operation& op, const ServerOptions& options, hive::TFetchOrientat
     set.startRowOffset = offsetAtZero ? 0 : static_cast<std::int64_t>(start);
     set.startRowOffset += options.fetch.startRowOffsetShift;
     op.writer->Write(op.result, op.types, first, last, set);
-    resp.__set_results(set);
+    // Moved, not set: the setter would copy the page.
+    resp.results = std::move(set);
+    resp.__isset.results = true;
     // Hive's FetchResults, which Spark's copy keeps, says no more rows on
     // every page: its clients page until a page comes back empty.
     resp.__set_hasMoreRows(ServesExtensions(profile) && (last < held || (op.result.rest && !op.result.rest->AtEnd())));

@@ -114,10 +114,27 @@ Cell ReadCell(sqlite3_stmt* statement, int column)
     }
 }
 
+// Holds a connection's own mutex for a scope.
+class ConnectionMutexHeld
+{
+public:
+    explicit ConnectionMutexHeld(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~ConnectionMutexHeld() { sqlite3_mutex_leave(m_mutex); }
+    ConnectionMutexHeld(const ConnectionMutexHeld&) = delete;
+    ConnectionMutexHeld& operator=(const ConnectionMutexHeld&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
 // Appends the statement's rows while it stands on one and fewer than limit
 // were appended; the step code it stands at then.
 int ReadRows(sqlite3* db, sqlite3_stmt* raw, int step, std::size_t limit, std::vector<std::vector<Cell>>& rows)
 {
+    // The connection is opened full-mutex: held once for the whole batch,
+    // its (recursive) mutex is not taken and given back on every call below,
+    // several times a cell.
+    const ConnectionMutexHeld held(db);
     const int columns = sqlite3_column_count(raw);
     for (std::size_t read = 0; step == SQLITE_ROW && read < limit; ++read, step = sqlite3_step(raw))
     {
@@ -331,9 +348,11 @@ ResultTable SqliteConnection::Run(const std::string& sql, const std::atomic<bool
             continue; // white space or a comment
         }
         std::unique_ptr<sqlite3_stmt, Finalizer> statement(raw);
-        const bool lastStatement = std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+        const bool lastStatement =
+            std::all_of(next, end, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
         int step = SQLITE_DONE;
-        ResultTable result = ReadStart(m_db, raw, lastStatement ? window : std::numeric_limits<std::size_t>::max(), step);
+        ResultTable result =
+            ReadStart(m_db, raw, lastStatement ? window : std::numeric_limits<std::size_t>::max(), step);
         if (step == SQLITE_ROW)
         {
             result.rest = std::make_shared<RowStream>(statement.release(), result.rows.size(), m_turn);

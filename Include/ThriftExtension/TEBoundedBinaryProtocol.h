@@ -27,6 +27,8 @@ namespace apache {
 namespace thrift {
 namespace transport {
 
+class TSocket;
+
 // A read buffer over the transport of a connection that can be asked to hold
 // the next N bytes; writes and the rest pass through.
 class TEReadAheadTransport : public TVirtualTransport<TEReadAheadTransport>
@@ -50,7 +52,8 @@ public:
     const uint8_t* borrow(uint8_t* in_buffer, uint32_t* io_length);
     void consume(uint32_t in_length);
 
-    // Reads from the inner transport until in_length bytes are buffered.
+    // Reads from the inner transport until in_length bytes are buffered (from
+    // a socket, with what else has arrived that the buffer has room for).
     // TTransportException END_OF_FILE when the peer ends first, or when
     // in_length passes the configured maximum message size.
     void Ensure(uint64_t in_length);
@@ -59,10 +62,18 @@ public:
     bool IsEmpty() const { return m_end == m_position; }
 
 private:
+    // The socket under a buffered transport, read from directly; null for
+    // any other transport.
+    static TSocket* SocketUnder(TTransport& in_inner);
+
     uint32_t Buffered() const { return static_cast<uint32_t>(m_end - m_position); }
     void Compact();
+    // Reads at least one byte into in_room bytes at out_buffer, of which
+    // in_missing at least are still to come.
+    uint32_t ReadInner(uint8_t* out_buffer, size_t in_room, size_t in_missing);
 
     std::shared_ptr<TTransport> m_inner;
+    TSocket* m_socket;
     std::vector<uint8_t> m_buffer;
     size_t m_position = 0;
     size_t m_end = 0;

@@ -1,6 +1,8 @@
 #include "ThriftExtension/TEBoundedBinaryProtocol.h"
 
 #include <thrift/TApplicationException.h>
+#include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TSocket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,9 +21,31 @@ const size_t KEPT_CAPACITY = 4u * 1024u * 1024u;
 } // namespace
 
 TEReadAheadTransport::TEReadAheadTransport(std::shared_ptr<TTransport> in_inner)
-    : TVirtualTransport<TEReadAheadTransport>(in_inner->getConfiguration()), m_inner(std::move(in_inner)),
+    : TVirtualTransport<TEReadAheadTransport>(in_inner->getConfiguration()),
+      m_inner(std::move(in_inner)),
+      m_socket(SocketUnder(*m_inner)),
       m_buffer(REFILL_SIZE)
 {
+}
+
+TSocket* TEReadAheadTransport::SocketUnder(TTransport& in_inner)
+{
+    auto* const buffered = dynamic_cast<TBufferedTransport*>(&in_inner);
+    return (nullptr == buffered) ? nullptr : dynamic_cast<TSocket*>(buffered->getUnderlyingTransport().get());
+}
+
+uint32_t TEReadAheadTransport::ReadInner(uint8_t* out_buffer, size_t in_room, size_t in_missing)
+{
+    // A socket hands over what has arrived and waits only while nothing has:
+    // asked for the whole room it never waits for bytes past a reply, and
+    // a page comes in a few large reads instead of one per buffer of the
+    // buffered transport above it, once that holds nothing of its own.
+    uint32_t held = 1;
+    if ((nullptr != m_socket) && (nullptr == m_inner->borrow(nullptr, &held)))
+    {
+        return m_socket->read(out_buffer, static_cast<uint32_t>(in_room));
+    }
+    return m_inner->read(out_buffer, static_cast<uint32_t>(std::min(in_room, in_missing)));
 }
 
 void TEReadAheadTransport::open()
@@ -128,15 +152,14 @@ void TEReadAheadTransport::Ensure(uint64_t in_length)
     }
     Compact();
     // Grown as the bytes arrive, never ahead of them by more than its size;
-    // the inner transport is asked for the missing bytes only.
+    // a transport other than a socket is asked for the missing bytes only.
     while (m_end < in_length)
     {
         if (m_buffer.size() == m_end)
         {
             m_buffer.resize(std::min<size_t>(m_buffer.size() * 2, std::max<size_t>(in_length, REFILL_SIZE)));
         }
-        const size_t room = std::min<size_t>(m_buffer.size() - m_end, in_length - m_end);
-        const uint32_t got = m_inner->read(m_buffer.data() + m_end, static_cast<uint32_t>(room));
+        const uint32_t got = ReadInner(m_buffer.data() + m_end, m_buffer.size() - m_end, in_length - m_end);
         if (0 == got)
         {
             throw TTransportException(TTransportException::END_OF_FILE, "No more data to read.");
@@ -151,7 +174,8 @@ namespace protocol {
 
 TEBoundedBinaryProtocol::TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport)
     : TVirtualProtocol<TEBoundedBinaryProtocol, TBinaryProtocolT<transport::TTransport>>(in_transport),
-      m_readAhead(*in_transport), m_inner(in_transport->GetInner().get())
+      m_readAhead(*in_transport),
+      m_inner(in_transport->GetInner().get())
 {
     Route();
 }
@@ -192,8 +216,7 @@ void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elem
     Ensure(static_cast<uint64_t>(in_count) * in_elementBytes);
 }
 
-uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type,
-                                                    int32_t)
+uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t)
 {
     // The generated client numbers every call 0: the number is ours.
     const int32_t sequenceId = m_nextSequenceId;
@@ -223,8 +246,8 @@ void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name
     {
         throw TApplicationException(TApplicationException::BAD_SEQUENCE_ID,
                                     "Bad sequence id: the reply to call " + std::to_string(in_sequenceId) +
-                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" +
-                                        m_awaitedName + ")");
+                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" + m_awaitedName +
+                                        ")");
     }
 }
 
@@ -266,9 +289,9 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
     uint32_t available = 4;
     if (const uint8_t* bytes = trans_->borrow(nullptr, &available))
     {
-        const int32_t length = static_cast<int32_t>(
-            (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
+        const int32_t length =
+            static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+                                 (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
         if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
         {
             out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
@@ -314,8 +337,10 @@ TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
     case T_STRUCT:
     case T_MAP:
     case T_SET:
-    case T_LIST: return static_cast<TType>(code);
-    default: break;
+    case T_LIST:
+        return static_cast<TType>(code);
+    default:
+        break;
     }
     throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(code));
 }
