@@ -8,12 +8,18 @@
 #include <thrift-generated/TCLIService_types.h>
 #include <thrift/TApplicationException.h>
 #include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TSocket.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace hs2 = apache::hive::service::cli::thrift;
 using apache::thrift::protocol::TECreateReplyProtocol;
@@ -115,7 +121,8 @@ TEST(BoundedProtocol, LengthsBeyondTheReplyAllocateNothing)
         {"string list of 2^29", Bytes({0x0C, 0, 7, 0x0F, 0, 1, 0x0B, 0x20, 0x00, 0x00, 0x00, 0, 0, 0, 1, 'x'}),
          HostileCase::COLUMN},
         // TTypeDesc.types: 2^31 - 1 entries, structs Thrift counts as 0 bytes.
-        {"type entry list of 2^31 - 1", Bytes({0x0F, 0, 1, 0x0C, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0}), HostileCase::TYPE_DESC},
+        {"type entry list of 2^31 - 1", Bytes({0x0F, 0, 1, 0x0C, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0}),
+         HostileCase::TYPE_DESC},
         // An old-style message header: the name's length first.
         {"message name of 2 GiB", Bytes({0x7F, 0xFF, 0xFF, 0xFF, 'O', 'p', 'e', 'n'}), HostileCase::MESSAGE},
         {"versioned message name of 2 GiB", Bytes({0x80, 0x01, 0x00, 0x02, 0x7F, 0xFF, 0xFF, 0xF0, 'O', 'p'}),
@@ -206,7 +213,7 @@ TEST(BoundedProtocol, AReplyIsReadOnlyByTheCallItAnswers)
     const struct
     {
         const char* name;
-        int calls;          // calls written before the reply
+        int calls; // calls written before the reply
         std::string replyName;
         int32_t replySequence;
         apache::thrift::protocol::TMessageType replyType;
@@ -248,4 +255,94 @@ TEST(BoundedProtocol, AReplyIsReadOnlyByTheCallItAnswers)
             EXPECT_EQ(one.refusal, e.getType()) << one.name << ": " << e.what();
         }
     }
+}
+
+namespace {
+
+// A socket that counts the reads made of it.
+class CountingSocket : public apache::thrift::transport::TSocket
+{
+public:
+    explicit CountingSocket(THRIFT_SOCKET in_socket) : TSocket(in_socket) {}
+
+    uint32_t read(uint8_t* out_buffer, uint32_t in_length) override
+    {
+        ++m_reads;
+        return TSocket::read(out_buffer, in_length);
+    }
+
+    int m_reads = 0;
+};
+
+hs2::TFetchResultsResp PageOfShortText(size_t in_rows)
+{
+    hs2::TFetchResultsResp reply;
+    hs2::TColumn text;
+    text.__set_stringVal(hs2::TStringColumn());
+    for (size_t row = 0; row < in_rows; ++row)
+    {
+        text.stringVal.values.push_back(std::string(20, static_cast<char>('a' + row % 26)) + std::to_string(row));
+    }
+    text.stringVal.nulls = std::string((in_rows + 7) / 8, '\0');
+    hs2::TRowSet rows;
+    rows.__set_columns({text});
+    reply.__set_results(rows);
+    return reply;
+}
+
+} // namespace
+
+// Over a socket under Thrift's buffered transport, a reply comes in reads as
+// large as what has arrived, not one per buffer of 512 bytes; and what is
+// read never waits for bytes past the reply: the second reply is written only
+// once the first one is decoded, and a read that waited for more would time
+// out instead.
+TEST(BoundedProtocol, ASocketsRepliesComeInLargeReadsAndEndWithTheReply)
+{
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    auto socket = std::make_shared<CountingSocket>(ends[0]);
+    socket->setRecvTimeout(10000);
+    auto protocol =
+        TECreateReplyProtocol(std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, 512, 512));
+    const hs2::TFetchResultsResp first = PageOfShortText(10000);
+    const hs2::TFetchResultsResp second = PageOfShortText(3);
+    const std::string firstBytes = Encoded(first);
+    std::promise<void> firstDecoded;
+    std::thread server([&] {
+        // In pieces that cut strings and length prefixes apart.
+        for (size_t at = 0; at < firstBytes.size(); at += 7001)
+        {
+            const size_t piece = std::min<size_t>(7001, firstBytes.size() - at);
+            ASSERT_EQ(static_cast<ssize_t>(piece), send(ends[1], firstBytes.data() + at, piece, 0));
+        }
+        firstDecoded.get_future().wait();
+        const std::string secondBytes = Encoded(second);
+        ASSERT_EQ(static_cast<ssize_t>(secondBytes.size()), send(ends[1], secondBytes.data(), secondBytes.size(), 0));
+    });
+    hs2::TFetchResultsResp decoded;
+    try
+    {
+        decoded.read(protocol.get());
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << "the first reply: " << e.what();
+    }
+    firstDecoded.set_value();
+    EXPECT_EQ(first, decoded);
+    EXPECT_LT(socket->m_reads, static_cast<int>(firstBytes.size() / 4096)) << "of " << firstBytes.size() << " bytes";
+    hs2::TFetchResultsResp again;
+    try
+    {
+        again.read(protocol.get());
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << "the second reply: " << e.what();
+    }
+    EXPECT_EQ(second, again);
+    server.join();
+    socket->close();
+    close(ends[1]);
 }
