@@ -29,6 +29,37 @@ Column FillColumn(const ResultTable& table, std::size_t column, std::size_t begi
     return out;
 }
 
+// A column of text or bytes: each value goes into a string that a page sent
+// before left for this thread to use again, instead of a new one.
+template <class Column>
+Column FillTextColumn(const ResultTable& table, std::size_t column, std::size_t begin, std::size_t end,
+                      const SparkType& type)
+{
+    Column out;
+    out.nulls.assign((end - begin + 7) / 8, '\0');
+    out.values.reserve(end - begin);
+    // Text that SQLite holds as it is shown needs no conversion.
+    const bool isAsStored = type.id != hive::TTypeId::TIMESTAMP_TYPE && type.id != hive::TTypeId::DECIMAL_TYPE;
+    for (std::size_t r = begin; r < end; ++r)
+    {
+        const Cell& cell = table.rows[r][column];
+        std::string& value = out.values.AppendRecycled();
+        if (cell.IsNull())
+        {
+            out.nulls[(r - begin) / 8] = static_cast<char>(out.nulls[(r - begin) / 8] | (1 << ((r - begin) % 8)));
+        }
+        else if (isAsStored && (cell.kind == Cell::Kind::Text || cell.kind == Cell::Kind::Blob))
+        {
+            value.assign(cell.bytes);
+        }
+        else
+        {
+            value = CellText(cell, type);
+        }
+    }
+    return out;
+}
+
 class ColumnarWriter : public RowSetWriter
 {
 public:
@@ -81,13 +112,11 @@ private:
             column.__isset.doubleVal = true;
             break;
         case ValueMember::Binary:
-            column.binaryVal = FillColumn<hive::TBinaryColumn>(
-                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); });
+            column.binaryVal = FillTextColumn<hive::TBinaryColumn>(table, c, begin, end, type);
             column.__isset.binaryVal = true;
             break;
         case ValueMember::String:
-            column.stringVal = FillColumn<hive::TStringColumn>(
-                table, c, begin, end, [&type](const Cell& cell) { return CellText(cell, type); });
+            column.stringVal = FillTextColumn<hive::TStringColumn>(table, c, begin, end, type);
             column.__isset.stringVal = true;
             break;
         }
