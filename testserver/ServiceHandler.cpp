@@ -369,16 +369,17 @@ std::size_t MoveWindow(Operation& op, std::size_t start, std::size_t count)
         op.windowStart = 0;
     }
     const std::size_t held = start - op.windowStart;
+    // The rows passed go back to the stream, which fills their cells again.
     if (held >= result.rows.size())
     {
         const std::size_t passed = held - result.rows.size();
-        result.rows.clear();
+        rest.GiveBack(result.rows, result.rows.size());
         rest.Skip(passed);
         op.windowStart = rest.Position();
     }
     else
     {
-        result.rows.erase(result.rows.begin(), result.rows.begin() + static_cast<std::ptrdiff_t>(held));
+        rest.GiveBack(result.rows, held);
         op.windowStart = start;
     }
     if (result.rows.size() <= count)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -90,27 +91,50 @@ private:
     throw SqlError(db ? sqlite3_errmsg(db) : sqlite3_errstr(code), code);
 }
 
-Cell ReadCell(sqlite3_stmt* statement, int column)
+// Fills cell with a value as SQLite hands it out; the cell's buffer is used
+// again for text and bytes.
+void ReadCell(sqlite3_stmt* statement, int column, Cell& cell)
 {
+    cell.integer = 0;
+    cell.real = 0;
     switch (sqlite3_column_type(statement, column))
     {
     case SQLITE_INTEGER:
-        return Cell::Integer(sqlite3_column_int64(statement, column));
+        cell.kind = Cell::Kind::Integer;
+        cell.integer = sqlite3_column_int64(statement, column);
+        cell.bytes.clear();
+        return;
     case SQLITE_FLOAT:
-        return Cell::Real(sqlite3_column_double(statement, column));
+        cell.kind = Cell::Kind::Real;
+        cell.real = sqlite3_column_double(statement, column);
+        cell.bytes.clear();
+        return;
     case SQLITE_TEXT:
     {
+        cell.kind = Cell::Kind::Text;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return Cell::Text(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+        cell.bytes.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+        return;
     }
     case SQLITE_BLOB:
     {
+        cell.kind = Cell::Kind::Blob;
         const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
         const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-        return Cell::Blob(blob ? std::string(blob, size) : std::string());
+        if (blob)
+        {
+            cell.bytes.assign(blob, size);
+        }
+        else
+        {
+            cell.bytes.clear();
+        }
+        return;
     }
     default:
-        return Cell::Null();
+        cell.kind = Cell::Kind::Null;
+        cell.bytes.clear();
+        return;
     }
 }
 
@@ -129,7 +153,21 @@ private:
 
 // Appends the statement's rows while it stands on one and fewer than limit
 // were appended; the step code it stands at then.
-int ReadRows(sqlite3* db, sqlite3_stmt* raw, int step, std::size_t limit, std::vector<std::vector<Cell>>& rows)
+// A row of columns cells, from spare rows where one is left.
+std::vector<Cell> NewRow(std::size_t columns, std::vector<std::vector<Cell>>* spare)
+{
+    std::vector<Cell> row;
+    if (spare != nullptr && !spare->empty())
+    {
+        row = std::move(spare->back());
+        spare->pop_back();
+    }
+    row.resize(columns);
+    return row;
+}
+
+int ReadRows(sqlite3* db, sqlite3_stmt* raw, int step, std::size_t limit, std::vector<std::vector<Cell>>& rows,
+             std::vector<std::vector<Cell>>* spare = nullptr)
 {
     // The connection is opened full-mutex: held once for the whole batch,
     // its (recursive) mutex is not taken and given back on every call below,
@@ -138,11 +176,10 @@ int ReadRows(sqlite3* db, sqlite3_stmt* raw, int step, std::size_t limit, std::v
     const int columns = sqlite3_column_count(raw);
     for (std::size_t read = 0; step == SQLITE_ROW && read < limit; ++read, step = sqlite3_step(raw))
     {
-        std::vector<Cell> row;
-        row.reserve(static_cast<std::size_t>(columns));
+        std::vector<Cell> row = NewRow(static_cast<std::size_t>(columns), spare);
         for (int c = 0; c < columns; ++c)
         {
-            row.push_back(ReadCell(raw, c));
+            ReadCell(raw, c, row[static_cast<std::size_t>(c)]);
         }
         rows.push_back(std::move(row));
     }
@@ -389,7 +426,7 @@ void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
     const std::size_t before = rows.size();
     try
     {
-        m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows);
+        m_step = ReadRows(sqlite3_db_handle(m_statement), m_statement, m_step, count, rows, &m_spareRows);
     }
     catch (const SqlError&)
     {
@@ -407,6 +444,18 @@ void RowStream::Read(std::size_t count, std::vector<std::vector<Cell>>& rows)
             }
         }
     }
+}
+
+void RowStream::GiveBack(std::vector<std::vector<Cell>>& rows, std::size_t count)
+{
+    // About a window's worth is kept.
+    constexpr std::size_t kMaxSpareRows = 1u << 16;
+    count = std::min(count, rows.size());
+    const std::size_t kept = std::min(count, kMaxSpareRows - std::min(kMaxSpareRows, m_spareRows.size()));
+    const auto first = rows.begin();
+    m_spareRows.insert(m_spareRows.end(), std::make_move_iterator(first),
+                       std::make_move_iterator(first + static_cast<std::ptrdiff_t>(kept)));
+    rows.erase(first, first + static_cast<std::ptrdiff_t>(count));
 }
 
 void RowStream::Skip(std::size_t count)

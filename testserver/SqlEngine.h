@@ -153,6 +153,9 @@ public:
     void ShowCellsWith(std::function<void(Cell&)> show) { m_show = std::move(show); }
     // Appends up to count further rows; fewer when the result ends.
     void Read(std::size_t count, std::vector<std::vector<Cell>>& rows);
+    // Removes the first count of rows, which were read from here, keeping
+    // some of their storage for the rows read next.
+    void GiveBack(std::vector<std::vector<Cell>>& rows, std::size_t count);
     // Passes over up to count rows.
     void Skip(std::size_t count);
     // Runs the statement again from its first row. Until then, once a step
@@ -169,6 +172,8 @@ private:
 
     std::shared_ptr<const void> m_connection;
     std::function<void(Cell&)> m_show;
+    // Rows given back, their cells' buffers to be filled again.
+    std::vector<std::vector<Cell>> m_spareRows;
     std::shared_ptr<StepTurn> m_turn;
     bool m_failed = false;
     sqlite3_stmt* m_statement;
