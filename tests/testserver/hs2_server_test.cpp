@@ -352,6 +352,47 @@ TEST_P(RowSetFormTest, PagesThroughAResultLongerThanTheServersWindow)
     EXPECT_EQ(dropped.status.statusCode, TStatusCode::SUCCESS_STATUS) << dropped.status.errorMessage;
 }
 
+// The rows of a long result are read into the cells of rows already served:
+// each value shows as itself, never as what its cell held before (longer
+// text, NULL, or a number where the cell held text).
+TEST_P(RowSetFormTest, StreamedRowsShowTheirOwnValuesWhateverTheirCellsHeldBefore)
+{
+    const auto session = Client().Session(GetParam());
+    Client().Run(session, "CREATE TABLE mixed_cells (i BIGINT, label STRING)");
+    Client().Run(session, "INSERT INTO mixed_cells WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < 29999) SELECT i, CASE i % 5 WHEN 0 THEN NULL WHEN 1 THEN 'v' || i WHEN 2 THEN "
+                          "'a longer label than the others, ' || i WHEN 3 THEN '' ELSE i END FROM n");
+    const auto op = Client().Run(session, "SELECT label, CASE WHEN i % 2 = 0 THEN i END AS even FROM mixed_cells");
+    const auto label = [](std::int64_t i) -> std::string {
+        switch (i % 5)
+        {
+        case 0:
+            return "NULL";
+        case 1:
+            return "v" + std::to_string(i);
+        case 2:
+            return "a longer label than the others, " + std::to_string(i);
+        case 3:
+            return "";
+        default:
+            return std::to_string(i);
+        }
+    };
+    ExpectPages(Client(), op, 7001,
+                {
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 0, 7001, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 7001, 7001, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 14002, 7001, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 21003, 7001, true},
+                    {hive::TFetchOrientation::FETCH_NEXT, std::nullopt, 28004, 1996, false},
+                },
+                [&label](const hive::TRowSet& set, std::size_t r, std::int64_t i) {
+                    ASSERT_EQ(CellText(set, 0, r), label(i)) << i;
+                    ASSERT_EQ(CellText(set, 1, r), i % 2 == 0 ? std::to_string(i) : "NULL") << i;
+                });
+    EXPECT_EQ(Client().CloseOperation(op).statusCode, TStatusCode::SUCCESS_STATUS);
+}
+
 // Posing as Hive: its name, no FETCH_PRIOR, and SET's one column of key=value.
 TEST_F(ServerTest, HiveProfileAnswersAsHive)
 {
@@ -501,10 +542,9 @@ TEST_F(ServerTest, DivisionIsSparksUnlessSqlitesIsAsked)
         StartServer(options);
         const auto session = Client().Session();
         const auto page = Client().Fetch(Client().Run(session, "SELECT 7 / 2, -7 / 2, 7.0 / 2, 6 / 3"), 1);
-        const std::vector<std::string> expected = sqliteDivision
-                                                      ? std::vector<std::string>{"3", "-3", "3.500000", "2"}
-                                                      : std::vector<std::string>{"3.500000", "-3.500000", "3.500000",
-                                                                                 "2.000000"};
+        const std::vector<std::string> expected =
+            sqliteDivision ? std::vector<std::string>{"3", "-3", "3.500000", "2"}
+                           : std::vector<std::string>{"3.500000", "-3.500000", "3.500000", "2.000000"};
         for (std::size_t c = 0; c < expected.size(); ++c)
         {
             EXPECT_EQ(CellText(page.results, c, 0), expected[c]) << sqliteDivision << " column " << c;
@@ -873,8 +913,7 @@ TEST_F(ServerTest, CharAndVarcharColumnsHoldTheirDeclaredLength)
         {"INSERT INTO sized VALUES (1, 'ab', 'ab', 'ab')", false},
         {"INSERT INTO sized VALUES (2, 'abc', 'abc', 'abc')", false},
         {"INSERT INTO sized VALUES (3, 'ab    ', 'ab    ', 'ab    ')", false},
-        {"INSERT INTO sized VALUES (4, '\xC3\xA9t\xC3\xA9', '\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC', NULL)",
-         false},
+        {"INSERT INTO sized VALUES (4, '\xC3\xA9t\xC3\xA9', '\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC', NULL)", false},
         {"INSERT INTO sized VALUES (5, '', NULL, 'toolong')", false},
         {"INSERT INTO sized VALUES (6, 12, 7, NULL)", false},
         {"INSERT INTO sized (id, v) SELECT 7, t FROM source WHERE t = 'ab'", false},
@@ -894,23 +933,23 @@ TEST_F(ServerTest, CharAndVarcharColumnsHoldTheirDeclaredLength)
         const auto reply = Client().Execute(session, c.statement);
         if (!c.refused)
         {
-            EXPECT_EQ(reply.status.statusCode, TStatusCode::SUCCESS_STATUS) << c.statement << ": "
-                                                                           << reply.status.errorMessage;
+            EXPECT_EQ(reply.status.statusCode, TStatusCode::SUCCESS_STATUS)
+                << c.statement << ": " << reply.status.errorMessage;
             continue;
         }
         EXPECT_EQ(reply.status.statusCode, TStatusCode::ERROR_STATUS) << c.statement;
         EXPECT_EQ(reply.status.sqlState, "54006") << c.statement;
-        EXPECT_EQ(reply.status.errorMessage, "Error running query: [EXCEED_LIMIT_LENGTH] org.apache.spark.SparkRuntimeException: "
-                                             "[EXCEED_LIMIT_LENGTH] Exceeds "
-                                             "char/varchar type length limitation: 3.")
+        EXPECT_EQ(reply.status.errorMessage,
+                  "Error running query: [EXCEED_LIMIT_LENGTH] org.apache.spark.SparkRuntimeException: "
+                  "[EXCEED_LIMIT_LENGTH] Exceeds "
+                  "char/varchar type length limitation: 3.")
             << c.statement;
     }
     const auto page = Client().Fetch(Client().Run(session, "SELECT id, c, v, s FROM sized ORDER BY id"), 100);
     const std::vector<std::vector<std::string>> expected = {
         {"1", "2", "3", "4", "5", "6", "7", "20", "21"},
         {"ab ", "x  ", "ab ", "\xC3\xA9t\xC3\xA9", "   ", "12 ", "NULL", "z  ", "longer"},
-        {"ab", "abc", "ab ", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "NULL", "7", "ab", "long value",
-         "\xC3\xA9"},
+        {"ab", "abc", "ab ", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "NULL", "7", "ab", "long value", "\xC3\xA9"},
         {"ab", "abc", "ab    ", "NULL", "toolong", "NULL", "NULL", "NULL", "NULL"},
     };
     for (std::size_t column = 0; column < expected.size(); ++column)
