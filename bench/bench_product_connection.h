@@ -18,7 +18,8 @@ namespace FerrowBench {
 
 /// Writes an odbcinst.ini naming the built library "Ferrow Product" and the
 /// library's own configuration (log off) into in_directory, and points
-/// unixODBC and the library at them. Call before the first environment is
+/// unixODBC and the library at them; the user's data sources are an empty
+/// file there too, so a run reads or writes nothing of the user's own. Call before the first environment is
 /// made: unixODBC reads ODBCSYSINI then, the library its configuration when
 /// it is loaded.
 inline void UseProductConfiguration(const FerrowTest::TempDirectory& in_directory)
@@ -26,7 +27,9 @@ inline void UseProductConfiguration(const FerrowTest::TempDirectory& in_director
     std::ofstream(in_directory / "odbcinst.ini") << "[Ferrow Product]\nDriver=" FERROW_PRODUCT_DRIVER_LIBRARY "\n";
     std::ofstream(in_directory / "tavro.ferrowodbc.ini")
         << "[Driver]\nLogLevel=0\nERRORMESSAGESPATH=" FERROW_ERROR_MESSAGES_DIR "\n";
+    std::ofstream(in_directory / "odbc.ini", std::ios::app);
     setenv("ODBCSYSINI", in_directory.Path().c_str(), 1);
+    setenv("ODBCINI", (in_directory / "odbc.ini").c_str(), 1);
     setenv("TAVROFERROWINI", (in_directory / "tavro.ferrowodbc.ini").c_str(), 1);
 }
 
