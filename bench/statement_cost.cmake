@@ -23,6 +23,7 @@ if(FERROW_UNIXODBC_LIBRARY)
   target_compile_definitions(bench_statement_cost PRIVATE
     FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>"
     FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/"
-    FERROW_SQLITE_ODBC_DRIVER="${sqlite_odbc_library}")
-  add_dependencies(bench_statement_cost ferrowodbc64)
+    FERROW_SQLITE_ODBC_DRIVER="${sqlite_odbc_library}"
+    FERROW_HS2_SERVER_PROGRAM="$<TARGET_FILE:ferrow-hs2-server>")
+  add_dependencies(bench_statement_cost ferrowodbc64 ferrow-hs2-server)
 endif()
