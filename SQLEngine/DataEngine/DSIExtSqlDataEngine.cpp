@@ -60,6 +60,15 @@ const PropertyDefault PROPERTY_DEFAULTS[] = {
     {DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE, L"N"},
 };
 
+// "Y" and "N", made once: every statement's engine stores each switch, and
+// copies share the text.
+const tavro_wstring& SwitchText(bool in_isOn)
+{
+    static const tavro_wstring on(L"Y");
+    static const tavro_wstring off(L"N");
+    return in_isOn ? on : off;
+}
+
 // The heading of a tree dump: the title and a rule of 58 "=".
 tavro_wstring DumpHeading(const char* in_title)
 {
@@ -101,9 +110,9 @@ void DSIExtSqlDataEngine::SetDefaultPropertyValues()
 {
     for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
     {
-        AutoPtr<AttributeData> value = entry.m_switch
-                                           ? AttributeData::MakeNewWStringAttributeData(tavro_wstring(entry.m_switch))
-                                           : AttributeData::MakeNewUInt32AttributeData(0);
+        AutoPtr<AttributeData> value =
+            entry.m_switch ? AttributeData::MakeNewWStringAttributeData(SwitchText(L'Y' == entry.m_switch[0]))
+                           : AttributeData::MakeNewUInt32AttributeData(0);
         SetProperty(entry.m_key, value.Detach());
     }
 }
@@ -294,7 +303,7 @@ SharedPtr<DSIExtDataEngineContext> DSIExtSqlDataEngine::GetSharedContext()
 bool DSIExtSqlDataEngine::IsSwitchOn(DSIExtDataEnginePropertyKey in_key)
 {
     const tavro_wstring* value = GetProperty(in_key)->GetWStringValue();
-    return value && (tavro_wstring(L"Y") == *value);
+    return value && (SwitchText(true) == *value);
 }
 
 } // namespace SQLEngine
