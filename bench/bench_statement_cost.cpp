@@ -6,6 +6,14 @@
 //   calls on its own session (ExecuteStatement asking for direct results,
 //   FetchResults only when they lack the rows, CloseOperation). Target:
 //   within 2x.
+// - the one-row query on a table run synchronously (ForceSynchronousExec=1)
+//   on the native road and on the default road after its first run there,
+//   each beside the generated client sending the same text. Target: at most
+//   the generated client's time; it makes one call where the driver makes
+//   ExecuteStatement, GetResultSetMetadata, two FetchResults and
+//   CloseOperation. The client instructions of the same statements, beside
+//   the generated client's, are counted by bench/statement_cost_callgrind.sh
+//   (this program under callgrind). Target: within 2x on both roads.
 // - a batch of 100 such statements after 10,000 ran on the connection beside
 //   the same batch after 100: the cost of a statement must not grow with the
 //   statements before it. Target: within 1.1x.
@@ -103,8 +111,8 @@ std::string NativeSettings(int in_port)
     return DefaultRoadSettings(in_port) + ";UseNativeQuery=1";
 }
 
-// The statement's reply comes when the server has finished it: no status
-// polls, the calls the generated client makes.
+// The statement's reply comes when the server has finished it, as the
+// generated client's does: no status polls.
 const char SYNCHRONOUS[] = ";ForceSynchronousExec=1";
 
 // The test server with the 1,000-row table, the SQLite database with the same

@@ -12,8 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 program="$root/build/normal/bench/bench_statement_cost"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-statements=$(valgrind --tool=callgrind --callgrind-out-file="$work/out.%p" \
-               "$program" 2>"$work/valgrind.log" | awk '/^statements/ { print $2 }')
+if ! valgrind --tool=callgrind --callgrind-out-file="$work/out.%p" "$program" >"$work/counted.txt" \
+       2>"$work/valgrind.log"; then
+  cat "$work/valgrind.log" >&2
+  echo "a statement failed or lost its row" >&2
+  exit 1
+fi
+statements=$(awk '/^statements/ { print $2 }' "$work/counted.txt")
 [ -n "$statements" ] || { cat "$work/valgrind.log" >&2; exit 1; }
 # Each dump names what it counted in its trigger line.
 for dump in "$work"/out.*.*; do
