@@ -2,18 +2,18 @@
 // and the product library against the loopback test server, with the fetch
 // heartbeat on (the default, as users run it):
 // - one execution of a one-row query (SQLExecDirect, SQLFetch to the end,
-//   SQLCloseCursor) beside the generated TCLIService client making the same
-//   calls on its own session (ExecuteStatement asking for direct results,
-//   FetchResults only when they lack the rows, CloseOperation). Target:
-//   within 2x.
+//   SQLCloseCursor) beside the generated TCLIService client making the calls
+//   such a statement needs on its own session (at the default profile's V10:
+//   ExecuteStatement, GetResultSetMetadata, FetchResults until an empty page,
+//   CloseOperation). Target: within 2x.
 // - the one-row query on a table run synchronously (ForceSynchronousExec=1)
 //   on the native road and on the default road after its first run there,
 //   each beside the generated client sending the same text. Target: at most
-//   the generated client's time; it makes one call where the driver makes
-//   ExecuteStatement, GetResultSetMetadata, two FetchResults and
-//   CloseOperation. The client instructions of the same statements, beside
-//   the generated client's, are counted by bench/statement_cost_callgrind.sh
-//   (this program under callgrind). Target: within 2x on both roads.
+//   the generated client's time; both make ExecuteStatement,
+//   GetResultSetMetadata, two FetchResults and CloseOperation. The client
+//   instructions of the same statements, beside the generated client's, are
+//   counted by bench/statement_cost_callgrind.sh (this program under
+//   callgrind). Target: within 2x on both roads.
 // - a batch of 100 such statements after 10,000 ran on the connection beside
 //   the same batch after 100: the cost of a statement must not grow with the
 //   statements before it. Target: within 1.1x.
@@ -164,9 +164,22 @@ void OneRowThroughUnixOdbc(benchmark::State& state)
     }
 }
 
-// What the generated client does for a one-row query: ExecuteStatement asking
-// for direct results, FetchResults only when they lack the rows,
-// CloseOperation unless the server closed it; the rows read.
+// The rows of a page, counted in its first column (an INT in every query
+// here).
+size_t RowsOf(const cli::TRowSet& in_page)
+{
+    return in_page.columns.empty() ? 0 : in_page.columns[0].i32Val.values.size();
+}
+
+// What an application that describes the result and reads it to its end
+// needs of the server, made by the generated client alone: ExecuteStatement
+// asking for direct results; GetResultSetMetadata for the columns'
+// descriptions unless they came with it; FetchResults until the end;
+// CloseOperation unless the server closed it. A server that answers direct
+// results says hasMoreRows as it is; one at V10 (Spark 3.5, the test
+// server's default profile) drops the request for them and says
+// hasMoreRows=false on every page, so there only an empty page marks the
+// end: the client makes the same five calls the driver does. The rows read.
 size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_text = ONE_ROW)
 {
     cli::TExecuteStatementReq request;
@@ -176,13 +189,23 @@ size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_
     request.getDirectResults.maxRows = 10000;
     cli::TExecuteStatementResp reply;
     io_plain.client.ExecuteStatement(reply, request);
-    size_t rows = 0;
-    if (reply.directResults.__isset.resultSet)
+    const cli::TSparkDirectResults& direct = reply.directResults;
+    if (!direct.__isset.resultSetMetadata)
     {
-        const std::vector<cli::TColumn>& columns = reply.directResults.resultSet.results.columns;
-        rows = columns.empty() ? 0 : columns[0].i32Val.values.size();
+        cli::TGetResultSetMetadataReq describe;
+        describe.operationHandle = reply.operationHandle;
+        cli::TGetResultSetMetadataResp columns;
+        io_plain.client.GetResultSetMetadata(columns, describe);
     }
-    if (0 == rows)
+    const bool saysHasMoreRows = reply.__isset.directResults;
+    size_t rows = 0;
+    bool more = true;
+    if (direct.__isset.resultSet)
+    {
+        rows = RowsOf(direct.resultSet.results);
+        more = direct.resultSet.hasMoreRows;
+    }
+    while (more)
     {
         cli::TFetchResultsReq fetch;
         fetch.operationHandle = reply.operationHandle;
@@ -190,9 +213,11 @@ size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_
         fetch.maxRows = 10000;
         cli::TFetchResultsResp page;
         io_plain.client.FetchResults(page, fetch);
-        rows = page.results.columns.empty() ? 0 : page.results.columns[0].i32Val.values.size();
+        const size_t read = RowsOf(page.results);
+        rows += read;
+        more = saysHasMoreRows ? page.hasMoreRows : 0 != read;
     }
-    if (!reply.directResults.__isset.closeOperation)
+    if (!direct.__isset.closeOperation)
     {
         io_plain.Close(reply.operationHandle);
     }
