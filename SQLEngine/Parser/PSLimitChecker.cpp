@@ -23,6 +23,13 @@ namespace SQLEngine {
 
 namespace {
 
+// The UTF-16 units of a name, as the keyword set holds them.
+std::u16string UnitsOf(const tavro_wstring& in_name)
+{
+    const int32_t length = in_name.GetLength();
+    return (0 < length) ? std::u16string(in_name.GetConstBuffer(), static_cast<size_t>(length)) : std::u16string();
+}
+
 // A length limit, its property, how it is read and what exceeding it raises.
 struct LimitEntry
 {
@@ -253,7 +260,7 @@ std::shared_ptr<const PSLimitChecker::Keywords> PSLimitChecker::TokenizedKeyword
         tavro_wstring keyword(piece.c_str(),
                               Support::tavro_number_cast_throw<int32_t>(piece.size(), __func__, __FILE__, __LINE__),
                               Support::ENC_UTF_8);
-        keywords->insert(Support::NameToUpper(keyword));
+        keywords->insert(UnitsOf(Support::NameToUpper(keyword)));
     }
     return keywords;
 }
@@ -334,7 +341,7 @@ void PSLimitChecker::CheckKeywordViolation(const tavro_wstring& in_name) const
         return;
     }
     tavro_wstring upper(in_name);
-    if (m_keywords->count(Support::NameToUpper(upper)))
+    if (m_keywords->count(UnitsOf(Support::NameToUpper(upper))))
     {
         SETHROW(SE_ERR_RESERVED_KEYWORD_USED, in_name);
     }

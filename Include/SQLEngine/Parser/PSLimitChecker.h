@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 namespace Tavro {
 namespace DSI {
@@ -93,7 +93,9 @@ public:
 
 private:
     void InitializeLimits(bool in_limitsOff);
-    using Keywords = std::set<Support::tavro_wstring>;
+    // Folded to upper case, as UTF-16 units: a name is looked up by hash
+    // for every identifier a statement holds.
+    using Keywords = std::unordered_set<std::u16string>;
 
     void TokenizeKeywords();
     static std::shared_ptr<const Keywords> KeywordsOf(const Support::tavro_wstring& in_keywordText);
