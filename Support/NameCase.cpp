@@ -6,12 +6,51 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <new>
+
 namespace Tavro {
 namespace Support {
 
 namespace {
 
-template <UChar32 (*MAP)(UChar32)>
+// Names are ASCII nearly always, and folded for every statement (keyword
+// checks, cache keys): those fold unit by unit into one buffer, and a name
+// the fold leaves as it is stays untouched.
+template <char (*ASCII_MAP)(char)>
+bool MapAsciiName(tavro_wstring& io_name, const UChar* in_units, int32_t in_length)
+{
+    int32_t firstChange = in_length;
+    for (int32_t at = 0; at < in_length; ++at)
+    {
+        if (in_units[at] >= 0x80)
+        {
+            return false;
+        }
+        if ((in_length == firstChange) && (ASCII_MAP(static_cast<char>(in_units[at])) != in_units[at]))
+        {
+            firstChange = at;
+        }
+    }
+    if (in_length == firstChange)
+    {
+        return true;
+    }
+    icu::UnicodeString mapped;
+    UChar* out = mapped.getBuffer(in_length);
+    if (nullptr == out)
+    {
+        throw std::bad_alloc();
+    }
+    for (int32_t at = 0; at < in_length; ++at)
+    {
+        out[at] = static_cast<UChar>(ASCII_MAP(static_cast<char>(in_units[at])));
+    }
+    mapped.releaseBuffer(in_length);
+    io_name.SetImpl(std::move(mapped));
+    return true;
+}
+
+template <UChar32 (*MAP)(UChar32), char (*ASCII_MAP)(char)>
 tavro_wstring& MapName(tavro_wstring& io_name)
 {
     const icu::UnicodeString* text = io_name.GetImpl();
@@ -21,6 +60,10 @@ tavro_wstring& MapName(tavro_wstring& io_name)
     }
     const UChar* units = text->getBuffer();
     const int32_t length = text->length();
+    if (MapAsciiName<ASCII_MAP>(io_name, units, length))
+    {
+        return io_name;
+    }
     icu::UnicodeString mapped;
     for (int32_t at = 0; at < length;)
     {
@@ -65,12 +108,12 @@ int AsciiCompareNoCaseN(const char* in_left, const char* in_right, size_t in_cou
 
 tavro_wstring& NameToUpper(tavro_wstring& io_name)
 {
-    return MapName<u_toupper>(io_name);
+    return MapName<u_toupper, AsciiToUpper>(io_name);
 }
 
 tavro_wstring& NameToLower(tavro_wstring& io_name)
 {
-    return MapName<u_tolower>(io_name);
+    return MapName<u_tolower, AsciiToLower>(io_name);
 }
 
 } // namespace Support

@@ -2,10 +2,18 @@
 // and the product library against the loopback test server, with the fetch
 // heartbeat on (the default, as users run it):
 // - one execution of a one-row query (SQLExecDirect, SQLFetch to the end,
-//   SQLCloseCursor) beside the generated TCLIService client making the same
-//   calls on its own session (ExecuteStatement asking for direct results,
-//   FetchResults only when they lack the rows, CloseOperation). Target:
-//   within 2x.
+//   SQLCloseCursor) beside the generated TCLIService client making the calls
+//   such a statement needs on its own session (at the default profile's V10:
+//   ExecuteStatement, GetResultSetMetadata, FetchResults until an empty page,
+//   CloseOperation). Target: within 2x.
+// - the one-row query on a table run synchronously (ForceSynchronousExec=1)
+//   on the native road and on the default road after its first run there,
+//   each beside the generated client sending the same text. Target: at most
+//   the generated client's time; both make ExecuteStatement,
+//   GetResultSetMetadata, two FetchResults and CloseOperation. The client
+//   instructions of the same statements, beside the generated client's, are
+//   counted by bench/statement_cost_callgrind.sh (this program under
+//   callgrind). Target: within 2x on both roads.
 // - a batch of 100 such statements after 10,000 ran on the connection beside
 //   the same batch after 100: the cost of a statement must not grow with the
 //   statements before it. Target: within 1.1x.
@@ -36,12 +44,15 @@
 #include "bench_plain_client.h"
 #include "bench_product_connection.h"
 #include "bench_reference.h"
+#include "bench_server_process.h"
 
 #include <sql.h>
 #include <sqlext.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -64,28 +75,51 @@ constexpr int ROWS = 1000;
 constexpr int64_t SUM_OF_N = 500500;
 constexpr SQLLEN LABEL_BYTES = 17;
 constexpr int BATCH = 100;
+constexpr int WARM_UP_STATEMENTS = 10;
+constexpr int CALLGRIND_STATEMENTS = 200;
 
 SQLCHAR* Text(const char* in_text)
 {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
+constexpr const char* FILL = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                             "INSERT INTO numbers SELECT x, 'row ' || x FROM c";
+
+// The 1,000-row table on the server at in_port, and the configuration of
+// both drivers in in_files.
+void PrepareRun(int in_port, const FerrowTest::TempDirectory& in_files)
+{
+    PlainClient plain(in_port);
+    plain.Run("CREATE TABLE numbers (n INT, label VARCHAR(16))");
+    plain.Run(FILL);
+    FerrowBench::UseProductConfiguration(in_files);
+    if (0 != *FERROW_SQLITE_ODBC_DRIVER)
+    {
+        std::ofstream(in_files / "odbcinst.ini", std::ios::app)
+            << "\n[SQLite3]\nDriver=" FERROW_SQLITE_ODBC_DRIVER "\n";
+    }
+}
+
+std::string DefaultRoadSettings(int in_port)
+{
+    return "Host=127.0.0.1;Port=" + std::to_string(in_port) + ";AuthMech=0;ThriftTransport=0";
+}
+
+std::string NativeSettings(int in_port)
+{
+    return DefaultRoadSettings(in_port) + ";UseNativeQuery=1";
+}
+
+// The statement's reply comes when the server has finished it, as the
+// generated client's does: no status polls.
+const char SYNCHRONOUS[] = ";ForceSynchronousExec=1";
+
 // The test server with the 1,000-row table, the SQLite database with the same
 // rows, and the configuration of both drivers, once per run.
 struct Fixture
 {
-    Fixture() : port(server.Start()), files("ferrow-bench-statement-")
-    {
-        PlainClient plain(port);
-        plain.Run("CREATE TABLE numbers (n INT, label VARCHAR(16))");
-        plain.Run(FILL);
-        FerrowBench::UseProductConfiguration(files);
-        if (0 != *FERROW_SQLITE_ODBC_DRIVER)
-        {
-            std::ofstream(files / "odbcinst.ini", std::ios::app)
-                << "\n[SQLite3]\nDriver=" FERROW_SQLITE_ODBC_DRIVER "\n";
-        }
-    }
+    Fixture() : port(server.Start()), files("ferrow-bench-statement-") { PrepareRun(port, files); }
 
     static Fixture& Get()
     {
@@ -93,16 +127,9 @@ struct Fixture
         return fixture;
     }
 
-    std::string ProductSettings() const { return DefaultRoadSettings() + ";UseNativeQuery=1"; }
+    std::string ProductSettings() const { return NativeSettings(port); }
 
-    std::string DefaultRoadSettings() const
-    {
-        return "Host=127.0.0.1;Port=" + std::to_string(port) + ";AuthMech=0;ThriftTransport=0";
-    }
-
-    static constexpr const char* FILL =
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
-        "INSERT INTO numbers SELECT x, 'row ' || x FROM c";
+    std::string DefaultRoadSettings() const { return ::DefaultRoadSettings(port); }
 
     FerrowTestServer::HS2Server server;
     int port;
@@ -137,39 +164,72 @@ void OneRowThroughUnixOdbc(benchmark::State& state)
     }
 }
 
+// The rows of a page, counted in its first column (an INT in every query
+// here).
+size_t RowsOf(const cli::TRowSet& in_page)
+{
+    return in_page.columns.empty() ? 0 : in_page.columns[0].i32Val.values.size();
+}
+
+// What an application that describes the result and reads it to its end
+// needs of the server, made by the generated client alone: ExecuteStatement
+// asking for direct results; GetResultSetMetadata for the columns'
+// descriptions unless they came with it; FetchResults until the end;
+// CloseOperation unless the server closed it. A server that answers direct
+// results says hasMoreRows as it is; one at V10 (Spark 3.5, the test
+// server's default profile) drops the request for them and says
+// hasMoreRows=false on every page, so there only an empty page marks the
+// end: the client makes the same five calls the driver does. The rows read.
+size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_text = ONE_ROW)
+{
+    cli::TExecuteStatementReq request;
+    request.sessionHandle = io_plain.session;
+    request.statement = in_text;
+    request.__set_getDirectResults(cli::TSparkGetDirectResults());
+    request.getDirectResults.maxRows = 10000;
+    cli::TExecuteStatementResp reply;
+    io_plain.client.ExecuteStatement(reply, request);
+    const cli::TSparkDirectResults& direct = reply.directResults;
+    if (!direct.__isset.resultSetMetadata)
+    {
+        cli::TGetResultSetMetadataReq describe;
+        describe.operationHandle = reply.operationHandle;
+        cli::TGetResultSetMetadataResp columns;
+        io_plain.client.GetResultSetMetadata(columns, describe);
+    }
+    const bool saysHasMoreRows = reply.__isset.directResults;
+    size_t rows = 0;
+    bool more = true;
+    if (direct.__isset.resultSet)
+    {
+        rows = RowsOf(direct.resultSet.results);
+        more = direct.resultSet.hasMoreRows;
+    }
+    while (more)
+    {
+        cli::TFetchResultsReq fetch;
+        fetch.operationHandle = reply.operationHandle;
+        fetch.orientation = cli::TFetchOrientation::FETCH_NEXT;
+        fetch.maxRows = 10000;
+        cli::TFetchResultsResp page;
+        io_plain.client.FetchResults(page, fetch);
+        const size_t read = RowsOf(page.results);
+        rows += read;
+        more = saysHasMoreRows ? page.hasMoreRows : 0 != read;
+    }
+    if (!direct.__isset.closeOperation)
+    {
+        io_plain.Close(reply.operationHandle);
+    }
+    return rows;
+}
+
 void OneRowThroughTheGeneratedClient(benchmark::State& state)
 {
     PlainClient plain(Fixture::Get().port);
     for (auto _ : state)
     {
-        cli::TExecuteStatementReq request;
-        request.sessionHandle = plain.session;
-        request.statement = ONE_ROW;
-        request.__set_getDirectResults(cli::TSparkGetDirectResults());
-        request.getDirectResults.maxRows = 10000;
-        cli::TExecuteStatementResp reply;
-        plain.client.ExecuteStatement(reply, request);
-        size_t rows = 0;
-        if (reply.directResults.__isset.resultSet)
-        {
-            const std::vector<cli::TColumn>& columns = reply.directResults.resultSet.results.columns;
-            rows = columns.empty() ? 0 : columns[0].i32Val.values.size();
-        }
-        if (0 == rows)
-        {
-            cli::TFetchResultsReq fetch;
-            fetch.operationHandle = reply.operationHandle;
-            fetch.orientation = cli::TFetchOrientation::FETCH_NEXT;
-            fetch.maxRows = 10000;
-            cli::TFetchResultsResp page;
-            plain.client.FetchResults(page, fetch);
-            rows = page.results.columns.empty() ? 0 : page.results.columns[0].i32Val.values.size();
-        }
-        if (!reply.directResults.__isset.closeOperation)
-        {
-            plain.Close(reply.operationHandle);
-        }
-        if (1 != rows)
+        if (1 != RunOneRowThroughTheGeneratedClient(plain))
         {
             state.SkipWithError("the row is missing");
             return;
@@ -343,7 +403,7 @@ void FetchLoopThroughSQLite(benchmark::State& state)
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection, "stmt");
     SQLExecDirect(statement, Text("DROP TABLE IF EXISTS numbers"), SQL_NTS);
     SQLExecDirect(statement, Text("CREATE TABLE numbers (n INTEGER, label VARCHAR(16))"), SQL_NTS);
-    Check(SQLExecDirect(statement, Text(Fixture::FILL), SQL_NTS), SQL_HANDLE_STMT, statement, "fill");
+    Check(SQLExecDirect(statement, Text(FILL), SQL_NTS), SQL_HANDLE_STMT, statement, "fill");
     SQLFreeStmt(statement, SQL_CLOSE);
     FetchLoop(state, statement);
     SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -387,12 +447,101 @@ void SessionThroughTheGeneratedClient(benchmark::State& state)
     }
 }
 
+// The one-row statement on the table, run synchronously on the road given,
+// after its first run there.
+void OneRowOnTableSynchronous(benchmark::State& state, bool in_isNative)
+{
+    Fixture& fixture = Fixture::Get();
+    FerrowBench::ProductConnection application(
+        (in_isNative ? fixture.ProductSettings() : fixture.DefaultRoadSettings()) + SYNCHRONOUS);
+    RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
+    for (auto _ : state)
+    {
+        if (1 != RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE))
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+    }
+}
+
+void OneRowOnTableThroughTheGeneratedClient(benchmark::State& state)
+{
+    PlainClient plain(Fixture::Get().port);
+    for (auto _ : state)
+    {
+        if (1 != RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE))
+        {
+            state.SkipWithError("the row is missing");
+            return;
+        }
+    }
+}
+
+// Under callgrind (bench/statement_cost_callgrind.sh): the instructions of
+// CALLGRIND_STATEMENTS one-row statements on the table, on each road after
+// its first runs and by the generated client, each in a dump of its own
+// named after it. Every thread of this process counts; the server runs as a
+// child process of its own, uncounted.
+int CountUnderCallgrind()
+{
+    const FerrowBench::ServerProcess server;
+    const FerrowTest::TempDirectory files("ferrow-bench-statement-");
+    PrepareRun(server.Port(), files);
+    const std::vector<std::pair<const char*, std::string>> roads = {
+        {"native road synchronous", NativeSettings(server.Port()) + SYNCHRONOUS},
+        {"default road synchronous", DefaultRoadSettings(server.Port()) + SYNCHRONOUS},
+        {"native road asynchronous", NativeSettings(server.Port())},
+        {"default road asynchronous", DefaultRoadSettings(server.Port())},
+    };
+    int64_t rows = 0;
+    for (const auto& road : roads)
+    {
+        FerrowBench::ProductConnection application(road.second);
+        for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
+        {
+            RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
+        }
+        CALLGRIND_ZERO_STATS;
+        for (int s = 0; s < CALLGRIND_STATEMENTS; ++s)
+        {
+            rows += RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
+        }
+        CALLGRIND_DUMP_STATS_AT(road.first);
+    }
+    PlainClient plain(server.Port());
+    for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
+    {
+        RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE);
+    }
+    CALLGRIND_ZERO_STATS;
+    for (int s = 0; s < CALLGRIND_STATEMENTS; ++s)
+    {
+        rows += static_cast<int64_t>(RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE));
+    }
+    CALLGRIND_DUMP_STATS_AT("generated client");
+    std::printf("statements %d\n", CALLGRIND_STATEMENTS);
+    const int64_t expected = static_cast<int64_t>(roads.size() + 1) * CALLGRIND_STATEMENTS;
+    return expected == rows ? 0 : 1;
+}
+
 const int registered = [] {
     auto oneRow = FerrowBench::RegisterWithReference("OneRowStatementHeartbeatOn", &OneRowThroughUnixOdbc,
                                                      "generated client, same calls", &OneRowThroughTheGeneratedClient);
     for (benchmark::internal::Benchmark* benchmark : {oneRow.first, oneRow.second})
     {
         benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    for (bool isNative : {true, false})
+    {
+        const std::string name = std::string("OneRowOnTableSynchronous/") + (isNative ? "native" : "default road");
+        auto synchronous = FerrowBench::RegisterWithReference(
+            name, [isNative](benchmark::State& state) { OneRowOnTableSynchronous(state, isNative); },
+            "generated client, same text", &OneRowOnTableThroughTheGeneratedClient);
+        for (benchmark::internal::Benchmark* benchmark : {synchronous.first, synchronous.second})
+        {
+            benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+        }
     }
     auto calls = FerrowBench::RegisterWithReference(
         "ServerCallsPerStatementV10", [](benchmark::State& state) { ServerCallsPerStatement(state, false); },
@@ -436,3 +585,15 @@ const int registered = [] {
 }();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (RUNNING_ON_VALGRIND)
+    {
+        return CountUnderCallgrind();
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace Tavro {
@@ -69,10 +70,12 @@ class DSIExtSqlDataEngine : public DSI::DSIDataEngine
 {
 public:
     // A null statement raises SEInvalidArgumentException. With
-    // in_setDefaults the defaults of the switches are stored. A call from a
-    // constructor reaches this class's SetProperty only: a subclass that
-    // overrides SetProperty and wants to see the defaults passes false and
-    // calls SetDefaultPropertyValues from its own constructor.
+    // in_setDefaults the defaults of the switches are stored, when the
+    // switches are first reached, as this class's SetProperty would store
+    // them from here. A call from a constructor reaches this class's
+    // SetProperty only: a subclass that overrides SetProperty and wants to
+    // see the defaults passes false and calls SetDefaultPropertyValues from
+    // its own constructor.
     DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults = true);
     ~DSIExtSqlDataEngine() override;
 
@@ -197,7 +200,12 @@ private:
     // Whether the engine's own value of the switch is "Y" exactly.
     bool IsSwitchOn(DSIExtDataEnginePropertyKey in_key);
 
+    // The defaults the constructor was asked for, stored on first reach.
+    void StorePendingDefaults();
+
     Support::AutoValueMap<DSIExtDataEnginePropertyKey, Support::AttributeData> m_properties;
+    const bool m_areDefaultsPending;
+    std::once_flag m_defaultsStored;
     Support::SharedPtr<DSIExtDataEngineContext> m_context;
     // Prepare's own holder of the parse tree, while it runs.
     Support::AutoPtr<PSRootParseNode>* m_preparedParseTree = nullptr;

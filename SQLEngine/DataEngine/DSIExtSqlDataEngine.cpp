@@ -60,6 +60,21 @@ const PropertyDefault PROPERTY_DEFAULTS[] = {
     {DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE, L"N"},
 };
 
+// "Y" and "N", made once: every statement's engine stores each switch, and
+// copies share the text.
+const tavro_wstring& SwitchText(bool in_isOn)
+{
+    static const tavro_wstring on(L"Y");
+    static const tavro_wstring off(L"N");
+    return in_isOn ? on : off;
+}
+
+AutoPtr<AttributeData> MakeDefault(const PropertyDefault& in_entry)
+{
+    return in_entry.m_switch ? AttributeData::MakeNewWStringAttributeData(SwitchText(L'Y' == in_entry.m_switch[0]))
+                             : AttributeData::MakeNewUInt32AttributeData(0);
+}
+
 // The heading of a tree dump: the title and a rule of 58 "=".
 tavro_wstring DumpHeading(const char* in_title)
 {
@@ -83,12 +98,8 @@ DSI::IStatement* RequireStatement(DSI::IStatement* in_statement)
 } // namespace
 
 DSIExtSqlDataEngine::DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults)
-    : DSIDataEngine(RequireStatement(in_statement))
+    : DSIDataEngine(RequireStatement(in_statement)), m_areDefaultsPending(in_setDefaults)
 {
-    if (in_setDefaults)
-    {
-        SetDefaultPropertyValues();
-    }
 }
 
 DSIExtSqlDataEngine::~DSIExtSqlDataEngine()
@@ -101,11 +112,25 @@ void DSIExtSqlDataEngine::SetDefaultPropertyValues()
 {
     for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
     {
-        AutoPtr<AttributeData> value = entry.m_switch
-                                           ? AttributeData::MakeNewWStringAttributeData(tavro_wstring(entry.m_switch))
-                                           : AttributeData::MakeNewUInt32AttributeData(0);
-        SetProperty(entry.m_key, value.Detach());
+        SetProperty(entry.m_key, MakeDefault(entry).Detach());
     }
+}
+
+// A statement on the native road never reads the switches: the engine made
+// for every statement stores them only when something first reaches them,
+// as its constructor would have, without the virtual SetProperty.
+void DSIExtSqlDataEngine::StorePendingDefaults()
+{
+    std::call_once(m_defaultsStored, [this] {
+        if (!m_areDefaultsPending)
+        {
+            return;
+        }
+        for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
+        {
+            m_properties.TakeOwnership(entry.m_key, MakeDefault(entry).Detach());
+        }
+    });
 }
 
 AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
@@ -193,6 +218,7 @@ void DSIExtSqlDataEngine::DropTable(const tavro_wstring&, const tavro_wstring&, 
 
 AttributeData* DSIExtSqlDataEngine::GetProperty(DSIExtDataEnginePropertyKey in_key)
 {
+    StorePendingDefaults();
     const auto found = m_properties.find(in_key);
     if (m_properties.end() == found)
     {
@@ -203,11 +229,13 @@ AttributeData* DSIExtSqlDataEngine::GetProperty(DSIExtDataEnginePropertyKey in_k
 
 const DSIExtDataEnginePropertyMap& DSIExtSqlDataEngine::GetPropertyMap()
 {
+    StorePendingDefaults();
     return m_properties.GetMap();
 }
 
 void DSIExtSqlDataEngine::SetProperty(DSIExtDataEnginePropertyKey in_key, AttributeData* in_value)
 {
+    StorePendingDefaults();
     m_properties.TakeOwnership(in_key, in_value);
 }
 
@@ -294,7 +322,7 @@ SharedPtr<DSIExtDataEngineContext> DSIExtSqlDataEngine::GetSharedContext()
 bool DSIExtSqlDataEngine::IsSwitchOn(DSIExtDataEnginePropertyKey in_key)
 {
     const tavro_wstring* value = GetProperty(in_key)->GetWStringValue();
-    return value && (tavro_wstring(L"Y") == *value);
+    return value && (SwitchText(true) == *value);
 }
 
 } // namespace SQLEngine

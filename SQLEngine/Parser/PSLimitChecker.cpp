@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 using Tavro::Support::tavro_wstring;
@@ -21,6 +22,13 @@ namespace Tavro {
 namespace SQLEngine {
 
 namespace {
+
+// The UTF-16 units of a name, as the keyword set holds them.
+std::u16string UnitsOf(const tavro_wstring& in_name)
+{
+    const int32_t length = in_name.GetLength();
+    return (0 < length) ? std::u16string(in_name.GetConstBuffer(), static_cast<size_t>(length)) : std::u16string();
+}
 
 // A length limit, its property, how it is read and what exceeding it raises.
 struct LimitEntry
@@ -36,7 +44,8 @@ struct LimitEntry
 constexpr LimitEntry LIMIT_TABLE[PSLimitChecker::LIMIT_COUNT] = {
     {PSLimitChecker::LIMIT_BINARY_LITERAL, DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN, true,
      SE_ERR_MAX_BINARY_LITERAL_LEN_EXCEEDED},
-    {PSLimitChecker::LIMIT_CHAR_LITERAL, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN, true, SE_ERR_MAX_CHAR_LITERAL_LEN_EXCEEDED},
+    {PSLimitChecker::LIMIT_CHAR_LITERAL, DSI::DSI_CONN_MAX_CHAR_LITERAL_LEN, true,
+     SE_ERR_MAX_CHAR_LITERAL_LEN_EXCEEDED},
     {PSLimitChecker::LIMIT_INDEX_SIZE, DSI::DSI_CONN_MAX_INDEX_SIZE, true, SE_ERR_MAX_INDEX_SIZE_EXCEEDED},
     {PSLimitChecker::LIMIT_ROW_SIZE, DSI::DSI_CONN_MAX_ROW_SIZE, true, SE_ERR_MAX_ROW_SIZE_EXCEEDED},
     {PSLimitChecker::LIMIT_STATEMENT, DSI::DSI_CONN_MAX_STATEMENT_LEN, true, SE_ERR_MAX_STATEMENT_LEN_EXCEEDED},
@@ -116,11 +125,10 @@ void RaiseIfOver(PSLimitChecker::Limit in_limit, uint32_t in_limitValue, size_t 
 
 [[noreturn]] void RaiseInvalidParseTree(const char* in_file, int in_line)
 {
-    TAVROTHROW(SEInvalidParseTreeException(
-        SE_EK_INVALID_PT, Support::LocalizableStringVecBuilder(2)
-                              .AddParameter(Support::Impl::SourceFileName(in_file))
-                              .AddParameter(std::to_string(in_line))
-                              .GetParameters()));
+    TAVROTHROW(SEInvalidParseTreeException(SE_EK_INVALID_PT, Support::LocalizableStringVecBuilder(2)
+                                                                 .AddParameter(Support::Impl::SourceFileName(in_file))
+                                                                 .AddParameter(std::to_string(in_line))
+                                                                 .GetParameters()));
 }
 
 void CheckInsertReturnEscape(PSParseNode& in_insert, uint32_t in_mask)
@@ -167,7 +175,10 @@ void CheckInsertReturnEscape(PSParseNode& in_insert, uint32_t in_mask)
 } // namespace
 
 PSLimitChecker::PSLimitChecker(DSI::IConnection* in_connection, bool in_parseVendorStrings, bool in_limitsOff)
-    : m_limits(), m_connection(in_connection), m_counters(), m_parseVendorStrings(in_parseVendorStrings),
+    : m_limits(),
+      m_connection(in_connection),
+      m_counters(),
+      m_parseVendorStrings(in_parseVendorStrings),
       m_limitsOff(in_limitsOff)
 {
     TAVRO_ASSERT(m_connection);
@@ -179,9 +190,14 @@ PSLimitChecker::PSLimitChecker(DSI::IConnection* in_connection, bool in_parseVen
 }
 
 PSLimitChecker::PSLimitChecker(const PSLimitChecker& in_other)
-    : m_keywordText(in_other.m_keywordText), m_maxRowSizeIncludesLong(in_other.m_maxRowSizeIncludesLong), m_limits(),
-      m_keywords(in_other.m_keywords), m_connection(in_other.m_connection), m_counters(),
-      m_parseVendorStrings(in_other.m_parseVendorStrings), m_limitsOff(in_other.m_limitsOff)
+    : m_keywordText(in_other.m_keywordText),
+      m_maxRowSizeIncludesLong(in_other.m_maxRowSizeIncludesLong),
+      m_limits(),
+      m_keywords(in_other.m_keywords),
+      m_connection(in_other.m_connection),
+      m_counters(),
+      m_parseVendorStrings(in_other.m_parseVendorStrings),
+      m_limitsOff(in_other.m_limitsOff)
 {
     std::copy(std::begin(in_other.m_limits), std::end(in_other.m_limits), std::begin(m_limits));
 }
@@ -207,17 +223,46 @@ void PSLimitChecker::InitializeLimits(bool in_limitsOff)
 
 void PSLimitChecker::TokenizeKeywords()
 {
+    m_keywords = KeywordsOf(m_keywordText);
+}
+
+std::shared_ptr<const PSLimitChecker::Keywords> PSLimitChecker::KeywordsOf(const tavro_wstring& in_keywordText)
+{
+    // Every statement a connection parses reads the same list, hundreds of
+    // words long: folding it once per distinct list, not once per statement.
+    // Keyed by the whole text, so a changed list is read again.
+    static std::mutex guard;
+    static tavro_wstring lastText;
+    static std::shared_ptr<const Keywords> lastKeywords;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (lastKeywords && (lastText == in_keywordText))
+        {
+            return lastKeywords;
+        }
+    }
+    std::shared_ptr<const Keywords> keywords = TokenizedKeywords(in_keywordText);
+    std::lock_guard<std::mutex> lock(guard);
+    lastText = in_keywordText;
+    lastKeywords = keywords;
+    return keywords;
+}
+
+std::shared_ptr<const PSLimitChecker::Keywords> PSLimitChecker::TokenizedKeywords(const tavro_wstring& in_keywordText)
+{
     // Blanks around the commas stay: a piece matches only a name written
     // with the same blanks.
+    auto keywords = std::make_shared<Keywords>();
     std::vector<std::string> pieces;
-    Support::Split(m_keywordText.GetAsUTF8(), ',', pieces);
+    Support::Split(in_keywordText.GetAsUTF8(), ',', pieces);
     for (const std::string& piece : pieces)
     {
-        tavro_wstring keyword(piece.c_str(), Support::tavro_number_cast_throw<int32_t>(piece.size(), __func__,
-                                                                                      __FILE__, __LINE__),
+        tavro_wstring keyword(piece.c_str(),
+                              Support::tavro_number_cast_throw<int32_t>(piece.size(), __func__, __FILE__, __LINE__),
                               Support::ENC_UTF_8);
-        m_keywords.insert(Support::NameToUpper(keyword));
+        keywords->insert(UnitsOf(Support::NameToUpper(keyword)));
     }
+    return keywords;
 }
 
 void PSLimitChecker::CheckMaxCharLiteralLen(const std::string& in_rawLiteral) const
@@ -291,12 +336,12 @@ void PSLimitChecker::Increment(Counter in_counter)
 void PSLimitChecker::CheckKeywordViolation(const tavro_wstring& in_name) const
 {
     // Most connections declare no reserved words: then no name needs folding.
-    if (m_keywords.empty())
+    if (!m_keywords || m_keywords->empty())
     {
         return;
     }
     tavro_wstring upper(in_name);
-    if (m_keywords.count(Support::NameToUpper(upper)))
+    if (m_keywords->count(UnitsOf(Support::NameToUpper(upper))))
     {
         SETHROW(SE_ERR_RESERVED_KEYWORD_USED, in_name);
     }

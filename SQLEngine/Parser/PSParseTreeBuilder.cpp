@@ -20,6 +20,7 @@
 #include "Support/SharedObject.h"
 #include "Support/Tavro.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -49,12 +50,16 @@ const char* const QUOTE_ELLIPSIS = "...";
 // The scratch arena: blocks of this size, pieces aligned for any object (the
 // grammar's stacks live there too).
 constexpr size_t ARENA_BLOCK_SIZE = 8192;
+// The first block is small: the tokens of most statements fit in it, and an
+// allocator request this small is served from the chunks the statement
+// before freed, where a large one first sweeps them all together.
+constexpr size_t FIRST_ARENA_BLOCK_SIZE = 960;
 constexpr size_t ARENA_ALIGNMENT = alignof(std::max_align_t);
 
 tavro_wstring FromUTF8(const char* in_text)
 {
-    const int32_t length = Support::tavro_number_cast_throw<int32_t>(std::strlen(in_text), __func__, __FILE__,
-                                                                     __LINE__);
+    const int32_t length =
+        Support::tavro_number_cast_throw<int32_t>(std::strlen(in_text), __func__, __FILE__, __LINE__);
     return tavro_wstring(in_text, length, Support::ENC_UTF_8);
 }
 
@@ -83,8 +88,15 @@ bool IsContinuationByte(char in_byte)
 
 PSAbstractParseTreeBuilder::PSAbstractParseTreeBuilder(DSI::IConnection& in_connection, PSLimitChecker& in_checker,
                                                        const tavro_wstring& in_text)
-    : m_root(nullptr), m_connection(in_connection), m_lexer(new PSLexer()), m_checker(in_checker),
-      m_text(in_text.GetAsUTF8()), m_parameterCounter(1), m_arenaBlock(nullptr), m_arenaUsed(0)
+    : m_root(nullptr),
+      m_connection(in_connection),
+      m_lexer(new PSLexer()),
+      m_checker(in_checker),
+      m_text(in_text.GetAsUTF8()),
+      m_parameterCounter(1),
+      m_arenaBlock(nullptr),
+      m_arenaUsed(0),
+      m_arenaSize(0)
 {
     m_checker.CheckMaxStatementLen(static_cast<uint32_t>(in_text.GetLength()));
 }
@@ -196,8 +208,7 @@ void PSAbstractParseTreeBuilder::ReadPrecisions(PSParseNode* in_leading, PSParse
     }
 }
 
-PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalDataTypeNode(PSIntervalDataType in_type,
-                                                                   PSParseNode* in_leading,
+PSParseNode* PSAbstractParseTreeBuilder::BuildIntervalDataTypeNode(PSIntervalDataType in_type, PSParseNode* in_leading,
                                                                    PSParseNode* in_fractional)
 {
     PSParseNode* dataType = BuildNonTerminalNode(PS_NT_DATA_TYPE);
@@ -276,8 +287,7 @@ PSParseNode* PSAbstractParseTreeBuilder::BuildReturnEscapeNode(PSParseNode* in_c
     }
 }
 
-void PSAbstractParseTreeBuilder::AdaptDataTypeNodeForCastConvertParams(PSParseNode* in_target,
-                                                                       PSParseNode* in_dataType)
+void PSAbstractParseTreeBuilder::AdaptDataTypeNodeForCastConvertParams(PSParseNode* in_target, PSParseNode* in_dataType)
 {
     TAVRO_ASSERT(in_target && in_dataType);
     PSParseNode* type = in_dataType->GetChild(0);
@@ -286,8 +296,7 @@ void PSAbstractParseTreeBuilder::AdaptDataTypeNodeForCastConvertParams(PSParseNo
         const PSIntervalDataTypeParseNode& interval = static_cast<const PSIntervalDataTypeParseNode&>(*type);
         in_target->AddChild(Register<PSLiteralParseNode>(interval.GetPlainTypeString(), PS_LT_KEYWORD));
         in_target->AddChild(Register<PSLiteralParseNode>(
-            Support::NumberConverter::ConvertUInt32ToWString(interval.GetLeadingFieldPrecision()),
-            PS_LT_UNSIGNED_INT));
+            Support::NumberConverter::ConvertUInt32ToWString(interval.GetLeadingFieldPrecision()), PS_LT_UNSIGNED_INT));
         if (HasFractionalSeconds(interval.GetIntervalDataType()))
         {
             in_target->AddChild(Register<PSLiteralParseNode>(
@@ -312,9 +321,11 @@ char* PSAbstractParseTreeBuilder::AllocateUTF8Buffer(size_t in_size)
             m_buffers.emplace_back(new char[size]());
             return m_buffers.back().get();
         }
-        if (m_buffers.empty() || (m_arenaUsed + size > ARENA_BLOCK_SIZE) || !m_arenaBlock)
+        if (m_buffers.empty() || (m_arenaUsed + size > m_arenaSize) || !m_arenaBlock)
         {
-            m_buffers.emplace_back(new char[ARENA_BLOCK_SIZE]());
+            m_arenaSize = m_arenaBlock ? ARENA_BLOCK_SIZE : FIRST_ARENA_BLOCK_SIZE;
+            m_arenaSize = std::max(m_arenaSize, size);
+            m_buffers.emplace_back(new char[m_arenaSize]());
             m_arenaBlock = m_buffers.back().get();
             m_arenaUsed = 0;
         }
@@ -333,6 +344,7 @@ void PSAbstractParseTreeBuilder::FreeBuffers()
     m_buffers.clear();
     m_arenaBlock = nullptr;
     m_arenaUsed = 0;
+    m_arenaSize = 0;
 }
 
 namespace {
@@ -428,7 +440,7 @@ std::string PSAbstractParseTreeBuilder::MarkStatement(const std::string& in_text
 int32_t PSAbstractParseTreeBuilder::GetColumnWidth(const PSParseNode& in_node)
 {
     return Support::tavro_number_cast_throw<int32_t>(in_node.ToString().GetAsUTF8().size(), __func__, __FILE__,
-                                                    __LINE__);
+                                                     __LINE__);
 }
 
 void PSAbstractParseTreeBuilder::RaiseRecordedError()

@@ -5,6 +5,7 @@
 #include "Support/NameCase.h"
 #include "Support/NarrowStringUtilities.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace Tavro {
@@ -53,8 +54,22 @@ size_t FirstWordStart(const std::string& in_text)
     return at;
 }
 
+bool IsAscii(const std::string& in_text)
+{
+    return std::all_of(in_text.begin(), in_text.end(),
+                       [](char in_char) { return 0 == (static_cast<unsigned char>(in_char) & 0x80u); });
+}
+
 std::string LowerCase(const std::string& in_name)
 {
+    // Every statement on a cached table makes its key: an ASCII name folds
+    // byte by byte as the Unicode fold would fold it, without converting.
+    if (IsAscii(in_name))
+    {
+        std::string lower(in_name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), Support::AsciiToLower);
+        return lower;
+    }
     Support::tavro_wstring name = DruneUtils::FromUTF8(in_name);
     return Support::NameToLower(name).GetAsUTF8();
 }

@@ -36,6 +36,16 @@ const char RESULT_SET_SCHEMA_NAME[] = "ResultSetSchema";
 const char RESULT_SET_TABLE_NAME[] = "ResultSetTable";
 const char SYNTHETIC_CATALOG[] = "SPARK";
 
+// The catalog, schema and table names of every result's columns, converted
+// once rather than for each statement: an empty catalog when the server has
+// catalogs of its own, the synthetic one when not.
+const DruneColumnNames& ResultSetColumnNames(bool in_isServerSupportsCatalogs)
+{
+    static const DruneColumnNames ownCatalogs(std::string(), RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME);
+    static const DruneColumnNames syntheticCatalog(SYNTHETIC_CATALOG, RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME);
+    return in_isServerSupportsCatalogs ? ownCatalogs : syntheticCatalog;
+}
+
 // The i32 value of a type qualifier; in_default when the server gave none.
 int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const char* in_name, int32_t in_default)
 {
@@ -136,8 +146,7 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
-        const DruneColumnNames names(m_settings->m_isServerSupportsCatalogs ? std::string() : SYNTHETIC_CATALOG,
-                                     RESULT_SET_SCHEMA_NAME, RESULT_SET_TABLE_NAME);
+        const DruneColumnNames& names = ResultSetColumnNames(m_settings->m_isServerSupportsCatalogs);
         for (size_t i = 0; i < descriptions.size(); ++i)
         {
             Support::tavro_wstring name;

@@ -13,6 +13,9 @@
 #include "SQLEngine/AETree/Value/AEValueList.h"
 #include "SQLEngine/SESqlEngineException.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Tavro {
 namespace SQLizer {
 
@@ -37,6 +40,14 @@ const AENodeType SYNTHETIC_DEFINITION_TYPES[] = {AE_NT_RX_DISTINCT, AE_NT_RX_EXC
 // The states in which a derived column of the current scope may be written
 // as its alias.
 const SQLizerState ALIAS_VISIBLE_STATES[] = {SQLIZER_STATE_ORDER_BY, SQLIZER_STATE_ROW_LIMIT};
+
+// A lookup in one of the short constant lists above: every statement makes a
+// scope manager, which need not copy them into sets of its own.
+template <std::size_t N>
+bool IsListed(const AENodeType (&in_list)[N], AENodeType in_type)
+{
+    return std::end(in_list) != std::find(std::begin(in_list), std::end(in_list), in_type);
+}
 
 bool IsSetOperation(const AENode* in_node)
 {
@@ -106,9 +117,7 @@ struct SQLizerQueryScopeManager::Frame
 
 SQLizerQueryScopeManager::SQLizerQueryScopeManager(AENode* in_root, SQLizerStateManager* in_stateManager,
                                                    SQLizerAETreeAnalyzer* in_analyzer)
-    : m_definitionTypes(std::begin(QUERY_SCOPE_DEFINITION_TYPES), std::end(QUERY_SCOPE_DEFINITION_TYPES)),
-      m_aliasVisibleStates(std::begin(ALIAS_VISIBLE_STATES), std::end(ALIAS_VISIBLE_STATES)),
-      m_syntheticDefinitionTypes(std::begin(SYNTHETIC_DEFINITION_TYPES), std::end(SYNTHETIC_DEFINITION_TYPES)),
+    : m_aliasVisibleStates(std::begin(ALIAS_VISIBLE_STATES), std::end(ALIAS_VISIBLE_STATES)),
       m_stateManager(in_stateManager),
       m_root(in_root),
       m_rootScope(nullptr),
@@ -164,7 +173,7 @@ void SQLizerQueryScopeManager::Clear()
 
 void SQLizerQueryScopeManager::AddSyntheticQueryScopeDefinition(AENode* in_node)
 {
-    if ((nullptr != in_node) && (0 != m_syntheticDefinitionTypes.count(in_node->GetNodeType())))
+    if ((nullptr != in_node) && IsListed(SYNTHETIC_DEFINITION_TYPES, in_node->GetNodeType()))
     {
         m_syntheticDefinitions.insert(in_node);
     }
@@ -287,7 +296,7 @@ void SQLizerQueryScopeManager::EnterNode(Frame& io_frame, uint32_t& io_preOrder)
         io_frame.m_opened = OpenSyntheticScope(node);
         nodeScope = io_frame.m_opened;
     }
-    else if (0 != m_definitionTypes.count(type))
+    else if (IsListed(QUERY_SCOPE_DEFINITION_TYPES, type))
     {
         io_frame.m_saved = m_currentScope;
         io_frame.m_opened = OpenDefinedScope(node);

@@ -4,8 +4,9 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
-#include <set>
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace Tavro {
 namespace DSI {
@@ -92,7 +93,13 @@ public:
 
 private:
     void InitializeLimits(bool in_limitsOff);
+    // Folded to upper case, as UTF-16 units: a name is looked up by hash
+    // for every identifier a statement holds.
+    using Keywords = std::unordered_set<std::u16string>;
+
     void TokenizeKeywords();
+    static std::shared_ptr<const Keywords> KeywordsOf(const Support::tavro_wstring& in_keywordText);
+    static std::shared_ptr<const Keywords> TokenizedKeywords(const Support::tavro_wstring& in_keywordText);
     void CheckNameLen(Limit in_limit, const Support::tavro_wstring& in_name) const;
     void Increment(Counter in_counter);
     uint32_t GetReturnEscapeMask() const;
@@ -100,7 +107,9 @@ private:
     Support::tavro_wstring m_keywordText;
     Support::tavro_wstring m_maxRowSizeIncludesLong;
     uint32_t m_limits[LIMIT_COUNT];
-    std::set<Support::tavro_wstring> m_keywords;
+    // Shared, never changed: the copies of a checker and the checkers of
+    // every statement on the same list read one set.
+    std::shared_ptr<const Keywords> m_keywords;
     DSI::IConnection* m_connection;
     uint16_t m_counters[COUNTER_COUNT];
     bool m_parseVendorStrings;

@@ -135,6 +135,7 @@ private:
     std::vector<std::unique_ptr<char[]>> m_buffers;
     char* m_arenaBlock; // the block pieces are cut from, null before the first
     size_t m_arenaUsed;
+    size_t m_arenaSize; // the bytes of the block pieces are cut from
 };
 
 // The builder of a whole statement, whose registry owns every node.

@@ -110,11 +110,9 @@ private:
     bool IsSyntheticDefinition(const SQLEngine::AENode* in_node) const;
 
     std::vector<Support::AutoPtr<SQLizerQueryScope>> m_scopes;
-    std::set<SQLEngine::AENodeType> m_definitionTypes;
     SQLizerNodeIndex m_nodeIndex;
     std::set<SQLizerState> m_aliasVisibleStates;
     std::unordered_set<const SQLEngine::AENode*> m_syntheticDefinitions;
-    std::set<SQLEngine::AENodeType> m_syntheticDefinitionTypes;
     std::vector<Support::AutoPtr<DerivedColumnSet>> m_linkedColumnSets;
     std::unordered_map<const SQLEngine::AEValueExpr*, const DerivedColumnSet*> m_linkedColumns;
     SQLizerStateManager* m_stateManager;
