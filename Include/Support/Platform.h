@@ -11,10 +11,8 @@
 #include <memory>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class IODBCStringConverter;
 class IWStreamConverterFactory;
@@ -74,6 +72,11 @@ public:
 
     /// The language code of ICU's default locale now (for example "en").
     static tavro_wstring GetLocaleLanguage();
+
+    /// Whether the language code of ICU's default locale now is in_code.
+    /// Asked a few hundred times a connect: compares the bytes, building
+    /// no wide string.
+    static bool IsLocaleLanguage(const char* in_code);
 
     ~Platform();
 
