@@ -32,12 +32,40 @@ void Empty(Table& io_table)
     }
 }
 
+// The standard tables, filled once per process: a driver and each of its
+// connections make a factory, and registering every cell costs far more
+// than copying the filled tables.
+struct StandardTables
+{
+    StandardTables()
+    {
+        Empty(sqlToC);
+        Empty(sqlToSql);
+        Empty(cToSql);
+        InitializeSqlToCConverterTable(sqlToC);
+        InitializeSqlToSqlConverterTable(sqlToSql);
+        InitializeCToSqlConverterTable(cToSql);
+    }
+
+    SqlToCConverterTable sqlToC;
+    SqlToSqlConverterTable sqlToSql;
+    CToSqlConverterTable cToSql;
+};
+
+const StandardTables& Standard()
+{
+    static const StandardTables tables;
+    return tables;
+}
+
 } // namespace
 
-SqlConverterFactory::SqlConverterFactory()
-    : SqlConverterFactory(TableInitializers{InitializeSqlToCConverterTable, InitializeSqlToSqlConverterTable,
-                                            InitializeCToSqlConverterTable})
+SqlConverterFactory::SqlConverterFactory() : m_typeConversionInfo(nullptr)
 {
+    const StandardTables& standard = Standard();
+    std::memcpy(m_sqlToCTable, standard.sqlToC, sizeof m_sqlToCTable);
+    std::memcpy(m_sqlToSqlTable, standard.sqlToSql, sizeof m_sqlToSqlTable);
+    std::memcpy(m_cToSqlTable, standard.cToSql, sizeof m_cToSqlTable);
 }
 
 SqlConverterFactory::SqlConverterFactory(const TableInitializers& in_initializers) : m_typeConversionInfo(nullptr)
