@@ -56,7 +56,7 @@ const char WHITE_SPACE[] = " \v\n\t\r\f";
 // since settings are read hundreds of times a connect.
 std::string DebugName(const DSLogLines& in_lines, const tavro_wstring& in_key)
 {
-    return in_lines.IsEnabled(Support::LOG_DEBUG) ? UTF8(in_key) : std::string();
+    return in_lines.IsWritten(Support::LOG_DEBUG) ? UTF8(in_key) : std::string();
 }
 
 tavro_wstring::CaseInsensitiveBehaviour DriverBehaviour()
@@ -643,6 +643,13 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_log, const Se
                                               tavro_wstring::CaseInsensitiveBehaviour in_behaviour,
                                               bool in_includeDefaultKeys)
 {
+    DSLogLines lines(in_log, CLASS_NAME, "LogConnectionSettings");
+    // Every connect passes here: with debug lines going nowhere nothing is
+    // built.
+    if (!lines.IsWritten(Support::LOG_DEBUG))
+    {
+        return;
+    }
     std::vector<std::string> blurList;
     if (in_includeDefaultKeys)
     {
@@ -652,7 +659,6 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_log, const Se
     {
         blurList.insert(blurList.end(), in_furtherKeys->begin(), in_furtherKeys->end());
     }
-    DSLogLines lines(in_log, CLASS_NAME, "LogConnectionSettings");
     for (const auto& entry : in_settings)
     {
         const std::string value =

@@ -19,7 +19,8 @@ const size_t KEPT_CAPACITY = 4u * 1024u * 1024u;
 } // namespace
 
 TEReadAheadTransport::TEReadAheadTransport(std::shared_ptr<TTransport> in_inner)
-    : TVirtualTransport<TEReadAheadTransport>(in_inner->getConfiguration()), m_inner(std::move(in_inner)),
+    : TVirtualTransport<TEReadAheadTransport>(in_inner->getConfiguration()),
+      m_inner(std::move(in_inner)),
       m_buffer(REFILL_SIZE)
 {
 }
@@ -44,7 +45,7 @@ void TEReadAheadTransport::Compact()
     }
     if (m_end == m_position && m_buffer.size() > KEPT_CAPACITY)
     {
-        std::vector<uint8_t>(REFILL_SIZE).swap(m_buffer);
+        decltype(m_buffer)(REFILL_SIZE).swap(m_buffer);
     }
     else if (m_end > m_position)
     {
@@ -151,7 +152,8 @@ namespace protocol {
 
 TEBoundedBinaryProtocol::TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport)
     : TVirtualProtocol<TEBoundedBinaryProtocol, TBinaryProtocolT<transport::TTransport>>(in_transport),
-      m_readAhead(*in_transport), m_inner(in_transport->GetInner().get())
+      m_readAhead(*in_transport),
+      m_inner(in_transport->GetInner().get())
 {
     Route();
 }
@@ -192,8 +194,7 @@ void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elem
     Ensure(static_cast<uint64_t>(in_count) * in_elementBytes);
 }
 
-uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type,
-                                                    int32_t)
+uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t)
 {
     // The generated client numbers every call 0: the number is ours.
     const int32_t sequenceId = m_nextSequenceId;
@@ -223,8 +224,8 @@ void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name
     {
         throw TApplicationException(TApplicationException::BAD_SEQUENCE_ID,
                                     "Bad sequence id: the reply to call " + std::to_string(in_sequenceId) +
-                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" +
-                                        m_awaitedName + ")");
+                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" + m_awaitedName +
+                                        ")");
     }
 }
 
@@ -266,9 +267,9 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
     uint32_t available = 4;
     if (const uint8_t* bytes = trans_->borrow(nullptr, &available))
     {
-        const int32_t length = static_cast<int32_t>(
-            (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
-            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
+        const int32_t length =
+            static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+                                 (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
         if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
         {
             out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
@@ -314,8 +315,10 @@ TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
     case T_STRUCT:
     case T_MAP:
     case T_SET:
-    case T_LIST: return static_cast<TType>(code);
-    default: break;
+    case T_LIST:
+        return static_cast<TType>(code);
+    default:
+        break;
     }
     throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(code));
 }
