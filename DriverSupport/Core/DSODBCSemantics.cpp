@@ -10,7 +10,7 @@ using Support::tavro_wstring;
 
 tavro_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver()
 {
-    if (Support::Platform::IsLocaleLanguage("tr") || Support::Platform::IsLocaleLanguage("az"))
+    if (Support::Platform::IsLocaleLanguageOneOf({"tr", "az"}))
     {
         return tavro_wstring::CI_BEHAVIOUR_TURKISH_I;
     }

@@ -8,6 +8,7 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -73,10 +74,10 @@ public:
     /// The language code of ICU's default locale now (for example "en").
     static tavro_wstring GetLocaleLanguage();
 
-    /// Whether the language code of ICU's default locale now is in_code.
-    /// Asked a few hundred times a connect: compares the bytes, building
-    /// no wide string.
-    static bool IsLocaleLanguage(const char* in_code);
+    /// Whether the language code of ICU's default locale now is one of
+    /// in_codes. Asked a few hundred times a connect: compares the bytes,
+    /// building no wide string.
+    static bool IsLocaleLanguageOneOf(std::initializer_list<const char*> in_codes);
 
     ~Platform();
 

@@ -98,9 +98,17 @@ tavro_wstring Platform::GetLocaleLanguage()
     return tavro_wstring(icu::Locale::getDefault().getLanguage());
 }
 
-bool Platform::IsLocaleLanguage(const char* in_code)
+bool Platform::IsLocaleLanguageOneOf(std::initializer_list<const char*> in_codes)
 {
-    return 0 == std::strcmp(icu::Locale::getDefault().getLanguage(), in_code);
+    const char* const language = icu::Locale::getDefault().getLanguage();
+    for (const char* code : in_codes)
+    {
+        if (0 == std::strcmp(language, code))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Support
