@@ -59,6 +59,20 @@ std::string DebugName(const DSLogLines& in_lines, const tavro_wstring& in_key)
     return in_lines.IsWritten(Support::LOG_DEBUG) ? UTF8(in_key) : std::string();
 }
 
+// The texts a true flag is written as, made once: flags are read many times
+// a connect.
+const tavro_wstring& TrueDigit()
+{
+    static const tavro_wstring s_digit("1");
+    return s_digit;
+}
+
+const tavro_wstring& TrueWord()
+{
+    static const tavro_wstring s_word("true");
+    return s_word;
+}
+
 tavro_wstring::CaseInsensitiveBehaviour DriverBehaviour()
 {
     return DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver();
@@ -301,12 +315,12 @@ bool DSConnectionUtils::IsDriverConfigTakePrecedence(const SettingsMap& in_setti
     const DSConnectionSettingProperties properties(true, false, in_aliasKeys, false, false);
     tavro_wstring value;
     return ReadSetting(DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, value, in_log, false, properties) &&
-           value == tavro_wstring("1");
+           value == TrueDigit();
 }
 
 bool DSConnectionUtils::IsUseDriverWideConfigurations(bool in_flag)
 {
-    return in_flag || DSProductHelper::GetDriverIDValue(USE_DRIVER_WIDE_CONFIGURATIONS_KEY) == tavro_wstring("1");
+    return in_flag || DSProductHelper::GetDriverIDValue(USE_DRIVER_WIDE_CONFIGURATIONS_KEY) == TrueDigit();
 }
 
 // ---- Typed readers --------------------------------------------------------
@@ -321,7 +335,7 @@ bool DSConnectionUtils::ReadBooleanSetting(const tavro_wstring& in_key, const Se
     {
         return false;
     }
-    out_value = text.IsEqual(tavro_wstring("1"), false) || text.IsEqual(tavro_wstring("true"), false);
+    out_value = text.IsEqual(TrueDigit(), false) || text.IsEqual(TrueWord(), false);
     return true;
 }
 
