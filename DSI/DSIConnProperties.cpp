@@ -225,6 +225,23 @@ const std::vector<DSIConnPropertyKey>& DSIConnProperties::GetDefaultInstallOrder
     return order;
 }
 
+// Every connection starts from the same fixed defaults: made once, they are
+// cloned instead of being rebuilt (texts decoded again) for each connection.
+const AttributeData* DSIConnProperties::GetFixedDefaultValue(DSIConnPropertyKey in_key)
+{
+    static const std::vector<AutoPtr<AttributeData>> defaults = [] {
+        std::vector<AutoPtr<AttributeData>> values;
+        values.reserve(DSI_CONN_PROPERTY_KEY_COUNT);
+        for (int32_t key = 0; key < DSI_CONN_PROPERTY_KEY_COUNT; ++key)
+        {
+            values.push_back(MakeFixedDefaultValue(static_cast<DSIConnPropertyKey>(key)));
+        }
+        return values;
+    }();
+    TAVRO_ASSERT((0 <= in_key) && (in_key < DSI_CONN_PROPERTY_KEY_COUNT));
+    return defaults[static_cast<size_t>(in_key)].Get();
+}
+
 AutoPtr<AttributeData> DSIConnProperties::MakeFixedDefaultValue(DSIConnPropertyKey in_key)
 {
     const PropertyEntry& entry = EntryOf(in_key);

@@ -25,7 +25,9 @@
 #include "Support/TypedDataWrapper/TypeConversionInfo.h"
 #include "Support/UtilityFactory.h"
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -35,6 +37,30 @@ using Support::AutoPtr;
 using Support::CriticalSectionLock;
 using Support::tavro_wstring;
 using Support::Variant;
+
+namespace {
+
+// The fixed defaults of the keys a connection installs, made once per process
+// and never changed; each connection copies only those it reads, so it does
+// not build and free them all.
+const AttributeData* SharedDefault(DSIConnPropertyKey in_key)
+{
+    static const std::vector<const AttributeData*> defaults = [] {
+        std::vector<const AttributeData*> byKey(DSI_CONN_PROPERTY_KEY_COUNT, nullptr);
+        for (DSIConnPropertyKey key : DSIConnProperties::GetDefaultInstallOrder())
+        {
+            byKey[static_cast<size_t>(key)] = DSIConnProperties::GetFixedDefaultValue(key);
+        }
+        return byKey;
+    }();
+    if ((in_key < 0) || (in_key >= DSI_CONN_PROPERTY_KEY_COUNT))
+    {
+        return nullptr;
+    }
+    return defaults[static_cast<size_t>(in_key)];
+}
+
+} // namespace
 
 const tavro_wstring DSIConnection::UID_KEY(L"UID");
 const tavro_wstring DSIConnection::PWD_KEY(L"PWD");
@@ -85,7 +111,7 @@ DSIConnection::DSIConnection(IEnvironment* in_environment, bool in_setDefaults)
     TAVRO_ASSERT(m_environment);
     if (in_setDefaults)
     {
-        SetDefaultPropertyValues();
+        InstallInitialPropertyValues();
     }
 
     AutoPtr<Support::UtilityFactory> utilities = m_environment->GetParentDriver()->CreateUtilityFactory();
@@ -135,12 +161,39 @@ void DSIConnection::SetDefaultPropertyValues()
     }
 }
 
+// The same values as SetDefaultPropertyValues, which a fixed default
+// overrides where one of the four support calls set it too; while
+// constructing, SetProperty is this class's own and takes any catalog.
+void DSIConnection::InstallInitialPropertyValues()
+{
+    DSIPropertyUtilities::SetCatalogSupport(this, true);
+    DSIPropertyUtilities::SetReadOnly(this, true);
+    DSIPropertyUtilities::SetSchemaSupport(this, true);
+    DSIPropertyUtilities::SetStoredProcedureSupport(this, false);
+    for (auto& entry : m_connProperties)
+    {
+        if (const AttributeData* fixed = SharedDefault(entry.first))
+        {
+            delete entry.second;
+            entry.second = fixed->Clone().Detach();
+        }
+    }
+    for (DSIConnPropertyKey key : DSIConnProperties::GetDefaultInstallOrder())
+    {
+        if (!SharedDefault(key))
+        {
+            m_connProperties.TakeOwnership(key, MakeDefaultValue(key).Detach());
+        }
+    }
+    m_hasSharedDefaults = true;
+}
+
 AutoPtr<AttributeData> DSIConnection::MakeDefaultValue(DSIConnPropertyKey in_key)
 {
-    AutoPtr<AttributeData> value = DSIConnProperties::MakeFixedDefaultValue(in_key);
-    if (!value.IsNull())
+    const AttributeData* fixed = DSIConnProperties::GetFixedDefaultValue(in_key);
+    if (fixed)
     {
-        return value;
+        return fixed->Clone();
     }
     switch (in_key)
     {
@@ -170,7 +223,9 @@ AutoPtr<AttributeData> DSIConnection::CopyDriverProperty(DSIDriverPropertyKey in
 
 void DSIConnection::ClearPropertyValues()
 {
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
     m_connProperties.DeleteClear();
+    m_hasSharedDefaults = false;
 }
 
 void DSIConnection::FindDefaultCollationSeq(tavro_wstring& out_collationSeq)
@@ -218,9 +273,22 @@ void DSIConnection::Rollback()
 void DSIConnection::ClonePropertyMap(DSIConnPropertyMap& out_properties)
 {
     out_properties.DeleteClear();
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
     for (const auto& entry : m_connProperties)
     {
         out_properties.TakeOwnership(entry.first, entry.second->Clone().Detach());
+    }
+    if (!m_hasSharedDefaults)
+    {
+        return;
+    }
+    for (DSIConnPropertyKey key : DSIConnProperties::GetDefaultInstallOrder())
+    {
+        const AttributeData* fixed = SharedDefault(key);
+        if (fixed && (0 == m_connProperties.count(key)))
+        {
+            out_properties.TakeOwnership(key, fixed->Clone().Detach());
+        }
     }
 }
 
@@ -308,11 +376,21 @@ IEnvironment* DSIConnection::GetParentEnvironment()
     return m_environment;
 }
 
+// A shared default is copied in when first read: callers may change the value
+// they get.
 AttributeData* DSIConnection::GetProperty(DSIConnPropertyKey in_key)
 {
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
     const auto found = m_connProperties.find(in_key);
     if (m_connProperties.end() == found)
     {
+        const AttributeData* fixed = m_hasSharedDefaults ? SharedDefault(in_key) : nullptr;
+        if (fixed)
+        {
+            AttributeData* copy = fixed->Clone().Detach();
+            m_connProperties.TakeOwnership(in_key, copy);
+            return copy;
+        }
         throw DSIException(Support::DIAG_GENERAL_ERROR, tavro_wstring("DSIConnPropNotFound"),
                            std::vector<tavro_wstring>{DSIConnProperties::GetPropertyName(in_key)});
     }
@@ -413,6 +491,7 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, AutoPtr<AttributeData
                                           std::vector<tavro_wstring>{catalog});
         }
     }
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
     m_connProperties.TakeOwnership(in_key, in_value.Detach());
 }
 

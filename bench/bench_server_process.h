@@ -15,12 +15,20 @@
 
 namespace FerrowBench {
 
-// ferrow-hs2-server as a child process on a free port, binary framing without
-// SASL and the extra options given (TLS, say), stopped with the run.
+// The framing of the binary transport: plain, or the server's default SASL
+// PLAIN taking any user and password.
+enum class Framing
+{
+    Plain,
+    Sasl
+};
+
+// ferrow-hs2-server as a child process on a free port, with the framing and
+// the extra options given (TLS, say), stopped with the run.
 class ServerProcess
 {
 public:
-    explicit ServerProcess(const std::vector<std::string>& in_extraOptions = {})
+    explicit ServerProcess(const std::vector<std::string>& in_extraOptions = {}, Framing in_framing = Framing::Plain)
     {
         int out[2];
         if (0 != pipe(out))
@@ -36,7 +44,11 @@ public:
         char anyPort[] = "0";
         char plainFraming[] = "--no-sasl";
         std::vector<std::string> extraOptions(in_extraOptions);
-        std::vector<char*> arguments = {program, portOption, anyPort, plainFraming};
+        std::vector<char*> arguments = {program, portOption, anyPort};
+        if (Framing::Plain == in_framing)
+        {
+            arguments.push_back(plainFraming);
+        }
         for (std::string& option : extraOptions)
         {
             arguments.push_back(&option[0]);

@@ -44,6 +44,7 @@ packages=(
   nodejs  # tests: streams written by an independent Arrow implementation (npm package, pinned in tests/ArrowIPC)
   debootstrap  # tests: a fresh minimal Debian in which the demo script runs from a clean clone
   libsqliteodbc  # benchmarks: the SQLite ODBC driver, the reference of the fetch loop through unixODBC
+  odbc-postgresql postgresql-15  # benchmarks: psqlODBC and its server, the reference of a connect and disconnect through unixODBC
 )
 # npm comes with some builds of nodejs and as its own package with Debian's.
 if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi

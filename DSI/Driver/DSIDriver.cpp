@@ -90,6 +90,12 @@ int16_t ApplicationEncoding()
 // Settings parsed strictly: false when one is empty or no number of the type.
 bool ParseUInt16Setting(const std::string& in_text, uint16_t& out_value)
 {
+    // An absent setting reads as empty: no number, and no exception to raise
+    // and catch each time the driver is made.
+    if (in_text.empty())
+    {
+        return false;
+    }
     try
     {
         out_value = NumberConverter::ConvertStringToUInt16(in_text, true);
@@ -103,6 +109,12 @@ bool ParseUInt16Setting(const std::string& in_text, uint16_t& out_value)
 
 bool ParseUInt64Setting(const std::string& in_text, uint64_t& out_value)
 {
+    // An absent setting reads as empty: no number, and no exception to raise
+    // and catch each time the driver is made.
+    if (in_text.empty())
+    {
+        return false;
+    }
     try
     {
         out_value = NumberConverter::ConvertStringToUIntNative(in_text, true);

@@ -52,6 +52,27 @@ const std::vector<std::string> DEFAULT_SETTINGS_BLUR_IN_LOG = DSConnectionUtils:
 const char USER_AGENT_SEPARATORS[] = "()<>@,;:\\\"/[]?={} \t";
 const char WHITE_SPACE[] = " \v\n\t\r\f";
 
+// The key as the debug lines name it; converted only when they are written,
+// since settings are read hundreds of times a connect.
+std::string DebugName(const DSLogLines& in_lines, const tavro_wstring& in_key)
+{
+    return in_lines.IsWritten(Support::LOG_DEBUG) ? UTF8(in_key) : std::string();
+}
+
+// The texts a true flag is written as, made once: flags are read many times
+// a connect.
+const tavro_wstring& TrueDigit()
+{
+    static const tavro_wstring s_digit("1");
+    return s_digit;
+}
+
+const tavro_wstring& TrueWord()
+{
+    static const tavro_wstring s_word("true");
+    return s_word;
+}
+
 tavro_wstring::CaseInsensitiveBehaviour DriverBehaviour()
 {
     return DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver();
@@ -148,7 +169,7 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
                                             const DSConnectionSettingProperties& in_properties)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadSettingInternal");
-    const std::string key = UTF8(in_key);
+    const std::string key = DebugName(lines, in_key);
     bool fromDriverID = false;
     if (in_properties.m_useDriverIDValues)
     {
@@ -213,7 +234,7 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
                                               Support::ILogger* in_log)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadConnectionSetting");
-    const std::string key = UTF8(in_key);
+    const std::string key = DebugName(lines, in_key);
     if (ReadConnectionSetting(in_key, in_settings, out_value, in_log))
     {
         lines.Debug("Successfully read %s from connection string/DSN.", key.c_str());
@@ -241,7 +262,8 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
 
 std::string DSConnectionUtils::ReadDriverWideOnly(const char* in_key, const char* in_default, Support::ILogger* in_log)
 {
-    DSLogLines(in_log, CLASS_NAME, "ReadDriverWideOnly").Debug("Reading %s from the driver configuration file only.", in_key);
+    DSLogLines(in_log, CLASS_NAME, "ReadDriverWideOnly")
+        .Debug("Reading %s from the driver configuration file only.", in_key);
     tavro_wstring value;
     const DSAliasKeyMap noAliases;
     return ReadDriverWideSetting(FromUTF8(in_key), value, noAliases, in_log) ? UTF8(value) : std::string(in_default);
@@ -251,7 +273,7 @@ bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro
                                               const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadDriverWideSetting");
-    const std::string key = UTF8(in_key);
+    const std::string key = DebugName(lines, in_key);
     const auto readOne = [&out_value](const tavro_wstring& in_name) {
         if (!HoldsDriverWide(in_name))
         {
@@ -293,18 +315,18 @@ bool DSConnectionUtils::IsDriverConfigTakePrecedence(const SettingsMap& in_setti
     const DSConnectionSettingProperties properties(true, false, in_aliasKeys, false, false);
     tavro_wstring value;
     return ReadSetting(DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, value, in_log, false, properties) &&
-           value == tavro_wstring("1");
+           value == TrueDigit();
 }
 
 bool DSConnectionUtils::IsUseDriverWideConfigurations(bool in_flag)
 {
-    return in_flag || DSProductHelper::GetDriverIDValue(USE_DRIVER_WIDE_CONFIGURATIONS_KEY) == tavro_wstring("1");
+    return in_flag || DSProductHelper::GetDriverIDValue(USE_DRIVER_WIDE_CONFIGURATIONS_KEY) == TrueDigit();
 }
 
 // ---- Typed readers --------------------------------------------------------
 
-bool DSConnectionUtils::ReadBooleanSetting(const tavro_wstring& in_key, const SettingsMap& in_settings,
-                                           bool& out_value, bool in_required, Support::ILogger* in_log,
+bool DSConnectionUtils::ReadBooleanSetting(const tavro_wstring& in_key, const SettingsMap& in_settings, bool& out_value,
+                                           bool in_required, Support::ILogger* in_log,
                                            const DSConnectionSettingProperties& in_properties,
                                            const tavro_wstring& in_alias)
 {
@@ -313,7 +335,7 @@ bool DSConnectionUtils::ReadBooleanSetting(const tavro_wstring& in_key, const Se
     {
         return false;
     }
-    out_value = text.IsEqual(tavro_wstring("1"), false) || text.IsEqual(tavro_wstring("true"), false);
+    out_value = text.IsEqual(TrueDigit(), false) || text.IsEqual(TrueWord(), false);
     return true;
 }
 
@@ -471,8 +493,8 @@ void DSConnectionUtils::VerifyRequiredSetting(const tavro_wstring& in_key, const
     {
         for (const tavro_wstring& alias : *aliases)
         {
-            elsewhere = elsewhere || (in_settings.end() != in_settings.find(alias)) ||
-                        (driverWide && HoldsDriverWide(alias));
+            elsewhere =
+                elsewhere || (in_settings.end() != in_settings.find(alias)) || (driverWide && HoldsDriverWide(alias));
         }
     }
     if (!elsewhere && !in_alias.IsEmpty())
@@ -595,7 +617,8 @@ void DSConnectionUtils::ValidateUserAgentEntry(const std::string& in_entry)
 {
     const size_t parenthesis = in_entry.find('(');
     const std::string product = in_entry.substr(0, parenthesis);
-    const std::string comment = Trimmed((std::string::npos == parenthesis) ? std::string() : in_entry.substr(parenthesis));
+    const std::string comment =
+        Trimmed((std::string::npos == parenthesis) ? std::string() : in_entry.substr(parenthesis));
     const size_t slash = product.find('/');
     const bool hasSlash = (std::string::npos != slash);
     const std::string name = Trimmed(product.substr(0, slash));
@@ -634,6 +657,13 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_log, const Se
                                               tavro_wstring::CaseInsensitiveBehaviour in_behaviour,
                                               bool in_includeDefaultKeys)
 {
+    DSLogLines lines(in_log, CLASS_NAME, "LogConnectionSettings");
+    // Every connect passes here: with debug lines going nowhere nothing is
+    // built.
+    if (!lines.IsWritten(Support::LOG_DEBUG))
+    {
+        return;
+    }
     std::vector<std::string> blurList;
     if (in_includeDefaultKeys)
     {
@@ -643,7 +673,6 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_log, const Se
     {
         blurList.insert(blurList.end(), in_furtherKeys->begin(), in_furtherKeys->end());
     }
-    DSLogLines lines(in_log, CLASS_NAME, "LogConnectionSettings");
     for (const auto& entry : in_settings)
     {
         const std::string value =

@@ -18,6 +18,11 @@ void DSLogLines::Entrance()
     }
 }
 
+bool DSLogLines::IsWritten(Support::LogLevel in_level) const
+{
+    return IsEnabled(in_level) || tavro_trace_on();
+}
+
 void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_list in_args)
 {
     const bool toLog = IsEnabled(in_level);
@@ -67,7 +72,7 @@ void DSLogLines::Write(Support::LogLevel in_level, const char* in_format, va_lis
     }
 }
 
-#define DS_LOG_LINES_LEVEL(name, level)      \
+#define DS_LOG_LINES_LEVEL(name, level)               \
     void DSLogLines::name(const char* in_format, ...) \
     {                                                 \
         va_list args;                                 \

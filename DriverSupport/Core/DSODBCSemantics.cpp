@@ -10,8 +10,7 @@ using Support::tavro_wstring;
 
 tavro_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver()
 {
-    const tavro_wstring language = Support::Platform::GetLocaleLanguage();
-    if (language == tavro_wstring("tr") || language == tavro_wstring("az"))
+    if (Support::Platform::IsLocaleLanguageOneOf({"tr", "az"}))
     {
         return tavro_wstring::CI_BEHAVIOUR_TURKISH_I;
     }

@@ -42,6 +42,10 @@ public:
     /// DSI_CONN_ALL is not in it.
     static const std::vector<DSIConnPropertyKey>& GetDefaultInstallOrder();
 
+    /// The key's fixed default, made once per process and never changed
+    /// (clone it to own one), or null where MakeFixedDefaultValue has none.
+    static const Support::AttributeData* GetFixedDefaultValue(DSIConnPropertyKey in_key);
+
     /// A new value holding the key's fixed default, or null when the key has
     /// none (DSI_CONN_ALL and the keys whose default the connection works
     /// out: DSI_CONN_COLLATION_SEQ, DSI_CONN_DRIVER_NAME, DSI_CONN_DRIVER_VER,

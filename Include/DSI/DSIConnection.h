@@ -14,6 +14,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/Variant.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -152,12 +153,18 @@ protected:
     /// The settings the connection was last connected with; the driver fills
     /// them when it connects.
     DSIConnSettingRequestMap m_connectionSettings;
+    /// The values set on the connection or read from it; a key absent here
+    /// has its shared fixed default while m_hasSharedDefaults holds.
     DSIConnPropertyMap m_connProperties;
     IEnvironment* m_environment;
     ITransactionStateListener* m_transactionStateListener;
     std::map<uint32_t, ConnectionSettingInfo> m_connSettingInfo;
 
 private:
+    /// The defaults of a new connection, as SetDefaultPropertyValues installs
+    /// them, with the fixed ones left shared.
+    void InstallInitialPropertyValues();
+
     /// The default a key gets when the connection installs its defaults.
     Support::AutoPtr<Support::AttributeData> MakeDefaultValue(DSIConnPropertyKey in_key);
 
@@ -176,6 +183,10 @@ private:
     Support::IWarningListener* m_warningListener;
     Support::tavro_wstring m_dataSourceName;
     Support::CriticalSection m_criticalSection;
+    // Guards m_connProperties: reading a property may copy its shared
+    // default in, and statements on other threads read them.
+    std::mutex m_propertiesMutex;
+    bool m_hasSharedDefaults = false;
     Support::AutoPtr<Support::SqlConverterFactory> m_sqlConverterFactory;
     Support::AutoPtr<Support::SqlDataFactory> m_sqlDataFactory;
     Support::AutoPtr<Support::SqlDataTypeUtilities> m_sqlDataTypeUtilities;

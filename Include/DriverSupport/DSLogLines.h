@@ -37,10 +37,10 @@ public:
         return DSLogLines(m_log, in_class, in_function, m_namespace);
     }
 
-    bool IsEnabled(Support::LogLevel in_level) const
-    {
-        return nullptr != m_log && m_log->GetLogLevel() >= in_level;
-    }
+    bool IsEnabled(Support::LogLevel in_level) const { return nullptr != m_log && m_log->GetLogLevel() >= in_level; }
+
+    // Whether a line at the level goes anywhere: to the log, or to the trace.
+    bool IsWritten(Support::LogLevel in_level) const;
 
 private:
     void Write(Support::LogLevel in_level, const char* in_format, va_list in_args)

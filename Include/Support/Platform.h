@@ -8,13 +8,12 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class IODBCStringConverter;
 class IWStreamConverterFactory;
@@ -74,6 +73,11 @@ public:
 
     /// The language code of ICU's default locale now (for example "en").
     static tavro_wstring GetLocaleLanguage();
+
+    /// Whether the language code of ICU's default locale now is one of
+    /// in_codes. Asked a few hundred times a connect: compares the bytes,
+    /// building no wide string.
+    static bool IsLocaleLanguageOneOf(std::initializer_list<const char*> in_codes);
 
     ~Platform();
 

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace apache {
@@ -28,6 +30,35 @@ namespace thrift {
 namespace transport {
 
 class TSocket;
+
+// An allocator whose elements start uninitialised when no value is given:
+// bytes read into a buffer need no zeroing first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+
+    template <class U>
+    void construct(U* in_place) noexcept
+    {
+        ::new (static_cast<void*>(in_place)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* in_place, Args&&... in_arguments)
+    {
+        ::new (static_cast<void*>(in_place)) U(std::forward<Args>(in_arguments)...);
+    }
+};
 
 // A read buffer over the transport of a connection that can be asked to hold
 // the next N bytes; writes and the rest pass through.
@@ -74,7 +105,8 @@ private:
 
     std::shared_ptr<TTransport> m_inner;
     TSocket* m_socket;
-    std::vector<uint8_t> m_buffer;
+    // Made with each connection: its 64 KiB are not zeroed.
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> m_buffer;
     size_t m_position = 0;
     size_t m_end = 0;
 };

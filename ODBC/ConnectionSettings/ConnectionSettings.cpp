@@ -73,6 +73,13 @@ bool IsLogging(ILogger* in_log, Support::LogLevel in_above)
     return (nullptr != in_log) && (in_log->GetLogLevel() > in_above);
 }
 
+// Whether an information line goes anywhere: the lines about each setting
+// are built only then, since a connect passes hundreds of settings.
+bool IsInfoWritten(ILogger* in_log)
+{
+    return tavro_trace_on() || IsLogging(in_log, Support::LOG_WARNING);
+}
+
 // One information line to the trace and to the log.
 void Info(ILogger* in_log, const char* in_class, const char* in_function, const std::string& in_text)
 {
@@ -183,8 +190,7 @@ tavro_wstring BracedKeys(const ConnectionSettingInfoMap& in_settings, Filter in_
 // Nothing counts as missing once the data store reported an invalid
 // connection-string attribute (01S00): it has said what was wrong.
 bool CompareRequestResponseMaps(const DSIConnSettingRequestMap& in_request,
-                                const DSIConnSettingResponseMap& in_response,
-                                tavro_wstring& io_missing,
+                                const DSIConnSettingResponseMap& in_response, tavro_wstring& io_missing,
                                 Connection& in_connection)
 {
     const bool reportedInvalidAttribute =
@@ -237,10 +243,8 @@ ConnectionSettings::ConnectionSettings(const tavro_wstring& in_connectionString,
     LoadSettings(in_connectionString);
 }
 
-ConnectionSettings::ConnectionSettings(const tavro_wstring& in_dsn,
-                                       const tavro_wstring& in_uid,
-                                       const tavro_wstring& in_pwd,
-                                       Connection& in_connection)
+ConnectionSettings::ConnectionSettings(const tavro_wstring& in_dsn, const tavro_wstring& in_uid,
+                                       const tavro_wstring& in_pwd, Connection& in_connection)
     : m_connection(in_connection),
       m_masterSettings(RequestMap(tavro_wstring::CI_BEHAVIOUR_DEFAULT)),
       m_requiredSettings(InfoMap(tavro_wstring::CI_BEHAVIOUR_DEFAULT)),
@@ -379,8 +383,7 @@ void ConnectionSettings::LoadFromOdbcIni(const tavro_wstring& in_section, DSICon
         tavro_wstring transformed(value);
         try
         {
-            Driver::GetDriver()->GetSemantics()->GetSensitiveKeyValue(*dsiConnection, entry.first, transformed,
-                                                                      io_out);
+            Driver::GetDriver()->GetSemantics()->GetSensitiveKeyValue(*dsiConnection, entry.first, transformed, io_out);
         }
         catch (const ErrorException&)
         {
@@ -490,12 +493,18 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
         TAVRO_ASSERT(nullptr != setting);
         if (setting->IsOptional())
         {
-            Info(log, LOG_CLASS, "MergeMapContents", "Optional setting: " + Quoted(entry.first));
+            if (IsInfoWritten(log))
+            {
+                Info(log, LOG_CLASS, "MergeMapContents", "Optional setting: " + Quoted(entry.first));
+            }
             m_optionalSettings.emplace(entry.first, *setting);
         }
         else if (setting->IsRequired())
         {
-            Info(log, LOG_CLASS, "MergeMapContents", "Required setting: " + Quoted(entry.first));
+            if (IsInfoWritten(log))
+            {
+                Info(log, LOG_CLASS, "MergeMapContents", "Required setting: " + Quoted(entry.first));
+            }
             m_requiredSettings.emplace(entry.first, *setting);
         }
         else
@@ -509,8 +518,11 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
                 TAVROTHROW_INVALID_ARG();
             }
             const tavro_wstring value = values.front().GetWStringValue();
-            Info(log, LOG_CLASS, "MergeMapContents",
-                 SettingLine(m_connection.GetDSIConnection(), "Processed setting", entry.first, value));
+            if (IsInfoWritten(log))
+            {
+                Info(log, LOG_CLASS, "MergeMapContents",
+                     SettingLine(m_connection.GetDSIConnection(), "Processed setting", entry.first, value));
+            }
             m_masterSettings[entry.first] = value;
             m_userInputSettings[entry.first] = ConnectionSettingParser::FormatAttrValue(value);
         }
@@ -538,8 +550,8 @@ bool ConnectionSettings::AddAdditionalSettings(Connection* in_connection, const 
     {
         return false;
     }
-    LogSettings(in_connection->GetLog(), in_connection->GetDSIConnection(), values, LOG_CLASS,
-                "AddAdditionalSettings", "Adding");
+    LogSettings(in_connection->GetLog(), in_connection->GetDSIConnection(), values, LOG_CLASS, "AddAdditionalSettings",
+                "Adding");
     MergeMapContents(values);
     for (const auto& entry : written)
     {
@@ -608,8 +620,9 @@ tavro_wstring ConnectionSettings::GetMissingRequiredSettingsAsString() const
 tavro_wstring ConnectionSettings::GetMissingCredentialsAsString(Connection& in_connection) const
 {
     DSI::IConnection* dsiConnection = in_connection.GetDSIConnection();
-    return BracedKeys(m_requiredSettings,
-                      [dsiConnection](const tavro_wstring& in_key) { return dsiConnection->IsCredentialAttribute(in_key); });
+    return BracedKeys(m_requiredSettings, [dsiConnection](const tavro_wstring& in_key) {
+        return dsiConnection->IsCredentialAttribute(in_key);
+    });
 }
 
 void ConnectionSettings::RemoveUidPwdSettings()
@@ -635,11 +648,8 @@ void ConnectionSettings::RemoveExceptDSNOrDriver()
     LoadSettings(key + Support::KEYVALUE_SEPARATOR_STR + entry->second.GetWStringValue());
 }
 
-bool ConnectionSettings::GetResultConnectionString(Connection& in_connection,
-                                                   bool& out_truncated,
-                                                   void* out_buffer,
-                                                   const int16_t& in_bufferLength,
-                                                   int16_t* out_length)
+bool ConnectionSettings::GetResultConnectionString(Connection& in_connection, bool& out_truncated, void* out_buffer,
+                                                   const int16_t& in_bufferLength, int16_t* out_length)
 {
     if (!m_requiredSettings.empty())
     {
@@ -650,10 +660,8 @@ bool ConnectionSettings::GetResultConnectionString(Connection& in_connection,
     return true;
 }
 
-void ConnectionSettings::RetrieveWholeConnectionString(Connection& in_connection,
-                                                       void* out_buffer,
-                                                       int16_t in_bufferLength,
-                                                       int16_t* out_length,
+void ConnectionSettings::RetrieveWholeConnectionString(Connection& in_connection, void* out_buffer,
+                                                       int16_t in_bufferLength, int16_t* out_length,
                                                        bool& out_truncated)
 {
     out_truncated = false;
@@ -662,10 +670,8 @@ void ConnectionSettings::RetrieveWholeConnectionString(Connection& in_connection
                                                          &out_truncated);
 }
 
-void ConnectionSettings::RetrieveUnknownsAsConnectionString(void* out_buffer,
-                                                            int16_t in_bufferLength,
-                                                            int16_t* out_length,
-                                                            bool& out_truncated)
+void ConnectionSettings::RetrieveUnknownsAsConnectionString(void* out_buffer, int16_t in_bufferLength,
+                                                            int16_t* out_length, bool& out_truncated)
 {
     out_truncated = false;
     if (m_requiredSettings.empty() && m_optionalSettings.empty())

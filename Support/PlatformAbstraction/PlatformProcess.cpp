@@ -10,15 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // Where Linux shows the path of the running executable.
 const char EXECUTABLE_LINK[] = "/proc/self/exe";
@@ -60,8 +58,8 @@ tavro_wstring Platform::GetApplicationName()
     }
     tavro_wstring directory;
     tavro_wstring fileName;
-    FileSystemUtils::SplitPath(tavro_wstring(path.data(), static_cast<int32_t>(path.size()), ENC_UTF_8),
-                               directory, fileName);
+    FileSystemUtils::SplitPath(tavro_wstring(path.data(), static_cast<int32_t>(path.size()), ENC_UTF_8), directory,
+                               fileName);
     return fileName;
 }
 
@@ -98,6 +96,19 @@ tavro_wstring Platform::GetDriverProcessId()
 tavro_wstring Platform::GetLocaleLanguage()
 {
     return tavro_wstring(icu::Locale::getDefault().getLanguage());
+}
+
+bool Platform::IsLocaleLanguageOneOf(std::initializer_list<const char*> in_codes)
+{
+    const char* const language = icu::Locale::getDefault().getLanguage();
+    for (const char* code : in_codes)
+    {
+        if (0 == std::strcmp(language, code))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Support

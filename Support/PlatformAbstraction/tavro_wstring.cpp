@@ -20,12 +20,11 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <new>
 #include <vector>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 std::atomic<EncodingType> tavro_wstring::s_appCharEncoding{ENC_UTF_8};
 std::atomic<EncodingType> tavro_wstring::s_driverManagerEncoding{ENC_UTF_8};
@@ -40,8 +39,7 @@ struct TavroWStringAccess
     static SharedUnicodeString& Text(tavro_wstring& io_string) { return io_string.m_string; }
 };
 
-namespace
-{
+namespace {
 
 using StringPtr = SharedUnicodeString;
 
@@ -98,8 +96,7 @@ StringPtr DecodeDirectly(const char* in_bytes, int32_t in_byteLength, EncodingTy
     if (ENC_UTF_32LE == in_encoding && 0 == in_byteLength % 4 &&
         0 == reinterpret_cast<uintptr_t>(in_bytes) % alignof(UChar32))
     {
-        return Adopt(icu::UnicodeString::fromUTF32(
-            reinterpret_cast<const UChar32*>(in_bytes), in_byteLength / 4));
+        return Adopt(icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(in_bytes), in_byteLength / 4));
     }
     ConverterPtr converter = OpenConverter(in_encoding);
     UErrorCode status = U_ZERO_ERROR;
@@ -111,11 +108,8 @@ StringPtr DecodeDirectly(const char* in_bytes, int32_t in_byteLength, EncodingTy
     return Adopt(std::move(text));
 }
 
-StringPtr DecodeThroughPlatform(
-    IWStringConverter& in_converter,
-    const char* in_bytes,
-    int32_t in_byteLength,
-    EncodingType in_encoding)
+StringPtr DecodeThroughPlatform(IWStringConverter& in_converter, const char* in_bytes, int32_t in_byteLength,
+                                EncodingType in_encoding)
 {
     tavro_wstring decoded;
     in_converter.ConvertToWString(reinterpret_cast<const uint8_t*>(in_bytes), in_byteLength, in_encoding, decoded);
@@ -125,6 +119,40 @@ StringPtr DecodeThroughPlatform(
     return text;
 }
 
+bool IsAscii(const char* in_bytes, int32_t in_byteLength)
+{
+    for (int32_t i = 0; i < in_byteLength; ++i)
+    {
+        if (0 != (static_cast<unsigned char>(in_bytes[i]) & 0x80))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ASCII bytes are their own code units in UTF-8: widened one by one.
+StringPtr WidenAscii(const char* in_bytes, int32_t in_byteLength)
+{
+    icu::UnicodeString text;
+    UChar* units = text.getBuffer(in_byteLength);
+    if (nullptr == units)
+    {
+        throw std::bad_alloc();
+    }
+    for (int32_t i = 0; i < in_byteLength; ++i)
+    {
+        units[i] = static_cast<UChar>(in_bytes[i]);
+    }
+    text.releaseBuffer(in_byteLength);
+    StringPtr made = Adopt(std::move(text));
+    if (!made)
+    {
+        throw std::bad_alloc();
+    }
+    return made;
+}
+
 StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_encoding)
 {
     // No bytes decode to the empty text in every encoding: the many empty
@@ -132,6 +160,12 @@ StringPtr Decode(const char* in_bytes, int32_t in_byteLength, EncodingType in_en
     if (in_bytes && (0 == in_byteLength))
     {
         return StringPtr::Empty();
+    }
+    // Most text the driver builds from bytes is ASCII in UTF-8 (keys,
+    // names, literals): hundreds of strings a connect.
+    if (in_bytes && (ENC_UTF_8 == in_encoding) && IsAscii(in_bytes, in_byteLength))
+    {
+        return WidenAscii(in_bytes, in_byteLength);
     }
     if (const Platform* platform = Platform::s_platform)
     {
@@ -167,7 +201,8 @@ std::string EncodeDirectly(const icu::UnicodeString& in_text, EncodingType in_en
     return result;
 }
 
-std::string EncodeThroughPlatform(IWStringConverter& in_converter, const icu::UnicodeString& in_text, EncodingType in_encoding)
+std::string EncodeThroughPlatform(IWStringConverter& in_converter, const icu::UnicodeString& in_text,
+                                  EncodingType in_encoding)
 {
     const UChar* units = in_text.getBuffer();
     const uint32_t unitCount = static_cast<uint32_t>(in_text.length());
@@ -180,8 +215,8 @@ std::string EncodeThroughPlatform(IWStringConverter& in_converter, const icu::Un
     }
     std::string result(static_cast<size_t>(bound), '\0');
     bool truncated = false;
-    const int32_t written = in_converter.ConvertFromWString(
-        units, unitCount, reinterpret_cast<uint8_t*>(&result[0]), bound, in_encoding, truncated);
+    const int32_t written = in_converter.ConvertFromWString(units, unitCount, reinterpret_cast<uint8_t*>(&result[0]),
+                                                            bound, in_encoding, truncated);
     TAVRO_ASSERT(!truncated && written <= bound);
     result.resize(static_cast<size_t>(written));
     return result;
@@ -268,9 +303,10 @@ tavro_wstring::tavro_wstring(const char* in_text, int32_t in_length, EncodingTyp
 {
     if (in_text)
     {
-        const int32_t length = (in_length < 0)
-            ? NarrowLength(static_cast<size_t>(EncodingInfo::GetNullTerminatedStringLength(in_text, in_encoding)))
-            : in_length;
+        const int32_t length =
+            (in_length < 0)
+                ? NarrowLength(static_cast<size_t>(EncodingInfo::GetNullTerminatedStringLength(in_text, in_encoding)))
+                : in_length;
         m_string = Decode(in_text, length, in_encoding);
     }
 }
@@ -279,8 +315,7 @@ tavro_wstring::tavro_wstring(const wchar_t* in_text)
 {
     if (in_text)
     {
-        m_string = Decode(
-            reinterpret_cast<const char*>(in_text), WideByteLength(std::wcslen(in_text)), ENC_UTF_32LE);
+        m_string = Decode(reinterpret_cast<const char*>(in_text), WideByteLength(std::wcslen(in_text)), ENC_UTF_32LE);
     }
 }
 
@@ -294,8 +329,7 @@ tavro_wstring::tavro_wstring(const wchar_t* in_text, int32_t in_count)
 }
 
 tavro_wstring::tavro_wstring(const std::wstring& in_text)
-    : m_string(Decode(
-          reinterpret_cast<const char*>(in_text.data()), WideByteLength(in_text.size()), ENC_UTF_32LE))
+    : m_string(Decode(reinterpret_cast<const char*>(in_text.data()), WideByteLength(in_text.size()), ENC_UTF_32LE))
 {
 }
 

@@ -11,13 +11,10 @@
 
 #include <cstring>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 int32_t Sign(int32_t in_value)
 {
@@ -104,6 +101,29 @@ bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString
     return true;
 }
 
+// Code-unit order, as UnicodeString::compare gives it, in a plain loop: keys
+// of ordered maps are compared thousands of times a connect.
+int32_t CompareUnits(const icu::UnicodeString& in_left, const icu::UnicodeString& in_right)
+{
+    if (in_left.isBogus() || in_right.isBogus())
+    {
+        return Sign(in_left.compare(in_right));
+    }
+    const UChar* left = in_left.getBuffer();
+    const UChar* right = in_right.getBuffer();
+    const int32_t leftLength = in_left.length();
+    const int32_t rightLength = in_right.length();
+    const int32_t common = std::min(leftLength, rightLength);
+    for (int32_t i = 0; i < common; ++i)
+    {
+        if (left[i] != right[i])
+        {
+            return (left[i] < right[i]) ? -1 : 1;
+        }
+    }
+    return Sign(leftLength - rightLength);
+}
+
 } // namespace
 
 // Comparison -----------------------------------------------------------------
@@ -116,7 +136,7 @@ int32_t tavro_wstring::Compare(const tavro_wstring& in_other, bool in_isCaseSens
     }
     if (in_isCaseSensitive)
     {
-        return Sign(m_string->compare(*in_other.m_string));
+        return CompareUnits(*m_string, *in_other.m_string);
     }
     return DoCaseInsensitiveCompare(in_other, CI_BEHAVIOUR_DEFAULT);
 }
@@ -173,42 +193,40 @@ bool tavro_wstring::StartsWith(const tavro_wstring& in_prefix) const
     return m_string->startsWith(*in_prefix.m_string);
 }
 
-int32_t tavro_wstring::DoCaseInsensitiveCompare(
-    const tavro_wstring& in_other,
-    CaseInsensitiveBehaviour in_behaviour) const
+int32_t tavro_wstring::DoCaseInsensitiveCompare(const tavro_wstring& in_other,
+                                                CaseInsensitiveBehaviour in_behaviour) const
 {
     TAVRO_ASSERT(m_string);
     TAVRO_ASSERT(in_other.m_string);
     int32_t result = 0;
     switch (in_behaviour)
     {
-        case CI_BEHAVIOUR_DEFAULT:
+    case CI_BEHAVIOUR_DEFAULT:
+    {
+        // Names compare the same under every process locale: a Turkish
+        // or Azeri one must not tell "ID" from "id".
+        if (TryCompareAscii(*m_string, *in_other.m_string, result))
         {
-            // Names compare the same under every process locale: a Turkish
-            // or Azeri one must not tell "ID" from "id".
-            if (TryCompareAscii(*m_string, *in_other.m_string, result))
-            {
-                return result;
-            }
-            return Sign(m_string->caseCompare(*in_other.m_string, U_FOLD_CASE_DEFAULT));
+            return result;
         }
-        case CI_BEHAVIOUR_TURKISH_I:
+        return Sign(m_string->caseCompare(*in_other.m_string, U_FOLD_CASE_DEFAULT));
+    }
+    case CI_BEHAVIOUR_TURKISH_I:
+    {
+        if (TryCompareAscii(*m_string, *in_other.m_string, result))
         {
-            if (TryCompareAscii(*m_string, *in_other.m_string, result))
-            {
-                return result;
-            }
-            return Sign(CaseFoldForTurkish(*m_string).compare(CaseFoldForTurkish(*in_other.m_string)));
+            return result;
         }
-        default:
-            TAVRO_ABORT_INVALID_ENUM(in_behaviour);
+        return Sign(CaseFoldForTurkish(*m_string).compare(CaseFoldForTurkish(*in_other.m_string)));
+    }
+    default:
+        TAVRO_ABORT_INVALID_ENUM(in_behaviour);
     }
 }
 
 // Search ---------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 int32_t Clamp(int32_t in_start, int32_t in_length)
 {

@@ -34,20 +34,34 @@ void Empty(Table& io_table)
 
 } // namespace
 
-SqlConverterFactory::SqlConverterFactory()
-    : SqlConverterFactory(TableInitializers{InitializeSqlToCConverterTable, InitializeSqlToSqlConverterTable,
-                                            InitializeCToSqlConverterTable})
+struct SqlConverterFactory::Tables
 {
+    explicit Tables(const TableInitializers& in_initializers)
+    {
+        Empty(sqlToC);
+        Empty(sqlToSql);
+        Empty(cToSql);
+        in_initializers.sqlToC(sqlToC);
+        in_initializers.sqlToSql(sqlToSql);
+        in_initializers.cToSql(cToSql);
+    }
+
+    SqlToCConverterTable sqlToC;
+    SqlToSqlConverterTable sqlToSql;
+    CToSqlConverterTable cToSql;
+};
+
+SqlConverterFactory::SqlConverterFactory() : m_tables(nullptr), m_typeConversionInfo(nullptr)
+{
+    // Filled at first use; never changed after.
+    static const Tables s_standard(TableInitializers{InitializeSqlToCConverterTable, InitializeSqlToSqlConverterTable,
+                                                     InitializeCToSqlConverterTable});
+    m_tables = &s_standard;
 }
 
-SqlConverterFactory::SqlConverterFactory(const TableInitializers& in_initializers) : m_typeConversionInfo(nullptr)
+SqlConverterFactory::SqlConverterFactory(const TableInitializers& in_initializers)
+    : m_ownTables(std::make_unique<Tables>(in_initializers)), m_tables(m_ownTables.get()), m_typeConversionInfo(nullptr)
 {
-    Empty(m_sqlToCTable);
-    Empty(m_sqlToSqlTable);
-    Empty(m_cToSqlTable);
-    in_initializers.sqlToC(m_sqlToCTable);
-    in_initializers.sqlToSql(m_sqlToSqlTable);
-    in_initializers.cToSql(m_cToSqlTable);
 }
 
 SqlConverterFactory::~SqlConverterFactory() = default;
@@ -74,7 +88,7 @@ AutoPtr<ISqlToCConverter> SqlConverterFactory::CreateNewSqlToCConverter(const Sq
         target = TypeConversionInfo::GetCDefaultType(source);
     }
     TAVRO_ASSERT(InTable(source) && InTable(target));
-    const SqlToCConverterBuilder builder = m_sqlToCTable[source][target];
+    const SqlToCConverterBuilder builder = m_tables->sqlToC[source][target];
     if (!builder)
     {
         ThrowUnsupportedConversionException(*sourceMeta, *targetMeta);
@@ -104,7 +118,7 @@ AutoPtr<ICToSqlConverter> SqlConverterFactory::CreateNewCToSqlConverter(const Sq
         source = TypeConversionInfo::GetCDefaultType(target);
     }
     TAVRO_ASSERT(InTable(source) && InTable(target));
-    const CToSqlConverterBuilder builder = m_cToSqlTable[source][target];
+    const CToSqlConverterBuilder builder = m_tables->cToSql[source][target];
     if (!builder)
     {
         ThrowUnsupportedConversionException(*sourceMeta, *targetMeta);
@@ -130,7 +144,7 @@ AutoPtr<ISqlToSqlConverter> SqlConverterFactory::CreateNewSqlToSqlConverter(cons
     const TDWType source = sourceMeta->GetTDWType();
     const TDWType target = targetMeta->GetTDWType();
     TAVRO_ASSERT(InTable(source) && InTable(target));
-    const SqlToSqlConverterBuilder builder = m_sqlToSqlTable[source][target];
+    const SqlToSqlConverterBuilder builder = m_tables->sqlToSql[source][target];
     if (!builder)
     {
         ThrowUnsupportedConversionException(*sourceMeta, *targetMeta);
@@ -157,19 +171,19 @@ void SqlConverterFactory::AssociateTypeConversionInfo(TypeConversionInfo& in_inf
 bool SqlConverterFactory::HasSqlToCBuilder(TDWType in_source, TDWType in_target) const
 {
     TAVRO_ASSERT(InTable(in_source) && InTable(in_target));
-    return nullptr != m_sqlToCTable[in_source][in_target];
+    return nullptr != m_tables->sqlToC[in_source][in_target];
 }
 
 bool SqlConverterFactory::HasCToSqlBuilder(TDWType in_source, TDWType in_target) const
 {
     TAVRO_ASSERT(InTable(in_source) && InTable(in_target));
-    return nullptr != m_cToSqlTable[in_source][in_target];
+    return nullptr != m_tables->cToSql[in_source][in_target];
 }
 
 bool SqlConverterFactory::HasSqlToSqlBuilder(TDWType in_source, TDWType in_target) const
 {
     TAVRO_ASSERT(InTable(in_source) && InTable(in_target));
-    return nullptr != m_sqlToSqlTable[in_source][in_target];
+    return nullptr != m_tables->sqlToSql[in_source][in_target];
 }
 
 bool SqlConverterFactory::CanConvertCustomCTypeToSql(int16_t, TDWType)

@@ -91,11 +91,18 @@ SqlDataTypeUtilities::~SqlDataTypeUtilities() = default;
 
 void SqlDataTypeUtilities::InitializeSqlTypeMap()
 {
-    // A failure part way leaves the map to the destructor of the member.
-    for (const TypeNameEntry& entry : TYPE_NAME_ENTRIES)
-    {
-        m_sqlTypeMap.emplace(*entry.m_name, entry.m_sqlType);
-    }
+    // Built once per process and copied: a driver and each of its
+    // connections make these utilities, and the copy shares the names'
+    // text instead of comparing them again.
+    static const std::map<tavro_wstring, int16_t> s_standard = [] {
+        std::map<tavro_wstring, int16_t> standard;
+        for (const TypeNameEntry& entry : TYPE_NAME_ENTRIES)
+        {
+            standard.emplace(*entry.m_name, entry.m_sqlType);
+        }
+        return standard;
+    }();
+    m_sqlTypeMap = s_standard;
 }
 
 bool SqlDataTypeUtilities::IsAnyCharacterType(int16_t in_sqlType) const

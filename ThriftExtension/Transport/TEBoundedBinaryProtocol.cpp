@@ -68,7 +68,7 @@ void TEReadAheadTransport::Compact()
     }
     if (m_end == m_position && m_buffer.size() > KEPT_CAPACITY)
     {
-        std::vector<uint8_t>(REFILL_SIZE).swap(m_buffer);
+        decltype(m_buffer)(REFILL_SIZE).swap(m_buffer);
     }
     else if (m_end > m_position)
     {

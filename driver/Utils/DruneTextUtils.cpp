@@ -12,9 +12,12 @@
 #include "Support/NarrowStringUtilities.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace Tavro {
 namespace Drune {
@@ -102,31 +105,57 @@ bool IsUtf8Continuation(char in_byte)
 
 } // namespace
 
-void DruneUtils::GetKeywordsString(const DruneSettings& in_settings, std::string& out_keywords)
+namespace {
+
+std::string BuildKeywordsString(uint16_t in_major, uint16_t in_minor)
 {
-    const uint16_t major = in_settings.m_hiveMajorVersion;
-    const uint16_t minor = in_settings.m_hiveMinorVersion;
     std::set<std::string> words(std::begin(ALL_KEY_WORDS), std::end(ALL_KEY_WORDS));
     // A word introduced in Hive X is listed only from back-end version X on.
-    if (major < 3)
+    if (in_major < 3)
     {
         RemoveWords(words, HIVE_3_0_0_KEY_WORDS);
-        if ((major < 2) || (minor <= 1))
+        if ((in_major < 2) || (in_minor <= 1))
         {
             RemoveWords(words, HIVE_2_2_0_KEY_WORDS);
         }
-        if ((major < 2) || (0 == minor))
+        if ((in_major < 2) || (0 == in_minor))
         {
             RemoveWords(words, HIVE_2_1_0_KEY_WORDS);
         }
-        if (major < 2)
+        if (in_major < 2)
         {
             RemoveWords(words, HIVE_2_0_0_KEY_WORDS);
         }
     }
     RemoveWords(words, DATATYPE_RESERVED_WORDS);
     RemoveWords(words, ODBC_RESERVED_WORDS);
-    out_keywords = ConvertToKeywordsString(words);
+    return ConvertToKeywordsString(words);
+}
+
+// The versions that list the same words: 3 and later, before 2, 2.0, 2.1,
+// and 2.2 and later.
+size_t KeywordsClass(uint16_t in_major, uint16_t in_minor)
+{
+    if (in_major >= 3)
+    {
+        return 0;
+    }
+    if (in_major < 2)
+    {
+        return 1;
+    }
+    return (in_minor < 2) ? 2 + in_minor : 4;
+}
+
+} // namespace
+
+void DruneUtils::GetKeywordsString(const DruneSettings& in_settings, std::string& out_keywords)
+{
+    // Built once per process for each class of version: every connect asks.
+    static const std::array<std::string, 5> s_lists = {BuildKeywordsString(3, 0), BuildKeywordsString(1, 0),
+                                                       BuildKeywordsString(2, 0), BuildKeywordsString(2, 1),
+                                                       BuildKeywordsString(2, 2)};
+    out_keywords = s_lists[KeywordsClass(in_settings.m_hiveMajorVersion, in_settings.m_hiveMinorVersion)];
 }
 
 void DruneUtils::RemoveODBCReservedWords(std::string& io_list)

@@ -505,6 +505,72 @@ TEST_F(DSIConnectionTest, BulkConverterFactoryIsMadeOnceUnderConcurrentFirstUse)
     }
 }
 
+// Connections start from one set of fixed defaults: a value one connection
+// changes in place is its own, and a connection nothing was read from still
+// reports every default.
+TEST_F(DSIConnectionTest, DefaultsChangedInPlaceStayWithTheirConnection)
+{
+    TestConnection untouched(&m_environment, true);
+    DSIConnPropertyMap before;
+    untouched.ClonePropertyMap(before);
+
+    {
+        TestConnection changed(&m_environment, true);
+        changed.GetProperty(DSI_CONN_DBMS_NAME)->Assign(*Text("Changed"));
+        changed.GetProperty(DSI_CONN_MAX_COLUMNS_IN_TABLE)->Assign(*AttributeData::MakeNewUInt16AttributeData(9));
+        EXPECT_EQ("Changed", changed.GetProperty(DSI_CONN_DBMS_NAME)->GetWStringValue()->GetAsUTF8());
+    }
+
+    TestConnection later(&m_environment, true);
+    for (TestConnection* connection : {&untouched, &later})
+    {
+        EXPECT_EQ("TEXT", connection->GetProperty(DSI_CONN_DBMS_NAME)->GetWStringValue()->GetAsUTF8());
+        EXPECT_EQ(0u, NumberOf(*connection->GetProperty(DSI_CONN_MAX_COLUMNS_IN_TABLE)));
+    }
+    DSIConnPropertyMap after;
+    later.ClonePropertyMap(after);
+    ASSERT_EQ(178u, before.size());
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& entry : before)
+    {
+        const auto found = after.find(entry.first);
+        ASSERT_NE(after.end(), found) << DSIConnProperties::GetPropertyName(entry.first).GetAsUTF8();
+        EXPECT_TRUE(*entry.second == *found->second) << DSIConnProperties::GetPropertyName(entry.first).GetAsUTF8();
+    }
+}
+
+TEST_F(DSIConnectionTest, ConcurrentFirstReadsOfADefaultGetOneValue)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        TestConnection connection(&m_environment, true);
+        std::atomic<bool> go(false);
+        std::vector<AttributeData*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+        {
+            threads.emplace_back([&, i] {
+                while (!go)
+                {
+                    std::this_thread::yield();
+                }
+                seen[i] = connection.GetProperty(DSI_CONN_IDENTIFIER_QUOTE_CHAR);
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        for (AttributeData* value : seen)
+        {
+            ASSERT_NE(nullptr, value);
+            EXPECT_EQ(seen[0], value);
+        }
+        EXPECT_EQ("\"", seen[0]->GetWStringValue()->GetAsUTF8());
+    }
+}
+
 class NoFilterConnection : public TestConnection
 {
 public:

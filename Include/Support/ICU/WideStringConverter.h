@@ -6,16 +6,16 @@
 #include "Support/CriticalSection.h"
 #include "Support/ICU/IWStringConverter.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <vector>
 
 struct UConverter;
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 class WideStringConverter : public IWStringConverter
 {
@@ -93,51 +93,28 @@ public:
     WideStringConverter(const WideStringConverter&) = delete;
     WideStringConverter& operator=(const WideStringConverter&) = delete;
 
-    void ConvertToWString(
-        const uint8_t* in_source,
-        int32_t in_byteLength,
-        EncodingType in_encoding,
-        tavro_wstring& out_string) override;
+    void ConvertToWString(const uint8_t* in_source, int32_t in_byteLength, EncodingType in_encoding,
+                          tavro_wstring& out_string) override;
 
     int32_t GetUpperBoundLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding) override;
-    int32_t GetUpperBoundLengthAsEncoding(
-        const void* in_utf16,
-        uint32_t in_unitCount,
-        EncodingType in_encoding) override;
+    int32_t GetUpperBoundLengthAsEncoding(const void* in_utf16, uint32_t in_unitCount,
+                                          EncodingType in_encoding) override;
 
     int32_t GetLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding) override;
     int32_t GetLengthAsEncoding(const void* in_utf16, uint32_t in_unitCount, EncodingType in_encoding) override;
 
-    int32_t ConvertFromWString(
-        const tavro_wstring& in_text,
-        uint8_t* in_buffer,
-        int32_t in_bufferBytes,
-        EncodingType in_encoding,
-        bool& out_truncated) override;
-    int32_t ConvertFromWString(
-        const void* in_utf16,
-        uint32_t in_unitCount,
-        uint8_t* in_buffer,
-        int32_t in_bufferBytes,
-        EncodingType in_encoding,
-        bool& out_truncated) override;
+    int32_t ConvertFromWString(const tavro_wstring& in_text, uint8_t* in_buffer, int32_t in_bufferBytes,
+                               EncodingType in_encoding, bool& out_truncated) override;
+    int32_t ConvertFromWString(const void* in_utf16, uint32_t in_unitCount, uint8_t* in_buffer, int32_t in_bufferBytes,
+                               EncodingType in_encoding, bool& out_truncated) override;
 
     int64_t GetNulTerminatedStringLength(const void* in_text, EncodingType in_encoding) override;
 
-    bool ConvertFromASCIIString(
-        const char* in_ascii,
-        int32_t in_asciiLength,
-        void* in_buffer,
-        int32_t in_bufferBytes,
-        EncodingType in_encoding,
-        bool in_addTerminator) override;
+    bool ConvertFromASCIIString(const char* in_ascii, int32_t in_asciiLength, void* in_buffer, int32_t in_bufferBytes,
+                                EncodingType in_encoding, bool in_addTerminator) override;
 
-    bool ConvertToASCIIString(
-        const void* in_text,
-        int32_t in_byteLength,
-        EncodingType in_encoding,
-        char* in_buffer,
-        int32_t in_bufferLength) override;
+    bool ConvertToASCIIString(const void* in_text, int32_t in_byteLength, EncodingType in_encoding, char* in_buffer,
+                              int32_t in_bufferLength) override;
 
     /// The idle converters of an encoding's pool.
     size_t GetPooledConverterCount(EncodingType in_encoding);
@@ -150,22 +127,19 @@ private:
     ConverterPool& GetPool(EncodingType in_encoding);
 
     // UTF-16BE and UTF-32 bytes decoded here, as ICU would decode them.
-    static void DecodeDirectly(
-        const uint8_t* in_source,
-        int32_t in_byteLength,
-        EncodingType in_encoding,
-        tavro_wstring& out_string);
+    static void DecodeDirectly(const uint8_t* in_source, int32_t in_byteLength, EncodingType in_encoding,
+                               tavro_wstring& out_string);
 
     /// Decodes with the tools layer's byte converter; false when there is none
     /// or it did not convert the whole input.
-    static bool FastConvertToWString(
-        const uint8_t* in_source,
-        int32_t in_byteLength,
-        EncodingType in_encoding,
-        tavro_wstring& out_string);
+    static bool FastConvertToWString(const uint8_t* in_source, int32_t in_byteLength, EncodingType in_encoding,
+                                     tavro_wstring& out_string);
 
-    // One pool per EncodingType value, indexed by it.
-    std::vector<std::unique_ptr<ConverterPool>> m_pools;
+    // One pool per EncodingType value, indexed by it, made when the encoding
+    // first needs an ICU converter: a pool holds sixteen locks, and most
+    // encodings are never converted through ICU (the driver is made on each
+    // connect the driver manager makes after the last disconnect).
+    std::array<std::atomic<ConverterPool*>, ENC_MAX + 1> m_pools{};
 };
 
 } // namespace Support

@@ -17,6 +17,7 @@
 #include "Support/TypedDataWrapper/TDWType.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Tavro {
 namespace Support {
@@ -114,9 +115,13 @@ protected:
     explicit SqlConverterFactory(const TableInitializers& in_initializers);
 
 private:
-    SqlToCConverterTable m_sqlToCTable;
-    SqlToSqlConverterTable m_sqlToSqlTable;
-    CToSqlConverterTable m_cToSqlTable;
+    struct Tables;
+
+    // The standard tables are filled once per process and shared by every
+    // factory (a driver and each connection make one); other initializers
+    // fill tables of the factory's own.
+    std::unique_ptr<Tables> m_ownTables;
+    const Tables* m_tables;
     TypeConversionInfo* m_typeConversionInfo;
 };
 

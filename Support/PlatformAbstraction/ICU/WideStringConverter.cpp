@@ -17,13 +17,10 @@
 #include <cstring>
 #include <new>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 // The string's writable storage; ICU reports a failed allocation with no
 // buffer, which here becomes the usual out-of-memory exception.
@@ -84,7 +81,10 @@ bool IsDirectForm(EncodingType in_encoding)
     return ENC_UTF_16BE == in_encoding || ENC_UTF_32LE == in_encoding || ENC_UTF_32BE == in_encoding;
 }
 
-const char16_t* Units(const void* in_utf16) { return static_cast<const char16_t*>(in_utf16); }
+const char16_t* Units(const void* in_utf16)
+{
+    return static_cast<const char16_t*>(in_utf16);
+}
 
 void MakeEmpty(tavro_wstring& out_string)
 {
@@ -186,21 +186,32 @@ WideStringConverter::AutoPoolConverter::~AutoPoolConverter()
 
 // ---------------------------------------------------------------------------
 
-WideStringConverter::WideStringConverter()
+WideStringConverter::WideStringConverter() = default;
+
+WideStringConverter::~WideStringConverter()
 {
-    m_pools.reserve(ENC_MAX + 1);
-    for (int32_t encoding = 0; encoding <= ENC_MAX; ++encoding)
+    for (std::atomic<ConverterPool*>& slot : m_pools)
     {
-        m_pools.push_back(std::make_unique<ConverterPool>(static_cast<EncodingType>(encoding)));
+        std::unique_ptr<ConverterPool> pool(slot.exchange(nullptr));
     }
 }
-
-WideStringConverter::~WideStringConverter() = default;
 
 WideStringConverter::ConverterPool& WideStringConverter::GetPool(EncodingType in_encoding)
 {
     TAVRO_ASSERT(IsValidEncoding(in_encoding));
-    return *m_pools[static_cast<size_t>(in_encoding)];
+    std::atomic<ConverterPool*>& slot = m_pools[static_cast<size_t>(in_encoding)];
+    if (ConverterPool* pool = slot.load(std::memory_order_acquire))
+    {
+        return *pool;
+    }
+    // Threads making the same pool at once: the first one stored is kept.
+    std::unique_ptr<ConverterPool> made = std::make_unique<ConverterPool>(in_encoding);
+    ConverterPool* stored = nullptr;
+    if (slot.compare_exchange_strong(stored, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+    {
+        return *made.release();
+    }
+    return *stored;
 }
 
 size_t WideStringConverter::GetPooledConverterCount(EncodingType in_encoding)
@@ -220,11 +231,8 @@ unsigned WideStringConverter::GetToolsEncoding(EncodingType in_encoding)
 // ---------------------------------------------------------------------------
 // Decoding
 
-bool WideStringConverter::FastConvertToWString(
-    const uint8_t* in_source,
-    int32_t in_byteLength,
-    EncodingType in_encoding,
-    tavro_wstring& out_string)
+bool WideStringConverter::FastConvertToWString(const uint8_t* in_source, int32_t in_byteLength,
+                                               EncodingType in_encoding, tavro_wstring& out_string)
 {
     const unsigned code = GetToolsEncoding(in_encoding);
     const siconv_fn convert = siconv_proc(code, SICONV_UTF16);
@@ -236,7 +244,8 @@ bool WideStringConverter::FastConvertToWString(
     UChar* target = WritableOrThrow(out_string, bound);
     BUF input;
     BUF output;
-    buf_init_mapped(&input, reinterpret_cast<char*>(const_cast<uint8_t*>(in_source)), static_cast<size_t>(in_byteLength));
+    buf_init_mapped(&input, reinterpret_cast<char*>(const_cast<uint8_t*>(in_source)),
+                    static_cast<size_t>(in_byteLength));
     input.put = static_cast<size_t>(in_byteLength);
     buf_init_mapped(&output, reinterpret_cast<char*>(target), static_cast<size_t>(bound));
     const bool whole = SICONV_DONE == convert(&input, &output, SICONV_FINAL);
@@ -244,11 +253,8 @@ bool WideStringConverter::FastConvertToWString(
     return whole;
 }
 
-void WideStringConverter::ConvertToWString(
-    const uint8_t* in_source,
-    int32_t in_byteLength,
-    EncodingType in_encoding,
-    tavro_wstring& out_string)
+void WideStringConverter::ConvertToWString(const uint8_t* in_source, int32_t in_byteLength, EncodingType in_encoding,
+                                           tavro_wstring& out_string)
 {
     if (!in_source)
     {
@@ -258,11 +264,10 @@ void WideStringConverter::ConvertToWString(
     int32_t length = in_byteLength;
     if (NUL_TERMINATED == length)
     {
-        length = tavro_number_cast_throw<int32_t>(
-            GetNulTerminatedStringLength(in_source, in_encoding), __func__, __FILE__, __LINE__);
+        length = tavro_number_cast_throw<int32_t>(GetNulTerminatedStringLength(in_source, in_encoding), __func__,
+                                                  __FILE__, __LINE__);
     }
     TAVRO_ASSERT(length >= 0);
-    ConverterPool& pool = GetPool(in_encoding);
     if (0 == length)
     {
         MakeEmpty(out_string);
@@ -287,7 +292,7 @@ void WideStringConverter::ConvertToWString(
         return;
     }
 
-    AutoPoolConverter converter(pool);
+    AutoPoolConverter converter(GetPool(in_encoding));
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text(reinterpret_cast<const char*>(in_source), length, converter.Get(), status);
     if (U_FAILURE(status))
@@ -302,17 +307,15 @@ void WideStringConverter::ConvertToWString(
     out_string.SetImpl(std::move(text));
 }
 
-void WideStringConverter::DecodeDirectly(
-    const uint8_t* in_source,
-    int32_t in_byteLength,
-    EncodingType in_encoding,
-    tavro_wstring& out_string)
+void WideStringConverter::DecodeDirectly(const uint8_t* in_source, int32_t in_byteLength, EncodingType in_encoding,
+                                         tavro_wstring& out_string)
 {
     const size_t bytes = static_cast<size_t>(in_byteLength);
     // Room for every unit, a surrogate pair per UTF-32 value, and the U+FFFD
     // of a cut last unit.
     const size_t maxUnits = (ENC_UTF_16BE == in_encoding) ? bytes / 2 + 1 : 2 * (bytes / 4) + 1;
-    UChar* target = WritableOrThrow(out_string, tavro_number_cast_throw<int32_t>(2 * maxUnits, __func__, __FILE__, __LINE__));
+    UChar* target =
+        WritableOrThrow(out_string, tavro_number_cast_throw<int32_t>(2 * maxUnits, __func__, __FILE__, __LINE__));
     char16_t* units = reinterpret_cast<char16_t*>(target);
     const size_t written = (ENC_UTF_16BE == in_encoding)
                                ? UnicodeForms::DecodeUtf16Swapped(in_source, bytes, units)
@@ -325,14 +328,12 @@ void WideStringConverter::DecodeDirectly(
 
 int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(const tavro_wstring& in_text, EncodingType in_encoding)
 {
-    return GetUpperBoundLengthAsEncoding(
-        in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()), in_encoding);
+    return GetUpperBoundLengthAsEncoding(in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()),
+                                         in_encoding);
 }
 
-int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(
-    const void* in_utf16,
-    uint32_t in_unitCount,
-    EncodingType in_encoding)
+int32_t WideStringConverter::GetUpperBoundLengthAsEncoding(const void* in_utf16, uint32_t in_unitCount,
+                                                           EncodingType in_encoding)
 {
     TAVRO_ASSERT(IsValidEncoding(in_encoding));
     if (!in_utf16)
@@ -356,10 +357,7 @@ int32_t WideStringConverter::GetLengthAsEncoding(const tavro_wstring& in_text, E
     return GetLengthAsEncoding(in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()), in_encoding);
 }
 
-int32_t WideStringConverter::GetLengthAsEncoding(
-    const void* in_utf16,
-    uint32_t in_unitCount,
-    EncodingType in_encoding)
+int32_t WideStringConverter::GetLengthAsEncoding(const void* in_utf16, uint32_t in_unitCount, EncodingType in_encoding)
 {
     ConverterPool& pool = GetPool(in_encoding);
     if (!in_utf16)
@@ -400,29 +398,15 @@ int64_t WideStringConverter::GetNulTerminatedStringLength(const void* in_text, E
 // ---------------------------------------------------------------------------
 // Encoding
 
-int32_t WideStringConverter::ConvertFromWString(
-    const tavro_wstring& in_text,
-    uint8_t* in_buffer,
-    int32_t in_bufferBytes,
-    EncodingType in_encoding,
-    bool& out_truncated)
+int32_t WideStringConverter::ConvertFromWString(const tavro_wstring& in_text, uint8_t* in_buffer,
+                                                int32_t in_bufferBytes, EncodingType in_encoding, bool& out_truncated)
 {
-    return ConvertFromWString(
-        in_text.GetConstBuffer(),
-        static_cast<uint32_t>(in_text.GetLength()),
-        in_buffer,
-        in_bufferBytes,
-        in_encoding,
-        out_truncated);
+    return ConvertFromWString(in_text.GetConstBuffer(), static_cast<uint32_t>(in_text.GetLength()), in_buffer,
+                              in_bufferBytes, in_encoding, out_truncated);
 }
 
-int32_t WideStringConverter::ConvertFromWString(
-    const void* in_utf16,
-    uint32_t in_unitCount,
-    uint8_t* in_buffer,
-    int32_t in_bufferBytes,
-    EncodingType in_encoding,
-    bool& out_truncated)
+int32_t WideStringConverter::ConvertFromWString(const void* in_utf16, uint32_t in_unitCount, uint8_t* in_buffer,
+                                                int32_t in_bufferBytes, EncodingType in_encoding, bool& out_truncated)
 {
     const int32_t in_bufferLength = in_bufferBytes;
     TAVRO_ASSERT(in_bufferLength >= 0);
@@ -465,8 +449,8 @@ int32_t WideStringConverter::ConvertFromWString(
     const siconv_fn convert = siconv_proc(SICONV_UTF16, code);
     const int64_t bound = FastUpperBound(in_unitCount, in_encoding);
     const bool fits = (bound >= 0 && in_bufferBytes >= bound) ||
-                      (ENC_UTF_8 == in_encoding &&
-                       UnicodeForms::Utf8Length(Units(in_utf16), in_unitCount) <= static_cast<uint64_t>(in_bufferBytes));
+                      (ENC_UTF_8 == in_encoding && UnicodeForms::Utf8Length(Units(in_utf16), in_unitCount) <=
+                                                       static_cast<uint64_t>(in_bufferBytes));
     if (convert && fits)
     {
         BUF input;
@@ -484,29 +468,24 @@ int32_t WideStringConverter::ConvertFromWString(
     const int32_t unitCount = tavro_number_cast_throw<int32_t>(in_unitCount, __func__, __FILE__, __LINE__);
     AutoPoolConverter converter(pool);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = ucnv_fromUChars(
-        converter.Get(),
-        reinterpret_cast<char*>(in_buffer),
-        in_bufferBytes,
-        static_cast<const UChar*>(in_utf16),
-        unitCount,
-        &status);
+    const int32_t length = ucnv_fromUChars(converter.Get(), reinterpret_cast<char*>(in_buffer), in_bufferBytes,
+                                           static_cast<const UChar*>(in_utf16), unitCount, &status);
     switch (status)
     {
-        case U_ZERO_ERROR:
-            out_truncated = false;
-            break;
-        case U_STRING_NOT_TERMINATED_WARNING:
-            out_truncated = false;
-            converter.MarkDirty();
-            break;
-        case U_BUFFER_OVERFLOW_ERROR:
-            out_truncated = true;
-            converter.MarkDirty();
-            break;
-        default:
-            converter.MarkDirty();
-            ConverterErrors::ThrowConversionError(status);
+    case U_ZERO_ERROR:
+        out_truncated = false;
+        break;
+    case U_STRING_NOT_TERMINATED_WARNING:
+        out_truncated = false;
+        converter.MarkDirty();
+        break;
+    case U_BUFFER_OVERFLOW_ERROR:
+        out_truncated = true;
+        converter.MarkDirty();
+        break;
+    default:
+        converter.MarkDirty();
+        ConverterErrors::ThrowConversionError(status);
     }
     return length;
 }
@@ -514,13 +493,9 @@ int32_t WideStringConverter::ConvertFromWString(
 // ---------------------------------------------------------------------------
 // ASCII
 
-bool WideStringConverter::ConvertFromASCIIString(
-    const char* in_ascii,
-    int32_t in_asciiLength,
-    void* in_buffer,
-    int32_t in_bufferBytes,
-    EncodingType in_encoding,
-    bool in_addTerminator)
+bool WideStringConverter::ConvertFromASCIIString(const char* in_ascii, int32_t in_asciiLength, void* in_buffer,
+                                                 int32_t in_bufferBytes, EncodingType in_encoding,
+                                                 bool in_addTerminator)
 {
     if (in_asciiLength < 0)
     {
@@ -547,12 +522,8 @@ bool WideStringConverter::ConvertFromASCIIString(
     return true;
 }
 
-bool WideStringConverter::ConvertToASCIIString(
-    const void* in_text,
-    int32_t in_byteLength,
-    EncodingType in_encoding,
-    char* in_buffer,
-    int32_t in_bufferLength)
+bool WideStringConverter::ConvertToASCIIString(const void* in_text, int32_t in_byteLength, EncodingType in_encoding,
+                                               char* in_buffer, int32_t in_bufferLength)
 {
     if (in_byteLength < 0)
     {
