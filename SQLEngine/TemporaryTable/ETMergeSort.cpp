@@ -287,8 +287,7 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
         {m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount() - 1, in_runCount});
     m_dstSwapMgr->Reset();
     LogLine("MergeBlocks", "Reset dest swap manager.");
-    TAVRO_ASSERT((3 <= m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount()) &&
-                 (2 <= mergeFanIn));
+    TAVRO_ASSERT((3 <= m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount()) && (2 <= mergeFanIn));
     m_dstSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_srcSwapMgr, mergeFanIn);
     if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
     {
@@ -299,7 +298,7 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     // The pass's blocks share the source's layout: the heap then compares
     // the offered rows' bytes without going through their blocks.
     const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
-    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainPrefix());
+    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainRowPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
     uint64_t openFirst = 0;
     for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
@@ -329,10 +328,9 @@ void ETMergeSort::MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_
     CheckAndThrowIfCanceled(*io_info.m_cancel);
     for (uint64_t i = 0; i < io_info.m_chunkCount; ++i)
     {
-        Support::AutoPtr<ETChunk> chunk(io_info.m_hasRanges
-                                            ? new ETChunk(io_info.m_ranges[in_firstRun + i].first,
-                                                          io_info.m_ranges[in_firstRun + i].second)
-                                            : new ETChunk(in_startRow, in_startRow));
+        Support::AutoPtr<ETChunk> chunk(io_info.m_hasRanges ? new ETChunk(io_info.m_ranges[in_firstRun + i].first,
+                                                                          io_info.m_ranges[in_firstRun + i].second)
+                                                            : new ETChunk(in_startRow, in_startRow));
         MoveToRow(*chunk, io_info);
         TAVRO_ASSERT(chunk->m_curBlock);
         TAVRO_ASSERT(chunk->m_curRow == chunk->m_curBlock->GetStartRowNum());
@@ -380,7 +378,7 @@ void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>
     CheckAndThrowIfCanceled(*m_cancel);
     uint32_t comparisons = 0;
     m_rowComparator.SetData(&in_block);
-    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
+    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainRowPrefix())
     {
         in_block.SortRows(PolledLess<ETRowComparator>(m_rowComparator, *m_cancel, comparisons), out_order);
         if (nullptr != out_prefixes)
