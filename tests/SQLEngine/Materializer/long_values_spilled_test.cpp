@@ -74,7 +74,7 @@ class SpilledBlankRunsTest : public SpilledLongValuesTest
 TEST_P(SpilledBlankRunsTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 {
     ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
-    const auto& query = BlankRunQueries().at(GetParam());
+    const std::pair<std::string, bool> query = BlankRunQueries().at(GetParam());
     EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
     EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory())) << query.first;
 }
