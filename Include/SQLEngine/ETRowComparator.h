@@ -356,8 +356,8 @@ private:
     enum class PlainKind : uint8_t
     {
         GENERIC,
-        // Variable-length text of the binary collation in a single-byte
-        // encoding: compared inline, with a prefix of its first bytes.
+        // Variable-length UTF-8 text of the binary collation: compared
+        // inline, with a prefix of its first bytes.
         BINARY_TEXT,
         INT8,
         UINT8,
