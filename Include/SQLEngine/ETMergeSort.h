@@ -162,6 +162,14 @@ private:
     // The chunk's prefix of its offered row, when the heap compares by it.
     void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);
+    // The chunk is done with its block: the destination takes the block's
+    // memory when the source holds every row in memory, else the block may
+    // leave memory as any other.
+    void LeaveBlock(ETChunk& io_chunk);
+    // After a failure in a pass that handed blocks over: the rows not yet
+    // merged follow the merged ones in the destination, which becomes the
+    // source, so that every row is still there. False when that failed too.
+    bool DrainPassIntoDestination();
     // Restores the heap after its top chunk moved to its next row.
     void ReplaceTop();
     // After a failure: the chunks' blocks may leave memory again and the
@@ -185,6 +193,10 @@ private:
     std::vector<PrefixedRow> m_prefixedRows;
     size_t m_initialMinimum;
     uint64_t m_passCount;
+    // Whether the pass under way gave blocks of the source to the
+    // destination: then the source alone no longer holds every row.
+    bool m_isHandingOver = false;
+    bool m_hasHandedOver = false;
     // The flag of the Sort in progress, polled within the sort of a block.
     const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -201,6 +201,10 @@ void ETMergeSort::Sort(Support::AutoPtr<DSI::SwapManager>& io_swapManager, const
     catch (...)
     {
         LogLine("Sort", "Exception, reset io swap manager to src - %p.", static_cast<void*>(m_srcSwapMgr.Get()));
+        if (m_hasHandedOver && !DrainPassIntoDestination())
+        {
+            LogLine("Sort", "The rows not merged could not be kept.");
+        }
         ReleaseChunks();
         io_swapManager = std::move(m_srcSwapMgr);
         throw;
@@ -293,10 +297,23 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     {
         ThrowPassMemoryError();
     }
+    // A destination that handed every block over in the pass before starts
+    // with one of the source's, as appending needs a block it owns.
+    if (0 == m_dstSwapMgr->GetOwnedBlockCount() &&
+        !m_srcSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_dstSwapMgr, 1))
+    {
+        ThrowPassMemoryError();
+    }
     mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
 
     // The pass's blocks share the source's layout: the heap then compares
     // the offered rows' bytes without going through their blocks.
+    // A source that never swapped holds all its rows in memory: each block
+    // the merge has read to its end then serves the destination, so that
+    // rows that fit memory once need not fit it twice. A source that swapped
+    // keeps its blocks to read the others back into.
+    m_isHandingOver = !m_srcSwapMgr->HasSwapDevice();
+    m_hasHandedOver = false;
     const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
     m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainRowPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
@@ -319,6 +336,7 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     m_dstSwapMgr->MarkFinishedWriting(true);
     LogLine("MergeBlocks", "Swap the destination and source.");
     std::swap(m_srcSwapMgr, m_dstSwapMgr);
+    m_hasHandedOver = false;
     LogManager("MergeBlocks", "New src manager", *m_srcSwapMgr);
     return io_info.m_ranges.size();
 }
@@ -453,13 +471,17 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         ++chunk->m_curRow;
         if (chunk->m_curRow > chunk->m_endRow)
         {
-            m_srcSwapMgr->MarkFinishRetrieving(chunk->m_curBlock);
+            LeaveBlock(*chunk);
             std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
             m_mergeChunkHeap.pop_back();
             delete chunk;
         }
         else
         {
+            if (!chunk->m_curBlock->HasRow(chunk->m_curRow))
+            {
+                LeaveBlock(*chunk);
+            }
             MoveToRow(*chunk, io_info);
             ReplaceTop();
         }
@@ -470,6 +492,77 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         m_dstSwapMgr->CloseBlockForWrite(output);
     }
     return written;
+}
+
+void ETMergeSort::LeaveBlock(ETChunk& io_chunk)
+{
+    DSI::RowBlock* const block = io_chunk.m_curBlock;
+    if (!m_isHandingOver)
+    {
+        m_srcSwapMgr->MarkFinishRetrieving(block);
+        return;
+    }
+    // Runs never share a block: no other chunk reads this one.
+    io_chunk.m_curBlock = nullptr;
+    m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+    m_hasHandedOver = true;
+}
+
+bool ETMergeSort::DrainPassIntoDestination()
+{
+    try
+    {
+        for (ETChunk* chunk : m_mergeChunkHeap)
+        {
+            // The chunk's current row was not written yet: the drain starts
+            // there. A sorted block is a whole run, read in its order.
+            for (; chunk->m_curRow <= chunk->m_endRow; ++chunk->m_curRow)
+            {
+                if (nullptr != chunk->m_curBlock && !chunk->m_curBlock->HasRow(chunk->m_curRow))
+                {
+                    LeaveBlock(*chunk);
+                }
+                if (!chunk->m_isBlockSorted)
+                {
+                    m_srcSwapMgr->MoveToRow(chunk->m_curBlock, chunk->m_curRow, true);
+                }
+                chunk->UpdateOfferedRow();
+                m_dstSwapMgr->AppendRow()->WriteRow(*chunk->m_curBlock, chunk->GetOfferedRow());
+            }
+            if (nullptr != chunk->m_curBlock)
+            {
+                LeaveBlock(*chunk);
+            }
+        }
+        ClearHeap();
+        // The runs of a pass cover the source's rows in order: the runs not
+        // begun are the rows past those written.
+        // Each block copied serves the copy of the next, as in the merge.
+        DSI::RowBlock* block = nullptr;
+        for (uint64_t row = m_dstSwapMgr->GetRowCount(); row < m_srcSwapMgr->GetRowCount(); ++row)
+        {
+            if (nullptr != block && !block->HasRow(row))
+            {
+                m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+                block = nullptr;
+            }
+            m_srcSwapMgr->MoveToRow(block, row, true);
+            m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
+        }
+        if (nullptr != block)
+        {
+            m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+        }
+        m_dstSwapMgr->MarkFinishAppending();
+        m_dstSwapMgr->MarkFinishedWriting(true);
+        std::swap(m_srcSwapMgr, m_dstSwapMgr);
+        m_hasHandedOver = false;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 void ETMergeSort::ReplaceTop()

@@ -478,6 +478,73 @@ TEST_F(MergeSortTest, ShortValuesInWideCellsSpillNearTheirOwnBytes)
     }
 }
 
+// Rows that fit the budget's low-memory threshold once but not twice, merged
+// over several passes, never reach a swap file: each pass reuses the blocks
+// it has read for the rows it writes. Rows past the threshold still spill,
+// and a cancel within a pass that reused blocks leaves every row in the
+// manager. Only a budget of megabytes shows it (the run with a larger limit).
+TEST_F(MergeSortTest, RowsThatFitTheBudgetStayInMemoryThroughEveryPass)
+{
+    Tavro::DSI::MemoryManager& memory = *Tavro::DSI::MemoryManager::GetInstance();
+    if (memory.GetLowMemoryThreshold() < 8 * 1024 * 1024 || !memory.CanSwap())
+    {
+        GTEST_SKIP() << "the budget holds too few blocks to tell";
+    }
+    const Tavro::DSI::RowBlockProperties plain(m_columns.get(), nullptr, 256, BLOCK_SIZE_HINT, false);
+    struct BudgetCase
+    {
+        const char* m_name;
+        double m_shareOfThreshold;
+        bool m_isCanceled;
+        bool m_spills;
+    };
+    const BudgetCase cases[] = {
+        {"fits once", 0.6, false, false},
+        {"fits once, canceled in the second pass", 0.6, true, false},
+        {"past the threshold", 1.5, false, true},
+    };
+    for (const BudgetCase& budgetCase : cases)
+    {
+        SCOPED_TRACE(budgetCase.m_name);
+        m_record->m_cap = 0;
+        const uint64_t blocks = static_cast<uint64_t>(budgetCase.m_shareOfThreshold * memory.GetLowMemoryThreshold()) /
+                                plain.GetBlockMemory();
+        const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+        AutoPtr<SwapManager> manager = Fill(blocks, 29, 3);
+        UseKeys({{1, true}, {2, false}}, 2);
+        // The first pass looks each block up once; a third of the second
+        // pass's look-ups more is well inside it.
+        m_record->m_lookupsBeforeCancel = budgetCase.m_isCanceled ? blocks + blocks / FAN_IN / 3 : 0;
+        ETMergeSort sort(FAN_IN, m_comparator);
+        if (budgetCase.m_isCanceled)
+        {
+            EXPECT_EQ("OperationCanceled", RaisedKey([&] { sort.Sort(manager, m_cancel); }));
+            m_cancel = false;
+            ASSERT_FALSE(manager.IsNull());
+            EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+            EXPECT_EQ("", DescribeDifference(ReadManagerRows(*manager, TYPES),
+                                             m_oracle->Query("SELECT big, name, payload FROM t")));
+        }
+        else
+        {
+            sort.Sort(manager, m_cancel);
+            EXPECT_LE(2u, sort.GetPassCount());
+            EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+            EXPECT_EQ("", CompareWithOracle(*manager, {{1, true}, {2, false}}, 2));
+        }
+        const uint64_t written = Tavro::Support::SwapFile::GetBytesWritten() - writtenBefore;
+        if (budgetCase.m_spills)
+        {
+            EXPECT_LT(0u, written) << "rows past the threshold stayed in memory";
+        }
+        else
+        {
+            EXPECT_EQ(0u, written) << "rows that fit the budget went to a swap file";
+        }
+        m_record->m_lookupsBeforeCancel = 0;
+    }
+}
+
 // Text keys under the binary collation compare by their first bytes before
 // their whole values: values alike in those bytes, values that end within
 // them or continue past them, trailing blanks and tabs (ignored: such values
