@@ -203,7 +203,17 @@ void ETMergeSort::Sort(Support::AutoPtr<DSI::SwapManager>& io_swapManager, const
         LogLine("Sort", "Exception, reset io swap manager to src - %p.", static_cast<void*>(m_srcSwapMgr.Get()));
         if (m_hasHandedOver && !DrainPassIntoDestination())
         {
+            // Blocks given away leave holes no read may fall into: an empty
+            // store rather than one that claims rows it lacks.
             LogLine("Sort", "The rows not merged could not be kept.");
+            try
+            {
+                m_srcSwapMgr->Reset();
+            }
+            catch (...)
+            {
+                // The failure that ended the sort is the one reported.
+            }
         }
         ReleaseChunks();
         io_swapManager = std::move(m_srcSwapMgr);
@@ -478,7 +488,7 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         }
         else
         {
-            if (!chunk->m_curBlock->HasRow(chunk->m_curRow))
+            if (m_isHandingOver && !chunk->m_curBlock->HasRow(chunk->m_curRow))
             {
                 LeaveBlock(*chunk);
             }
