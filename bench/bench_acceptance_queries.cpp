@@ -5,9 +5,11 @@
 // over the same rows in an in-memory database. Targets: sorts, grouping,
 // DISTINCT and equi-joins within 3x SQLite's time; the memory the engine
 // books never above the memory manager's limit (the counters "peak_booked_MB"
-// and "limit_MB"). Beside them, "txt": 1 million short texts (20 characters,
-// a tenth of them distinct, in no order) grouped, made distinct and sorted,
-// the engine's share of the same statements through ODBC over a "#" table.
+// and "limit_MB"). Beside them, "txt": 1 million short texts (or as many as
+// FERROW_BENCH_TEXT_ROWS says; 20 characters, a tenth of them distinct, in no
+// order) grouped, made distinct and sorted, the engine's share of the same
+// statements through ODBC over a "#" table; "swap_MB" is what one execution
+// writes to swap files.
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_memory_settings.h"
@@ -26,6 +28,7 @@
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "DSI/MemoryManager.h"
+#include "DSI/SwapFile.h"
 #include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -166,7 +170,18 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
 
 const std::vector<FerrowTest::RandomColumnSpec> TEXT_COLUMNS = {{"s", SQL_VARCHAR, 0, 0}};
 constexpr uint64_t TEXT_LENGTH = 20;
-constexpr uint64_t TEXT_DISTINCT = ROWS / 10;
+
+// The texts' row count: 1 million, or FERROW_BENCH_TEXT_ROWS (10^7 shows
+// whether rows that fit the memory budget stay out of the swap files).
+uint64_t TextRowCount()
+{
+    static const uint64_t count = [] {
+        const char* value = std::getenv("FERROW_BENCH_TEXT_ROWS");
+        const uint64_t asked = (nullptr == value) ? 0 : std::strtoull(value, nullptr, 10);
+        return 0 == asked ? ROWS : asked;
+    }();
+    return count;
+}
 
 // The text of key in_key: its first five letters spell the key, scrambled,
 // in base 26, so that texts differ early and come in no order; the rest
@@ -187,16 +202,17 @@ std::string TextOf(uint64_t in_key)
     return text;
 }
 
-// Row r holds the text of key (r x 7919) mod TEXT_DISTINCT: every key
+// Row r holds the text of key (r x 7919) mod a tenth of the rows: every key
 // equally often.
 const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheTextRows()
 {
     static const std::shared_ptr<FerrowTest::MemoryTypedRows> rows = [] {
         auto made = std::make_shared<FerrowTest::MemoryTypedRows>();
         made->m_columns.push_back({SQL_VARCHAR, 0, {}, {}, {}});
-        for (uint64_t row = 0; row < ROWS; ++row)
+        const uint64_t distinct = TextRowCount() / 10;
+        for (uint64_t row = 0; row < TextRowCount(); ++row)
         {
-            AppendText(made->m_columns[0], TextOf((row * 7919) % TEXT_DISTINCT));
+            AppendText(made->m_columns[0], TextOf((row * 7919) % distinct));
             ++made->m_rowCount;
         }
         return made;
@@ -295,6 +311,7 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
             Tavro::Support::SqlDataFactory& factory = *setup.m_connection.GetSqlDataFactory();
             BookedMemoryPeak peak;
             int64_t rows = 0;
+            const uint64_t swappedBefore = Tavro::Support::SwapFile::GetBytesWritten();
             for (auto _ : state)
             {
                 FerrowTest::ExecuteOnce(*executor, {});
@@ -308,6 +325,10 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
             state.counters["peak_booked_MB"] = static_cast<double>(peak.Peak()) / MEGABYTE;
             state.counters["limit_MB"] =
                 static_cast<double>(Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize()) / MEGABYTE;
+            // Bytes written to swap files per execution.
+            state.counters["swap_MB"] =
+                static_cast<double>(Tavro::Support::SwapFile::GetBytesWritten() - swappedBefore) / MEGABYTE /
+                static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
         }
         catch (...)
         {
@@ -318,7 +339,7 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (IsOverText(in_query) ? TextRowCount() : ROWS)));
 }
 
 void BM_SqliteAcceptanceQuery(benchmark::State& state, const Query& in_query)
@@ -356,7 +377,7 @@ void BM_SqliteAcceptanceQuery(benchmark::State& state, const Query& in_query)
         sqlite3_finalize(query);
         state.counters["rows"] = static_cast<double>(rows);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (IsOverText(in_query) ? TextRowCount() : ROWS)));
 }
 
 const bool REGISTERED = [] {
