@@ -166,6 +166,9 @@ private:
     // memory when the source holds every row in memory, else the block may
     // leave memory as any other.
     void LeaveBlock(ETChunk& io_chunk);
+    // The blocks the destination can have without swapping: those it owns
+    // and those the budget grants below its low-memory threshold.
+    uint64_t BlocksTheBudgetGrants() const;
     // After a failure in a pass that handed blocks over: the rows not yet
     // merged follow the merged ones in the destination, which becomes the
     // source, so that every row is still there. False when that failed too.

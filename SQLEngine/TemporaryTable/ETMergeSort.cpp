@@ -4,6 +4,7 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
 #include "DSI/IDriver.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/SEUtilities.h"
@@ -314,16 +315,23 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     {
         ThrowPassMemoryError();
     }
-    mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
-
-    // The pass's blocks share the source's layout: the heap then compares
-    // the offered rows' bytes without going through their blocks.
     // A source that never swapped holds all its rows in memory: each block
     // the merge has read to its end then serves the destination, so that
     // rows that fit memory once need not fit it twice. A source that swapped
     // keeps its blocks to read the others back into.
     m_isHandingOver = !m_srcSwapMgr->HasSwapDevice();
     m_hasHandedOver = false;
+    mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
+    if (m_isHandingOver)
+    {
+        // The runs of a step end together: their blocks come free only once
+        // it has written about one block per run. As many runs as the budget
+        // still has blocks for keep those writes in memory.
+        mergeFanIn = std::min(mergeFanIn, std::max<uint64_t>(2, BlocksTheBudgetGrants()));
+    }
+
+    // The pass's blocks share the source's layout: the heap then compares
+    // the offered rows' bytes without going through their blocks.
     const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
     m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainRowPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
@@ -502,6 +510,15 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         m_dstSwapMgr->CloseBlockForWrite(output);
     }
     return written;
+}
+
+uint64_t ETMergeSort::BlocksTheBudgetGrants() const
+{
+    const DSI::MemoryManager& memory = *DSI::MemoryManager::GetInstance();
+    const uint64_t threshold = memory.GetLowMemoryThreshold();
+    const uint64_t allocated = memory.GetAllocatedMemorySize();
+    const uint64_t free = (allocated < threshold) ? threshold - allocated : 0;
+    return m_dstSwapMgr->GetOwnedBlockCount() + free / m_srcSwapMgr->GetBlockProperties().GetBlockMemory();
 }
 
 void ETMergeSort::LeaveBlock(ETChunk& io_chunk)

@@ -497,11 +497,15 @@ TEST_F(MergeSortTest, RowsThatFitTheBudgetStayInMemoryThroughEveryPass)
         double m_shareOfThreshold;
         bool m_isCanceled;
         bool m_spills;
+        // 0: a fan-in above the block count, as the sorted tables ask for
+        // as many runs a step as the budget has blocks.
+        unsigned long m_fanIn;
     };
     const BudgetCase cases[] = {
-        {"fits once", 0.6, false, false},
-        {"fits once, canceled in the second pass", 0.6, true, false},
-        {"past the threshold", 1.5, false, true},
+        {"fits once", 0.6, false, false, FAN_IN},
+        {"fits once, every run asked for in one step", 0.6, false, false, 0},
+        {"fits once, canceled in the second pass", 0.6, true, false, FAN_IN},
+        {"past the threshold", 1.5, false, true, FAN_IN},
     };
     for (const BudgetCase& budgetCase : cases)
     {
@@ -515,7 +519,8 @@ TEST_F(MergeSortTest, RowsThatFitTheBudgetStayInMemoryThroughEveryPass)
         // The first pass looks each block up once; a third of the second
         // pass's look-ups more is well inside it.
         m_record->m_lookupsBeforeCancel = budgetCase.m_isCanceled ? blocks + blocks / FAN_IN / 3 : 0;
-        ETMergeSort sort(FAN_IN, m_comparator);
+        ETMergeSort sort(0 == budgetCase.m_fanIn ? static_cast<unsigned long>(2 * blocks) : budgetCase.m_fanIn,
+                         m_comparator);
         if (budgetCase.m_isCanceled)
         {
             EXPECT_EQ("OperationCanceled", RaisedKey([&] { sort.Sort(manager, m_cancel); }));
