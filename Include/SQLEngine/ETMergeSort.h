@@ -169,6 +169,8 @@ private:
     // The blocks the destination can have without swapping: those it owns
     // and those the budget grants below its low-memory threshold.
     uint64_t BlocksTheBudgetGrants() const;
+    // Whether the source's blocks fit below the budget's low-memory threshold.
+    bool IsSourceWithinTheBudget() const;
     // After a failure in a pass that handed blocks over: the rows not yet
     // merged follow the merged ones in the destination, which becomes the
     // source, so that every row is still there. False when that failed too.

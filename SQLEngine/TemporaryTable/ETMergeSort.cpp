@@ -322,11 +322,12 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     m_isHandingOver = !m_srcSwapMgr->HasSwapDevice();
     m_hasHandedOver = false;
     mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
-    if (m_isHandingOver)
+    if (m_isHandingOver && IsSourceWithinTheBudget())
     {
         // The runs of a step end together: their blocks come free only once
         // it has written about one block per run. As many runs as the budget
-        // still has blocks for keep those writes in memory.
+        // still has blocks for keep those writes in memory. (Rows beyond the
+        // threshold swap anyway: they merge in the fewest passes.)
         mergeFanIn = std::min(mergeFanIn, std::max<uint64_t>(2, BlocksTheBudgetGrants()));
     }
 
@@ -519,6 +520,12 @@ uint64_t ETMergeSort::BlocksTheBudgetGrants() const
     const uint64_t allocated = memory.GetAllocatedMemorySize();
     const uint64_t free = (allocated < threshold) ? threshold - allocated : 0;
     return m_dstSwapMgr->GetOwnedBlockCount() + free / m_srcSwapMgr->GetBlockProperties().GetBlockMemory();
+}
+
+bool ETMergeSort::IsSourceWithinTheBudget() const
+{
+    const uint64_t threshold = DSI::MemoryManager::GetInstance()->GetLowMemoryThreshold();
+    return m_srcSwapMgr->GetOwnedBlockCount() <= threshold / m_srcSwapMgr->GetBlockProperties().GetBlockMemory();
 }
 
 void ETMergeSort::LeaveBlock(ETChunk& io_chunk)
