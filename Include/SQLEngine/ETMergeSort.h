@@ -124,8 +124,10 @@ private:
 // is sorted in memory as it is first read, then runs are merged up to
 // in_maxFanIn at a time, pass after pass, between the source and a second
 // manager of the same layout that hand blocks and their memory to each
-// other, until one run is left. Rows with equal keys come out in any order.
-// One object sorts once.
+// other, until one run is left. Over a source that never swapped, each block
+// read to its end goes to the destination, and a step takes no more runs
+// than the budget has blocks for, so rows that fit memory stay there. Rows
+// with equal keys come out in any order. One object sorts once.
 class ETMergeSort
 {
 public:
