@@ -5,7 +5,11 @@
 // over the same rows in an in-memory database. Targets: sorts, grouping,
 // DISTINCT and equi-joins within 3x SQLite's time; the memory the engine
 // books never above the memory manager's limit (the counters "peak_booked_MB"
-// and "limit_MB").
+// and "limit_MB"). Beside them, "txt": 1 million short texts (or as many as
+// FERROW_BENCH_TEXT_ROWS says; 20 characters, a tenth of them distinct, in no
+// order) grouped, made distinct and sorted, the engine's share of the same
+// statements through ODBC over a "#" table; "swap_MB" is what one execution
+// writes to swap files.
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_memory_settings.h"
@@ -24,6 +28,7 @@
 #include "DSI/IResult.h"
 #include "DSI/IResults.h"
 #include "DSI/MemoryManager.h"
+#include "DSI/SwapFile.h"
 #include "Support/AttributeData.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlConverterFactory.h"
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -56,11 +62,18 @@ struct Query
     const char* m_name;
     std::string m_engineSql;
     std::string m_sqliteSql;
+    // The table the statement reads: "env" or "txt".
+    const char* m_table = "env";
 };
 
 Query Same(const char* in_name, const std::string& in_sql)
 {
     return {in_name, in_sql, in_sql};
+}
+
+Query OverText(const char* in_name, const std::string& in_sql)
+{
+    return {in_name, in_sql, in_sql, "txt"};
 }
 
 const std::string J = "'acc.j.%'";
@@ -89,12 +102,18 @@ const std::vector<Query>& Queries()
          "SELECT upper(envkey), length(envvalue), substr(envkey, 5, 3) FROM env"},
         Same("Join/SelfEqualKey", "SELECT COUNT(*) FROM env a INNER JOIN env b ON a.envkey = b.envkey"),
         Same("Join/SelfEqualValueFiltered", "SELECT a.envkey, b.envkey FROM env a INNER JOIN env b ON a.envvalue = "
-                                            "b.envvalue WHERE a.envkey LIKE " + J + " AND b.envkey LIKE " + JK),
+                                            "b.envvalue WHERE a.envkey LIKE " +
+                                                J + " AND b.envkey LIKE " + JK),
         Same("Join/SelfLeftEqualValueFiltered",
              "SELECT a.envkey, b.envkey FROM env a LEFT OUTER JOIN env b ON a.envvalue = b.envvalue AND b.envkey "
-             "LIKE " + JK + " WHERE a.envkey LIKE " + J),
+             "LIKE " +
+                 JK + " WHERE a.envkey LIKE " + J),
         Same("Subquery/InFiltered", "SELECT envkey FROM env WHERE envvalue IN (SELECT envvalue FROM env WHERE envkey "
-                                    "LIKE " + J + ")"),
+                                    "LIKE " +
+                                        J + ")"),
+        OverText("Text20/GroupBy", "SELECT s, COUNT(*) FROM txt GROUP BY s"),
+        OverText("Text20/Distinct", "SELECT DISTINCT s FROM txt"),
+        OverText("Text20/OrderBy", "SELECT s FROM txt ORDER BY s"),
     };
     return queries;
 }
@@ -113,8 +132,8 @@ void AppendText(FerrowTest::MemoryTypedColumn& io_column, const std::string& in_
 const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
 {
     static const std::shared_ptr<FerrowTest::MemoryTypedRows> rows = [] {
-        static const char* const shared[] = {"",   "true", "True", "TRUE", "false", "100%",  "a_b",   "50%_off",
-                                             "%",  "_",    "x",    "0",    "1",     "spark", "Spark", "a%b_c"};
+        static const char* const shared[] = {"",  "true", "True", "TRUE", "false", "100%",  "a_b",   "50%_off",
+                                             "%", "_",    "x",    "0",    "1",     "spark", "Spark", "a%b_c"};
         static const char* const groups[] = {"a", "ab", "abc", "b", "b_c", "c1", "c10"};
         auto made = std::make_shared<FerrowTest::MemoryTypedRows>();
         for (int column = 0; column < 2; ++column)
@@ -136,9 +155,8 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
         }
         for (uint64_t number = 0; made->m_rowCount < ROWS; ++number)
         {
-            const std::string key =
-                std::string("acc.") + groups[number % (sizeof(groups) / sizeof(groups[0]))] + ".k" +
-                std::to_string(number);
+            const std::string key = std::string("acc.") + groups[number % (sizeof(groups) / sizeof(groups[0]))] + ".k" +
+                                    std::to_string(number);
             const uint64_t pick = random() % 10;
             const std::string value = pick < 6   ? shared[random() % (sizeof(shared) / sizeof(shared[0]))]
                                       : pick < 9 ? "v" + std::to_string(random() % 1000)
@@ -148,6 +166,63 @@ const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheRows()
         return made;
     }();
     return rows;
+}
+
+const std::vector<FerrowTest::RandomColumnSpec> TEXT_COLUMNS = {{"s", SQL_VARCHAR, 0, 0}};
+constexpr uint64_t TEXT_LENGTH = 20;
+
+// The texts' row count: 1 million, or FERROW_BENCH_TEXT_ROWS (10^7 shows
+// whether rows that fit the memory budget stay out of the swap files).
+uint64_t TextRowCount()
+{
+    static const uint64_t count = [] {
+        const char* value = std::getenv("FERROW_BENCH_TEXT_ROWS");
+        const uint64_t asked = (nullptr == value) ? 0 : std::strtoull(value, nullptr, 10);
+        return 0 == asked ? ROWS : asked;
+    }();
+    return count;
+}
+
+// The text of key in_key: its first five letters spell the key, scrambled,
+// in base 26, so that texts differ early and come in no order; the rest
+// follows from the key.
+std::string TextOf(uint64_t in_key)
+{
+    constexpr uint64_t SPAN = 26ull * 26 * 26 * 26 * 26;
+    uint64_t scrambled = (in_key * 48271) % SPAN;
+    std::string text(TEXT_LENGTH, 'a');
+    for (uint64_t at = 0; at < 5; ++at, scrambled /= 26)
+    {
+        text[at] = static_cast<char>('a' + scrambled % 26);
+    }
+    for (uint64_t at = 5; at < TEXT_LENGTH; ++at)
+    {
+        text[at] = static_cast<char>('a' + (in_key * 7 + at * 3) % 26);
+    }
+    return text;
+}
+
+// Row r holds the text of key (r x 7919) mod a tenth of the rows: every key
+// equally often.
+const std::shared_ptr<FerrowTest::MemoryTypedRows>& TheTextRows()
+{
+    static const std::shared_ptr<FerrowTest::MemoryTypedRows> rows = [] {
+        auto made = std::make_shared<FerrowTest::MemoryTypedRows>();
+        made->m_columns.push_back({SQL_VARCHAR, 0, {}, {}, {}});
+        const uint64_t distinct = TextRowCount() / 10;
+        for (uint64_t row = 0; row < TextRowCount(); ++row)
+        {
+            AppendText(made->m_columns[0], TextOf((row * 7919) % distinct));
+            ++made->m_rowCount;
+        }
+        return made;
+    }();
+    return rows;
+}
+
+bool IsOverText(const Query& in_query)
+{
+    return std::string("txt") == in_query.m_table;
 }
 
 // The most memory the manager has booked while it runs, sampled.
@@ -224,7 +299,9 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
         {
             FerrowBench::ListeningStatement statement(setup.m_connection);
             auto catalog = FerrowTest::MemoryCatalog::Sample();
-            FerrowTest::MemoryTableData table = FerrowTest::MakeGeneratedTable(L"env", COLUMNS, TheRows());
+            FerrowTest::MemoryTableData table =
+                IsOverText(in_query) ? FerrowTest::MakeGeneratedTable(L"txt", TEXT_COLUMNS, TheTextRows())
+                                     : FerrowTest::MakeGeneratedTable(L"env", COLUMNS, TheRows());
             table.m_catalog.clear();
             table.m_schema.clear();
             catalog->m_tables.push_back(std::move(table));
@@ -234,6 +311,7 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
             Tavro::Support::SqlDataFactory& factory = *setup.m_connection.GetSqlDataFactory();
             BookedMemoryPeak peak;
             int64_t rows = 0;
+            const uint64_t swappedBefore = Tavro::Support::SwapFile::GetBytesWritten();
             for (auto _ : state)
             {
                 FerrowTest::ExecuteOnce(*executor, {});
@@ -247,6 +325,10 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
             state.counters["peak_booked_MB"] = static_cast<double>(peak.Peak()) / MEGABYTE;
             state.counters["limit_MB"] =
                 static_cast<double>(Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize()) / MEGABYTE;
+            // Bytes written to swap files per execution.
+            state.counters["swap_MB"] =
+                static_cast<double>(Tavro::Support::SwapFile::GetBytesWritten() - swappedBefore) / MEGABYTE /
+                static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
         }
         catch (...)
         {
@@ -257,14 +339,21 @@ void BM_EngineAcceptanceQuery(benchmark::State& state, const Query& in_query)
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (IsOverText(in_query) ? TextRowCount() : ROWS)));
 }
 
 void BM_SqliteAcceptanceQuery(benchmark::State& state, const Query& in_query)
 {
     FerrowBench::WithEngine([&] {
         FerrowTest::SqliteOracle sqlite;
-        sqlite.Load("env", COLUMNS, *TheRows());
+        if (IsOverText(in_query))
+        {
+            sqlite.Load("txt", TEXT_COLUMNS, *TheTextRows());
+        }
+        else
+        {
+            sqlite.Load("env", COLUMNS, *TheRows());
+        }
         sqlite3_stmt* query = nullptr;
         sqlite3_prepare_v2(sqlite.GetDatabase(), in_query.m_sqliteSql.c_str(), -1, &query, nullptr);
         const int columns = sqlite3_column_count(query);
@@ -288,7 +377,7 @@ void BM_SqliteAcceptanceQuery(benchmark::State& state, const Query& in_query)
         sqlite3_finalize(query);
         state.counters["rows"] = static_cast<double>(rows);
     });
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * ROWS));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (IsOverText(in_query) ? TextRowCount() : ROWS)));
 }
 
 const bool REGISTERED = [] {

@@ -55,25 +55,16 @@ uint32_t BlockCountOf(size_t in_count)
 
 // Construction ----------------------------------------------------------------------------------------
 
-SwapManager::SwapManager(const IMemoryContext& in_memoryContext,
-                         size_t in_hintBlockSize,
-                         IColumns* in_columns,
-                         IColumn* in_extraColumn,
-                         uint32_t in_columnWidthLimit,
-                         size_t in_minBlockCount,
-                         Support::AutoPtr<ISwapAssistant> in_swapAssistant,
-                         bool in_useCompression,
+SwapManager::SwapManager(const IMemoryContext& in_memoryContext, size_t in_hintBlockSize, IColumns* in_columns,
+                         IColumn* in_extraColumn, uint32_t in_columnWidthLimit, size_t in_minBlockCount,
+                         Support::AutoPtr<ISwapAssistant> in_swapAssistant, bool in_useCompression,
                          bool in_splitsWideText)
     : m_rowCount(0),
       m_blockCount(0),
       m_swapAssistant(std::move(in_swapAssistant)),
       m_mraBlock(nullptr),
       m_readBlock(nullptr),
-      m_blockProperties(in_columns,
-                        in_extraColumn,
-                        in_columnWidthLimit,
-                        in_hintBlockSize,
-                        in_useCompression,
+      m_blockProperties(in_columns, in_extraColumn, in_columnWidthLimit, in_hintBlockSize, in_useCompression,
                         in_splitsWideText),
       m_useCompression(in_useCompression),
       m_minBlockCount(in_minBlockCount),
@@ -134,8 +125,7 @@ SwapManager::SwapManager(SwapManager& io_source, size_t in_minBlockCount)
                                               m_blockProperties.GetBlockMemory(), false);
             AllocateBlocks(granted, needCache);
         }
-        if (granted < wanted &&
-            !io_source.TransferBlocksUntilDestinationReachesNumber(*this, m_minBlockCount))
+        if (granted < wanted && !io_source.TransferBlocksUntilDestinationReachesNumber(*this, m_minBlockCount))
         {
             ThrowMemoryError();
         }
@@ -352,9 +342,9 @@ RowBlock* SwapManager::GetBlockBySwapping()
 
 std::unique_ptr<RowBlock> SwapManager::RemoveBlockFromService(RowBlock& in_block)
 {
-    auto found = std::find_if(m_blocksInService.begin(), m_blocksInService.end(),
-                              [&in_block](const std::unique_ptr<RowBlock>& in_owned)
-                              { return in_owned.get() == &in_block; });
+    auto found =
+        std::find_if(m_blocksInService.begin(), m_blocksInService.end(),
+                     [&in_block](const std::unique_ptr<RowBlock>& in_owned) { return in_owned.get() == &in_block; });
     TAVRO_ASSERT(m_blocksInService.end() != found);
     std::swap(*found, m_blocksInService.back());
     std::unique_ptr<RowBlock> block = std::move(m_blocksInService.back());
@@ -679,12 +669,11 @@ bool SwapManager::TransferBlocksUntilDestinationReachesNumber(SwapManager& io_de
 {
     uint64_t moved = 0;
     // The charge follows the blocks that moved, whether or not the count is reached.
-    auto moveCharge = [&]()
-    {
+    auto moveCharge = [&]() {
         if (0 < moved)
         {
-            Memory().TransferAllocationBetweenRequesters(m_memoryToken, io_dest.m_memoryToken,
-                                                         io_dest.m_memoryContext, BlockMemory(moved));
+            Memory().TransferAllocationBetweenRequesters(m_memoryToken, io_dest.m_memoryToken, io_dest.m_memoryContext,
+                                                         BlockMemory(moved));
         }
     };
     try
@@ -706,6 +695,31 @@ bool SwapManager::TransferBlocksUntilDestinationReachesNumber(SwapManager& io_de
     }
     moveCharge();
     return true;
+}
+
+void SwapManager::HandOverReadBlock(RowBlock& io_block, SwapManager& io_dest)
+{
+    TAVRO_ASSERT(m_blockProperties.GetMaxBlockSize() == io_dest.m_blockProperties.GetMaxBlockSize());
+    TAVRO_ASSERT(&io_block != m_mraBlock);
+    io_dest.m_blockPool.reserve(io_dest.m_blockPool.size() + 1);
+    if (&io_block == m_readBlock)
+    {
+        m_readBlock = nullptr;
+    }
+    m_swapAssistant->RemoveBlock(&io_block);
+    std::unique_ptr<RowBlock> block = RemoveBlockFromService(io_block);
+    block->Reset();
+    block->SetProperties(io_dest.m_blockProperties);
+    if (io_dest.IsWaitingForCache())
+    {
+        io_dest.m_cacheDS = std::move(block);
+    }
+    else
+    {
+        io_dest.m_blockPool.push_back(std::move(block));
+    }
+    Memory().TransferAllocationBetweenRequesters(m_memoryToken, io_dest.m_memoryToken, io_dest.m_memoryContext,
+                                                 m_blockProperties.GetBlockMemory());
 }
 
 // Callbacks of the swap device ------------------------------------------------------------------------

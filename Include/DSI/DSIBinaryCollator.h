@@ -22,7 +22,6 @@ public:
     int32_t Compare(const unsigned char* in_string1, uint32_t in_length1, const unsigned char* in_string2,
                     uint32_t in_length2) const override;
 
-protected:
     Support::EncodingType GetEncoding() const { return m_encoding; }
 
 private:

@@ -104,6 +104,8 @@ public:
     int32_t Compare(const unsigned char* in_left, uint32_t in_leftLength, const unsigned char* in_right,
                     uint32_t in_rightLength) const override;
 
+    const DSI::ICollator& GetCollator() const { return *m_collator; }
+
 private:
     Support::AutoPtr<DSI::ICollator> m_collator;
 };

@@ -42,6 +42,7 @@ public:
     void OnFinishRetrieving(DSI::RowBlock* in_block) override;
     // Null (and a trace line) when every resident block is in use.
     DSI::RowBlock* ReleaseBlock() override;
+    void RemoveBlock(DSI::RowBlock* in_block) override;
     void Reset() override;
 
     // "{0 -> Swappable, 1024 -> Not-Swappable}".

@@ -124,8 +124,10 @@ private:
 // is sorted in memory as it is first read, then runs are merged up to
 // in_maxFanIn at a time, pass after pass, between the source and a second
 // manager of the same layout that hand blocks and their memory to each
-// other, until one run is left. Rows with equal keys come out in any order.
-// One object sorts once.
+// other, until one run is left. Over a source that never swapped, each block
+// read to its end goes to the destination, and a step takes no more runs
+// than the budget has blocks for, so rows that fit memory stay there. Rows
+// with equal keys come out in any order. One object sorts once.
 class ETMergeSort
 {
 public:
@@ -162,6 +164,19 @@ private:
     // The chunk's prefix of its offered row, when the heap compares by it.
     void UpdateOfferedPrefix(ETChunk& io_chunk) const;
     uint64_t MergeChunks(ETMergeInfo& io_info);
+    // The chunk is done with its block: the destination takes the block's
+    // memory when the source holds every row in memory, else the block may
+    // leave memory as any other.
+    void LeaveBlock(ETChunk& io_chunk);
+    // The blocks the destination can have without swapping: those it owns
+    // and those the budget grants below its low-memory threshold.
+    uint64_t BlocksTheBudgetGrants() const;
+    // Whether the source's blocks fit below the budget's low-memory threshold.
+    bool IsSourceWithinTheBudget() const;
+    // After a failure in a pass that handed blocks over: the rows not yet
+    // merged follow the merged ones in the destination, which becomes the
+    // source, so that every row is still there. False when that failed too.
+    bool DrainPassIntoDestination();
     // Restores the heap after its top chunk moved to its next row.
     void ReplaceTop();
     // After a failure: the chunks' blocks may leave memory again and the
@@ -185,6 +200,10 @@ private:
     std::vector<PrefixedRow> m_prefixedRows;
     size_t m_initialMinimum;
     uint64_t m_passCount;
+    // Whether the pass under way gave blocks of the source to the
+    // destination: then the source alone no longer holds every row.
+    bool m_isHandingOver = false;
+    bool m_hasHandedOver = false;
     // The flag of the Sort in progress, polled within the sort of a block.
     const std::atomic<bool>* m_cancel = nullptr;
 };

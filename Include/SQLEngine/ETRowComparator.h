@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/ICollator.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/RowProperties.h"
 #include "SQLEngine/ETKeySet.h"
@@ -122,18 +123,33 @@ public:
     };
 
     // Whether the bound layout's first key is an integer key, which has a
-    // prefix.
-    bool HasPlainPrefix() const
+    // prefix of its value's bits.
+    bool HasPlainPrefix() const { return HasPlainRowPrefix() && (PlainKind::BINARY_TEXT != m_plainKeys[0].m_kind); }
+
+    // Whether plain rows have a prefix: the first key is an integer key or
+    // text of the binary collation, whose prefix is its first bytes.
+    bool HasPlainRowPrefix() const
     {
         return (nullptr != m_plainLayout) && (0 < m_plainKeyCount) && (PlainKind::GENERIC != m_plainKeys[0].m_kind);
     }
 
     Prefix GetPlainPrefix(const unsigned char* in_row) const
     {
-        TAVRO_ASSERT(HasPlainPrefix());
-        const unsigned char* cell = in_row + m_plainKeys[0].m_offset;
-        return GetPlainPrefixOfValue(
-            (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET]) ? nullptr : cell + DSI::RowProperties::FIXED_HEADER);
+        TAVRO_ASSERT(HasPlainRowPrefix());
+        const PlainKey& key = m_plainKeys[0];
+        const unsigned char* cell = in_row + key.m_offset;
+        if (PlainKind::BINARY_TEXT != key.m_kind)
+        {
+            return GetPlainPrefixOfValue((0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+                                             ? nullptr
+                                             : cell + DSI::RowProperties::FIXED_HEADER);
+        }
+        if (0 == cell[DSI::RowProperties::NULL_INDICATOR_OFFSET])
+        {
+            return Prefix{0, static_cast<uint8_t>(key.m_isNullFirst ? 0 : 2)};
+        }
+        const uint64_t ordered = TextPrefixOf(key, cell, in_row);
+        return Prefix{key.m_isAscending ? ordered : ~ordered, 1};
     }
 
     // The prefix of a plain row whose first key holds the value (null for
@@ -190,6 +206,7 @@ public:
         case PlainKind::UINT64:
             return in_action(0ULL);
         case PlainKind::GENERIC:
+        case PlainKind::BINARY_TEXT:
             break;
         }
         TAVRO_ASSERT(false);
@@ -339,6 +356,9 @@ private:
     enum class PlainKind : uint8_t
     {
         GENERIC,
+        // Variable-length UTF-8 text of the binary collation: compared
+        // inline, with a prefix of its first bytes.
+        BINARY_TEXT,
         INT8,
         UINT8,
         INT16,
@@ -414,6 +434,7 @@ private:
         case PlainKind::UINT64:
             return OrderedBitsOf<unsigned long long>(in_value);
         case PlainKind::GENERIC:
+        case PlainKind::BINARY_TEXT:
             break;
         }
         TAVRO_ASSERT(false);
@@ -442,10 +463,89 @@ private:
             return CompareIntegers<long long>(in_left, in_right);
         case PlainKind::UINT64:
             return CompareIntegers<unsigned long long>(in_left, in_right);
+        case PlainKind::BINARY_TEXT:
+            return CompareBinaryTextCells(in_left, in_right);
         case PlainKind::GENERIC:
             break;
         }
         return CompareGenericCells(in_key, in_left, in_right);
+    }
+
+    // The length of a single-byte encoded text without its trailing blanks
+    // and tabs, which the binary collation ignores.
+    static uint32_t TrimmedLength(const unsigned char* in_value, uint32_t in_length)
+    {
+        while ((0 < in_length) && ((' ' == in_value[in_length - 1]) || ('\t' == in_value[in_length - 1])))
+        {
+            --in_length;
+        }
+        return in_length;
+    }
+
+    // A variable-length text cell's value; its trimmed length goes out.
+    static const unsigned char* TextOf(const unsigned char* in_cell, uint32_t& out_length)
+    {
+        uint32_t length = 0;
+        std::memcpy(&length, in_cell + DSI::RowProperties::LENGTH_OFFSET, sizeof length);
+        const unsigned char* value = in_cell + DSI::RowProperties::VARIABLE_HEADER;
+        out_length = TrimmedLength(value, length);
+        return value;
+    }
+
+    // As the binary collator orders them: the trimmed bytes, then the
+    // longer value after.
+    static int32_t CompareBinaryTextCells(const unsigned char* in_left, const unsigned char* in_right)
+    {
+        uint32_t leftLength = 0;
+        uint32_t rightLength = 0;
+        const unsigned char* left = TextOf(in_left, leftLength);
+        const unsigned char* right = TextOf(in_right, rightLength);
+        const uint32_t common = (leftLength < rightLength) ? leftLength : rightLength;
+        const int order = (0 == common) ? 0 : std::memcmp(left, right, common);
+        if (0 != order)
+        {
+            return (order < 0) ? -1 : 1;
+        }
+        return static_cast<int32_t>(rightLength < leftLength) - static_cast<int32_t>(leftLength < rightLength);
+    }
+
+    // The first bytes of a text, zero-filled, as a big-endian integer.
+    static uint64_t BigEndianPrefixOf(const unsigned char* in_value, uint32_t in_length)
+    {
+        unsigned char bytes[sizeof(uint64_t)] = {};
+        std::memcpy(bytes, in_value, (in_length < sizeof bytes) ? in_length : sizeof bytes);
+        uint64_t prefix = 0;
+        for (const unsigned char byte : bytes)
+        {
+            prefix = (prefix << 8) | byte;
+        }
+        return prefix;
+    }
+
+    // The first eight bytes of a text cell's value without its trailing
+    // blanks, zero-filled: their order never contradicts the collation's (a
+    // value that ends within them gets zeros, below any byte a longer one has
+    // there), and values they cannot tell apart are compared whole. A value
+    // cut after its kept bytes (at least eight) has the same first bytes as
+    // its whole value unless the kept bytes trim below eight: then only the
+    // rest tells whether the blanks end the value or go on into more.
+    uint64_t TextPrefixOf(const PlainKey& in_key, const unsigned char* in_cell, const unsigned char* in_row) const
+    {
+        uint32_t length = 0;
+        std::memcpy(&length, in_cell + DSI::RowProperties::LENGTH_OFFSET, sizeof length);
+        const unsigned char* value = in_cell + DSI::RowProperties::VARIABLE_HEADER;
+        const uint32_t trimmed = TrimmedLength(value, length);
+        if ((sizeof(uint64_t) <= trimmed) || !IsCut(in_key.m_keptBytes, length))
+        {
+            return BigEndianPrefixOf(value, trimmed);
+        }
+        uint32_t bookmarkLength = 0;
+        const unsigned char* bookmark = m_plainLayout->RetrieveData(m_bookmarkColumn, in_row, bookmarkLength);
+        const bool isBlankToTheEnd =
+            (nullptr == bookmark) ||
+            (0 == m_wholeValues->CompareWhole(*in_key.m_cellComparator, in_key.m_column,
+                                              KeptValue{value, length, bookmark}, KeptValue{value, trimmed, nullptr}));
+        return BigEndianPrefixOf(value, isBlankToTheEnd ? trimmed : length);
     }
 
     static int32_t CompareGenericCells(const PlainKey& in_key, const unsigned char* in_left,
@@ -465,6 +565,8 @@ private:
     }
 
     static PlainKind KindOf(const ICellComparator& in_comparator);
+    static bool IsBinaryCollationOfBytes(const DSI::ICollator& in_collator);
+    static PlainKind PlainKindInLayout(PlainKind in_comparatorKind, bool in_isVarLength, uint32_t in_keptBytes);
     // The key set's part of the plain keys, kept until the next key set.
     void PrepareKeyKinds();
 
@@ -576,7 +678,9 @@ private:
         std::memcpy(&rightLength, in_right + DSI::RowProperties::LENGTH_OFFSET, sizeof rightLength);
         const unsigned char* left = in_left + DSI::RowProperties::VARIABLE_HEADER;
         const unsigned char* right = in_right + DSI::RowProperties::VARIABLE_HEADER;
-        const int32_t result = in_key.m_cellComparator->Compare(left, leftLength, right, rightLength);
+        const int32_t result = (PlainKind::BINARY_TEXT == in_key.m_kind)
+                                   ? CompareBinaryTextCells(in_left, in_right)
+                                   : in_key.m_cellComparator->Compare(left, leftLength, right, rightLength);
         const uint32_t kept = in_key.m_keptBytes;
         if (!NeedsWholeValues(kept, left, leftLength, right, rightLength, result))
         {
@@ -606,7 +710,7 @@ private:
 
     // Inlined: sorts and merges call it twice per comparison.
     __attribute__((always_inline)) const unsigned char* GetCellData(uint32_t& out_length, uint16_t in_column,
-                                                                   uint64_t in_row, bool in_isLeft) const
+                                                                    uint64_t in_row, bool in_isLeft) const
     {
         if (m_isBlockData)
         {

@@ -137,6 +137,21 @@ DSI::RowBlock* ETMSSwapAssistant::ReleaseBlock()
     return nullptr;
 }
 
+void ETMSSwapAssistant::RemoveBlock(DSI::RowBlock* in_block)
+{
+    TAVRO_ASSERT(in_block);
+    auto found = m_residentBlocks.find(in_block->GetStartRowNum());
+    if ((m_residentBlocks.end() == found) || (found->second.m_block != in_block))
+    {
+        return;
+    }
+    if (found->first == m_mrfBlockRowStart)
+    {
+        m_mrfBlockRowStart = NO_BLOCK;
+    }
+    m_residentBlocks.erase(found);
+}
+
 void ETMSSwapAssistant::Reset()
 {
     m_residentBlocks.clear();

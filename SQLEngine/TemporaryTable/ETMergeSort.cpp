@@ -4,6 +4,7 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
 #include "DSI/IDriver.h"
+#include "DSI/MemoryManager.h"
 #include "DSI/TemporaryTable/RowBlock.h"
 #include "DSI/TemporaryTable/SwapManager.h"
 #include "SQLEngine/SEUtilities.h"
@@ -201,6 +202,20 @@ void ETMergeSort::Sort(Support::AutoPtr<DSI::SwapManager>& io_swapManager, const
     catch (...)
     {
         LogLine("Sort", "Exception, reset io swap manager to src - %p.", static_cast<void*>(m_srcSwapMgr.Get()));
+        if (m_hasHandedOver && !DrainPassIntoDestination())
+        {
+            // Blocks given away leave holes no read may fall into: an empty
+            // store rather than one that claims rows it lacks.
+            LogLine("Sort", "The rows not merged could not be kept.");
+            try
+            {
+                m_srcSwapMgr->Reset();
+            }
+            catch (...)
+            {
+                // The failure that ended the sort is the one reported.
+            }
+        }
         ReleaseChunks();
         io_swapManager = std::move(m_srcSwapMgr);
         throw;
@@ -287,19 +302,39 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
         {m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount() - 1, in_runCount});
     m_dstSwapMgr->Reset();
     LogLine("MergeBlocks", "Reset dest swap manager.");
-    TAVRO_ASSERT((3 <= m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount()) &&
-                 (2 <= mergeFanIn));
+    TAVRO_ASSERT((3 <= m_srcSwapMgr->GetOwnedBlockCount() + m_dstSwapMgr->GetOwnedBlockCount()) && (2 <= mergeFanIn));
     m_dstSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_srcSwapMgr, mergeFanIn);
     if (!m_srcSwapMgr->AllocateToMinimumNumberOfOwnedBlocks())
     {
         ThrowPassMemoryError();
     }
+    // A destination that handed every block over in the pass before starts
+    // with one of the source's, as appending needs a block it owns.
+    if (0 == m_dstSwapMgr->GetOwnedBlockCount() &&
+        !m_srcSwapMgr->TransferBlocksUntilDestinationReachesNumber(*m_dstSwapMgr, 1))
+    {
+        ThrowPassMemoryError();
+    }
+    // A source that never swapped holds all its rows in memory: each block
+    // the merge has read to its end then serves the destination, so that
+    // rows that fit memory once need not fit it twice. A source that swapped
+    // keeps its blocks to read the others back into.
+    m_isHandingOver = !m_srcSwapMgr->HasSwapDevice();
+    m_hasHandedOver = false;
     mergeFanIn = std::min<uint64_t>(m_maxFanIn, m_srcSwapMgr->GetOwnedBlockCount());
+    if (m_isHandingOver && IsSourceWithinTheBudget())
+    {
+        // The runs of a step end together: their blocks come free only once
+        // it has written about one block per run. As many runs as the budget
+        // still has blocks for keep those writes in memory. (Rows beyond the
+        // threshold swap anyway: they merge in the fewest passes.)
+        mergeFanIn = std::min(mergeFanIn, std::max<uint64_t>(2, BlocksTheBudgetGrants()));
+    }
 
     // The pass's blocks share the source's layout: the heap then compares
     // the offered rows' bytes without going through their blocks.
     const bool arePlainRows = m_rowComparator.BindPlainLayout(m_srcSwapMgr->GetBlockProperties());
-    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainPrefix());
+    m_chunkComparator->SetPlainRows(arePlainRows, arePlainRows && m_rowComparator.HasPlainRowPrefix());
     std::vector<std::pair<uint64_t, uint64_t>> newRuns;
     uint64_t openFirst = 0;
     for (uint64_t firstRun = 0; firstRun < in_runCount && !io_info.m_cancel->load(); firstRun += mergeFanIn)
@@ -320,6 +355,7 @@ uint64_t ETMergeSort::MergePass(ETMergeInfo& io_info, uint64_t in_runCount)
     m_dstSwapMgr->MarkFinishedWriting(true);
     LogLine("MergeBlocks", "Swap the destination and source.");
     std::swap(m_srcSwapMgr, m_dstSwapMgr);
+    m_hasHandedOver = false;
     LogManager("MergeBlocks", "New src manager", *m_srcSwapMgr);
     return io_info.m_ranges.size();
 }
@@ -329,10 +365,9 @@ void ETMergeSort::MakeChunks(ETMergeInfo& io_info, uint64_t in_firstRun, uint64_
     CheckAndThrowIfCanceled(*io_info.m_cancel);
     for (uint64_t i = 0; i < io_info.m_chunkCount; ++i)
     {
-        Support::AutoPtr<ETChunk> chunk(io_info.m_hasRanges
-                                            ? new ETChunk(io_info.m_ranges[in_firstRun + i].first,
-                                                          io_info.m_ranges[in_firstRun + i].second)
-                                            : new ETChunk(in_startRow, in_startRow));
+        Support::AutoPtr<ETChunk> chunk(io_info.m_hasRanges ? new ETChunk(io_info.m_ranges[in_firstRun + i].first,
+                                                                          io_info.m_ranges[in_firstRun + i].second)
+                                                            : new ETChunk(in_startRow, in_startRow));
         MoveToRow(*chunk, io_info);
         TAVRO_ASSERT(chunk->m_curBlock);
         TAVRO_ASSERT(chunk->m_curRow == chunk->m_curBlock->GetStartRowNum());
@@ -380,7 +415,7 @@ void ETMergeSort::SortBlock(const DSI::RowBlock& in_block, std::vector<uint64_t>
     CheckAndThrowIfCanceled(*m_cancel);
     uint32_t comparisons = 0;
     m_rowComparator.SetData(&in_block);
-    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainPrefix())
+    if (!m_rowComparator.AreBlocksPlain() || !m_rowComparator.HasPlainRowPrefix())
     {
         in_block.SortRows(PolledLess<ETRowComparator>(m_rowComparator, *m_cancel, comparisons), out_order);
         if (nullptr != out_prefixes)
@@ -455,13 +490,17 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         ++chunk->m_curRow;
         if (chunk->m_curRow > chunk->m_endRow)
         {
-            m_srcSwapMgr->MarkFinishRetrieving(chunk->m_curBlock);
+            LeaveBlock(*chunk);
             std::pop_heap(m_mergeChunkHeap.begin(), m_mergeChunkHeap.end(), *m_chunkComparator);
             m_mergeChunkHeap.pop_back();
             delete chunk;
         }
         else
         {
+            if (m_isHandingOver && !chunk->m_curBlock->HasRow(chunk->m_curRow))
+            {
+                LeaveBlock(*chunk);
+            }
             MoveToRow(*chunk, io_info);
             ReplaceTop();
         }
@@ -472,6 +511,92 @@ uint64_t ETMergeSort::MergeChunks(ETMergeInfo& io_info)
         m_dstSwapMgr->CloseBlockForWrite(output);
     }
     return written;
+}
+
+uint64_t ETMergeSort::BlocksTheBudgetGrants() const
+{
+    const DSI::MemoryManager& memory = *DSI::MemoryManager::GetInstance();
+    const uint64_t threshold = memory.GetLowMemoryThreshold();
+    const uint64_t allocated = memory.GetAllocatedMemorySize();
+    const uint64_t free = (allocated < threshold) ? threshold - allocated : 0;
+    return m_dstSwapMgr->GetOwnedBlockCount() + free / m_srcSwapMgr->GetBlockProperties().GetBlockMemory();
+}
+
+bool ETMergeSort::IsSourceWithinTheBudget() const
+{
+    const uint64_t threshold = DSI::MemoryManager::GetInstance()->GetLowMemoryThreshold();
+    return m_srcSwapMgr->GetOwnedBlockCount() <= threshold / m_srcSwapMgr->GetBlockProperties().GetBlockMemory();
+}
+
+void ETMergeSort::LeaveBlock(ETChunk& io_chunk)
+{
+    DSI::RowBlock* const block = io_chunk.m_curBlock;
+    if (!m_isHandingOver)
+    {
+        m_srcSwapMgr->MarkFinishRetrieving(block);
+        return;
+    }
+    // Runs never share a block: no other chunk reads this one.
+    io_chunk.m_curBlock = nullptr;
+    m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+    m_hasHandedOver = true;
+}
+
+bool ETMergeSort::DrainPassIntoDestination()
+{
+    try
+    {
+        for (ETChunk* chunk : m_mergeChunkHeap)
+        {
+            // The chunk's current row was not written yet: the drain starts
+            // there. A sorted block is a whole run, read in its order.
+            for (; chunk->m_curRow <= chunk->m_endRow; ++chunk->m_curRow)
+            {
+                if (nullptr != chunk->m_curBlock && !chunk->m_curBlock->HasRow(chunk->m_curRow))
+                {
+                    LeaveBlock(*chunk);
+                }
+                if (!chunk->m_isBlockSorted)
+                {
+                    m_srcSwapMgr->MoveToRow(chunk->m_curBlock, chunk->m_curRow, true);
+                }
+                chunk->UpdateOfferedRow();
+                m_dstSwapMgr->AppendRow()->WriteRow(*chunk->m_curBlock, chunk->GetOfferedRow());
+            }
+            if (nullptr != chunk->m_curBlock)
+            {
+                LeaveBlock(*chunk);
+            }
+        }
+        ClearHeap();
+        // The runs of a pass cover the source's rows in order: the runs not
+        // begun are the rows past those written.
+        // Each block copied serves the copy of the next, as in the merge.
+        DSI::RowBlock* block = nullptr;
+        for (uint64_t row = m_dstSwapMgr->GetRowCount(); row < m_srcSwapMgr->GetRowCount(); ++row)
+        {
+            if (nullptr != block && !block->HasRow(row))
+            {
+                m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+                block = nullptr;
+            }
+            m_srcSwapMgr->MoveToRow(block, row, true);
+            m_dstSwapMgr->AppendRow()->WriteRow(*block, row);
+        }
+        if (nullptr != block)
+        {
+            m_srcSwapMgr->HandOverReadBlock(*block, *m_dstSwapMgr);
+        }
+        m_dstSwapMgr->MarkFinishAppending();
+        m_dstSwapMgr->MarkFinishedWriting(true);
+        std::swap(m_srcSwapMgr, m_dstSwapMgr);
+        m_hasHandedOver = false;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 void ETMergeSort::ReplaceTop()

@@ -1,5 +1,6 @@
 #include "SQLEngine/ETRowComparator.h"
 
+#include "DSI/DSIBinaryCollator.h"
 #include "SQLEngine/ETCellComparators.h"
 
 #include <typeinfo>
@@ -44,7 +45,21 @@ ETRowComparator::PlainKind ETRowComparator::KindOf(const ICellComparator& in_com
     {
         return PlainKind::UINT8;
     }
+    if ((type == typeid(ETCharCellComparator)) || (type == typeid(ETTrimCharCellComparator)))
+    {
+        return IsBinaryCollationOfBytes(static_cast<const ETCharCellComparator&>(in_comparator).GetCollator())
+                   ? PlainKind::BINARY_TEXT
+                   : PlainKind::GENERIC;
+    }
     return PlainKind::GENERIC;
+}
+
+bool ETRowComparator::IsBinaryCollationOfBytes(const DSI::ICollator& in_collator)
+{
+    // The binary collator itself, never a derived one, over UTF-8, whose
+    // blank and tab are single bytes: then it is a trim and a memcmp.
+    return (typeid(in_collator) == typeid(DSI::DSIBinaryCollator)) &&
+           (Support::ENC_UTF_8 == static_cast<const DSI::DSIBinaryCollator&>(in_collator).GetEncoding());
 }
 
 void ETRowComparator::PrepareKeyKinds()
@@ -71,6 +86,20 @@ void ETRowComparator::PrepareKeyKinds()
     m_plainKeyCount = count;
 }
 
+ETRowComparator::PlainKind ETRowComparator::PlainKindInLayout(PlainKind in_comparatorKind, bool in_isVarLength,
+                                                              uint32_t in_keptBytes)
+{
+    // Integers sit in fixed cells, binary text in variable ones, whole or
+    // with enough kept bytes for a prefix; anything else keeps the
+    // comparator.
+    if (PlainKind::BINARY_TEXT == in_comparatorKind)
+    {
+        return (in_isVarLength && ((0 == in_keptBytes) || (sizeof(uint64_t) <= in_keptBytes))) ? PlainKind::BINARY_TEXT
+                                                                                               : PlainKind::GENERIC;
+    }
+    return in_isVarLength ? PlainKind::GENERIC : in_comparatorKind;
+}
+
 bool ETRowComparator::BindPlainLayout(const DSI::RowProperties& in_layout)
 {
     // Worked out anew on every call: a layout at the address of an earlier
@@ -89,9 +118,8 @@ bool ETRowComparator::BindPlainLayout(const DSI::RowProperties& in_layout)
         plain.m_offset = column.m_offset;
         plain.m_fixedLength = column.m_width - DSI::RowProperties::FIXED_HEADER;
         plain.m_isVarLength = column.m_isVarLength;
-        // Integers sit in fixed cells; anything else keeps the comparator.
-        plain.m_kind = column.m_isVarLength ? PlainKind::GENERIC : plain.m_comparatorKind;
         plain.m_keptBytes = column.m_isVarLength ? KeptBytesOf(plain.m_column) : 0;
+        plain.m_kind = PlainKindInLayout(plain.m_comparatorKind, column.m_isVarLength, plain.m_keptBytes);
     }
     m_plainLayout = &in_layout;
     return true;

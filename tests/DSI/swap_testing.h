@@ -119,6 +119,19 @@ public:
         return block;
     }
 
+    void RemoveBlock(Tavro::DSI::RowBlock* in_block) override
+    {
+        auto found = m_resident.find(in_block->GetStartRowNum());
+        if (m_resident.end() != found && found->second.m_block == in_block)
+        {
+            if (m_mostRecent == found->first)
+            {
+                m_mostRecent = NONE;
+            }
+            m_resident.erase(found);
+        }
+    }
+
     void Reset() override
     {
         m_resident.clear();
@@ -169,6 +182,14 @@ public:
     // The directory the swap files go to (empty before SetUp).
     static const std::string& SwapDirectory() { return s_swapPath; }
 
+    // A number the run's environment sets, else the default (a budget of
+    // megabytes for the tests that need one).
+    static uint64_t NumberFromEnvironment(const char* in_name, uint64_t in_default)
+    {
+        const char* value = std::getenv(in_name);
+        return (nullptr == value || '\0' == *value) ? in_default : std::strtoull(value, nullptr, 10);
+    }
+
     static bool Encrypts()
     {
         const char* value = std::getenv("FERROW_TEST_ENCRYPT_SWAP");
@@ -202,9 +223,13 @@ public:
         // Memory only has no threshold and never swaps: it gets room for
         // the whole of every test.
         s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_MEMORY_LIMIT,
-                             AttributeData::MakeNewUIntNativeAttributeData(1 == Strategy() ? 8 : 1));
-        s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT, AttributeData::MakeNewUInt16AttributeData(2));
-        s_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE, AttributeData::MakeNewUInt32AttributeData(Encrypts() ? 1 : 0));
+                             AttributeData::MakeNewUIntNativeAttributeData(
+                                 NumberFromEnvironment("FERROW_TEST_MEMORY_LIMIT_MIB", 1 == Strategy() ? 8 : 1)));
+        s_driver.SetProperty(DSI_DRIVER_MEMORY_MANAGER_THRESHOLD_PERCENT,
+                             AttributeData::MakeNewUInt16AttributeData(static_cast<uint16_t>(
+                                 NumberFromEnvironment("FERROW_TEST_MEMORY_THRESHOLD_PERCENT", 2))));
+        s_driver.SetProperty(DSI_DRIVER_ENCRYPT_SWAP_FILE,
+                             AttributeData::MakeNewUInt32AttributeData(Encrypts() ? 1 : 0));
         DSIDriverSingleton::SetInstance(&s_driver, 1);
 
         m_typedData.reset(new TypedDataSingletons());

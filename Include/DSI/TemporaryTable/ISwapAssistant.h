@@ -58,6 +58,9 @@ public:
     // it; null when none can be given up.
     virtual RowBlock* ReleaseBlock() = 0;
 
+    // The manager gave the resident block up, its rows no longer wanted.
+    virtual void RemoveBlock(RowBlock* in_block) = 0;
+
     // Every row was dropped.
     virtual void Reset() = 0;
 };

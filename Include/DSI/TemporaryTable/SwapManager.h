@@ -42,14 +42,9 @@ public:
     // longer values elsewhere). Memory for the minimum number of blocks (one
     // more for the encoder's cache block when compressed) is reserved now and
     // allocated by the first append.
-    SwapManager(const IMemoryContext& in_memoryContext,
-                size_t in_hintBlockSize,
-                IColumns* in_columns,
-                IColumn* in_extraColumn,
-                uint32_t in_columnWidthLimit,
-                size_t in_minBlockCount,
-                Support::AutoPtr<ISwapAssistant> in_swapAssistant,
-                bool in_useCompression,
+    SwapManager(const IMemoryContext& in_memoryContext, size_t in_hintBlockSize, IColumns* in_columns,
+                IColumn* in_extraColumn, uint32_t in_columnWidthLimit, size_t in_minBlockCount,
+                Support::AutoPtr<ISwapAssistant> in_swapAssistant, bool in_useCompression,
                 bool in_splitsWideText = false);
 
     // An empty store with the source's layout and context and a clone of its
@@ -118,6 +113,12 @@ public:
     // manager of the same layout.
     bool TransferBlock(SwapManager& io_dest);
     bool TransferBlocksUntilDestinationReachesNumber(SwapManager& io_dest, uint64_t in_count);
+
+    // Moves a resident block whose rows no reader wants any more, with its
+    // charge, to another manager of the same layout as an empty block. Its
+    // rows are gone from this store: it must not read them again before a
+    // Reset.
+    void HandOverReadBlock(RowBlock& io_block, SwapManager& io_dest);
 
 private:
     friend class SwapDevice;

@@ -66,6 +66,21 @@ TEST_P(SpilledMixedTextTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
 INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledMixedTextTest,
                          ::testing::Range(size_t(0), MixedTextDistinctQueries().size()));
 
+// The values whose blanks run past the kept bytes under the same budget.
+class SpilledBlankRunsTest : public SpilledLongValuesTest
+{
+};
+
+TEST_P(SpilledBlankRunsTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
+{
+    ASSERT_GE(uint64_t(1) << 20, Tavro::DSI::MemoryManager::GetInstance()->GetMaximumMemorySize());
+    const std::pair<std::string, bool> query = BlankRunQueries().at(GetParam());
+    EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
+    EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory())) << query.first;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledBlankRunsTest, ::testing::Range(size_t(0), BlankRunQueries().size()));
+
 // STRING and VARCHAR values of 20 and 300 characters over 20,000 rows each,
 // and the long values above as STRING, several times the budget: grouped,
 // made distinct, sorted and joined as SQLite does, through swap files.

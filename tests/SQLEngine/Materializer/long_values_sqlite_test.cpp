@@ -49,6 +49,17 @@ TEST_F(LongValuesTest, MinAndMaxAreWholeValuesToldApartByTheirWholeText)
     }
 }
 
+// Values whose first bytes are blanks up to and past the bytes a sorted row
+// keeps: only the rest tells whether they end there, and they sort, group
+// and count as SQLite's RTRIM collation orders them.
+TEST_F(LongValuesTest, BlankRunsPastTheKeptBytesSortAsTheirWholeValues)
+{
+    for (const auto& query : BlankRunQueries())
+    {
+        EXPECT_EQ("", DifferenceFromSqlite(query.first, {}, "", query.second)) << query.first;
+    }
+}
+
 class StringValuesTest : public StringValuesFixture
 {
 protected:

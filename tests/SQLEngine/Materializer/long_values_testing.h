@@ -84,6 +84,19 @@ inline std::vector<std::pair<std::string, bool>> StringValuesQueries()
     return queries;
 }
 
+// Over gb (k INTEGER, s STRING) of BlankRunFixture's values: the sort by s
+// (k orders the values that tie only on trailing blanks), grouping and
+// DISTINCT. Each query with whether its order counts.
+inline std::vector<std::pair<std::string, bool>> BlankRunQueries()
+{
+    return {
+        {"SELECT s, k FROM gb ORDER BY s, k", true},
+        {"SELECT s, k FROM gb ORDER BY s DESC, k", true},
+        {"SELECT MIN(k), MAX(k), COUNT(*) FROM gb GROUP BY s", false},
+        {"SELECT COUNT(*) FROM (SELECT DISTINCT s FROM gb) d", false},
+    };
+}
+
 // t (k INTEGER, v VARCHAR(2000)): for each point of difference, a pair
 // differing there, a shorter value and the common part alone, each
 // in_copies times, the copies apart, so that a sort that orders alike
@@ -138,9 +151,43 @@ protected:
         m_catalog->m_tables.push_back(std::move(table));
         m_sqlite.Load("lv", columns, *rows);
         AddMixedTextTables();
+        AddBlankRunTable(in_copies * 20);
     }
 
 private:
+    // gb (k INTEGER, s STRING): values whose blanks run past the bytes a
+    // sorted row keeps of a STRING value, ending there or followed by more,
+    // beside values that sort just above or below the first bytes they
+    // share (a byte below the blank, one above it), each in_copies times,
+    // the copies apart.
+    void AddBlankRunTable(int in_copies)
+    {
+        const std::string blanks(60, ' ');
+        const std::vector<std::string> values = {
+            "ab" + blanks,       "ab" + blanks + "c",       "ab",           "ab\x1f", "ab!", "ab   c",
+            "abcdefgh" + blanks, "abcdefgh" + blanks + "c", "abcdefgh\x1f", blanks,   "",    "\x1f",
+            blanks + "c"};
+        std::shared_ptr<MemoryTypedRows> rows = std::make_shared<MemoryTypedRows>();
+        rows->m_columns = {MemoryTypedColumn{SQL_INTEGER, sizeof(int32_t), {}, {}, {}},
+                           MemoryTypedColumn{SQL_VARCHAR, 0, {}, {}, {}}};
+        for (int copy = 0; copy < in_copies; ++copy)
+        {
+            for (const std::string& value : values)
+            {
+                const int32_t key = static_cast<int32_t>(rows->m_rowCount);
+                rows->m_columns[0].Append(&key, sizeof key, false);
+                rows->m_columns[1].Append(value.data(), value.size(), false);
+                ++rows->m_rowCount;
+            }
+        }
+        MemoryTableData table{L"", L"", L"gb", {L"k", L"s"}, {}};
+        table.m_columnTypes = {{SQL_INTEGER, 0}, {SQL_VARCHAR, 255}};
+        table.m_columnTypes[1].m_isLengthUnbounded = true;
+        table.m_typedRows = rows;
+        m_catalog->m_tables.push_back(std::move(table));
+        m_sqlite.Load("gb", {{"k", SQL_INTEGER}, {"s", SQL_VARCHAR}}, *rows);
+    }
+
     // g (s STRING) and w (s VARCHAR(300)), values alike in their first 256
     // bytes, and g300 (s STRING) of one value of 300 characters.
     void AddMixedTextTables()
@@ -213,8 +260,8 @@ protected:
             uint32_t m_length;
             bool m_isString;
         };
-        for (const Table& table : {Table{"s20", 20, true}, Table{"v20", 20, false}, Table{"s300", 300, true},
-                                   Table{"v300", 300, false}})
+        for (const Table& table :
+             {Table{"s20", 20, true}, Table{"v20", 20, false}, Table{"s300", 300, true}, Table{"v300", 300, false}})
         {
             RandomColumnSpec text{"s", SQL_VARCHAR, 0.05, static_cast<uint32_t>(in_rowCount / 10)};
             text.m_textLength = table.m_length;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <tuple>
 
 namespace FerrowTest {
 namespace {
@@ -69,8 +70,7 @@ protected:
 
     ~MergeSortTest() override
     {
-        EXPECT_EQ(0u, Tavro::DSI::MemoryManager::GetInstance()->GetAllocatedMemorySize())
-            << "memory stays booked";
+        EXPECT_EQ(0u, Tavro::DSI::MemoryManager::GetInstance()->GetAllocatedMemorySize()) << "memory stays booked";
         EXPECT_TRUE(IsSwapDirectoryEmpty()) << "a swap file stays";
     }
 
@@ -78,10 +78,9 @@ protected:
     // blocks a merge step can read at once.
     AutoPtr<SwapManager> NewManager(size_t in_minBlocks, bool in_compress = false)
     {
-        return AutoPtr<SwapManager>(new SwapManager(m_context, BLOCK_SIZE_HINT, m_columns.get(), nullptr, 256,
-                                                    in_minBlocks,
-                                                    AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)),
-                                                    in_compress));
+        return AutoPtr<SwapManager>(
+            new SwapManager(m_context, BLOCK_SIZE_HINT, m_columns.get(), nullptr, 256, in_minBlocks,
+                            AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)), in_compress));
     }
 
     // A manager holding in_blocks full blocks of generated rows, loaded into
@@ -105,8 +104,8 @@ protected:
         for (const SortKey& key : in_keys)
         {
             Tavro::DSI::IColumn* column = m_columns->GetColumn(key.m_column);
-            infos.push_back(ETColumnKeyInfo{key.m_column, column->GetMetadata(), column->GetCollation(),
-                                            key.m_isAscending});
+            infos.push_back(
+                ETColumnKeyInfo{key.m_column, column->GetMetadata(), column->GetCollation(), key.m_isAscending});
         }
         m_keySet.reset(new ETKeySet(infos, nullptr, in_nullCollation));
         m_comparator.SetKeySet(*m_keySet);
@@ -147,9 +146,9 @@ public:
     // budget and assistant and a minimum of 3 blocks.
     AutoPtr<SwapManager> NewManagerOver(Tavro::DSI::IColumns& io_columns, size_t in_blockSize)
     {
-        return AutoPtr<SwapManager>(new SwapManager(
-            m_context, in_blockSize, &io_columns, nullptr, 256, 3,
-            AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)), false));
+        return AutoPtr<SwapManager>(
+            new SwapManager(m_context, in_blockSize, &io_columns, nullptr, 256, 3,
+                            AutoPtr<Tavro::DSI::ISwapAssistant>(new WatchingSwapAssistant(m_record)), false));
     }
     const std::atomic<bool>& Cancel() const { return m_cancel; }
 
@@ -246,7 +245,7 @@ std::vector<std::string> SortedIntegers(MergeSortTest& io_test, int16_t in_sqlTy
             continue;
         }
         // Spread over the whole range, the extremes and both signs among them.
-        const T value = (1 == row) ? std::numeric_limits<T>::min()
+        const T value = (1 == row)   ? std::numeric_limits<T>::min()
                         : (2 == row) ? std::numeric_limits<T>::max()
                                      : static_cast<T>(row * 0x9E3779B97F4A7C15ULL);
         block->WriteData(0, &value, sizeof value);
@@ -315,8 +314,7 @@ TEST_F(MergeSortTest, IntegerKeysOfEveryWidthSortByValue)
             EXPECT_EQ(0u, (SortedIntegers<int>(*this, SQL_INTEGER, false, ascending, collation).size()));
             EXPECT_EQ(0u, (SortedIntegers<unsigned int>(*this, SQL_INTEGER, true, ascending, collation).size()));
             EXPECT_EQ(0u, (SortedIntegers<long long>(*this, SQL_BIGINT, false, ascending, collation).size()));
-            EXPECT_EQ(0u,
-                      (SortedIntegers<unsigned long long>(*this, SQL_BIGINT, true, ascending, collation).size()));
+            EXPECT_EQ(0u, (SortedIntegers<unsigned long long>(*this, SQL_BIGINT, true, ascending, collation).size()));
         }
     }
 }
@@ -477,6 +475,188 @@ TEST_F(MergeSortTest, ShortValuesInWideCellsSpillNearTheirOwnBytes)
         // An encrypted file rewrites whole cipher blocks around each small
         // image it is given between reads: its bytes say nothing of the rows.
         EXPECT_GT(3 * rawBytes * (sort.GetPassCount() + 1), written) << "the swap files took the cells' width";
+    }
+}
+
+// Rows that fit the budget's low-memory threshold once but not twice, merged
+// over several passes, never reach a swap file: each pass reuses the blocks
+// it has read for the rows it writes. Rows past the threshold still spill,
+// and a cancel within a pass that reused blocks leaves every row in the
+// manager. Only a budget of megabytes shows it (the run with a larger limit).
+TEST_F(MergeSortTest, RowsThatFitTheBudgetStayInMemoryThroughEveryPass)
+{
+    Tavro::DSI::MemoryManager& memory = *Tavro::DSI::MemoryManager::GetInstance();
+    if (memory.GetLowMemoryThreshold() < 8 * 1024 * 1024 || !memory.CanSwap())
+    {
+        GTEST_SKIP() << "the budget holds too few blocks to tell";
+    }
+    const Tavro::DSI::RowBlockProperties plain(m_columns.get(), nullptr, 256, BLOCK_SIZE_HINT, false);
+    struct BudgetCase
+    {
+        const char* m_name;
+        double m_shareOfThreshold;
+        bool m_isCanceled;
+        bool m_spills;
+        // 0: a fan-in above the block count, as the sorted tables ask for
+        // as many runs a step as the budget has blocks.
+        unsigned long m_fanIn;
+    };
+    const BudgetCase cases[] = {
+        {"fits once", 0.6, false, false, FAN_IN},
+        {"fits once, every run asked for in one step", 0.6, false, false, 0},
+        {"fits once, canceled in the second pass", 0.6, true, false, FAN_IN},
+        {"past the threshold", 1.5, false, true, FAN_IN},
+    };
+    for (const BudgetCase& budgetCase : cases)
+    {
+        SCOPED_TRACE(budgetCase.m_name);
+        m_record->m_cap = 0;
+        const uint64_t blocks = static_cast<uint64_t>(budgetCase.m_shareOfThreshold * memory.GetLowMemoryThreshold()) /
+                                plain.GetBlockMemory();
+        const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+        AutoPtr<SwapManager> manager = Fill(blocks, 29, 3);
+        UseKeys({{1, true}, {2, false}}, 2);
+        // The first pass looks each block up once; a third of the second
+        // pass's look-ups more is well inside it.
+        m_record->m_lookupsBeforeCancel = budgetCase.m_isCanceled ? blocks + blocks / FAN_IN / 3 : 0;
+        ETMergeSort sort(0 == budgetCase.m_fanIn ? static_cast<unsigned long>(2 * blocks) : budgetCase.m_fanIn,
+                         m_comparator);
+        if (budgetCase.m_isCanceled)
+        {
+            EXPECT_EQ("OperationCanceled", RaisedKey([&] { sort.Sort(manager, m_cancel); }));
+            m_cancel = false;
+            ASSERT_FALSE(manager.IsNull());
+            EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+            EXPECT_EQ("", DescribeDifference(ReadManagerRows(*manager, TYPES),
+                                             m_oracle->Query("SELECT big, name, payload FROM t")));
+        }
+        else
+        {
+            sort.Sort(manager, m_cancel);
+            EXPECT_LE(2u, sort.GetPassCount());
+            EXPECT_EQ(m_rows->m_rowCount, manager->GetRowCount());
+            EXPECT_EQ("", CompareWithOracle(*manager, {{1, true}, {2, false}}, 2));
+        }
+        const uint64_t written = Tavro::Support::SwapFile::GetBytesWritten() - writtenBefore;
+        if (budgetCase.m_spills)
+        {
+            EXPECT_LT(0u, written) << "rows past the threshold stayed in memory";
+        }
+        else
+        {
+            EXPECT_EQ(0u, written) << "rows that fit the budget went to a swap file";
+        }
+        m_record->m_lookupsBeforeCancel = 0;
+    }
+}
+
+// Text keys under the binary collation compare by their first bytes before
+// their whole values: values alike in those bytes, values that end within
+// them or continue past them, trailing blanks and tabs (ignored: such values
+// tie and the second key orders them), embedded zero bytes, bytes above
+// 0x7f and NULLs sort as the collation orders them, ascending and
+// descending, over several blocks and passes.
+TEST_F(MergeSortTest, BinaryTextKeysSortAsTheCollationOrders)
+{
+    const std::vector<std::string> heads = {"", "abcdefg", "abcdefgh", "abcdefghij"};
+    const std::vector<std::string> middles = {"", "a", "b", " a", "\t", std::string("\0", 1), "\xc3\xa9", "\x7f"};
+    const std::vector<std::string> tails = {"", " ", "  \t"};
+    std::vector<std::string> pool;
+    for (const std::string& head : heads)
+    {
+        for (const std::string& middle : middles)
+        {
+            for (const std::string& tail : tails)
+            {
+                pool.push_back(head + middle + tail);
+            }
+        }
+    }
+    auto trimmed = [](std::string in_value) {
+        while (!in_value.empty() && ((' ' == in_value.back()) || ('\t' == in_value.back())))
+        {
+            in_value.pop_back();
+        }
+        return in_value;
+    };
+    const uint64_t rows = 3000;
+    for (const bool ascending : {true, false})
+    {
+        for (const unsigned int collation : {0u, 1u})
+        {
+            SCOPED_TRACE(std::string(ascending ? "ASC" : "DESC") + ", null collation " + std::to_string(collation));
+            std::unique_ptr<Tavro::DSI::DSIResultSetColumns> columns(new Tavro::DSI::DSIResultSetColumns(true));
+            columns->AddColumn(m_maker.Make(SQL_VARCHAR, 32, L"s"));
+            columns->AddColumn(m_maker.Make(SQL_INTEGER, 0, L"n"));
+            AutoPtr<SwapManager> manager = NewManagerOver(*columns, 4096);
+            // (is NULL, trimmed value, row) in the expected order.
+            std::vector<std::tuple<bool, std::string, int32_t>> expected;
+            for (uint64_t row = 0; row < rows; ++row)
+            {
+                Tavro::DSI::RowBlock* block = manager->AppendRow();
+                const int32_t number = static_cast<int32_t>(row);
+                if (0 == row % 11)
+                {
+                    block->WriteData(0, nullptr, 0);
+                    expected.emplace_back(true, std::string(), number);
+                }
+                else
+                {
+                    const std::string& value = pool[(row * 7919) % pool.size()];
+                    block->WriteData(0, value.data(), static_cast<uint32_t>(value.size()));
+                    expected.emplace_back(false, trimmed(value), number);
+                }
+                block->WriteData(1, &number, sizeof number);
+            }
+            const bool isNullFirst = IsNullFirst(collation, ascending);
+            std::sort(expected.begin(), expected.end(), [&](const auto& in_left, const auto& in_right) {
+                if (std::get<0>(in_left) != std::get<0>(in_right))
+                {
+                    return std::get<0>(in_left) == isNullFirst;
+                }
+                if (std::get<1>(in_left) != std::get<1>(in_right))
+                {
+                    return ascending == (std::get<1>(in_left) < std::get<1>(in_right));
+                }
+                return std::get<2>(in_left) < std::get<2>(in_right);
+            });
+
+            Tavro::DSI::IColumn* text = columns->GetColumn(0);
+            Tavro::DSI::IColumn* number = columns->GetColumn(1);
+            ETKeySet keys({ETColumnKeyInfo{0, text->GetMetadata(), text->GetCollation(), ascending},
+                           ETColumnKeyInfo{1, number->GetMetadata(), number->GetCollation(), true}},
+                          nullptr, collation);
+            ETRowComparator comparator(keys);
+            ASSERT_TRUE(comparator.BindPlainLayout(manager->GetBlockProperties()));
+            EXPECT_TRUE(comparator.HasPlainRowPrefix()) << "the text key has no prefix";
+            ETMergeSort sort(3, comparator);
+            sort.Sort(manager, Cancel());
+            EXPECT_LE(2u, sort.GetPassCount());
+
+            std::vector<std::tuple<bool, std::string, int32_t>> sorted;
+            Tavro::DSI::RowBlock* block = nullptr;
+            for (uint64_t row = 0; row < manager->GetRowCount(); ++row)
+            {
+                manager->MoveToRow(block, row, true);
+                uint32_t length = 0;
+                const unsigned char* cell = block->GetCellBuffer(length, 0, row);
+                const std::string value =
+                    (nullptr == cell) ? std::string() : std::string(reinterpret_cast<const char*>(cell), length);
+                uint32_t numberLength = 0;
+                int32_t rowNumber = 0;
+                std::memcpy(&rowNumber, block->GetCellBuffer(numberLength, 1, row), sizeof rowNumber);
+                if ((nullptr != cell) && (pool[(static_cast<uint64_t>(rowNumber) * 7919) % pool.size()] != value))
+                {
+                    ADD_FAILURE() << "row " << rowNumber << " lost its value";
+                }
+                sorted.emplace_back(nullptr == cell, trimmed(value), rowNumber);
+            }
+            if (nullptr != block)
+            {
+                manager->MarkFinishRetrieving(block);
+            }
+            EXPECT_TRUE(expected == sorted);
+        }
     }
 }
 
