@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
@@ -69,8 +70,35 @@ public:
 
     int Port() const { return m_port; }
     const std::string& TransportKeys() const { return m_transportKeys; }
-    void Freeze() { Signal(SIGSTOP); }
-    void Thaw() { Signal(SIGCONT); }
+    // Returns once every thread of the server has stopped: the stop reaches
+    // each in its own time, and on a loaded machine a call sent just after
+    // SIGSTOP could otherwise still be served.
+    void Freeze()
+    {
+        if (m_pid <= 0 || m_isFrozen)
+        {
+            return;
+        }
+        Signal(SIGSTOP);
+        int status = 0;
+        pid_t reported = -1;
+        while (((reported = waitpid(m_pid, &status, WUNTRACED)) < 0) && (EINTR == errno))
+        {
+        }
+        if ((reported == m_pid) && !WIFSTOPPED(status))
+        {
+            // It had ended: its pid is no longer ours to signal.
+            m_pid = -1;
+            return;
+        }
+        m_isFrozen = true;
+    }
+
+    void Thaw()
+    {
+        Signal(SIGCONT);
+        m_isFrozen = false;
+    }
 
     void Kill()
     {
@@ -119,6 +147,7 @@ private:
 
     std::string m_transportKeys;
     pid_t m_pid = -1;
+    bool m_isFrozen = false;
     FILE* m_output = nullptr;
     int m_port = 0;
 };
