@@ -10,6 +10,7 @@
 // order) grouped, made distinct and sorted, the engine's share of the same
 // statements through ODBC over a "#" table; "swap_MB" is what one execution
 // writes to swap files.
+#include "bench_short_texts.h"
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_memory_settings.h"
@@ -183,23 +184,9 @@ uint64_t TextRowCount()
     return count;
 }
 
-// The text of key in_key: its first five letters spell the key, scrambled,
-// in base 26, so that texts differ early and come in no order; the rest
-// follows from the key.
 std::string TextOf(uint64_t in_key)
 {
-    constexpr uint64_t SPAN = 26ull * 26 * 26 * 26 * 26;
-    uint64_t scrambled = (in_key * 48271) % SPAN;
-    std::string text(TEXT_LENGTH, 'a');
-    for (uint64_t at = 0; at < 5; ++at, scrambled /= 26)
-    {
-        text[at] = static_cast<char>('a' + scrambled % 26);
-    }
-    for (uint64_t at = 5; at < TEXT_LENGTH; ++at)
-    {
-        text[at] = static_cast<char>('a' + (in_key * 7 + at * 3) % 26);
-    }
-    return text;
+    return FerrowBench::ShortTextOf(in_key, TEXT_LENGTH);
 }
 
 // Row r holds the text of key (r x 7919) mod a tenth of the rows: every key

@@ -16,6 +16,7 @@
 // both talk to their peers through sockets, which it does not count.
 // Filling the tables is outside the timing.
 #include "TempDirectory.h"
+#include "bench_short_texts.h"
 #include "bench_odbc_check.h"
 #include "bench_plain_client.h"
 #include "bench_product_connection.h"
@@ -49,23 +50,9 @@ SQLCHAR* Text(const std::string& in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
 }
 
-// The value of key in_key: its first five letters spell the key, scrambled,
-// in base 26 (a bijection below 26^5), so that values differ early and come
-// in no order; the rest follows from the key.
 std::string ValueOf(uint64_t in_key)
 {
-    constexpr uint64_t SPAN = 26ull * 26 * 26 * 26 * 26;
-    uint64_t scrambled = (in_key * 48271) % SPAN;
-    std::string value(VALUE_LENGTH, 'a');
-    for (uint32_t at = 0; at < 5; ++at, scrambled /= 26)
-    {
-        value[at] = static_cast<char>('a' + scrambled % 26);
-    }
-    for (uint32_t at = 5; at < VALUE_LENGTH; ++at)
-    {
-        value[at] = static_cast<char>('a' + (in_key * 7 + at * 3) % 26);
-    }
-    return value;
+    return FerrowBench::ShortTextOf(in_key, VALUE_LENGTH);
 }
 
 // The rows' values: row r holds the key (r x 7919) mod distinct, so that
