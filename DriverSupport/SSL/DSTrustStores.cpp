@@ -73,7 +73,7 @@ public:
     // by in_read (null when it fails, which caches nothing). The caller
     // gets a reference of its own.
     template <typename Read>
-    X509_STORE* Acquire(const std::string& in_key, const std::string& in_file, Read in_read)
+    DSTrustStore Acquire(const std::string& in_key, const std::string& in_file, Read in_read)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         const FileVersion version = VersionOf(in_file);
@@ -95,8 +95,9 @@ public:
             cached.m_store = std::move(store);
             found = m_stores.find(in_key);
         }
-        X509_STORE_up_ref(found->second.m_store.get());
-        return found->second.m_store.get();
+        X509_STORE* store = found->second.m_store.get();
+        X509_STORE_up_ref(store);
+        return DSTrustStore(store, StoreFree());
     }
 
     uint64_t Reads() const { return m_reads.load(std::memory_order_relaxed); }
@@ -121,45 +122,30 @@ std::string EnvironmentOr(const char* in_name, const char* in_default)
     return (nullptr != value) ? value : in_default;
 }
 
-// Hands the context the caller's reference.
-void Install(SSL_CTX* io_context, X509_STORE* in_store)
-{
-    SSL_CTX_set1_cert_store(io_context, in_store);
-    X509_STORE_free(in_store);
-}
-
 } // namespace
 
-bool DSTrustStores::UseFileStore(SSL_CTX* io_context, const std::string& in_path)
+DSTrustStore DSTrustStores::FileStore(const std::string& in_path)
 {
-    X509_STORE* store = Cache().Acquire("file:" + in_path, in_path, [&](X509_STORE* io_store) {
-        return 1 == X509_STORE_load_file(io_store, in_path.c_str());
-    });
-    if (nullptr == store)
-    {
-        return false;
-    }
-    Install(io_context, store);
-    return true;
+    return Cache().Acquire("file:" + in_path, in_path,
+                           [&](X509_STORE* io_store) { return 1 == X509_STORE_load_file(io_store, in_path.c_str()); });
 }
 
-bool DSTrustStores::UseSystemStore(SSL_CTX* io_context)
+DSTrustStore DSTrustStores::SystemStore()
 {
     const std::string file = EnvironmentOr(X509_get_default_cert_file_env(), X509_get_default_cert_file());
     const std::string directory = EnvironmentOr(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
-    X509_STORE* store = Cache().Acquire("system:" + file + "\n" + directory, file, [](X509_STORE* io_store) {
+    return Cache().Acquire("system:" + file + "\n" + directory, file, [](X509_STORE* io_store) {
         // As SSL_CTX_set_default_verify_paths: locations that do not exist
         // leave the store without their certificates, not failed.
         X509_STORE_set_default_paths(io_store);
         ERR_clear_error();
         return true;
     });
-    if (nullptr == store)
-    {
-        return false;
-    }
-    Install(io_context, store);
-    return true;
+}
+
+void DSTrustStores::Install(SSL_CTX* io_context, const DSTrustStore& in_store)
+{
+    SSL_CTX_set1_cert_store(io_context, in_store.get());
 }
 
 uint64_t DSTrustStores::GetReadCount()

@@ -1,9 +1,13 @@
 // The factory of a connection factory's TLS sockets: one TLS context with the
 // driver's trust, client-certificate and verification settings, read once,
-// and one access manager shared by the sockets it makes. OpenSSL is set up
-// once per process under the class's mutex, which also counts live factories.
+// and one access manager shared by the sockets it makes. Without a client
+// certificate the context is the process's for those settings, shared with
+// the other factories of the same; a change made through the factory's own
+// calls gives it a context of its own first. OpenSSL is set up once per
+// process under the class's mutex, which also counts live factories.
 #pragma once
 
+#include "DriverSupport/DSTrustStores.h"
 #include "ThriftExtension/TETSSLSocket.h"
 
 #include <thrift/concurrency/Mutex.h>
@@ -45,6 +49,8 @@ public:
     // Live factories; for tests of the once-per-process set-up.
     static uint64_t LiveFactories();
     static bool IsOpenSSLInitialized();
+    // How many contexts were made to be shared in this process.
+    static uint64_t SharedContextsMade();
 
 protected:
     void setup(const std::shared_ptr<TETSSLSocket>& io_socket);
@@ -64,7 +70,13 @@ private:
         LiveCount& operator=(const LiveCount&) = delete;
     };
 
-    void SetVerification();
+    void UseSharedContext();
+    std::shared_ptr<TESSLContext> MakeContext(const Tavro::DriverSupport::DSTrustStore& in_store) const;
+    // The context, made the factory's own first when it is shared.
+    SSL_CTX* OwnContext();
+    void SetVerification(SSL_CTX* io_context) const;
+    // The store of the settings: the system's or the file's.
+    Tavro::DriverSupport::DSTrustStore TrustStore(const char* in_path);
 
     static concurrency::Mutex mutex_;
     static uint64_t count_;
@@ -72,6 +84,7 @@ private:
 
     LiveCount m_liveCount;
     bool m_isServer;
+    bool m_isContextShared;
     std::shared_ptr<AccessManager> m_accessManager;
 };
 

@@ -6,6 +6,7 @@
 #include "ThriftExtension/TEUtils.h"
 
 #include "../Utils/TELogLines.h"
+#include "TESharedSSLContexts.h"
 #include "DriverSupport/DSCURLSSLUtils.h"
 #include "DriverSupport/DSCommonSSLUtils.h"
 #include "DriverSupport/DSTrustStores.h"
@@ -77,25 +78,33 @@ bool TETSSLSocketFactory::IsOpenSSLInitialized()
     return initialized;
 }
 
+uint64_t TETSSLSocketFactory::SharedContextsMade()
+{
+    return TESharedSSLContexts::GetMadeCount();
+}
+
 TETSSLSocketFactory::TETSSLSocketFactory(TESettings& in_settings, Tavro::Support::ILogger* in_logger)
-    : m_settings(in_settings), m_logger(in_logger), m_isServer(false)
+    : m_settings(in_settings), m_logger(in_logger), m_isServer(false), m_isContextShared(false)
 {
     TELogLines lines(m_logger, CLASS_NAME, "TETSSLSocketFactory");
     lines.Entrance();
-    {
-        concurrency::Guard guard(mutex_);
-        m_context = std::make_shared<TESSLContext>(in_settings);
-    }
     if (m_settings.m_isTwoWaySSL)
     {
+        // The client's certificate and its key's password are the
+        // connection's own: so is its context.
+        m_context = std::make_shared<TESSLContext>(in_settings);
         loadCertificate(m_settings.m_clientCert.c_str(), "PEM");
         SSL_CTX_set_default_passwd_cb(m_context->get(), passwordCallback);
         SSL_CTX_set_default_passwd_cb_userdata(m_context->get(), this);
         loadPrivateKey(m_settings.m_clientPrivateKey.c_str(), "PEM");
+        authenticate(true);
+        loadTrustedCertificates(m_settings.m_trustedCerts.c_str());
+        SetVerification(m_context->get());
     }
-    authenticate(true);
-    loadTrustedCertificates(m_settings.m_trustedCerts.c_str());
-    SetVerification();
+    else
+    {
+        UseSharedContext();
+    }
     if (m_settings.m_checkCertRevocation)
     {
         lines.Warning("Certificate revocation is not checked on this platform: CheckCertRevocation has no effect.");
@@ -104,7 +113,44 @@ TETSSLSocketFactory::TETSSLSocketFactory(TESettings& in_settings, Tavro::Support
 
 TETSSLSocketFactory::~TETSSLSocketFactory() = default;
 
-void TETSSLSocketFactory::SetVerification()
+void TETSSLSocketFactory::UseSharedContext()
+{
+    const Tavro::DriverSupport::DSTrustStore store = TrustStore(m_settings.m_trustedCerts.c_str());
+    const bool isSystemStore = Tavro::DriverSupport::DSCommonSSLUtils::UsesSystemTrustStore(m_settings);
+    // Every setting a context is built from, but the store itself.
+    const std::string key =
+        std::to_string(
+            Tavro::DriverSupport::DSCommonSSLUtils::GetSSslProtocolVersionRestrictionFlag(m_settings.m_minTls)) +
+        (m_settings.m_allowSelfSignedServerCert ? "|self-signed" : "|") +
+        (m_settings.m_allowInvalidCACert ? "|invalid-ca" : "|") +
+        (isSystemStore ? std::string("|system") : "|file:" + m_settings.m_trustedCerts);
+    m_context = TESharedSSLContexts::Get(key, store, [this, &store] { return MakeContext(store); });
+    m_isContextShared = true;
+}
+
+std::shared_ptr<TESSLContext> TETSSLSocketFactory::MakeContext(const Tavro::DriverSupport::DSTrustStore& in_store) const
+{
+    auto context = std::make_shared<TESSLContext>(m_settings);
+    Tavro::DriverSupport::DSTrustStores::Install(context->get(), in_store);
+    SetVerification(context->get());
+    return context;
+}
+
+SSL_CTX* TETSSLSocketFactory::OwnContext()
+{
+    if (m_isContextShared)
+    {
+        // A change to this factory's context must not reach the other
+        // connections that share it.
+        X509_STORE* store = SSL_CTX_get_cert_store(m_context->get());
+        X509_STORE_up_ref(store);
+        m_context = MakeContext(Tavro::DriverSupport::DSTrustStore(store, X509_STORE_free));
+        m_isContextShared = false;
+    }
+    return m_context->get();
+}
+
+void TETSSLSocketFactory::SetVerification(SSL_CTX* io_context) const
 {
     int (*callback)(int, X509_STORE_CTX*) = Tavro::DriverSupport::SslDefaultVerifyCertCallback;
     if (m_settings.m_allowSelfSignedServerCert && m_settings.m_allowInvalidCACert)
@@ -119,7 +165,7 @@ void TETSSLSocketFactory::SetVerification()
     {
         callback = Tavro::DriverSupport::SslAllowInvalidCaCallback;
     }
-    SSL_CTX_set_verify(m_context->get(), SSL_VERIFY_PEER, callback);
+    SSL_CTX_set_verify(io_context, SSL_VERIFY_PEER, callback);
 }
 
 std::shared_ptr<TETSSLSocket> TETSSLSocketFactory::createSocket(const std::string& in_host, int in_port,
@@ -162,7 +208,7 @@ void TETSSLSocketFactory::setup(const std::shared_ptr<TETSSLSocket>& io_socket)
 void TETSSLSocketFactory::ciphers(const std::string& in_list)
 {
     ERR_clear_error();
-    const int result = SSL_CTX_set_cipher_list(m_context->get(), in_list.c_str());
+    const int result = SSL_CTX_set_cipher_list(OwnContext(), in_list.c_str());
     if (0 != ERR_peek_error())
     {
         TEThrowSSLError("SSL_CTX_set_cipher_list", errno);
@@ -175,9 +221,9 @@ void TETSSLSocketFactory::ciphers(const std::string& in_list)
 
 void TETSSLSocketFactory::authenticate(bool in_required)
 {
-    const int mode = in_required ? (SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT | SSL_VERIFY_CLIENT_ONCE)
-                                 : SSL_VERIFY_NONE;
-    SSL_CTX_set_verify(m_context->get(), mode, nullptr);
+    const int mode =
+        in_required ? (SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT | SSL_VERIFY_CLIENT_ONCE) : SSL_VERIFY_NONE;
+    SSL_CTX_set_verify(OwnContext(), mode, nullptr);
 }
 
 void TETSSLSocketFactory::loadCertificate(const char* in_path, const char* in_format)
@@ -193,7 +239,7 @@ void TETSSLSocketFactory::loadCertificate(const char* in_path, const char* in_fo
                               std::string("Unsupported certificate format: ") + in_format);
     }
     ERR_clear_error();
-    if (1 != SSL_CTX_use_certificate_chain_file(m_context->get(), in_path))
+    if (1 != SSL_CTX_use_certificate_chain_file(OwnContext(), in_path))
     {
         TEThrowSSLError("SSL_CTX_use_certificate_chain_file", errno);
     }
@@ -210,13 +256,19 @@ void TETSSLSocketFactory::loadPrivateKey(const char* in_path, const char* in_for
         return;
     }
     ERR_clear_error();
-    if (1 != SSL_CTX_use_PrivateKey_file(m_context->get(), in_path, SSL_FILETYPE_PEM))
+    if (1 != SSL_CTX_use_PrivateKey_file(OwnContext(), in_path, SSL_FILETYPE_PEM))
     {
         TEThrowSSLError("SSL_CTX_use_PrivateKey_file", errno);
     }
 }
 
 void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
+{
+    const Tavro::DriverSupport::DSTrustStore store = TrustStore(in_path);
+    Tavro::DriverSupport::DSTrustStores::Install(OwnContext(), store);
+}
+
+Tavro::DriverSupport::DSTrustStore TETSSLSocketFactory::TrustStore(const char* in_path)
 {
     if (nullptr == in_path)
     {
@@ -232,14 +284,15 @@ void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
                       "store is used.");
         }
         // Decoded once per process, shared by the contexts.
-        if (!Tavro::DriverSupport::DSTrustStores::UseSystemStore(m_context->get()))
+        Tavro::DriverSupport::DSTrustStore store = Tavro::DriverSupport::DSTrustStores::SystemStore();
+        if (!store)
         {
             std::string errors;
             TEbuildErrors(errors, errno);
             TEUtils::ThrowStandardizedSSLException("SSL_CTX_set_default_verify_paths: " + errors,
                                                    "DSCaCertsFileLoadError", m_settings);
         }
-        return;
+        return store;
     }
     // Only a file that cannot be read is reported as such: a certificate
     // refused later is told apart by its own reason.
@@ -257,13 +310,15 @@ void TETSSLSocketFactory::loadTrustedCertificates(const char* in_path)
     }
     // Decoded once per process and again when the file changes, shared by
     // the contexts.
-    if (!Tavro::DriverSupport::DSTrustStores::UseFileStore(m_context->get(), in_path))
+    Tavro::DriverSupport::DSTrustStore store = Tavro::DriverSupport::DSTrustStores::FileStore(in_path);
+    if (!store)
     {
         std::string errors;
         TEbuildErrors(errors, errno);
         TEUtils::ThrowStandardizedSSLException("SSL_CTX_load_verify_locations: " + errors, "DSCaCertsFileLoadError",
                                                m_settings);
     }
+    return store;
 }
 
 void TETSSLSocketFactory::randomize()
