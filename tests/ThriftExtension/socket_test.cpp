@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -85,21 +86,26 @@ protected:
     Outcome Connect(const std::string& in_certificate, const std::string& in_host, int in_maxVersion = 0,
                     const std::string& in_chain = "")
     {
-        FerrowTest::TlsPeer peer(in_chain.empty() ? At(in_certificate + ".pem") : in_chain,
-                                 At(in_certificate + ".key"), in_maxVersion);
+        FerrowTest::TlsPeer peer(in_chain.empty() ? At(in_certificate + ".pem") : in_chain, At(in_certificate + ".key"),
+                                 in_maxVersion);
         peer.Serve();
         Outcome outcome = RoundTrip(in_host, peer.Port());
         peer.Join();
         return outcome;
     }
 
-    Outcome RoundTrip(const std::string& in_host, int in_port)
+    Outcome RoundTrip(const std::string& in_host, int in_port, TETSSLSocketFactory* in_factory = nullptr)
     {
         Outcome outcome;
         try
         {
-            TETSSLSocketFactory factory(m_settings, &m_log);
-            std::shared_ptr<TETSSLSocket> socket = factory.createSocket(in_host, in_port, nullptr);
+            std::unique_ptr<TETSSLSocketFactory> made;
+            if (nullptr == in_factory)
+            {
+                made = std::make_unique<TETSSLSocketFactory>(m_settings, &m_log);
+                in_factory = made.get();
+            }
+            std::shared_ptr<TETSSLSocket> socket = in_factory->createSocket(in_host, in_port, nullptr);
             socket->open();
             try
             {
@@ -267,6 +273,68 @@ TEST_F(TlsSockets, TheTrustedCertificatesFileIsReadOncePerVersion)
     EXPECT_EQ(4u, DSTrustStores::GetReadCount() - before);
 }
 
+// Factories of the same settings share one context; a setting that differs
+// gets a context of its own, so each connect still verifies by its own
+// settings whatever the connects before it allowed.
+TEST_F(TlsSockets, ContextsAreSharedOnlyBetweenTheSameSettings)
+{
+    // A trust file of this test's own: the contexts are the process's.
+    const std::string trustFile = At("trust-shared.pem");
+    ReplaceTrustFile(trustFile, At("ca.pem"), 0);
+    m_settings.m_trustedCerts = trustFile;
+    const std::string chain = At("undernotca-chain.pem");
+    const uint64_t before = TETSSLSocketFactory::SharedContextsMade();
+    const struct
+    {
+        bool allowSelfSigned;
+        bool allowInvalidCa;
+        Tavro::DriverSupport::DSMinTLSVersion minTls;
+        const char* certificate;
+        int peerMaxVersion;
+        const char* expected;
+        uint64_t made; // contexts made so far
+    } steps[] = {
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "localhost", 0, "ok", 1},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "localhost", 0, "ok", 1},
+        {true, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "selfsigned", 0, "ok", 2},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "selfsigned", 0, "DSSslCertUnknownIssuer", 2},
+        {false, true, Tavro::DriverSupport::DS_MIN_TLS_1_2, "undernotca", 0, "ok", 3},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "undernotca", 0, "DSSslNoCaError", 3},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "localhost", TLS1_2_VERSION, "ok", 3},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_3, "localhost", TLS1_2_VERSION,
+         "DSSslConnectErrorLowerThanMinTls", 4},
+        {false, false, Tavro::DriverSupport::DS_MIN_TLS_1_2, "localhost", TLS1_2_VERSION, "ok", 4},
+    };
+    int step = 0;
+    for (const auto& s : steps)
+    {
+        m_settings.m_allowSelfSignedServerCert = s.allowSelfSigned;
+        m_settings.m_allowInvalidCACert = s.allowInvalidCa;
+        m_settings.m_minTls = s.minTls;
+        const std::string certificate = s.certificate;
+        const Outcome outcome =
+            Connect(certificate, "localhost", s.peerMaxVersion, certificate == "undernotca" ? chain : "");
+        EXPECT_EQ(s.expected, outcome.result) << "step " << step << ": " << outcome.text;
+        EXPECT_EQ(s.made, TETSSLSocketFactory::SharedContextsMade() - before) << "step " << step;
+        ++step;
+    }
+
+    // A factory's own change to its context reaches no other factory.
+    TETSSLSocketFactory loosened(m_settings, &m_log);
+    loosened.authenticate(false);
+    FerrowTest::TlsPeer peer(At("selfsigned.pem"), At("selfsigned.key"));
+    peer.Serve();
+    EXPECT_EQ("ok", RoundTrip("localhost", peer.Port(), &loosened).result);
+    peer.Join();
+    EXPECT_EQ("DSSslCertUnknownIssuer", Connect("selfsigned", "localhost").result);
+
+    // A new version of the trust file is a new store, and so a new context.
+    ReplaceTrustFile(trustFile, At("selfsigned.pem"), 1);
+    EXPECT_EQ("ok", Connect("selfsigned", "localhost").result);
+    EXPECT_EQ("DSSslCertUnknownIssuer", Connect("localhost", "localhost").result);
+    EXPECT_EQ(5u, TETSSLSocketFactory::SharedContextsMade() - before);
+}
+
 TEST_F(TlsSockets, ATrustFileWithoutCertificatesFailsEveryFactory)
 {
     const std::string trustFile = At("trust-empty.pem");
@@ -318,8 +386,8 @@ TEST_F(TlsSockets, ServerNameIndicationAsTheServerSeesIt)
         bool enabled;
         bool expectName;
     };
-    for (const SniCase& c : {SniCase{"localhost", true, true}, SniCase{"127.0.0.1", true, true},
-                             SniCase{"localhost", false, false}})
+    for (const SniCase& c :
+         {SniCase{"localhost", true, true}, SniCase{"127.0.0.1", true, true}, SniCase{"localhost", false, false}})
     {
         m_settings.m_isEnableTlsSni = c.enabled;
         FerrowTest::TlsPeer peer(At("localhost.pem"), At("localhost.key"));
@@ -396,11 +464,15 @@ void CountInterruption(int)
 // for every attempt it gives up after five with the system's text.
 TEST_F(TlsSockets, InterruptedReadsAreRetriedFiveTimesInAll)
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = CountInterruption;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    struct sigaction previous {};
+    struct sigaction previous
+    {
+    };
     sigaction(SIGUSR1, &action, &previous);
 
     std::atomic<bool> release(false);
@@ -520,8 +592,9 @@ TEST_F(TlsSockets, TheDebugSocketLogsCountsAndRedactedText)
     socket->close();
     peer.Join();
     const std::string count = std::to_string(request.size());
-    EXPECT_TRUE(FerrowTest::AnyLineHolds(m_log, "Written " + count + " bytes of data. \nData Begin \nPOST / HTTP/1.1\\r\\n"
-                                                                    "Authorization: ****\\r\\nCookie: ****\\r\\n"));
+    EXPECT_TRUE(FerrowTest::AnyLineHolds(m_log, "Written " + count +
+                                                    " bytes of data. \nData Begin \nPOST / HTTP/1.1\\r\\n"
+                                                    "Authorization: ****\\r\\nCookie: ****\\r\\n"));
     EXPECT_TRUE(FerrowTest::AnyLineHolds(m_log, "Read " + count + " bytes of data."));
     EXPECT_TRUE(FerrowTest::AnyLineHolds(m_log, "Written 8 bytes of data. \nData Begin \n<binary data>\nData End"));
     EXPECT_TRUE(FerrowTest::AnyLineHolds(m_log, "TETSSLSocket::isOpen() returns"));
@@ -636,7 +709,8 @@ namespace {
 
 TEST(TlsWireText, CredentialHeadersRedactedBinaryAsLengthLongTextBounded)
 {
-    const std::string request = "GET / HTTP/1.1\r\nproxy-authorization: Basic c2VjcmV0\r\nSet-Cookie: a=b\r\nHost: h\r\n\r\n";
+    const std::string request =
+        "GET / HTTP/1.1\r\nproxy-authorization: Basic c2VjcmV0\r\nSet-Cookie: a=b\r\nHost: h\r\n\r\n";
     EXPECT_EQ("GET / HTTP/1.1\\r\\nproxy-authorization: ****\\r\\nSet-Cookie: ****\\r\\nHost: h\\r\\n\\r\\n",
               apache::thrift::transport::TEDescribeWireBytes(reinterpret_cast<const uint8_t*>(request.data()),
                                                              static_cast<uint32_t>(request.size())));
