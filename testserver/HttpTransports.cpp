@@ -25,8 +25,11 @@ class ServerTlsFactory : public TSSLSocketFactory
 public:
     ServerTlsFactory(const HttpOptions& options, const std::shared_ptr<HttpExchanges>& exchanges,
                      HandshakeHook onHandshake)
-        : TSSLSocketFactory(SSLProtocol::TLSv1_2), m_exchanges(exchanges), m_onHandshake(std::move(onHandshake))
+        : TSSLSocketFactory(SSLProtocol::SSLTLS), m_exchanges(exchanges), m_onHandshake(std::move(onHandshake))
     {
+        // TLS 1.2 and 1.3, as the real servers' Jetty on a current Java:
+        // Thrift's TLSv1_2 protocol would be TLS 1.2 alone.
+        SSL_CTX_set_min_proto_version(ctx_->get(), TLS1_2_VERSION);
         CallAtHandshakes(ctx_->get(), &m_onHandshake);
         server(true);
         authenticate(false);

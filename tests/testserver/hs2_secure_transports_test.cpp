@@ -19,14 +19,18 @@
 
 #include <thrift/transport/TBufferTransports.h>
 
+#include <openssl/objects.h>
+#include <openssl/ssl.h>
+
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
 
 using namespace FerrowTestServerTesting;
-using apache::thrift::transport::TETSSLSocketFactory;
 using apache::thrift::transport::TETSocket;
+using apache::thrift::transport::TETSSLSocketFactory;
 using apache::thrift::transport::TTransport;
 using FerrowTestServer::HS2Server;
 using FerrowTestServer::ServerOptions;
@@ -181,6 +185,76 @@ TEST_F(SecureTransports, TheServersVersionCapAsTheDriverSeesIt)
     }
 }
 
+// The version and key-exchange group a bare OpenSSL client that offers the
+// groups in their order and versions up to the cap gets from the server, as
+// "TLSv1.3 X25519"; "refused" when the handshake fails.
+std::string Negotiated(int port, int maxVersion, const char* groups)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string outcome = "refused";
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    // A refusal of the old versions is the server's, not this client's.
+    SSL_CTX_set_security_level(context, 0);
+    SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
+    SSL_CTX_set_max_proto_version(context, maxVersion);
+    SSL_CTX_set1_groups_list(context, groups);
+    SSL* ssl = SSL_new(context);
+    if (0 == connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) && 1 == SSL_set_fd(ssl, fd) &&
+        1 == SSL_connect(ssl))
+    {
+        outcome = std::string(SSL_get_version(ssl)) + " " + OBJ_nid2sn(SSL_get_negotiated_group(ssl));
+        SSL_shutdown(ssl);
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    close(fd);
+    return outcome;
+}
+
+// As the real servers' JSSE: TLS 1.3 to a client that offers it, and the
+// first group of the client's that the server has, so that a client which
+// prefers a costly group is answered with it as a real server would.
+TEST_F(SecureTransports, TheServerTakesTheClientsVersionAndGroupOrderOverTlsAndHttps)
+{
+    // The server's closing writes to a client that left must not end the
+    // test's process, which the server runs in.
+    std::signal(SIGPIPE, SIG_IGN);
+    ServerOptions https;
+    https.transport = FerrowTestServer::TransportKind::Https;
+    https.http.certificate = At("localhost.pem");
+    https.http.privateKey = At("localhost.key");
+    const struct
+    {
+        const char* name;
+        ServerOptions options;
+    } servers[] = {{"TLS", Options(true, false)}, {"HTTPS", https}};
+    const struct
+    {
+        int maxVersion;
+        const char* groups;
+        const char* expected;
+    } cases[] = {
+        {TLS1_3_VERSION, "P-384:X25519", "TLSv1.3 secp384r1"},
+        {TLS1_3_VERSION, "X25519:P-384", "TLSv1.3 X25519"},
+        {TLS1_2_VERSION, "P-256:X25519", "TLSv1.2 prime256v1"},
+        {TLS1_2_VERSION, "X25519:P-256", "TLSv1.2 X25519"},
+        {TLS1_1_VERSION, "X25519", "refused"},
+    };
+    for (const auto& server : servers)
+    {
+        HS2Server running(server.options);
+        const int port = running.Start();
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ(c.expected, Negotiated(port, c.maxVersion, c.groups)) << server.name << " " << c.groups;
+        }
+    }
+}
+
 // A client of raw bytes: what the server answers to a broken negotiation,
 // until it closes the connection.
 std::string RawNegotiation(int port, const std::string& bytes)
@@ -327,11 +401,11 @@ TEST(SecureServerOptions, AnUnknownVersionCapIsRefusedAtStart)
 
 TEST(SecureServerOptions, TheCommandLineTakesTlsAndSasl)
 {
-    const ServerOptions options = FerrowTestServer::ParseCommandLine(
-                                      {"--tls-cert", "c.pem", "--tls-key", "k.pem", "--tls-max-version", "1.1",
-                                       "--sasl", "GSSAPI", "--sasl-service", "hive", "--sasl-host", "db.test",
-                                       "--sasl-max-ssf", "256", "--sasl-max-buffer", "1024", "--port", "7"})
-                                      .options;
+    const ServerOptions options =
+        FerrowTestServer::ParseCommandLine({"--tls-cert", "c.pem", "--tls-key", "k.pem", "--tls-max-version", "1.1",
+                                            "--sasl", "GSSAPI", "--sasl-service", "hive", "--sasl-host", "db.test",
+                                            "--sasl-max-ssf", "256", "--sasl-max-buffer", "1024", "--port", "7"})
+            .options;
     EXPECT_EQ("c.pem", options.tls.certificateFile);
     EXPECT_EQ("k.pem", options.tls.keyFile);
     EXPECT_EQ("1.1", options.tls.maxVersion);
@@ -399,8 +473,7 @@ TEST(SecureServerOptions, AnHttpPathWithoutItsLeadingSlashIsTheSamePath)
 TEST(SecureServerOptions, TheCommandLineTakesHttpAndHttpsWithBasicCredentials)
 {
     const ServerOptions http =
-        FerrowTestServer::ParseCommandLine({"--http", "/gateway", "--http-user", "u", "--http-password", "p"})
-            .options;
+        FerrowTestServer::ParseCommandLine({"--http", "/gateway", "--http-user", "u", "--http-password", "p"}).options;
     EXPECT_TRUE(FerrowTestServer::TransportKind::Http == http.transport);
     EXPECT_EQ("/gateway", http.http.path);
     EXPECT_TRUE(FerrowTestServer::HttpAuthKind::Basic == http.http.auth);
