@@ -12,7 +12,9 @@
 // callgrind, which then counts only the cycles after the first of each kind
 // (the library loaded, the trust store read) and prints them a cycle.
 // Targets: a binary cycle at most psqlODBC's instructions; a TLS cycle
-// within 4x of a binary one.
+// within 4x of a binary one. Most of a TLS cycle is its key exchange, in the
+// group the system's OpenSSL configuration puts first (the server takes the
+// client's first, as real servers do): P-384 costs many times X25519.
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
 #include "bench_product_connection.h"
