@@ -2,6 +2,9 @@
 
 #include <openssl/ssl.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <stdexcept>
 #include <utility>
 
@@ -31,12 +34,26 @@ int HookIndex()
     return index;
 }
 
+// A TLS connection writes after its handshake too (TLS 1.3's session
+// tickets) and as it closes: to a client that already left, such a write
+// must fail alone, not end the process the server runs in, as the program's
+// ignored SIGPIPE has it. A connection has a thread of its own, which keeps
+// the block.
+void BlockPipeSignalOnThisThread()
+{
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
 void OnInfo(const SSL* ssl, int where, int)
 {
     if (0 == (where & SSL_CB_HANDSHAKE_START))
     {
         return;
     }
+    BlockPipeSignalOnThisThread();
     const auto* hook = static_cast<const HandshakeHook*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), HookIndex()));
     if (nullptr != hook && *hook)
     {
@@ -54,7 +71,7 @@ public:
         // A wrong cap is told before any file is read.
         const int cap = options.maxVersion.empty() ? 0 : VersionNamed(options.maxVersion);
         server(true);
-        authenticate(false); // clients present no certificate
+        authenticate(false);                              // clients present no certificate
         loadCertificate(options.certificateFile.c_str()); // PEM: the whole chain
         loadPrivateKey(options.keyFile.c_str());
         if (0 != cap)

@@ -23,7 +23,6 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 namespace {
@@ -220,9 +219,6 @@ std::string Negotiated(int port, int maxVersion, const char* groups)
 // prefers a costly group is answered with it as a real server would.
 TEST_F(SecureTransports, TheServerTakesTheClientsVersionAndGroupOrderOverTlsAndHttps)
 {
-    // The server's closing writes to a client that left must not end the
-    // test's process, which the server runs in.
-    std::signal(SIGPIPE, SIG_IGN);
     ServerOptions https;
     https.transport = FerrowTestServer::TransportKind::Https;
     https.http.certificate = At("localhost.pem");
