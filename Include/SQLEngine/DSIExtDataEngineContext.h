@@ -102,6 +102,8 @@ private:
 
     Support::AutoValueMap<DSI::DSIConnPropertyKey, Support::AttributeData> m_connectionProperties;
     Support::AutoValueMap<DSIExtDataEnginePropertyKey, Support::AttributeData> m_engineProperties;
+    // Whether keys the engine never set read the engine's shared defaults.
+    bool m_hasSharedDefaults = false;
     std::map<Support::tavro_wstring, int16_t, Support::tavro_wstring::CaseInsensitiveComparator> m_typeNames;
     bool m_isTypeNameMapBuilt;
     std::vector<AEParameter*> m_parameters;

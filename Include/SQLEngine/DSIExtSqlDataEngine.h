@@ -70,12 +70,11 @@ class DSIExtSqlDataEngine : public DSI::DSIDataEngine
 {
 public:
     // A null statement raises SEInvalidArgumentException. With
-    // in_setDefaults the defaults of the switches are stored, when the
-    // switches are first reached, as this class's SetProperty would store
-    // them from here. A call from a constructor reaches this class's
-    // SetProperty only: a subclass that overrides SetProperty and wants to
-    // see the defaults passes false and calls SetDefaultPropertyValues from
-    // its own constructor.
+    // in_setDefaults a switch never set reads its default, one value shared
+    // by every engine of the process (see GetSharedDefault). A subclass that
+    // overrides SetProperty and wants to see the defaults pass through it
+    // passes false and calls SetDefaultPropertyValues from its own
+    // constructor.
     DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults = true);
     ~DSIExtSqlDataEngine() override;
 
@@ -134,10 +133,19 @@ public:
     virtual void DropTable(const Support::tavro_wstring& in_catalog, const Support::tavro_wstring& in_schema,
                            const Support::tavro_wstring& in_table, DSIExtTableDropOption in_option);
 
-    // The stored value, still owned by the map; a key without one raises
-    // SE_ERR_INVALID_DATAENGINE_PROP naming the key.
+    // The stored value, still owned by the map, else the shared default; a
+    // key without either raises SE_ERR_INVALID_DATAENGINE_PROP naming the
+    // key. Shared defaults are read, never written through.
     virtual Support::AttributeData* GetProperty(DSIExtDataEnginePropertyKey in_key);
+    // Every key with a value, the shared defaults included; valid until the
+    // next call.
     virtual const DSIExtDataEnginePropertyMap& GetPropertyMap();
+    // The values stored through SetProperty only.
+    const DSIExtDataEnginePropertyMap& GetOwnProperties() const;
+    // Whether keys never set read the shared defaults.
+    bool HasSharedDefaults() const { return m_hasSharedDefaults; }
+    // The process-wide default of the key, null when it has none.
+    static Support::AttributeData* GetSharedDefault(DSIExtDataEnginePropertyKey in_key);
     // Takes the value over, replacing (and deleting) the one before.
     virtual void SetProperty(DSIExtDataEnginePropertyKey in_key, Support::AttributeData* in_value);
 
@@ -200,12 +208,10 @@ private:
     // Whether the engine's own value of the switch is "Y" exactly.
     bool IsSwitchOn(DSIExtDataEnginePropertyKey in_key);
 
-    // The defaults the constructor was asked for, stored on first reach.
-    void StorePendingDefaults();
-
     Support::AutoValueMap<DSIExtDataEnginePropertyKey, Support::AttributeData> m_properties;
-    const bool m_areDefaultsPending;
-    std::once_flag m_defaultsStored;
+    const bool m_hasSharedDefaults;
+    std::mutex m_propertyViewLock;
+    DSIExtDataEnginePropertyMap m_propertyView;
     Support::SharedPtr<DSIExtDataEngineContext> m_context;
     // Prepare's own holder of the parse tree, while it runs.
     Support::AutoPtr<PSRootParseNode>* m_preparedParseTree = nullptr;

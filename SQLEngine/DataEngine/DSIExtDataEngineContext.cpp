@@ -45,10 +45,17 @@ DSI::IConnection& ConnectionOf(DSI::IStatement& in_statement)
     return *connection;
 }
 
+// "Y", made once rather than for every statement's context.
+const tavro_wstring& YesText()
+{
+    static const tavro_wstring yes(L"Y");
+    return yes;
+}
+
 bool IsExactlyY(const AttributeData* in_value)
 {
     const tavro_wstring* text = in_value ? in_value->GetWStringValue() : nullptr;
-    return text && (tavro_wstring(L"Y") == *text);
+    return text && (YesText() == *text);
 }
 
 // Identifier cases of the DSI (SQL_IC_*).
@@ -87,15 +94,17 @@ DSIExtDataEngineContext::DSIExtDataEngineContext(DSI::IStatement* in_statement, 
         CacheConnectionProperty(DSI::DSI_CONN_CURRENT_CATALOG);
         TAVRO_ASSERT(0 != m_connectionProperties.count(DSI::DSI_CONN_CURRENT_CATALOG));
     }
-    for (const auto& entry : in_dataEngine->GetPropertyMap())
+    // The engine's values as they are now; the shared defaults never change.
+    for (const auto& entry : in_dataEngine->GetOwnProperties())
     {
         m_engineProperties.TakeOwnership(entry.first, entry.second->Clone().Detach());
     }
+    m_hasSharedDefaults = in_dataEngine->HasSharedDefaults();
     m_warningListener = in_statement->GetWarningListener();
     const AttributeData* ansiApp = connection.GetProperty(DSI::DSI_CONN_ANSI_APP);
     m_isDriverUnicode = !ansiApp || (0 == ansiApp->GetInt32Value());
     const tavro_wstring* emptyIsNull = GetProperty(DSIEXT_ENGINE_EMPTY_STRING_IS_NULL)->GetWStringValue();
-    m_isEmptyStringNull = emptyIsNull && emptyIsNull->IsEqual(tavro_wstring(L"Y"), tavro_wstring::CI_BEHAVIOUR_DEFAULT);
+    m_isEmptyStringNull = emptyIsNull && emptyIsNull->IsEqual(YesText(), tavro_wstring::CI_BEHAVIOUR_DEFAULT);
     InitializeCustomBehaviorProvider();
     CheckIdentifierCases();
 }
@@ -161,11 +170,16 @@ AttributeData* DSIExtDataEngineContext::GetProperty(DSIConnPropertyKey in_key)
 AttributeData* DSIExtDataEngineContext::GetProperty(DSIExtDataEnginePropertyKey in_key)
 {
     const auto found = m_engineProperties.find(in_key);
-    if (m_engineProperties.end() == found)
+    if (m_engineProperties.end() != found)
+    {
+        return found->second;
+    }
+    AttributeData* shared = m_hasSharedDefaults ? DSIExtSqlDataEngine::GetSharedDefault(in_key) : nullptr;
+    if (nullptr == shared)
     {
         SETHROW(SE_ERR_INVALID_DATAENGINE_PROP, std::to_string(in_key));
     }
-    return found->second;
+    return shared;
 }
 
 int32_t DSIExtDataEngineContext::GetDataAccessApi()

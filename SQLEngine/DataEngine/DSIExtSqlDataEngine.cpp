@@ -26,6 +26,8 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/TableSpecification.h"
 
+#include <array>
+
 namespace Tavro {
 namespace SQLEngine {
 
@@ -75,6 +77,25 @@ AutoPtr<AttributeData> MakeDefault(const PropertyDefault& in_entry)
                              : AttributeData::MakeNewUInt32AttributeData(0);
 }
 
+// One past the highest key with a default.
+constexpr size_t DEFAULT_KEY_LIMIT = DSIEXT_ENGINE_PUSH_PARAMS_DURING_EXECUTE + 1;
+
+// The defaults made once for the process, by key (null where a key has
+// none). Every statement makes an engine and a context: values shared by
+// all of them cost nothing per statement. Nothing writes through them.
+const std::array<AutoPtr<AttributeData>, DEFAULT_KEY_LIMIT>& SharedDefaults()
+{
+    static const std::array<AutoPtr<AttributeData>, DEFAULT_KEY_LIMIT> defaults = [] {
+        std::array<AutoPtr<AttributeData>, DEFAULT_KEY_LIMIT> made;
+        for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
+        {
+            made[static_cast<size_t>(entry.m_key)] = MakeDefault(entry);
+        }
+        return made;
+    }();
+    return defaults;
+}
+
 // The heading of a tree dump: the title and a rule of 58 "=".
 tavro_wstring DumpHeading(const char* in_title)
 {
@@ -98,7 +119,7 @@ DSI::IStatement* RequireStatement(DSI::IStatement* in_statement)
 } // namespace
 
 DSIExtSqlDataEngine::DSIExtSqlDataEngine(DSI::IStatement* in_statement, bool in_setDefaults)
-    : DSIDataEngine(RequireStatement(in_statement)), m_areDefaultsPending(in_setDefaults)
+    : DSIDataEngine(RequireStatement(in_statement)), m_hasSharedDefaults(in_setDefaults)
 {
 }
 
@@ -116,21 +137,10 @@ void DSIExtSqlDataEngine::SetDefaultPropertyValues()
     }
 }
 
-// A statement on the native road never reads the switches: the engine made
-// for every statement stores them only when something first reaches them,
-// as its constructor would have, without the virtual SetProperty.
-void DSIExtSqlDataEngine::StorePendingDefaults()
+AttributeData* DSIExtSqlDataEngine::GetSharedDefault(DSIExtDataEnginePropertyKey in_key)
 {
-    std::call_once(m_defaultsStored, [this] {
-        if (!m_areDefaultsPending)
-        {
-            return;
-        }
-        for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
-        {
-            m_properties.TakeOwnership(entry.m_key, MakeDefault(entry).Detach());
-        }
-    });
+    const size_t index = static_cast<size_t>(in_key);
+    return (index < DEFAULT_KEY_LIMIT) ? SharedDefaults()[index].Get() : nullptr;
 }
 
 AutoPtr<DSI::IQueryExecutor> DSIExtSqlDataEngine::Prepare(const tavro_wstring& in_sqlQuery)
@@ -218,24 +228,40 @@ void DSIExtSqlDataEngine::DropTable(const tavro_wstring&, const tavro_wstring&, 
 
 AttributeData* DSIExtSqlDataEngine::GetProperty(DSIExtDataEnginePropertyKey in_key)
 {
-    StorePendingDefaults();
     const auto found = m_properties.find(in_key);
-    if (m_properties.end() == found)
+    if (m_properties.end() != found)
+    {
+        return found->second;
+    }
+    AttributeData* shared = m_hasSharedDefaults ? GetSharedDefault(in_key) : nullptr;
+    if (nullptr == shared)
     {
         SETHROW(SE_ERR_INVALID_DATAENGINE_PROP, std::to_string(in_key));
     }
-    return found->second;
+    return shared;
 }
 
 const DSIExtDataEnginePropertyMap& DSIExtSqlDataEngine::GetPropertyMap()
 {
-    StorePendingDefaults();
+    const std::lock_guard<std::mutex> lock(m_propertyViewLock);
+    m_propertyView = m_properties.GetMap();
+    if (m_hasSharedDefaults)
+    {
+        for (const PropertyDefault& entry : PROPERTY_DEFAULTS)
+        {
+            m_propertyView.emplace(entry.m_key, GetSharedDefault(entry.m_key));
+        }
+    }
+    return m_propertyView;
+}
+
+const DSIExtDataEnginePropertyMap& DSIExtSqlDataEngine::GetOwnProperties() const
+{
     return m_properties.GetMap();
 }
 
 void DSIExtSqlDataEngine::SetProperty(DSIExtDataEnginePropertyKey in_key, AttributeData* in_value)
 {
-    StorePendingDefaults();
     m_properties.TakeOwnership(in_key, in_value);
 }
 

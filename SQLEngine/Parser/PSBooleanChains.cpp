@@ -37,6 +37,7 @@ PSParseNode* PSAbstractParseTreeBuilder::ExtendBooleanChain(PSNonTerminalType in
 {
     if (IsChainOf(in_chain, in_kind))
     {
+        m_hasLongChain = true;
         return in_chain->AddChild(in_term);
     }
     return BuildNonTerminalNodeAndAdd(in_kind, in_chain, in_term);
@@ -87,7 +88,7 @@ PSParseNode* PSAbstractParseTreeBuilder::BalancedChain(PSParseNode* in_chain)
 
 bool PSAbstractParseTreeBuilder::BalanceBooleanChains(PSParseNode* io_root)
 {
-    if (nullptr == io_root)
+    if ((nullptr == io_root) || !m_hasLongChain)
     {
         return true;
     }

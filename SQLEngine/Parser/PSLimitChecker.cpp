@@ -30,6 +30,31 @@ std::u16string UnitsOf(const tavro_wstring& in_name)
     return (0 < length) ? std::u16string(in_name.GetConstBuffer(), static_cast<size_t>(length)) : std::u16string();
 }
 
+// The units of the name in upper case, as the keyword set holds them. The
+// lexer checks every name it reads, nearly all ASCII: those fold unit by
+// unit, without a copy of the wide text.
+std::u16string UpperUnitsOf(const tavro_wstring& in_name)
+{
+    const int32_t length = in_name.GetLength();
+    std::u16string units;
+    if (length <= 0)
+    {
+        return units;
+    }
+    const UChar* source = in_name.GetConstBuffer();
+    units.resize(static_cast<size_t>(length));
+    for (size_t at = 0; at < units.size(); ++at)
+    {
+        if (source[at] >= 0x80)
+        {
+            tavro_wstring upper(in_name);
+            return UnitsOf(Support::NameToUpper(upper));
+        }
+        units[at] = static_cast<char16_t>(Support::AsciiToUpper(static_cast<char>(source[at])));
+    }
+    return units;
+}
+
 // A length limit, its property, how it is read and what exceeding it raises.
 struct LimitEntry
 {
@@ -340,8 +365,7 @@ void PSLimitChecker::CheckKeywordViolation(const tavro_wstring& in_name) const
     {
         return;
     }
-    tavro_wstring upper(in_name);
-    if (m_keywords->count(UnitsOf(Support::NameToUpper(upper))))
+    if (m_keywords->count(UpperUnitsOf(in_name)))
     {
         SETHROW(SE_ERR_RESERVED_KEYWORD_USED, in_name);
     }

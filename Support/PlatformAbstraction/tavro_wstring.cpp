@@ -222,11 +222,39 @@ std::string EncodeThroughPlatform(IWStringConverter& in_converter, const icu::Un
     return result;
 }
 
+// The UTF-8 of an all-ASCII text is its code units; false, with the
+// output unspecified, at the first unit that is not ASCII.
+bool NarrowAscii(const icu::UnicodeString& in_text, std::string& out_bytes)
+{
+    const UChar* units = in_text.getBuffer();
+    const size_t count = static_cast<size_t>(in_text.length());
+    out_bytes.resize(count);
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (units[index] >= 0x80)
+        {
+            return false;
+        }
+        out_bytes[index] = static_cast<char>(units[index]);
+    }
+    return true;
+}
+
 std::string Encode(const icu::UnicodeString& in_text, EncodingType in_encoding)
 {
     if (in_text.isEmpty())
     {
         return std::string();
+    }
+    // As in Decode: names, keys and statements the driver hands on as UTF-8
+    // are mostly ASCII, a copy of the units.
+    if (ENC_UTF_8 == in_encoding)
+    {
+        std::string ascii;
+        if (NarrowAscii(in_text, ascii))
+        {
+            return ascii;
+        }
     }
     if (const Platform* platform = Platform::s_platform)
     {

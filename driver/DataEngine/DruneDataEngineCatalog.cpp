@@ -100,7 +100,7 @@ bool HoldsString(const std::vector<Variant>& in_restrictions, size_t in_position
 
 bool IsSynthetic(const tavro_wstring& in_catalog)
 {
-    return in_catalog.IsEqual(tavro_wstring(DRUNE_CATALOG), false);
+    return DruneUtils::IsSyntheticCatalog(in_catalog);
 }
 
 // The name in lower case as UTF-8; an empty name gives the default when

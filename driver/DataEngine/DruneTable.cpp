@@ -141,11 +141,10 @@ DruneTable::DruneTable(DruneStatement& in_statement, DruneSettings& in_settings,
     {
         SETHROW_INVALID_ARG_IN(SOURCE_PATH);
     }
-    if (in_isOpen)
-    {
-        // The table's own statement: a subclass is not built yet.
-        DruneTable::MakeReadContext();
-    }
+    // The table's own statement, made at the first move: the translated
+    // road opens every table it names for its columns only and never reads
+    // it. A subclass is not built yet and makes its own.
+    m_isReadContextPending = in_isOpen;
 }
 
 void DruneTable::MakeReadContext()
@@ -202,8 +201,7 @@ DSI::IColumns* DruneTable::GetSelectColumns()
     std::string catalog = m_catalogName;
     if (!DruneUtils::IsSystemEnvironmentTable(m_catalogName, m_schemaName, m_tableName))
     {
-        DruneUtils::RectifyCatalogName(m_wideCatalogName, m_currentCatalog, catalog, m_settings,
-                                       *m_log);
+        DruneUtils::RectifyCatalogName(m_wideCatalogName, m_currentCatalog, catalog, m_settings, *m_log);
     }
     DSI::DSIResultSetColumns* columns = m_metadataCache.GetTableColumns(catalog, m_schemaName, m_tableName);
     if ((nullptr == columns) || (0 == columns->GetColumnCount()))
@@ -282,6 +280,11 @@ void DruneTable::StartReadAgainIfAsked()
 
 bool DruneTable::MoveToNextRow()
 {
+    if (m_isReadContextPending)
+    {
+        m_isReadContextPending = false;
+        DruneTable::MakeReadContext();
+    }
     StartReadAgainIfAsked();
     if (!m_queryExecutionContext->m_hasExecuted)
     {

@@ -5,7 +5,10 @@ namespace SQLizer {
 
 namespace {
 
-const size_t FIRST_SLOT_COUNT = 64;
+// Room for the nodes of a short statement in under 1 KiB: a larger block
+// makes the allocator sort all its small free blocks first, which costs
+// more than the whole index of such a statement.
+const size_t FIRST_SLOT_COUNT = 32;
 
 // Fibonacci hashing of the address: the top bits of the product are the
 // ones every bit of the address has reached, so consecutive nodes spread

@@ -53,11 +53,6 @@ std::string ConvertToKeywordsString(const std::set<std::string>& in_words)
     return joined;
 }
 
-bool IsSyntheticCatalog(const tavro_wstring& in_catalog)
-{
-    return !in_catalog.IsNull() && in_catalog.IsEqual(tavro_wstring(DRUNE_CATALOG), false);
-}
-
 // The entry of the name, created empty when missing or null.
 template <typename Inner>
 Inner& Level(std::map<tavro_wstring, AutoPtr<Inner>>& io_map, const tavro_wstring& in_name)
@@ -227,6 +222,13 @@ bool DruneUtils::IsLikeIgnoringCase(const std::string& in_name, const std::strin
     const std::string escape = (nullptr == in_escape) ? std::string() : folded(in_escape);
     return DSI::DSIPatternUtilities::LikeCompare(folded(in_name).c_str(), folded(in_pattern).c_str(),
                                                  (nullptr == in_escape) ? nullptr : escape.c_str());
+}
+
+bool DruneUtils::IsSyntheticCatalog(const tavro_wstring& in_catalog)
+{
+    // Made once: every table a statement names is checked.
+    static const tavro_wstring synthetic(DRUNE_CATALOG);
+    return !in_catalog.IsNull() && in_catalog.IsEqual(synthetic, false);
 }
 
 void DruneUtils::RectifyCatalogName(const tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,

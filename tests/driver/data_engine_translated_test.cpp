@@ -390,11 +390,10 @@ TEST_F(TranslatedRoadTest, TableDdlRunsInTheEngineAndReachesTheServerThroughTheD
     {
         EXPECT_EQ(nullptr, dynamic_cast<DruneQueryExecutor*>(&PreparedExecutor(text))) << text << Rejections();
     }
-    // The engine first makes sure the table does not exist yet.
+    // The engine first makes sure the table does not exist yet: opening it
+    // for that asks the cache for its columns and prepares no statement.
     const std::vector<std::string> created = ExecutedWithoutParameters("CREATE TABLE new_x (a INT, b STRING)");
-    EXPECT_EQ((std::vector<std::string>{"SELECT * FROM `default`.`new_x`",
-                                        "CREATE TABLE `SPARK`.`default`.`new_x` (`a` INT, `b` STRING)"}),
-              created);
+    EXPECT_EQ((std::vector<std::string>{"CREATE TABLE `SPARK`.`default`.`new_x` (`a` INT, `b` STRING)"}), created);
     const std::vector<std::string> dropped = ExecutedWithoutParameters("DROP TABLE x");
     ASSERT_FALSE(dropped.empty());
     EXPECT_EQ("DROP TABLE IF EXISTS `default`.`x`", dropped.back());

@@ -79,7 +79,9 @@ TEST_F(ServerTableTest, NamesAreCheckedBeforeAnythingIsAsked)
         {
             EXPECT_NE(std::string::npos, text.find("|InvalidArgument|DataEngine/DruneTable|")) << text;
         }
-        EXPECT_EQ(made + (c.isValid ? 1 : 0), m_script.m_contextsMade.load());
+        // Opening asks nothing of the client: the first move makes the
+        // context of a valid table.
+        EXPECT_EQ(made, m_script.m_contextsMade.load());
     }
     EXPECT_EQ(0, m_script.m_resultSetExecutions.load());
 }
@@ -101,7 +103,10 @@ TEST_F(ServerTableTest, TheRetrievalStatementQuotesItsNamesAndIsBuiltOnce)
         SCOPED_TRACE(c.statement);
         m_script.contextTexts.clear();
         std::unique_ptr<DruneTable> table = Open("SPARK", c.schema, c.table);
-        // The prepared context runs the same text.
+        // Opening prepares nothing; the context of the first move runs the
+        // same text.
+        EXPECT_TRUE(m_script.contextTexts.empty());
+        ReadThroughEnd(*table);
         EXPECT_EQ(Steps{c.statement}, m_script.contextTexts);
         EXPECT_EQ(c.statement, table->GetTableDataRetrievalStatment());
         EXPECT_EQ(&table->GetTableDataRetrievalStatment(), &table->GetTableDataRetrievalStatment());
@@ -537,8 +542,8 @@ TEST_F(SysEnvTableTest, AValueLongerThanTheDefaultColumnIsSortedAndGroupedWhole)
     {
         std::unique_ptr<DruneSysEnvTable> source = Open();
         Tavro::SQLEngine::DSIExtSortedResultSet sorted(m_statement, memory,
-                                                        Tavro::Support::AutoPtr<Tavro::DSI::IResult>(source.release()),
-                                                        {{1, true}}, nullptr, 0, false);
+                                                       Tavro::Support::AutoPtr<Tavro::DSI::IResult>(source.release()),
+                                                       {{1, true}}, nullptr, 0, false);
         std::vector<std::string> values;
         Tavro::Support::AutoPtr<Tavro::Support::SqlData> cell =
             Tavro::Support::SingletonWrapperT<Tavro::Support::SqlDataFactory>::GetInstance()->CreateNewSqlData(
@@ -555,8 +560,8 @@ TEST_F(SysEnvTableTest, AValueLongerThanTheDefaultColumnIsSortedAndGroupedWhole)
     // table and read with the distinct move.
     std::unique_ptr<DruneSysEnvTable> source = Open();
     std::atomic<bool> cancel{false};
-    Tavro::Support::AutoPtr<Tavro::DSI::TemporaryTableInfo> info(new Tavro::SQLEngine::ETTemporaryTableInfo(
-        m_statement, memory, false, *source->GetSelectColumns(), *source));
+    Tavro::Support::AutoPtr<Tavro::DSI::TemporaryTableInfo> info(
+        new Tavro::SQLEngine::ETTemporaryTableInfo(m_statement, memory, false, *source->GetSelectColumns(), *source));
     Tavro::SQLEngine::ETSortedTemporaryTable grouped(memory, {{1, true}}, std::move(info), nullptr, 65536, 8, cancel,
                                                      nullptr, 0, false);
     Tavro::Support::AutoPtr<Tavro::Support::SqlData> cell =

@@ -44,6 +44,8 @@ public:
     virtual Support::AutoPtr<PSParseNode> Remove(PSParseNode& in_node) = 0;
     virtual void Add(PSParseNode* in_node) = 0;
     virtual bool IsNested() const = 0;
+    // At least the number of nodes made for the whole statement so far.
+    virtual size_t GetNodesMadeBound() const = 0;
 
     PSParseNode* BuildNonTerminalNode(PSNonTerminalType in_kind);
     PSParseNode* BuildIdentifierNode(const char* in_text, bool in_isQuoted);
@@ -78,6 +80,11 @@ public:
     // The number of levels of the tree below and including the node, leaves
     // included, counted without recursion.
     static size_t GetTreeHeight(PSParseNode* in_root);
+    // Whether a tree of this statement may be deeper than in_height: no
+    // path holds more nodes than were ever made, and a missing child at its
+    // end is one level more. Most statements are far too small to need the
+    // walk.
+    bool MayBeDeeperThan(size_t in_height) const { return GetNodesMadeBound() >= in_height; }
 
     void AdaptDataTypeNodeForCastConvertParams(PSParseNode* in_target, PSParseNode* in_dataType);
 
@@ -136,6 +143,8 @@ private:
     char* m_arenaBlock; // the block pieces are cut from, null before the first
     size_t m_arenaUsed;
     size_t m_arenaSize; // the bytes of the block pieces are cut from
+    // Whether a chain took a third term: only then is there one to balance.
+    bool m_hasLongChain = false;
 };
 
 // The builder of a whole statement, whose registry owns every node.
@@ -149,6 +158,7 @@ public:
     Support::AutoPtr<PSParseNode> Remove(PSParseNode& in_node) override;
     void Add(PSParseNode* in_node) override;
     bool IsNested() const override { return false; }
+    size_t GetNodesMadeBound() const override { return m_registry.size(); }
 
     // The parsed tree, owned by the caller; null when no root was set.
     Support::AutoPtr<PSRootParseNode> BuildParseTree();
@@ -171,6 +181,8 @@ public:
     Support::AutoPtr<PSParseNode> Remove(PSParseNode& in_node) override;
     void Add(PSParseNode* in_node) override;
     bool IsNested() const override { return true; }
+    // Its nodes are the enclosing builder's.
+    size_t GetNodesMadeBound() const override { return m_enclosing.GetNodesMadeBound(); }
 
     PSParseNode* BuildParseTree();
 

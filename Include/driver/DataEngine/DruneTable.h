@@ -26,8 +26,8 @@ public:
     // current catalog is the default of catalog rectification. An empty
     // schema or table, or an empty catalog on a server without catalogs,
     // raises the engine's invalid-argument error before any server call.
-    // With in_isOpen the retrieval statement is prepared (not sent: the
-    // first move runs it); a subclass passes it clear and prepares its own.
+    // With in_isOpen the retrieval statement is prepared and run at the
+    // first move; a subclass passes it clear and prepares its own.
     // The statement, settings and cache must outlive the table.
     DruneTable(DruneStatement& in_statement, DruneSettings& in_settings, DruneMetadataCache& in_metadataCache,
                const std::string& in_catalog, const std::string& in_currentCatalog, const std::string& in_schema,
@@ -105,6 +105,8 @@ protected:
 
 private:
     bool m_isReadAgainAsked = false;
+    // Whether the first move makes the context of the retrieval statement.
+    bool m_isReadContextPending = false;
 
     // The catalog, schema and table joined with "."
     std::string QualifiedName() const;

@@ -105,11 +105,13 @@ public:
     // ignored as the server ignores it (names fold the same under every
     // locale); in_escape (may be null) as DSIPatternUtilities::LikeCompare
     // takes it.
-    static bool IsLikeIgnoringCase(const std::string& in_name, const std::string& in_pattern,
-                                   const char* in_escape);
+    static bool IsLikeIgnoringCase(const std::string& in_name, const std::string& in_pattern, const char* in_escape);
     // The catalog text to send for the synthetic catalog "SPARK".
     static void RectifyCatalogName(const Support::tavro_wstring& in_catalog, const std::string& in_fallbackCatalog,
                                    std::string& out_catalog, DruneSettings& in_settings, Support::ILogger& in_log);
+
+    // Whether the name is the synthetic catalog's, letter case ignored.
+    static bool IsSyntheticCatalog(const Support::tavro_wstring& in_catalog);
 
     // "SPARK"."spark_system"."spark_system", each part in any letter case:
     // the driver's system environment table.

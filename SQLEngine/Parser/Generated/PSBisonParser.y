@@ -676,6 +676,7 @@ TopLevel
                 YYABORT;
             }
             if ((PS_DT_PARENT == $1->GetDataType()) &&
+                in_builder->MayBeDeeperThan(PSNonTerminalParseNode::MAX_TREE_HEIGHT) &&
                 (PSAbstractParseTreeBuilder::GetTreeHeight($1) > PSNonTerminalParseNode::MAX_TREE_HEIGHT))
             {
                 PSBisonerror(&yylloc, in_builder, "memory exhausted");

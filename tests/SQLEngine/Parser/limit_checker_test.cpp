@@ -142,6 +142,8 @@ TEST(LimitCheckerTest, ReservedKeywordsKeepTheirBlanks)
         {"FOO,bar", false, L"Bar", true},   {"FOO,bar", false, L"foo", true},
         {"FOO, BAR", false, L"Bar", false}, {"FOO, BAR", false, L" bar", true},
         {"FOO,bar", true, L"Bar", false},   {"", false, L"x", false},
+        // A name beyond ASCII folds as the list does.
+        {"CAF\xC3\x89", false, L"caf\u00e9", true}, {"CAF\xC3\x89", false, L"cafe", false},
     };
     for (const KeywordCase& testCase : cases)
     {
