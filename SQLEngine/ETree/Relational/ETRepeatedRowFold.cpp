@@ -44,6 +44,21 @@ const size_t FIRST_SLOTS = 1024;
 // Rows read between two looks at the cancel flag.
 const uint64_t ROWS_PER_POLL = 4096;
 
+// A held row's record: its count (8 bytes), its key's length (4) and its
+// key: per column a mark, and after a value's mark its length (4) and bytes.
+const uint64_t RECORD_HEADER = sizeof(uint64_t) + sizeof(uint32_t);
+
+// A slot holds the key's hash above its record's offset + 1 (0: empty).
+uint32_t HashOf(uint64_t in_slot)
+{
+    return static_cast<uint32_t>(in_slot >> 32);
+}
+
+uint64_t RecordOf(uint64_t in_slot)
+{
+    return (in_slot & 0xFFFFFFFFu) - 1;
+}
+
 const unsigned char NULL_MARK = 0;
 const unsigned char VALUE_MARK = 1;
 
@@ -109,7 +124,7 @@ ETRepeatedRowFold::ETRepeatedRowFold(Support::AutoPtr<ETRelationalExpr> in_opera
       m_memoryContext(in_memoryContext),
       m_isCanceled(in_isCanceled),
       m_token(DSI::MemoryManager::GetInstance()->GetUniqueMemoryToken()),
-      m_mostTableBytes(in_mostTableBytes)
+      m_mostTableBytes(std::min<uint64_t>(in_mostTableBytes, UINT32_MAX))
 {
     TAVRO_ASSERT(m_token);
     try
@@ -152,8 +167,7 @@ void ETRepeatedRowFold::ClearState()
     m_rowsRead = 0;
     m_rowsGiven = 0;
     std::vector<unsigned char>().swap(m_bytes);
-    std::vector<Entry>().swap(m_entries);
-    std::vector<uint32_t>().swap(m_table);
+    std::vector<uint64_t>().swap(m_table);
     DSI::MemoryManager::GetInstance()->ReleaseMemoryResources(m_token);
     m_booked = 0;
 }
@@ -162,9 +176,10 @@ void ETRepeatedRowFold::ForgetRows()
 {
     // The memory stays with the table (and booked) for the rows to come.
     m_bytes.clear();
-    m_entries.clear();
+    m_recordCount = 0;
     std::fill(m_table.begin(), m_table.end(), 0);
-    m_given = 0;
+    m_next = 0;
+    m_current = 0;
     m_rowsFolded = 0;
 }
 
@@ -255,8 +270,7 @@ bool ETRepeatedRowFold::ReadRowKey()
 
 bool ETRepeatedRowFold::HasRoomFor(uint64_t in_bytes)
 {
-    const uint64_t needed =
-        m_bytes.size() + in_bytes + (m_entries.size() + 1) * sizeof(Entry) + m_table.size() * sizeof(uint32_t);
+    const uint64_t needed = m_bytes.size() + in_bytes + m_table.size() * sizeof(uint64_t);
     if (needed > m_mostTableBytes)
     {
         return false;
@@ -274,16 +288,20 @@ bool ETRepeatedRowFold::HasRoomFor(uint64_t in_bytes)
 
 void ETRepeatedRowFold::Grow()
 {
-    std::vector<uint32_t> table(std::max(FIRST_SLOTS, m_table.size() * 2), 0);
+    std::vector<uint64_t> table(std::max(FIRST_SLOTS, m_table.size() * 2), 0);
     const size_t mask = table.size() - 1;
-    for (size_t index = 0; index < m_entries.size(); ++index)
+    for (const uint64_t held : m_table)
     {
-        size_t slot = m_entries[index].m_hash & mask;
+        if (0 == held)
+        {
+            continue;
+        }
+        size_t slot = HashOf(held) & mask;
         while (0 != table[slot])
         {
             slot = (slot + 1) & mask;
         }
-        table[slot] = static_cast<uint32_t>(index + 1);
+        table[slot] = held;
     }
     m_table.swap(table);
 }
@@ -291,33 +309,47 @@ void ETRepeatedRowFold::Grow()
 bool ETRepeatedRowFold::Remember()
 {
     const uint32_t hash = CityHash32(reinterpret_cast<const char*>(m_key.data()), m_key.size());
+    const uint32_t length = static_cast<uint32_t>(m_key.size());
     if (!m_table.empty())
     {
         const size_t mask = m_table.size() - 1;
         for (size_t slot = hash & mask; 0 != m_table[slot]; slot = (slot + 1) & mask)
         {
-            Entry& entry = m_entries[m_table[slot] - 1];
-            if ((entry.m_hash == hash) && (entry.m_length == m_key.size()) &&
-                (0 == std::memcmp(m_bytes.data() + entry.m_offset, m_key.data(), m_key.size())))
+            if (HashOf(m_table[slot]) != hash)
             {
-                ++entry.m_count;
+                continue;
+            }
+            unsigned char* record = m_bytes.data() + RecordOf(m_table[slot]);
+            uint32_t heldLength = 0;
+            std::memcpy(&heldLength, record + sizeof(uint64_t), sizeof(heldLength));
+            if ((heldLength == length) && (0 == std::memcmp(record + RECORD_HEADER, m_key.data(), length)))
+            {
+                uint64_t count = 0;
+                std::memcpy(&count, record, sizeof(count));
+                ++count;
+                std::memcpy(record, &count, sizeof(count));
                 return true;
             }
         }
     }
     // Half the slots stay empty; growing doubles them.
-    const bool isGrowing = 2 * (m_entries.size() + 1) > m_table.size();
-    const uint64_t growth = isGrowing ? std::max(FIRST_SLOTS, m_table.size()) * sizeof(uint32_t) : 0;
-    if (!HasRoomFor(m_key.size() + growth))
+    const bool isGrowing = 2 * (m_recordCount + 1) > m_table.size();
+    const uint64_t growth = isGrowing ? std::max(FIRST_SLOTS, m_table.size()) * sizeof(uint64_t) : 0;
+    if (!HasRoomFor(RECORD_HEADER + length + growth))
     {
         return false;
     }
-    m_entries.push_back(Entry{m_bytes.size(), static_cast<uint32_t>(m_key.size()), hash, 1});
+    const uint64_t record = m_bytes.size();
+    const uint64_t one = 1;
+    const unsigned char* countBytes = reinterpret_cast<const unsigned char*>(&one);
+    const unsigned char* lengthBytes = reinterpret_cast<const unsigned char*>(&length);
+    m_bytes.insert(m_bytes.end(), countBytes, countBytes + sizeof(one));
+    m_bytes.insert(m_bytes.end(), lengthBytes, lengthBytes + sizeof(length));
     m_bytes.insert(m_bytes.end(), m_key.begin(), m_key.end());
+    ++m_recordCount;
     if (isGrowing)
     {
         Grow();
-        return true;
     }
     const size_t mask = m_table.size() - 1;
     size_t slot = hash & mask;
@@ -325,27 +357,30 @@ bool ETRepeatedRowFold::Remember()
     {
         slot = (slot + 1) & mask;
     }
-    m_table[slot] = static_cast<uint32_t>(m_entries.size());
+    m_table[slot] = (static_cast<uint64_t>(hash) << 32) | (record + 1);
     return true;
 }
 
 void ETRepeatedRowFold::StartGiving()
 {
     m_phase = Phase::GIVING;
-    m_given = 0;
+    m_next = 0;
 }
 
 bool ETRepeatedRowFold::GiveNextHeld()
 {
-    if (m_given < m_entries.size())
+    if (m_next < m_bytes.size())
     {
-        ++m_given;
+        m_current = m_next;
+        uint32_t length = 0;
+        std::memcpy(&length, m_bytes.data() + m_current + sizeof(uint64_t), sizeof(length));
+        m_next = m_current + RECORD_HEADER + length;
         m_isLive = false;
         return true;
     }
     // The table gave every row it held: fold on, pass the rest as it comes
     // when folding did not pay, or stop at the operand's end.
-    const bool isPoor = (8 * m_entries.size()) > (POOR_FOLD_EIGHTHS * m_rowsFolded);
+    const bool isPoor = (8 * m_recordCount) > (POOR_FOLD_EIGHTHS * m_rowsFolded);
     ForgetRows();
     if (m_isInputDone)
     {
@@ -413,7 +448,7 @@ bool ETRepeatedRowFold::DoMove(const ETMoveRequest& in_request)
                     // The full table gives its rows, this one first; with
                     // no room for a single row, every row passes.
                     --m_rowsFolded;
-                    if (m_entries.empty())
+                    if (0 == m_recordCount)
                     {
                         m_phase = Phase::PASSING;
                     }
@@ -433,8 +468,7 @@ bool ETRepeatedRowFold::DoMove(const ETMoveRequest& in_request)
 
 bool ETRepeatedRowFold::RetrieveHeld(uint16_t in_column, ETDataRequest& io_request) const
 {
-    const Entry& entry = m_entries[m_given - 1];
-    const unsigned char* at = m_bytes.data() + entry.m_offset;
+    const unsigned char* at = m_bytes.data() + m_current + RECORD_HEADER;
     for (uint16_t column = 0;; ++column)
     {
         if (NULL_MARK == *at++)
@@ -465,7 +499,12 @@ bool ETRepeatedRowFold::RetrieveData(uint16_t in_column, ETDataRequest& io_reque
     }
     if (in_column == m_repeatColumn)
     {
-        DeliverCount(m_isLive ? 1 : m_entries[m_given - 1].m_count, io_request);
+        uint64_t count = 1;
+        if (!m_isLive)
+        {
+            std::memcpy(&count, m_bytes.data() + m_current, sizeof(count));
+        }
+        DeliverCount(count, io_request);
         return false;
     }
     if (m_isLive)

@@ -30,7 +30,7 @@ using Row = std::pair<Text, Number>;
 using Key = std::vector<std::string>;
 
 // Room for the first slots and a few dozen short rows.
-const uint64_t SMALL_TABLE_BYTES = 6 * 1024;
+const uint64_t SMALL_TABLE_BYTES = 10 * 1024;
 
 class RepeatedRowFoldTest : public RelationalOperatorTest
 {
@@ -131,10 +131,11 @@ TEST_F(RepeatedRowFoldTest, EachRowIsGivenOnceWithTheTimesItCame)
 
 TEST_F(RepeatedRowFoldTest, AFullTableGivesItsRowsAndFoldsOn)
 {
-    // Thirty keys first, then thirty others: the small table holds the first
-    // thirty and some, fills on the others, and folds on.
+    // Thirty keys first, then fifty others: the small table (some sixty
+    // rows) holds the first thirty and some, fills on the others, and folds
+    // on.
     std::vector<Row> rows = Scattered(30, 40);
-    for (const Row& row : Scattered(30, 40))
+    for (const Row& row : Scattered(50, 40))
     {
         rows.emplace_back("other " + *row.first, row.second);
     }

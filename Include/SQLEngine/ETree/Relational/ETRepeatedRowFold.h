@@ -68,14 +68,6 @@ public:
     uint64_t GetRowsGiven() const { return m_rowsGiven; }
 
 private:
-    struct Entry
-    {
-        uint64_t m_offset;
-        uint32_t m_length;
-        uint32_t m_hash;
-        uint64_t m_count;
-    };
-
     enum class Phase
     {
         FOLDING,
@@ -107,17 +99,20 @@ private:
     // The current row is the operand's own (a count of 1), not a held one.
     bool m_isLive;
     bool m_isInputDone;
-    size_t m_given;
+    // The offsets of the next held row to give and of the one given last.
+    uint64_t m_next;
+    uint64_t m_current;
+    uint64_t m_recordCount;
     uint64_t m_rowsRead;
     uint64_t m_rowsGiven;
     // Rows read into the table since it was last emptied.
     uint64_t m_rowsFolded;
     uint64_t m_booked;
     std::vector<unsigned char> m_key;
+    // The held rows' records, one after the other.
     std::vector<unsigned char> m_bytes;
-    std::vector<Entry> m_entries;
-    // Entry index + 1 per slot, 0 for an empty slot; a power of two long.
-    std::vector<uint32_t> m_table;
+    // Open addressing, a power of two slots long.
+    std::vector<uint64_t> m_table;
 };
 
 } // namespace SQLEngine
