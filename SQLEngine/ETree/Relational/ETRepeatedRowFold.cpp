@@ -166,6 +166,12 @@ void ETRepeatedRowFold::ClearState()
     m_isInputDone = false;
     m_rowsRead = 0;
     m_rowsGiven = 0;
+    ReleaseTable();
+}
+
+void ETRepeatedRowFold::ReleaseTable()
+{
+    ForgetRows();
     std::vector<unsigned char>().swap(m_bytes);
     std::vector<uint64_t>().swap(m_table);
     DSI::MemoryManager::GetInstance()->ReleaseMemoryResources(m_token);
@@ -381,13 +387,16 @@ bool ETRepeatedRowFold::GiveNextHeld()
     // The table gave every row it held: fold on, pass the rest as it comes
     // when folding did not pay, or stop at the operand's end.
     const bool isPoor = (8 * m_recordCount) > (POOR_FOLD_EIGHTHS * m_rowsFolded);
-    ForgetRows();
-    if (m_isInputDone)
+    // The table is not needed again once the operand ended or rows pass.
+    if (m_isInputDone || isPoor)
     {
-        m_phase = Phase::DONE;
-        return false;
+        ReleaseTable();
     }
-    m_phase = isPoor ? Phase::PASSING : Phase::FOLDING;
+    else
+    {
+        ForgetRows();
+    }
+    m_phase = m_isInputDone ? Phase::DONE : (isPoor ? Phase::PASSING : Phase::FOLDING);
     return false;
 }
 
@@ -439,6 +448,7 @@ bool ETRepeatedRowFold::DoMove(const ETMoveRequest& in_request)
                 // goes up as the operand has it.
                 if (!ReadRowKey())
                 {
+                    --m_rowsFolded;
                     ++m_rowsGiven;
                     m_isLive = true;
                     return true;
@@ -450,6 +460,7 @@ bool ETRepeatedRowFold::DoMove(const ETMoveRequest& in_request)
                     --m_rowsFolded;
                     if (0 == m_recordCount)
                     {
+                        ReleaseTable();
                         m_phase = Phase::PASSING;
                     }
                     else

@@ -78,6 +78,7 @@ private:
 
     void ClearState();
     void ForgetRows();
+    void ReleaseTable();
     bool ReadRowKey();
     bool Remember();
     bool HasRoomFor(uint64_t in_bytes);
