@@ -28,6 +28,7 @@
 #include "SQLEngine/ETree/Relational/ETInnerJoin.h"
 #include "SQLEngine/ETree/Relational/ETNativeRelationalExpr.h"
 #include "SQLEngine/ETree/Relational/ETProcedure.h"
+#include "SQLEngine/ETree/Relational/ETRepeatedRowFold.h"
 #include "SQLEngine/ETree/Relational/ETProject.h"
 #include "SQLEngine/ETree/Relational/ETRelationalCache.h"
 #include "SQLEngine/ETree/Relational/ETRelationalConvert.h"

@@ -14,6 +14,7 @@
 #include "SQLEngine/DSIExtExecutorContext.h"
 #include "SQLEngine/ETree/Relational/ETAggregation.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/Materializer/ETMaterializer.h"
 #include "SQLEngine/Materializer/ETMaterializerUtils.h"
 #include "SQLEngine/Materializer/ETPushDownContainer.h"
@@ -22,6 +23,7 @@
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,8 +34,8 @@ namespace {
 
 const char* const SOURCE = "Materializer/ETAggregateMaterializer.cpp";
 
-Support::SharedPtr<AEProxyColumn> CreateProxyExpr(AEValueList* io_projList, Support::SharedPtr<AEValueExpr> in_valueExpr,
-                                                  AEQueryScope* in_queryScope)
+Support::SharedPtr<AEProxyColumn>
+CreateProxyExpr(AEValueList* io_projList, Support::SharedPtr<AEValueExpr> in_valueExpr, AEQueryScope* in_queryScope)
 {
     TAVRO_ASSERT(io_projList);
     TAVRO_ASSERT(!in_valueExpr.IsNull());
@@ -117,6 +119,26 @@ bool HasNoLongData(DSI::DSIResultSetColumns& in_columns)
     return true;
 }
 
+// Rows that repeat byte for byte in every column of the grouping sort fall
+// into one group and give every aggregate the same values: the sort keeps one
+// of each with its count (the distinct move reports it that many times), and
+// a GROUP BY of few groups sorts as many rows as it has groups. A sort that
+// was passed down to the operand, or that hides columns, stays as it is.
+std::optional<uint16_t> FoldRepeatedRows(AERelationalExpr& in_operand, ETRelationalExpr& io_input)
+{
+    if ((AE_NT_SORT != in_operand.GetNodeType()) || (ET_NT_RX_SORT != io_input.GetNodeType()))
+    {
+        return std::nullopt;
+    }
+    ETSort& sort = static_cast<ETSort&>(io_input);
+    if (!sort.CanFoldRepeatedRows())
+    {
+        return std::nullopt;
+    }
+    sort.FoldRepeatedRows();
+    return sort.GetRepeatColumn();
+}
+
 void RewriteIntoSortedProjection(AEAggregate& io_node, uint16_t in_groupingCount)
 {
     Support::AutoPtr<AEValueList> projection =
@@ -155,8 +177,8 @@ Support::AutoPtr<ETAggregation> ETAggregateMaterializer::Materialize(AEAggregate
         ETMaterializerUtils::UpdateProxyColRefs(aeAggrList, input.Get(), in_node->GetQueryScope());
         Support::AutoPtr<ETValueList> list = DoMaterialize(aeAggrList);
         ETDistinctMove* distinct = input.Get();
-        result.Attach(new ETAggregation(Support::AutoPtr<ETRelationalExpr>(input.Detach()), std::move(list),
-                                        aeAggrList, context->IsCanceled(), true));
+        result.Attach(new ETAggregation(Support::AutoPtr<ETRelationalExpr>(input.Detach()), std::move(list), aeAggrList,
+                                        context->IsCanceled(), true));
         distinct->SetRowListener(result->GetRowListener());
     }
     else
@@ -184,8 +206,7 @@ Support::AutoPtr<ETDistinctMove> ETAggregateMaterializer::MaterializeAggrInput(A
     TAVRO_ASSERT(execContext);
     DSIExtDataEngineContext* context = execContext->GetDataEngineContext();
     TAVRO_ASSERT(context);
-    const bool isGuaranteedNoLOB =
-        HasNoLongData(*in_node->GetOperand()->CreateResultSetColumns(grouping));
+    const bool isGuaranteedNoLOB = HasNoLongData(*in_node->GetOperand()->CreateResultSetColumns(grouping));
     if (!isRewritten && isGuaranteedNoLOB && (nullptr != execContext->GetOperationHandlerFactory()) &&
         (AE_NT_RX_TABLE == entryOperandType))
     {
@@ -202,10 +223,15 @@ Support::AutoPtr<ETDistinctMove> ETAggregateMaterializer::MaterializeAggrInput(A
     {
         ETMaterializerUtils::UpdateProxyColRefs(in_node->GetAggregationList(), operand, in_node->GetQueryScope());
     }
-    Support::AutoPtr<DSI::DSIResultSetColumns> columns =
-        operand->CreateResultSetColumns(grouping);
-    return Support::AutoPtr<ETDistinctMove>(new ETDistinctMove(
+    const std::optional<uint16_t> repeatColumn = FoldRepeatedRows(*operand, *input);
+    Support::AutoPtr<DSI::DSIResultSetColumns> columns = operand->CreateResultSetColumns(grouping);
+    Support::AutoPtr<ETDistinctMove> distinct(new ETDistinctMove(
         std::move(input), Support::AutoPtr<DSI::IColumns>(columns.Detach()), grouping, context, isGuaranteedNoLOB));
+    if (repeatColumn.has_value())
+    {
+        distinct->SetRepeatColumn(*repeatColumn);
+    }
+    return distinct;
 }
 
 Support::AutoPtr<ETValueList> ETAggregateMaterializer::DoMaterialize(AEValueList* in_node)

@@ -98,7 +98,8 @@
     NODE(74, ET_NT_BMS_CACHED, ETCachedBookmarkSource, VisitCachedBookmarkSource)                                     \
     NODE(45, ET_NT_RX_CONDITIONED_JOIN, ETConditionedJoin, VisitConditionedJoin)                                      \
     NODE(17, ET_NT_VX_BOOLEAN_VALUE, ETBooleanValueExpr, VisitBooleanValue)                                           \
-    TYPE(18, ET_NT_VX_CACHED_VALUE, ETCachedValueExpr, ForwardsToWrappedNode)
+    TYPE(18, ET_NT_VX_CACHED_VALUE, ETCachedValueExpr, ForwardsToWrappedNode)                                        \
+    NODE(94, ET_NT_RX_REPEATED_ROW_FOLD, ETRepeatedRowFold, VisitRepeatedRowFold)
 
 // Row shapes that expand to nothing, for expansions that need only some.
 #define ET_NODE_LIST_SKIP_NODE(value, enumerator, cls, operation)

@@ -15,6 +15,8 @@
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -149,6 +151,27 @@ void ETDistinctMove::SetRowListener(ETRowListener* in_rowListener)
     m_rowListener = in_rowListener;
 }
 
+void ETDistinctMove::SetRepeatColumn(uint16_t in_column)
+{
+    m_repeatRequest.Attach(new ETDataRequest(SQL_BIGINT, false));
+    m_repeatColumn = in_column;
+}
+
+uint64_t ETDistinctMove::FetchRepeats()
+{
+    if (!m_repeatColumn.has_value())
+    {
+        return 1;
+    }
+    Support::SqlData* value = m_repeatRequest->GetSqlData();
+    value->SetNull(false);
+    m_operand->RetrieveData(*m_repeatColumn, *m_repeatRequest);
+    int64_t repeats = 0;
+    std::memcpy(&repeats, value->GetBuffer(), sizeof(repeats));
+    TAVRO_ASSERT(!value->IsNull() && (0 < repeats));
+    return static_cast<uint64_t>(repeats);
+}
+
 void ETDistinctMove::ClearState()
 {
     m_currRow.reset();
@@ -234,6 +257,7 @@ void ETDistinctMove::FetchCurrentRowIntoCache(RowBuffer& io_buffer)
             ReadWholeValue(m_distinctColNums[index], slot);
         }
     }
+    io_buffer.m_repeats = FetchRepeats();
     TAVRO_ASSERT(m_currRow.has_value());
     io_buffer.m_rowNumber = m_currRow;
 }
@@ -325,9 +349,10 @@ bool ETDistinctMove::DoMove(const ETMoveRequest& in_request)
             isNextRunStarted = true;
             break;
         }
-        ++m_groupRowCount;
+        const uint64_t repeats = CurrentBuffer().m_repeats;
+        m_groupRowCount += repeats;
         m_rowListenerCounter = m_rowListenerCounter.has_value() ? (*m_rowListenerCounter + 1) : 0;
-        if (nullptr != m_rowListener)
+        for (uint64_t repeat = 0; (nullptr != m_rowListener) && (repeat < repeats); ++repeat)
         {
             m_rowListener->OnNewRow();
         }
@@ -355,8 +380,8 @@ bool ETDistinctMove::RetrieveCached(const Slot& in_slot, ETDataRequest& io_reque
     }
     target->SetNull(false);
     const uint64_t length = cached->GetLength();
-    const uint64_t offset = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(io_request.GetOffset(), 0)),
-                                               length);
+    const uint64_t offset =
+        std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(io_request.GetOffset(), 0)), length);
     uint64_t count = length - offset;
     // A fixed-size value is always delivered whole.
     const bool isPartial = cached->GetMetadata()->IsCharacterOrBinaryType();
@@ -392,8 +417,8 @@ bool ETDistinctMove::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
             SETHROW(SE_ERR_RIGHT_DATA_TRUNCATION);
         }
     }
-    const bool isListenedRow = m_rowListenerCounter.has_value() && m_currRow.has_value() &&
-                               (m_rowListenerCounter == m_currRow);
+    const bool isListenedRow =
+        m_rowListenerCounter.has_value() && m_currRow.has_value() && (m_rowListenerCounter == m_currRow);
     if ((in_column < m_distinctColNums.size()) || isListenedRow)
     {
         return m_operand->RetrieveData(in_column, io_request);

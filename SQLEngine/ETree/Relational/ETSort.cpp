@@ -4,6 +4,7 @@
 #include "DSI/TemporaryTable/ITemporaryTable.h"
 #include "SQLEngine/ETDataRequest.h"
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Relational/ETRepeatedRowFold.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
 #include "SQLEngine/SortedTemporaryTableWrapper.h"
@@ -42,7 +43,12 @@ ETSort::ETSort(const DSI::IMemoryContext& in_memoryContext, Support::AutoPtr<ETR
                uint16_t in_restrictedColCount, const std::atomic<bool>& in_isCanceled,
                DSIExtDataEngineContext* in_context)
     : ETUnaryRelationalExpr(std::move(in_operand)),
+      m_memoryContext(in_memoryContext),
+      m_sortSpecs(in_sortSpecs),
+      m_context(in_context),
       m_columns(std::move(in_columns)),
+      m_sortedColumns(m_columns.Get()),
+      m_isFolding(false),
       m_restrictedColCount(in_restrictedColCount),
       m_isCanceled(in_isCanceled),
       m_cursorType(DSI::DSI_FORWARD_ONLY)
@@ -55,8 +61,36 @@ ETSort::ETSort(const DSI::IMemoryContext& in_memoryContext, Support::AutoPtr<ETR
     TAVRO_ASSERT(!m_restrictedColCount || (m_restrictedColCount <= m_operand->GetColumnCount()));
     TAVRO_ASSERT(!hasDuplicateSortKeys(in_sortSpecs));
     m_operand->DisableCacheSelectivelyInSubtree();
-    m_tempTable.Attach(new SortedTemporaryTableWrapper(in_memoryContext, *m_operand, *m_columns, in_sortSpecs,
-                                                       in_restrictedColCount, in_isCanceled, *in_context));
+    MakeTable();
+}
+
+void ETSort::MakeTable()
+{
+    m_tempTable.Attach(nullptr);
+    m_tempTable.Attach(new SortedTemporaryTableWrapper(m_memoryContext, *m_operand, *m_sortedColumns, m_sortSpecs,
+                                                       m_restrictedColCount, m_isCanceled, *m_context));
+}
+
+void ETSort::FoldRepeatedRows()
+{
+    if (!CanFoldRepeatedRows() || m_isFolding)
+    {
+        SETHROW_INVALID_OPR_IN("FoldRepeatedRows", SOURCE);
+    }
+    // The table reads the operand and the columns that are replaced.
+    m_tempTable.Attach(nullptr);
+    Support::AutoPtr<ETRepeatedRowFold> fold(
+        new ETRepeatedRowFold(std::move(m_operand), *m_columns, m_memoryContext, m_isCanceled));
+    m_sortedColumns = fold->GetColumns();
+    m_operand.Attach(fold.Detach());
+    m_isFolding = true;
+    MakeTable();
+}
+
+uint16_t ETSort::GetRepeatColumn() const
+{
+    TAVRO_ASSERT(m_isFolding);
+    return m_columns->GetColumnCount();
 }
 
 ETSort::~ETSort()
@@ -133,12 +167,12 @@ uint16_t ETSort::GetColumnCount()
 
 DSI::IColumn* ETSort::GetColumn(uint16_t in_column)
 {
-    return m_columns->GetColumn(in_column);
+    return m_sortedColumns->GetColumn(in_column);
 }
 
 DSI::IColumns* ETSort::GetColumns()
 {
-    return m_columns.Get();
+    return m_sortedColumns;
 }
 
 bool ETSort::GetRowCount(uint64_t& out_rowCount)

@@ -109,9 +109,8 @@ protected:
                                          bool in_isGuaranteedNoLOB = false)
     {
         m_input = new FakeRelation(std::vector<int16_t>(in_columns, SQL_INTEGER), Rows(in_rows));
-        return AutoPtr<ETDistinctMove>(new ETDistinctMove(AutoPtr<ETRelationalExpr>(m_input),
-                                                          ColumnsOf({SQL_INTEGER}), {0}, m_engine->GetContext(),
-                                                          in_isGuaranteedNoLOB));
+        return AutoPtr<ETDistinctMove>(new ETDistinctMove(AutoPtr<ETRelationalExpr>(m_input), ColumnsOf({SQL_INTEGER}),
+                                                          {0}, m_engine->GetContext(), in_isGuaranteedNoLOB));
     }
 
     // A distinct operator over VARCHAR values declared 4 characters long.
@@ -206,6 +205,31 @@ TEST_F(DistinctMoveTest, EveryRunGivesOneRowAndReportsEachOfItsRowsOnce)
             EXPECT_EQ(c.m_calls, runs.m_calls) << c.m_name << " " << isGuaranteedNoLOB;
             EXPECT_FALSE(distinct->Move(Next())) << c.m_name;
         }
+    }
+}
+
+// With a repeat column each input row is reported as often as its count
+// says, also for the row that began a run and was read again or reused.
+TEST_F(DistinctMoveTest, ARowOfARepeatColumnIsReportedAsOftenAsItsCountSays)
+{
+    for (const bool isGuaranteedNoLOB : {false, true})
+    {
+        std::vector<FakeRelation::Row> rows;
+        for (const std::pair<std::optional<int32_t>, int64_t>& row :
+             std::vector<std::pair<std::optional<int32_t>, int64_t>>{
+                 {std::nullopt, 4}, {1, 2}, {1, 3}, {2, 1}, {3, 7}, {3, 1}})
+        {
+            rows.push_back({row.first ? TestCell::Int32(*row.first) : TestCell::Null(), TestCell::Of(row.second)});
+        }
+        m_input = new FakeRelation({SQL_INTEGER, SQL_BIGINT}, rows);
+        AutoPtr<ETDistinctMove> distinct(new ETDistinctMove(AutoPtr<ETRelationalExpr>(m_input),
+                                                            ColumnsOf({SQL_INTEGER}), {0}, m_engine->GetContext(),
+                                                            isGuaranteedNoLOB));
+        distinct->SetRepeatColumn(1);
+        distinct->Open(ETRelationalExpr::Context());
+        const Runs runs = ReadRuns(*distinct);
+        EXPECT_EQ((std::vector<std::string>{"NULL", "1", "2", "3"}), runs.m_values) << isGuaranteedNoLOB;
+        EXPECT_EQ((std::vector<size_t>{4, 5, 1, 8}), runs.m_calls) << isGuaranteedNoLOB;
     }
 }
 

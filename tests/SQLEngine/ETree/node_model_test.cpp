@@ -108,6 +108,7 @@ const char NODE_KINDS[] = R"(
 91 ET_NT_STMT_SEARCHED_DELETE_MODIFIED_ROWS ETSearchedDeleteModifiedRows VisitSearchedDeleteModifiedRows
 92 ET_NT_STMT_SEARCHED_UPDATE ETSearchedUpdate VisitSearchedUpdate
 93 ET_NT_STMT_SEARCHED_UPDATE_MODIFIED_ROWS ETSearchedUpdateModifiedRows VisitSearchedUpdateModifiedRows
+94 ET_NT_RX_REPEATED_ROW_FOLD ETRepeatedRowFold VisitRepeatedRowFold
 )";
 
 // The visitor's operations in slot order.
@@ -126,7 +127,8 @@ const char VISIT_OPERATIONS[] =
     "VisitRightOuterJoin VisitInnerJoin VisitSearchedCase VisitSearchedWhenClause VisitSimpleCase "
     "VisitSimpleWhenClause VisitSubQuery VisitValueSubQuery VisitScalarFn VisitDistinctMove VisitDefault "
     "VisitDummyTable VisitNull VisitParameter VisitAggregateFn VisitCountStarAggrFn VisitNativeRelationalExpr "
-    "VisitNativeValueExpr VisitProcedure VisitCachedBookmarkSource VisitConditionedJoin VisitBooleanValue";
+    "VisitNativeValueExpr VisitProcedure VisitCachedBookmarkSource VisitConditionedJoin VisitBooleanValue "
+    "VisitRepeatedRowFold";
 
 std::vector<std::string> Words(const std::string& in_text)
 {
@@ -238,7 +240,7 @@ TEST(NodeModelTest, TheListGivesTheKindsOfNodeAndTheVisitorsOperations)
 #undef ET_TEST_VISIT_OF_NODE
 #undef ET_TEST_VISIT
     EXPECT_EQ(Words(VISIT_OPERATIONS), operations);
-    EXPECT_EQ(78u, operations.size());
+    EXPECT_EQ(79u, operations.size());
 }
 
 TEST(NodeModelTest, AVisitorOverridingOnlyDefaultVisitReceivesEveryKind)

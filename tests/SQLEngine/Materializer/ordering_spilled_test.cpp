@@ -6,6 +6,7 @@
 #include "swap_testing.h"
 
 #include "DSI/MemoryManager.h"
+#include "DSI/SwapFile.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,23 @@ TEST_P(SpilledOrderingQueriesTest, TheQueryGivesSqlitesRowsAndLeavesNoSwapFile)
     EXPECT_EQ("", DifferenceFromSqlite(query.m_engineSql, {}, query.m_sqliteSql, query.m_isOrdered))
         << query.m_engineSql;
     EXPECT_TRUE(IsSwapDirectoryEmpty()) << query.m_engineSql;
+}
+
+class SpilledGroupingTest : public OrderingQueriesFixture
+{
+protected:
+    SpilledGroupingTest() : OrderingQueriesFixture(SPILLED_ROWS) {}
+};
+
+// Rows that repeat fold before the grouping sort; groups that pass the
+// budget still go to the swap files, and give SQLite's rows.
+TEST_F(SpilledGroupingTest, AGroupingOfMoreGroupsThanTheBudgetHoldsStillSpills)
+{
+    const std::string sql = "SELECT e, COUNT(*), MAX(a) FROM t GROUP BY e";
+    const uint64_t writtenBefore = Tavro::Support::SwapFile::GetBytesWritten();
+    EXPECT_EQ("", DifferenceFromSqlite(sql, {}, "", false));
+    EXPECT_LT(writtenBefore, Tavro::Support::SwapFile::GetBytesWritten());
+    EXPECT_TRUE(std::filesystem::is_empty(SwapEnvironment::SwapDirectory()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuery, SpilledOrderingQueriesTest,

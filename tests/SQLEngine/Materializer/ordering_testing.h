@@ -49,6 +49,9 @@ inline std::vector<OrderingCase> OrderingCases(uint64_t in_rowCount)
         {"SELECT COUNT(*), SUM(a), MAX(c) FROM t", "", false},
         {"SELECT COUNT(*), SUM(a) FROM t WHERE a > 1000", "", false},
         {"SELECT b, COUNT(*) FROM t WHERE a > 1000 GROUP BY b", "", false},
+        // Groups over two columns with NULLs in both, and a group per row.
+        {"SELECT c, b, COUNT(*), MIN(a), SUM(e), COUNT(DISTINCT a) FROM t GROUP BY c, b", "", false},
+        {"SELECT e, COUNT(*), MAX(a) FROM t GROUP BY e", "", false},
         // UNION and UNION ALL, of the same and of differing types.
         {"SELECT b FROM t UNION SELECT k FROM u", "", false},
         {"SELECT b, c FROM t UNION ALL SELECT k, v FROM u", "", false},

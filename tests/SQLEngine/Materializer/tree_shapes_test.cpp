@@ -14,6 +14,7 @@
 #include "SQLEngine/AETree/AETreeWalker.h"
 #include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
+#include "SQLEngine/ETree/Relational/ETSort.h"
 #include "SQLEngine/ETree/Relational/ETSubQuery.h"
 #include "SQLEngine/ETree/Statement/ETQuery.h"
 #include "SQLEngine/Materializer/ETMaterializerContext.h"
@@ -194,6 +195,9 @@ TEST_F(TreeShapesTest, ADistinctAdoptsTheOrderAboveItAndIsTheOnlySort)
         EXPECT_EQ(c.m_distinctColumns, static_cast<ETDistinctMove*>(distincts[0])->GetDistinctColumnNumbers())
             << c.m_sql;
         EXPECT_FALSE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB()) << c.m_sql;
+        // Only a grouping counts repeated rows.
+        EXPECT_FALSE(static_cast<ETDistinctMove*>(distincts[0])->HasRepeatColumn()) << c.m_sql;
+        EXPECT_TRUE(NodesOf<ET_NT_RX_REPEATED_ROW_FOLD>(tree.Get()).empty()) << c.m_sql;
     }
 }
 
@@ -220,9 +224,9 @@ TEST_F(TreeShapesTest, TopBoundsAndTheOrderBelowATop)
         const char* m_sql;
         size_t m_sorts;
     };
-    for (const Case& c : {Case{"SELECT TOP 3 a FROM t", 0}, Case{"SELECT TOP 3 a FROM t ORDER BY b", 1},
-                          Case{"SELECT TOP 10 PERCENT a FROM t ORDER BY b", 1},
-                          Case{"SELECT a FROM t ORDER BY b LIMIT 2, 5", 1}})
+    for (const Case& c :
+         {Case{"SELECT TOP 3 a FROM t", 0}, Case{"SELECT TOP 3 a FROM t ORDER BY b", 1},
+          Case{"SELECT TOP 10 PERCENT a FROM t ORDER BY b", 1}, Case{"SELECT a FROM t ORDER BY b LIMIT 2, 5", 1}})
     {
         AutoPtr<AEStatement> query = Statement(c.m_sql);
         SharedPtr<ETStatement> tree = Materialized(*query);
@@ -247,6 +251,16 @@ TEST_F(TreeShapesTest, AGroupedAggregateReadsItsSortedProjectionRewrittenOnce)
         ASSERT_EQ(1u, distincts.size()) << execution;
         EXPECT_EQ(std::vector<uint16_t>{0}, static_cast<ETDistinctMove*>(distincts[0])->GetDistinctColumnNumbers());
         EXPECT_TRUE(static_cast<ETDistinctMove*>(distincts[0])->IsGuaranteedNoLOB());
+        // The sort folds rows repeated in both columns, and the distinct
+        // move reads their counts after them.
+        const std::vector<ETNode*> etSorts = NodesOf<ET_NT_RX_SORT>(tree.Get());
+        ASSERT_EQ(1u, etSorts.size()) << execution;
+        ETSort* etSort = static_cast<ETSort*>(etSorts[0]);
+        EXPECT_TRUE(etSort->IsFoldingRepeatedRows()) << execution;
+        EXPECT_EQ(ET_NT_RX_REPEATED_ROW_FOLD, etSort->GetOperand()->GetNodeType()) << execution;
+        EXPECT_EQ(2u, etSort->GetRepeatColumn()) << execution;
+        EXPECT_EQ(3u, etSort->GetColumnCount()) << execution;
+        EXPECT_TRUE(static_cast<ETDistinctMove*>(distincts[0])->HasRepeatColumn()) << execution;
         const size_t count = Nodes(tree.Get()).size();
         EXPECT_TRUE((0 == execution) || (nodeCount == count)) << execution;
         nodeCount = count;
@@ -280,8 +294,7 @@ TEST_F(TreeShapesTest, AnUngroupedAggregateReadsItsOperandDirectly)
 
 TEST_F(TreeShapesTest, ALongGroupingColumnClearsTheGuarantee)
 {
-    m_catalog->m_tables.push_back(
-        {L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
+    m_catalog->m_tables.push_back({L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
     AutoPtr<AEStatement> query = Statement("SELECT k, SUM(v) FROM lob GROUP BY k");
     SharedPtr<ETStatement> tree = Materialized(*query);
     const std::vector<ETNode*> distincts = NodesOf<ET_NT_RX_DISTINCT_MOVE>(tree.Get());
@@ -346,14 +359,13 @@ TEST_F(TreeShapesTest, AUnionAllConvertsTheOperandOfTheNarrowerType)
         const char* m_sql;
         size_t m_integerSide;
     };
-    for (const Case& c : {Case{"SELECT a FROM u UNION ALL SELECT z FROM r", 0},
-                          Case{"SELECT z FROM r UNION ALL SELECT a FROM u", 1}})
+    for (const Case& c :
+         {Case{"SELECT a FROM u UNION ALL SELECT z FROM r", 0}, Case{"SELECT z FROM r UNION ALL SELECT a FROM u", 1}})
     {
         AutoPtr<AEStatement> query = Statement(c.m_sql);
         const std::vector<AENode*> aeUnions = NodesOfType(query.Get(), AE_NT_RX_UNION);
         ASSERT_EQ(1u, aeUnions.size()) << c.m_sql;
-        EXPECT_EQ(SQL_DOUBLE,
-                  static_cast<AERelationalExpr*>(aeUnions[0])->GetColumn(0)->GetMetadata()->GetSqlType());
+        EXPECT_EQ(SQL_DOUBLE, static_cast<AERelationalExpr*>(aeUnions[0])->GetColumn(0)->GetMetadata()->GetSqlType());
         SharedPtr<ETStatement> tree = Materialized(*query);
         const std::vector<ETNode*> unions = NodesOf<ET_NT_RX_UNION_ALL>(tree.Get());
         ASSERT_EQ(1u, unions.size()) << c.m_sql;
@@ -401,8 +413,7 @@ TEST_F(TreeShapesTest, ADriverTakesTheSortedProjectionOfAGrouping)
 // engine's own sort over the projection.
 TEST_F(TreeShapesTest, AGroupingKeepsItsOwnSortWhenTheDriverCannotDeliverIt)
 {
-    m_catalog->m_tables.push_back(
-        {L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
+    m_catalog->m_tables.push_back({L"", L"", L"lob", {L"k", L"v"}, {}, {{SQL_WLONGVARCHAR, 100000}, {SQL_INTEGER}}});
     struct Case
     {
         const char* m_sql;
@@ -410,7 +421,8 @@ TEST_F(TreeShapesTest, AGroupingKeepsItsOwnSortWhenTheDriverCannotDeliverIt)
         std::vector<std::string> m_calls;
     };
     for (const Case& c : {Case{"SELECT k, SUM(v) FROM lob GROUP BY k", 1, {}},
-                          Case{"SELECT a, SUM(b) FROM t GROUP BY a", 0,
+                          Case{"SELECT a, SUM(b) FROM t GROUP BY a",
+                               0,
                                {"create project", "project offer", "create sort", "sort offer"}}})
     {
         ScriptedHandlers::ScriptedOperationHandlerFactory factory([](AENode*) { return std::string(); });

@@ -39,6 +39,11 @@ public:
 
     void SetRowListener(ETRowListener* in_rowListener);
 
+    // The input column (a BIGINT) that says how many input rows each of its
+    // rows stands for: the row listener hears of a row that many times.
+    void SetRepeatColumn(uint16_t in_column);
+    bool HasRepeatColumn() const { return m_repeatColumn.has_value(); }
+
     void Close() override;
     bool IsOpen() override;
     void Reset() override;
@@ -73,6 +78,8 @@ private:
     struct RowBuffer
     {
         std::optional<uint64_t> m_rowNumber;
+        // The input rows this row stands for.
+        uint64_t m_repeats = 1;
         std::vector<Slot> m_slots;
         std::vector<Support::SqlData*> m_values;
     };
@@ -83,6 +90,7 @@ private:
     RowBuffer& CurrentBuffer() { return m_currBuffer ? m_buffers[0] : m_buffers[1]; }
     bool MoveAndFetchData(const ETMoveRequest& in_request);
     void FetchCurrentRowIntoCache(RowBuffer& io_buffer);
+    uint64_t FetchRepeats();
     bool IsSameRun();
     bool AreCutValuesEqual() const;
     void ReadWholeValue(uint16_t in_column, Slot& io_slot);
@@ -104,6 +112,8 @@ private:
     std::optional<uint64_t> m_rowListenerCounter;
     const void* m_token;
     bool m_isGuaranteedNoLOB;
+    std::optional<uint16_t> m_repeatColumn;
+    Support::AutoPtr<ETDataRequest> m_repeatRequest;
 };
 
 } // namespace SQLEngine

@@ -36,8 +36,7 @@ public:
     // specifications are internal assertions.
     ETSort(const DSI::IMemoryContext& in_memoryContext, Support::AutoPtr<ETRelationalExpr> in_operand,
            Support::AutoPtr<DSI::IColumns> in_columns, const std::vector<SESortSpec>& in_sortSpecs,
-           uint16_t in_restrictedColCount, const std::atomic<bool>& in_isCanceled,
-           DSIExtDataEngineContext* in_context);
+           uint16_t in_restrictedColCount, const std::atomic<bool>& in_isCanceled, DSIExtDataEngineContext* in_context);
     ~ETSort() override;
 
     ET_DECLARE_NODE_OPERATIONS();
@@ -65,10 +64,26 @@ public:
 
     const SortedTemporaryTableWrapper& GetTable() const { return *m_tempTable; }
 
+    // Before the first Open: rows repeated byte for byte are sorted once,
+    // with one more column after the operand's that counts them (the
+    // repeated-row fold). Only a sort that shows every operand column can.
+    bool CanFoldRepeatedRows() const { return 0 == m_restrictedColCount; }
+    void FoldRepeatedRows();
+    // The column counting a row's repeats, once they are folded.
+    bool IsFoldingRepeatedRows() const { return m_isFolding; }
+    uint16_t GetRepeatColumn() const;
+
 private:
     void SortRows();
+    void MakeTable();
 
+    const DSI::IMemoryContext& m_memoryContext;
+    const std::vector<SESortSpec> m_sortSpecs;
+    DSIExtDataEngineContext* m_context;
     Support::AutoPtr<DSI::IColumns> m_columns;
+    // The columns the table keeps: the operand's, and a folded row's count.
+    DSI::IColumns* m_sortedColumns;
+    bool m_isFolding;
     Support::AutoPtr<SortedTemporaryTableWrapper> m_tempTable;
     const uint16_t m_restrictedColCount;
     const std::atomic<bool>& m_isCanceled;
