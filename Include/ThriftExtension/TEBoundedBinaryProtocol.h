@@ -19,6 +19,7 @@
 #include <thrift/transport/TVirtualTransport.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -73,7 +74,12 @@ public:
     void close() override;
 
     uint32_t read(uint8_t* out_buffer, uint32_t in_length);
-    uint32_t readAll(uint8_t* out_buffer, uint32_t in_length);
+    // Inline: a reply's fields are read a few bytes at a time, nearly always
+    // from bytes the buffer holds.
+    uint32_t readAll(uint8_t* out_buffer, uint32_t in_length)
+    {
+        return TakeBuffered(out_buffer, in_length) ? in_length : ReadAllUnbuffered(out_buffer, in_length);
+    }
     uint32_t readEnd() override { return m_inner->readEnd(); }
     void write(const uint8_t* in_buffer, uint32_t in_length) { m_inner->write(in_buffer, in_length); }
     uint32_t writeEnd() override { return m_inner->writeEnd(); }
@@ -92,6 +98,23 @@ public:
     std::shared_ptr<TTransport> GetInner() const { return m_inner; }
     bool IsEmpty() const { return m_end == m_position; }
 
+    // Copies and consumes the next in_length bytes when the buffer holds
+    // them all; false, with nothing consumed, otherwise.
+    bool TakeBuffered(uint8_t* out_buffer, uint32_t in_length)
+    {
+        if (Buffered() < in_length)
+        {
+            return false;
+        }
+        std::memcpy(out_buffer, m_buffer.data() + m_position, in_length);
+        m_position += in_length;
+        if (m_end == m_position)
+        {
+            Compact();
+        }
+        return true;
+    }
+
 private:
     // The socket under a buffered transport, read from directly; null for
     // any other transport.
@@ -99,6 +122,8 @@ private:
 
     uint32_t Buffered() const { return static_cast<uint32_t>(m_end - m_position); }
     void Compact();
+    // readAll past the bytes the buffer holds.
+    uint32_t ReadAllUnbuffered(uint8_t* out_buffer, uint32_t in_length);
     // Reads at least one byte into in_room bytes at out_buffer, of which
     // in_missing at least are still to come.
     uint32_t ReadInner(uint8_t* out_buffer, size_t in_room, size_t in_missing);
@@ -126,6 +151,13 @@ public:
     uint32_t readString(std::string& out_text);
     uint32_t readBinary(std::string& out_bytes);
     uint32_t readFieldBegin(std::string& out_name, TType& out_type, int16_t& out_id);
+    // Thrift's own, but taken straight from the read-ahead while it holds
+    // the bytes: no virtual call through the transport per field.
+    uint32_t readByte(int8_t& out_byte);
+    uint32_t readI16(int16_t& out_value);
+    uint32_t readI32(int32_t& out_value);
+    uint32_t readI64(int64_t& out_value);
+    uint32_t readDouble(double& out_value);
     uint32_t readListBegin(TType& out_type, uint32_t& out_size);
     uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);

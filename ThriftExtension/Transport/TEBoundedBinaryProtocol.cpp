@@ -96,7 +96,7 @@ uint32_t TEReadAheadTransport::read(uint8_t* out_buffer, uint32_t in_length)
     return handed;
 }
 
-uint32_t TEReadAheadTransport::readAll(uint8_t* out_buffer, uint32_t in_length)
+uint32_t TEReadAheadTransport::ReadAllUnbuffered(uint8_t* out_buffer, uint32_t in_length)
 {
     if (m_end == m_position)
     {
@@ -286,8 +286,11 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
 {
     Route();
     // Most strings lie whole in the buffer of the transport read from.
+    // The read-ahead is asked directly: no virtual call when it holds them.
+    const bool isReadAhead = !m_readAhead.IsEmpty();
     uint32_t available = 4;
-    if (const uint8_t* bytes = trans_->borrow(nullptr, &available))
+    if (const uint8_t* bytes =
+            isReadAhead ? m_readAhead.borrow(nullptr, &available) : trans_->borrow(nullptr, &available))
     {
         const int32_t length =
             static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
@@ -295,7 +298,14 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
         if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
         {
             out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
-            trans_->consume(4u + static_cast<uint32_t>(length));
+            if (isReadAhead)
+            {
+                m_readAhead.consume(4u + static_cast<uint32_t>(length));
+            }
+            else
+            {
+                trans_->consume(4u + static_cast<uint32_t>(length));
+            }
             return 4u + static_cast<uint32_t>(length);
         }
     }
@@ -318,7 +328,7 @@ uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
 TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
 {
     int8_t code = 0;
-    TBinaryProtocolT<transport::TTransport>::readByte(code);
+    readByte(code);
     switch (code)
     {
     case T_STOP:
@@ -349,7 +359,7 @@ TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
 uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
 {
     int32_t count = 0;
-    TBinaryProtocolT<transport::TTransport>::readI32(count);
+    readI32(count);
     if (count < 0)
     {
         throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
@@ -368,7 +378,62 @@ uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, 
         out_id = 0;
         return 1;
     }
-    return 1 + TBinaryProtocolT<transport::TTransport>::readI16(out_id);
+    return 1 + readI16(out_id);
+}
+
+uint32_t TEBoundedBinaryProtocol::readByte(int8_t& out_byte)
+{
+    uint8_t byte = 0;
+    if (!m_readAhead.TakeBuffered(&byte, 1))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readByte(out_byte);
+    }
+    out_byte = static_cast<int8_t>(byte);
+    return 1;
+}
+
+uint32_t TEBoundedBinaryProtocol::readI16(int16_t& out_value)
+{
+    uint16_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI16(out_value);
+    }
+    out_value = static_cast<int16_t>(TNetworkBigEndian::fromWire16(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readI32(int32_t& out_value)
+{
+    uint32_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI32(out_value);
+    }
+    out_value = static_cast<int32_t>(TNetworkBigEndian::fromWire32(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readI64(int64_t& out_value)
+{
+    uint64_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI64(out_value);
+    }
+    out_value = static_cast<int64_t>(TNetworkBigEndian::fromWire64(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readDouble(double& out_value)
+{
+    uint64_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readDouble(out_value);
+    }
+    out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
+    return sizeof(wire);
 }
 
 uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)
