@@ -36,7 +36,8 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_consumeIndex(0),
       m_fillIndex(0),
       m_isOnReaderThread(false),
-      m_isReaderAttemptsEnded(false)
+      m_isReaderAttemptsEnded(false),
+      m_isThreadStartedAfterFirstAttempt(false)
 {
     LogEntrance(*m_log, "FOFetchThread");
     m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
@@ -57,6 +58,12 @@ void DruneFetchThread::StartFetching()
     {
         Start();
     }
+}
+
+void DruneFetchThread::StartFetchingForWaitingReader()
+{
+    m_isOnReaderThread = true;
+    m_isThreadStartedAfterFirstAttempt = !m_client->IsResultHeldWhole(m_context);
 }
 
 void DruneFetchThread::DoExecute()
@@ -151,8 +158,7 @@ void DruneFetchThread::DoStop()
 bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
 {
     LogEntrance(*m_log, "GetNextBuffer");
-    const bool isRetry =
-        (nullptr != io_buffer) && (io_buffer->m_isOAuthTokenExpired || io_buffer->m_isReconnectFailed);
+    const bool isRetry = (nullptr != io_buffer) && (io_buffer->m_isOAuthTokenExpired || io_buffer->m_isReconnectFailed);
     if (isRetry && IsFetching())
     {
         if (!AcceptRetry(*io_buffer))
@@ -223,6 +229,16 @@ bool DruneFetchThread::TakeReadyAttempt()
         {
             m_isReaderAttemptsEnded = !FillNextBuffer();
             m_bufferReady.Up();
+            if (m_isThreadStartedAfterFirstAttempt && !m_isReaderAttemptsEnded)
+            {
+                // The next row set is fetched ahead while the reader reads
+                // this one: the thread waits for the permit GetNextBuffer
+                // gives once this buffer is handed out. Should it fail to
+                // start, the attempts stay the reader's.
+                m_isThreadStartedAfterFirstAttempt = false;
+                Start();
+                m_isOnReaderThread = false;
+            }
         }
         return m_bufferReady.Down(0);
     }

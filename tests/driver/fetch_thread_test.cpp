@@ -78,6 +78,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_filled.push_back(&io_buffer);
+            m_fillingThreads.push_back(std::this_thread::get_id());
             number = static_cast<int64_t>(m_filled.size());
             if (m_filled.size() <= m_script.size())
             {
@@ -132,6 +133,13 @@ public:
         return m_filled.size();
     }
 
+    // The threads the calls ran on, in order.
+    std::vector<std::thread::id> FillingThreads()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fillingThreads;
+    }
+
     // The filled buffers as letters, A for the first buffer seen.
     std::string FilledBuffers()
     {
@@ -151,6 +159,7 @@ private:
     std::condition_variable m_called;
     std::vector<Answer> m_script;
     std::vector<const DruneRowSetBuffer*> m_filled;
+    std::vector<std::thread::id> m_fillingThreads;
 };
 
 // A started fetch thread over a scripted client, stopped and joined at the
@@ -170,10 +179,19 @@ public:
 
     ~FetchThreadRun() { StopAndJoin(); }
 
-    void Start()
+    // in_isReaderWaiting: started as a reader that waits for the first row
+    // set does it.
+    void Start(bool in_isReaderWaiting = false)
     {
         m_thread.reset(new DruneFetchThread(m_context, &m_client, &m_log, m_settings, m_pool));
-        m_thread->StartFetching();
+        if (in_isReaderWaiting)
+        {
+            m_thread->StartFetchingForWaitingReader();
+        }
+        else
+        {
+            m_thread->StartFetching();
+        }
     }
 
     void StopAndJoin()
@@ -308,25 +326,32 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
     {
         OwnThread,
         Pool,
-        ReaderThread
+        ReaderThread,
+        // The reader waits for the first row set and fetches it itself; a
+        // pool's worker fetches the rest.
+        ReaderFirst
     };
-    for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread})
+    for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread, Where::ReaderFirst})
     {
         const bool isHeldWhole = Where::ReaderThread == where;
+        const bool isReaderFirst = Where::ReaderFirst == where;
         for (const Sequence& sequence : sequences)
         {
             const char* const expectedFills = isHeldWhole ? sequence.filledOnReaderThread : sequence.filled;
-            if (nullptr == expectedFills)
+            // A step before the first take needs a thread fetching at once.
+            if ((nullptr == expectedFills) || (isReaderFirst && 0 == sequence.steps.front().rfind("cancel@", 0)))
             {
                 continue;
             }
-            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole           ? ", on the reader's thread"
+            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole            ? ", on the reader's thread"
+                                                       : isReaderFirst        ? ", the first on the reader's thread"
                                                        : Where::Pool == where ? ", on a pool's worker"
                                                                               : ", on a thread"));
-            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG, Where::Pool == where ? &pool : nullptr);
+            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG,
+                               (Where::Pool == where || isReaderFirst) ? &pool : nullptr);
             run.m_client.m_isHeldWhole = isHeldWhole;
-            run.Start();
-            EXPECT_EQ(!isHeldWhole, run.m_thread->IsOnOwnThread());
+            run.Start(isReaderFirst);
+            EXPECT_EQ(!isHeldWhole && !isReaderFirst, run.m_thread->IsOnOwnThread());
             std::vector<std::string> taken;
             for (const std::string& step : sequence.steps)
             {
@@ -352,14 +377,57 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
             EXPECT_EQ(filled, run.m_client.FilledBuffers());
             if (nullptr != sequence.logged)
             {
-                EXPECT_TRUE(Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning",
-                                   sequence.logged));
+                EXPECT_TRUE(
+                    Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning", sequence.logged));
             }
             else
             {
                 EXPECT_FALSE(Logged(run.m_log, "LogWarning", RETRY_REFUSED));
             }
         }
+    }
+}
+
+// A reader waiting for the first row set fetches it on its own thread; the
+// thread, started then, fetches the rest ahead of it. A first row set that
+// ends the rows starts no thread.
+TEST(FetchThreadTest, AWaitingReaderFetchesTheFirstRowSetAndTheThreadTheRest)
+{
+    Tavro::Support::ReusedThreadPool pool;
+    for (Tavro::Support::ReusedThreadPool* threadPool :
+         {static_cast<Tavro::Support::ReusedThreadPool*>(nullptr), &pool})
+    {
+        SCOPED_TRACE(nullptr == threadPool ? "on a thread of its own" : "on a pool's worker");
+        FetchThreadRun run({Answer::Rows, Answer::Rows, Answer::Rows}, Tavro::Support::LOG_WARNING, threadPool);
+        run.Start(true);
+        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
+        EXPECT_EQ(0u, run.m_client.CallCount());
+        EXPECT_EQ("1", run.Take());
+        EXPECT_TRUE(run.m_thread->IsOnOwnThread());
+        EXPECT_EQ("2", run.Take());
+        EXPECT_EQ("3", run.Take());
+        EXPECT_EQ("-", run.Take());
+        run.StopAndJoin();
+        const std::vector<std::thread::id> threads = run.m_client.FillingThreads();
+        ASSERT_EQ(4u, threads.size());
+        EXPECT_EQ(std::this_thread::get_id(), threads[0]);
+        for (size_t call = 1; call < threads.size(); ++call)
+        {
+            EXPECT_NE(std::this_thread::get_id(), threads[call]) << "call " << call + 1;
+        }
+        EXPECT_EQ("ABAB", run.m_client.FilledBuffers());
+    }
+    for (const Answer first : {Answer::End, Answer::Throw})
+    {
+        FetchThreadRun run({first}, Tavro::Support::LOG_WARNING);
+        const uint64_t started = Tavro::Support::Thread::GetStartedThreadCount();
+        run.Start(true);
+        EXPECT_EQ(Answer::End == first ? "-" : "!DruneGenericRSFetchError", run.Take());
+        EXPECT_EQ(Answer::End == first ? "-" : "!DruneGenericRSFetchError", run.Take());
+        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
+        EXPECT_FALSE(run.m_thread->IsRunning());
+        EXPECT_EQ(started, Tavro::Support::Thread::GetStartedThreadCount());
+        EXPECT_EQ(1u, run.m_client.CallCount());
     }
 }
 

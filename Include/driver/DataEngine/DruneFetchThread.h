@@ -37,7 +37,9 @@ class IDruneHiveClient;
 //
 // A result the execution's reply holds whole is read on the reader's thread
 // instead: GetNextBuffer makes the attempt the thread would have made, with
-// the same hand-over, and no thread is started.
+// the same hand-over, and no thread is started. A reader already waiting
+// for the first row set makes that first attempt the same way, and the
+// thread starts after it.
 //
 // The owner calls Stop and Join before destroying the thread; the destructor
 // does neither.
@@ -54,6 +56,13 @@ public:
     // Starts the thread, unless the client holds the whole result already:
     // then the attempts are made by GetNextBuffer on the reader's thread.
     void StartFetching();
+
+    // For a reader that waits for the first row set now: GetNextBuffer
+    // fetches it on the reader's thread, sparing the hand-over to the thread
+    // and back, and only then starts the thread to fetch ahead from the
+    // second row set on (none when the first ended the rows, or when the
+    // client holds the whole result).
+    void StartFetchingForWaitingReader();
 
     // Whether a thread was started for the rows.
     bool IsOnOwnThread() const { return !m_isOnReaderThread; }
@@ -111,6 +120,8 @@ private:
     // was made.
     bool m_isOnReaderThread;
     bool m_isReaderAttemptsEnded;
+    // The reader makes the first attempt only; the thread starts after it.
+    bool m_isThreadStartedAfterFirstAttempt;
 
     Support::Semaphore m_fetchPermit;
     Support::Semaphore m_bufferReady;
