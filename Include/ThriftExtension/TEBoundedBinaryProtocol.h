@@ -150,6 +150,13 @@ public:
     uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
     uint32_t readString(std::string& out_text);
     uint32_t readBinary(std::string& out_bytes);
+    // Struct names are not on the wire: the name is emptied without the
+    // string assignment Thrift's own makes for every struct.
+    uint32_t readStructBegin(std::string& out_name)
+    {
+        out_name.clear();
+        return 0;
+    }
     uint32_t readFieldBegin(std::string& out_name, TType& out_type, int16_t& out_id);
     // Thrift's own, but taken straight from the read-ahead while it holds
     // the bytes: no virtual call through the transport per field.

@@ -218,6 +218,9 @@ void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elem
 
 uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t)
 {
+    // A call is written once its reply before it was read whole: with the
+    // read-ahead empty, the writes go straight to the inner transport.
+    Route();
     // The generated client numbers every call 0: the number is ours.
     const int32_t sequenceId = m_nextSequenceId;
     m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
