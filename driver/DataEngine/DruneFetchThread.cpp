@@ -37,7 +37,7 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_fillIndex(0),
       m_isOnReaderThread(false),
       m_isReaderAttemptsEnded(false),
-      m_isThreadStartedAfterFirstAttempt(false)
+      m_readerRowSetsBeforeThread(0)
 {
     LogEntrance(*m_log, "FOFetchThread");
     m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
@@ -63,7 +63,7 @@ void DruneFetchThread::StartFetching()
 void DruneFetchThread::StartFetchingForWaitingReader()
 {
     m_isOnReaderThread = true;
-    m_isThreadStartedAfterFirstAttempt = !m_client->IsResultHeldWhole(m_context);
+    m_readerRowSetsBeforeThread = m_client->IsResultHeldWhole(m_context) ? 0 : 2;
 }
 
 void DruneFetchThread::DoExecute()
@@ -229,13 +229,12 @@ bool DruneFetchThread::TakeReadyAttempt()
         {
             m_isReaderAttemptsEnded = !FillNextBuffer();
             m_bufferReady.Up();
-            if (m_isThreadStartedAfterFirstAttempt && !m_isReaderAttemptsEnded)
+            if (!m_isReaderAttemptsEnded && (0 != m_readerRowSetsBeforeThread) && (0 == --m_readerRowSetsBeforeThread))
             {
-                // The next row set is fetched ahead while the reader reads
-                // this one: the thread waits for the permit GetNextBuffer
-                // gives once this buffer is handed out. Should it fail to
-                // start, the attempts stay the reader's.
-                m_isThreadStartedAfterFirstAttempt = false;
+                // The rows go on: the next row set is fetched ahead while the
+                // reader reads this one. The thread waits for the permit
+                // GetNextBuffer gives once this buffer is handed out. Should
+                // it fail to start, the attempts stay the reader's.
                 Start();
                 m_isOnReaderThread = false;
             }

@@ -262,13 +262,18 @@ struct Sequence
     bool ended;
     // A line the reader's side logs, at debug or warning level.
     const char* logged;
+    // The buffers filled when the reader fetches the first two row sets
+    // itself and the steps never reach a second one with rows, so that no
+    // thread starts; null where the thread starts and fills as above.
+    const char* filledReaderFirst = nullptr;
 };
 
 TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
 {
     using A = Answer;
     const Sequence sequences[] = {
-        {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr},
+        {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr, "A"},
+        {"one row set", {A::Rows, A::End}, {"1", "-", "-"}, "AB", "AB", true, nullptr, "AB"},
         {"three row sets",
          {A::Rows, A::Rows, A::Rows, A::End},
          {"1", "2", "3", "-", "-"},
@@ -296,15 +301,24 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          "AB",
          "A",
          false,
-         RETRY_REFUSED},
+         RETRY_REFUSED,
+         "A"},
         {"fetch throws on the second fill",
          {A::Rows, A::Throw, A::Rows},
          {"1", "!DruneGenericRSFetchError", "!DruneGenericRSFetchError"},
          "AB",
          "AB",
          true,
-         nullptr},
-        {"fetch throws a standard exception", {A::ThrowOther}, {"!lost page", "!lost page"}, "A", "A", true, nullptr},
+         nullptr,
+         "AB"},
+        {"fetch throws a standard exception",
+         {A::ThrowOther},
+         {"!lost page", "!lost page"},
+         "A",
+         "A",
+         true,
+         nullptr,
+         "A"},
         {"recorded failure read again without a retry",
          {A::Rows, A::Failure, A::Rows},
          {"1", "!DruneConnFailedWithError", "!DruneConnFailedWithError"},
@@ -327,8 +341,8 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
         OwnThread,
         Pool,
         ReaderThread,
-        // The reader waits for the first row set and fetches it itself; a
-        // pool's worker fetches the rest.
+        // The reader waits for the first row set and fetches the first two
+        // itself; a pool's worker fetches the rest.
         ReaderFirst
     };
     for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread, Where::ReaderFirst})
@@ -337,12 +351,18 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
         const bool isReaderFirst = Where::ReaderFirst == where;
         for (const Sequence& sequence : sequences)
         {
-            const char* const expectedFills = isHeldWhole ? sequence.filledOnReaderThread : sequence.filled;
+            // A reader fetching first starts no thread for a result of one
+            // row set: it fills what the reader's thread alone would.
+            const bool isOneRowSet = (nullptr != sequence.filledReaderFirst);
+            const char* const expectedFills = isHeldWhole                    ? sequence.filledOnReaderThread
+                                              : isReaderFirst && isOneRowSet ? sequence.filledReaderFirst
+                                                                             : sequence.filled;
             // A step before the first take needs a thread fetching at once.
             if ((nullptr == expectedFills) || (isReaderFirst && 0 == sequence.steps.front().rfind("cancel@", 0)))
             {
                 continue;
             }
+            const bool isThreadStarted = !isHeldWhole && !(isReaderFirst && isOneRowSet);
             SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole            ? ", on the reader's thread"
                                                        : isReaderFirst        ? ", the first on the reader's thread"
                                                        : Where::Pool == where ? ", on a pool's worker"
@@ -370,7 +390,7 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
                     EXPECT_EQ(step, run.Take()) << "take " << taken.size();
                 }
             }
-            EXPECT_EQ(!sequence.ended && !isHeldWhole, run.m_thread->IsRunning());
+            EXPECT_EQ(!sequence.ended && isThreadStarted, run.m_thread->IsRunning());
             const std::string filled = expectedFills;
             run.m_client.WaitForCalls(filled.size());
             run.StopAndJoin();
@@ -388,46 +408,62 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
     }
 }
 
-// A reader waiting for the first row set fetches it on its own thread; the
-// thread, started then, fetches the rest ahead of it. A first row set that
-// ends the rows starts no thread.
-TEST(FetchThreadTest, AWaitingReaderFetchesTheFirstRowSetAndTheThreadTheRest)
+// A reader waiting for the first row set fetches the first two on its own
+// thread; the thread, started then, fetches the rest ahead of it. A result
+// that ends before a second row set with rows starts no thread.
+TEST(FetchThreadTest, AWaitingReaderFetchesTheFirstTwoRowSetsAndTheThreadTheRest)
 {
     Tavro::Support::ReusedThreadPool pool;
     for (Tavro::Support::ReusedThreadPool* threadPool :
          {static_cast<Tavro::Support::ReusedThreadPool*>(nullptr), &pool})
     {
         SCOPED_TRACE(nullptr == threadPool ? "on a thread of its own" : "on a pool's worker");
-        FetchThreadRun run({Answer::Rows, Answer::Rows, Answer::Rows}, Tavro::Support::LOG_WARNING, threadPool);
+        FetchThreadRun run({Answer::Rows, Answer::Rows, Answer::Rows, Answer::Rows}, Tavro::Support::LOG_WARNING,
+                           threadPool);
         run.Start(true);
-        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
         EXPECT_EQ(0u, run.m_client.CallCount());
         EXPECT_EQ("1", run.Take());
-        EXPECT_TRUE(run.m_thread->IsOnOwnThread());
+        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
         EXPECT_EQ("2", run.Take());
+        EXPECT_TRUE(run.m_thread->IsOnOwnThread());
         EXPECT_EQ("3", run.Take());
+        EXPECT_EQ("4", run.Take());
         EXPECT_EQ("-", run.Take());
         run.StopAndJoin();
         const std::vector<std::thread::id> threads = run.m_client.FillingThreads();
-        ASSERT_EQ(4u, threads.size());
-        EXPECT_EQ(std::this_thread::get_id(), threads[0]);
-        for (size_t call = 1; call < threads.size(); ++call)
+        ASSERT_EQ(5u, threads.size());
+        for (size_t call = 0; call < threads.size(); ++call)
         {
-            EXPECT_NE(std::this_thread::get_id(), threads[call]) << "call " << call + 1;
+            EXPECT_EQ(call < 2, std::this_thread::get_id() == threads[call]) << "call " << call + 1;
         }
-        EXPECT_EQ("ABAB", run.m_client.FilledBuffers());
+        EXPECT_EQ("ABABA", run.m_client.FilledBuffers());
     }
-    for (const Answer first : {Answer::End, Answer::Throw})
+    const std::string failed = "!DruneGenericRSFetchError";
+    const std::vector<std::pair<std::vector<Answer>, std::vector<std::string>>> withoutThread = {
+        {{Answer::End}, {"-", "-"}},
+        {{Answer::Throw}, {failed, failed}},
+        {{Answer::Rows, Answer::End}, {"1", "-", "-"}},
+        {{Answer::Rows, Answer::Throw}, {"1", failed, failed}}};
+    for (const auto& script : withoutThread)
     {
-        FetchThreadRun run({first}, Tavro::Support::LOG_WARNING);
+        FetchThreadRun run(script.first, Tavro::Support::LOG_WARNING);
         const uint64_t started = Tavro::Support::Thread::GetStartedThreadCount();
         run.Start(true);
-        EXPECT_EQ(Answer::End == first ? "-" : "!DruneGenericRSFetchError", run.Take());
-        EXPECT_EQ(Answer::End == first ? "-" : "!DruneGenericRSFetchError", run.Take());
+        std::vector<std::string> taken;
+        for (size_t take = 0; take < script.second.size(); ++take)
+        {
+            taken.push_back(run.Take());
+        }
+        EXPECT_EQ(script.second, taken);
         EXPECT_FALSE(run.m_thread->IsOnOwnThread());
         EXPECT_FALSE(run.m_thread->IsRunning());
         EXPECT_EQ(started, Tavro::Support::Thread::GetStartedThreadCount());
-        EXPECT_EQ(1u, run.m_client.CallCount());
+        const std::vector<std::thread::id> threads = run.m_client.FillingThreads();
+        EXPECT_EQ(script.first.size(), threads.size());
+        for (const std::thread::id& thread : threads)
+        {
+            EXPECT_EQ(std::this_thread::get_id(), thread);
+        }
     }
 }
 
