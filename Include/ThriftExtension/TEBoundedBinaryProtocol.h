@@ -98,20 +98,34 @@ public:
     std::shared_ptr<TTransport> GetInner() const { return m_inner; }
     bool IsEmpty() const { return m_end == m_position; }
 
-    // Copies and consumes the next in_length bytes when the buffer holds
-    // them all; false, with nothing consumed, otherwise.
-    bool TakeBuffered(uint8_t* out_buffer, uint32_t in_length)
+    // The next in_length bytes when the buffer holds them all, left unread;
+    // null otherwise. Valid until the next read.
+    const uint8_t* PeekBuffered(uint32_t in_length) const
     {
-        if (Buffered() < in_length)
-        {
-            return false;
-        }
-        std::memcpy(out_buffer, m_buffer.data() + m_position, in_length);
+        return (Buffered() >= in_length) ? m_buffer.data() + m_position : nullptr;
+    }
+
+    // Consumes in_length of the bytes PeekBuffered gave.
+    void SkipBuffered(uint32_t in_length)
+    {
         m_position += in_length;
         if (m_end == m_position)
         {
             Compact();
         }
+    }
+
+    // Copies and consumes the next in_length bytes when the buffer holds
+    // them all; false, with nothing consumed, otherwise.
+    bool TakeBuffered(uint8_t* out_buffer, uint32_t in_length)
+    {
+        const uint8_t* const bytes = PeekBuffered(in_length);
+        if (nullptr == bytes)
+        {
+            return false;
+        }
+        std::memcpy(out_buffer, bytes, in_length);
+        SkipBuffered(in_length);
         return true;
     }
 
@@ -176,6 +190,10 @@ private:
     // The 4 bytes in_offset bytes ahead as a big-endian i32, left unread.
     int32_t PeekI32(uint32_t in_offset);
     TType ReadType(bool in_stopAllowed);
+    // Whether a type code from the wire names a type a field or an element
+    // can have (T_STOP too when in_stopAllowed).
+    static bool IsTypeCode(int8_t in_code, bool in_stopAllowed);
+    [[noreturn]] static void ThrowInvalidTypeCode(int8_t in_code);
     uint32_t ReadCount(uint64_t in_elementBytes);
     void Route();
     void Ensure(uint64_t in_length);

@@ -328,34 +328,34 @@ uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
 // A type code from the wire, refused unless it names a type a field or an
 // element can have: stored into TType as it stands, another byte would be a
 // value outside the enumeration.
+bool TEBoundedBinaryProtocol::IsTypeCode(int8_t in_code, bool in_stopAllowed)
+{
+    // One bit per type code a field or an element can have: one test per
+    // field header instead of a branch table.
+    constexpr uint32_t TYPE_CODES = (1u << T_BOOL) | (1u << T_BYTE) | (1u << T_DOUBLE) | (1u << T_I16) | (1u << T_I32) |
+                                    (1u << T_I64) | (1u << T_STRING) | (1u << T_STRUCT) | (1u << T_MAP) |
+                                    (1u << T_SET) | (1u << T_LIST);
+    if (T_STOP == in_code)
+    {
+        return in_stopAllowed;
+    }
+    return (in_code > 0) && (in_code < 32) && (0 != ((TYPE_CODES >> in_code) & 1u));
+}
+
+void TEBoundedBinaryProtocol::ThrowInvalidTypeCode(int8_t in_code)
+{
+    throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(in_code));
+}
+
 TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
 {
     int8_t code = 0;
     readByte(code);
-    switch (code)
+    if (!IsTypeCode(code, in_stopAllowed))
     {
-    case T_STOP:
-        if (!in_stopAllowed)
-        {
-            break;
-        }
-        return T_STOP;
-    case T_BOOL:
-    case T_BYTE:
-    case T_DOUBLE:
-    case T_I16:
-    case T_I32:
-    case T_I64:
-    case T_STRING:
-    case T_STRUCT:
-    case T_MAP:
-    case T_SET:
-    case T_LIST:
-        return static_cast<TType>(code);
-    default:
-        break;
+        ThrowInvalidTypeCode(code);
     }
-    throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(code));
+    return static_cast<TType>(code);
 }
 
 // A count from the wire: not negative, and its elements' bytes there.
@@ -375,6 +375,26 @@ uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
 uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
 {
     Route();
+    // A field's type and id, taken from the read-ahead at once when it
+    // holds them: the header of nearly every field of a reply.
+    if (const uint8_t* const bytes = m_readAhead.PeekBuffered(3))
+    {
+        const int8_t code = static_cast<int8_t>(bytes[0]);
+        if (!IsTypeCode(code, true))
+        {
+            ThrowInvalidTypeCode(code);
+        }
+        out_type = static_cast<TType>(code);
+        if (T_STOP == out_type)
+        {
+            m_readAhead.SkipBuffered(1);
+            out_id = 0;
+            return 1;
+        }
+        out_id = static_cast<int16_t>((static_cast<uint16_t>(bytes[1]) << 8) | static_cast<uint16_t>(bytes[2]));
+        m_readAhead.SkipBuffered(3);
+        return 3;
+    }
     out_type = ReadType(true);
     if (T_STOP == out_type)
     {
