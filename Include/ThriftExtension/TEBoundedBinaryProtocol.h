@@ -19,6 +19,7 @@
 #include <thrift/transport/TVirtualTransport.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -73,7 +74,12 @@ public:
     void close() override;
 
     uint32_t read(uint8_t* out_buffer, uint32_t in_length);
-    uint32_t readAll(uint8_t* out_buffer, uint32_t in_length);
+    // Inline: a reply's fields are read a few bytes at a time, nearly always
+    // from bytes the buffer holds.
+    uint32_t readAll(uint8_t* out_buffer, uint32_t in_length)
+    {
+        return TakeBuffered(out_buffer, in_length) ? in_length : ReadAllUnbuffered(out_buffer, in_length);
+    }
     uint32_t readEnd() override { return m_inner->readEnd(); }
     void write(const uint8_t* in_buffer, uint32_t in_length) { m_inner->write(in_buffer, in_length); }
     uint32_t writeEnd() override { return m_inner->writeEnd(); }
@@ -92,6 +98,37 @@ public:
     std::shared_ptr<TTransport> GetInner() const { return m_inner; }
     bool IsEmpty() const { return m_end == m_position; }
 
+    // The next in_length bytes when the buffer holds them all, left unread;
+    // null otherwise. Valid until the next read.
+    const uint8_t* PeekBuffered(uint32_t in_length) const
+    {
+        return (Buffered() >= in_length) ? m_buffer.data() + m_position : nullptr;
+    }
+
+    // Consumes in_length of the bytes PeekBuffered gave.
+    void SkipBuffered(uint32_t in_length)
+    {
+        m_position += in_length;
+        if (m_end == m_position)
+        {
+            Compact();
+        }
+    }
+
+    // Copies and consumes the next in_length bytes when the buffer holds
+    // them all; false, with nothing consumed, otherwise.
+    bool TakeBuffered(uint8_t* out_buffer, uint32_t in_length)
+    {
+        const uint8_t* const bytes = PeekBuffered(in_length);
+        if (nullptr == bytes)
+        {
+            return false;
+        }
+        std::memcpy(out_buffer, bytes, in_length);
+        SkipBuffered(in_length);
+        return true;
+    }
+
 private:
     // The socket under a buffered transport, read from directly; null for
     // any other transport.
@@ -99,6 +136,8 @@ private:
 
     uint32_t Buffered() const { return static_cast<uint32_t>(m_end - m_position); }
     void Compact();
+    // readAll past the bytes the buffer holds.
+    uint32_t ReadAllUnbuffered(uint8_t* out_buffer, uint32_t in_length);
     // Reads at least one byte into in_room bytes at out_buffer, of which
     // in_missing at least are still to come.
     uint32_t ReadInner(uint8_t* out_buffer, size_t in_room, size_t in_missing);
@@ -125,7 +164,21 @@ public:
     uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
     uint32_t readString(std::string& out_text);
     uint32_t readBinary(std::string& out_bytes);
+    // Struct names are not on the wire: the name is emptied without the
+    // string assignment Thrift's own makes for every struct.
+    uint32_t readStructBegin(std::string& out_name)
+    {
+        out_name.clear();
+        return 0;
+    }
     uint32_t readFieldBegin(std::string& out_name, TType& out_type, int16_t& out_id);
+    // Thrift's own, but taken straight from the read-ahead while it holds
+    // the bytes: no virtual call through the transport per field.
+    uint32_t readByte(int8_t& out_byte);
+    uint32_t readI16(int16_t& out_value);
+    uint32_t readI32(int32_t& out_value);
+    uint32_t readI64(int64_t& out_value);
+    uint32_t readDouble(double& out_value);
     uint32_t readListBegin(TType& out_type, uint32_t& out_size);
     uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
@@ -137,6 +190,10 @@ private:
     // The 4 bytes in_offset bytes ahead as a big-endian i32, left unread.
     int32_t PeekI32(uint32_t in_offset);
     TType ReadType(bool in_stopAllowed);
+    // Whether a type code from the wire names a type a field or an element
+    // can have (T_STOP too when in_stopAllowed).
+    static bool IsTypeCode(int8_t in_code, bool in_stopAllowed);
+    [[noreturn]] static void ThrowInvalidTypeCode(int8_t in_code);
     uint32_t ReadCount(uint64_t in_elementBytes);
     void Route();
     void Ensure(uint64_t in_length);

@@ -96,7 +96,7 @@ uint32_t TEReadAheadTransport::read(uint8_t* out_buffer, uint32_t in_length)
     return handed;
 }
 
-uint32_t TEReadAheadTransport::readAll(uint8_t* out_buffer, uint32_t in_length)
+uint32_t TEReadAheadTransport::ReadAllUnbuffered(uint8_t* out_buffer, uint32_t in_length)
 {
     if (m_end == m_position)
     {
@@ -218,6 +218,9 @@ void TEBoundedBinaryProtocol::EnsureElements(uint32_t in_count, uint64_t in_elem
 
 uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t)
 {
+    // A call is written once its reply before it was read whole: with the
+    // read-ahead empty, the writes go straight to the inner transport.
+    Route();
     // The generated client numbers every call 0: the number is ours.
     const int32_t sequenceId = m_nextSequenceId;
     m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
@@ -286,8 +289,11 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
 {
     Route();
     // Most strings lie whole in the buffer of the transport read from.
+    // The read-ahead is asked directly: no virtual call when it holds them.
+    const bool isReadAhead = !m_readAhead.IsEmpty();
     uint32_t available = 4;
-    if (const uint8_t* bytes = trans_->borrow(nullptr, &available))
+    if (const uint8_t* bytes =
+            isReadAhead ? m_readAhead.borrow(nullptr, &available) : trans_->borrow(nullptr, &available))
     {
         const int32_t length =
             static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
@@ -295,7 +301,14 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
         if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
         {
             out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
-            trans_->consume(4u + static_cast<uint32_t>(length));
+            if (isReadAhead)
+            {
+                m_readAhead.consume(4u + static_cast<uint32_t>(length));
+            }
+            else
+            {
+                trans_->consume(4u + static_cast<uint32_t>(length));
+            }
             return 4u + static_cast<uint32_t>(length);
         }
     }
@@ -315,41 +328,41 @@ uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
 // A type code from the wire, refused unless it names a type a field or an
 // element can have: stored into TType as it stands, another byte would be a
 // value outside the enumeration.
+bool TEBoundedBinaryProtocol::IsTypeCode(int8_t in_code, bool in_stopAllowed)
+{
+    // One bit per type code a field or an element can have: one test per
+    // field header instead of a branch table.
+    constexpr uint32_t TYPE_CODES = (1u << T_BOOL) | (1u << T_BYTE) | (1u << T_DOUBLE) | (1u << T_I16) | (1u << T_I32) |
+                                    (1u << T_I64) | (1u << T_STRING) | (1u << T_STRUCT) | (1u << T_MAP) |
+                                    (1u << T_SET) | (1u << T_LIST);
+    if (T_STOP == in_code)
+    {
+        return in_stopAllowed;
+    }
+    return (in_code > 0) && (in_code < 32) && (0 != ((TYPE_CODES >> in_code) & 1u));
+}
+
+void TEBoundedBinaryProtocol::ThrowInvalidTypeCode(int8_t in_code)
+{
+    throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(in_code));
+}
+
 TType TEBoundedBinaryProtocol::ReadType(bool in_stopAllowed)
 {
     int8_t code = 0;
-    TBinaryProtocolT<transport::TTransport>::readByte(code);
-    switch (code)
+    readByte(code);
+    if (!IsTypeCode(code, in_stopAllowed))
     {
-    case T_STOP:
-        if (!in_stopAllowed)
-        {
-            break;
-        }
-        return T_STOP;
-    case T_BOOL:
-    case T_BYTE:
-    case T_DOUBLE:
-    case T_I16:
-    case T_I32:
-    case T_I64:
-    case T_STRING:
-    case T_STRUCT:
-    case T_MAP:
-    case T_SET:
-    case T_LIST:
-        return static_cast<TType>(code);
-    default:
-        break;
+        ThrowInvalidTypeCode(code);
     }
-    throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(code));
+    return static_cast<TType>(code);
 }
 
 // A count from the wire: not negative, and its elements' bytes there.
 uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
 {
     int32_t count = 0;
-    TBinaryProtocolT<transport::TTransport>::readI32(count);
+    readI32(count);
     if (count < 0)
     {
         throw TProtocolException(TProtocolException::NEGATIVE_SIZE);
@@ -362,13 +375,88 @@ uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
 uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
 {
     Route();
+    // A field's type and id, taken from the read-ahead at once when it
+    // holds them: the header of nearly every field of a reply.
+    if (const uint8_t* const bytes = m_readAhead.PeekBuffered(3))
+    {
+        const int8_t code = static_cast<int8_t>(bytes[0]);
+        if (!IsTypeCode(code, true))
+        {
+            ThrowInvalidTypeCode(code);
+        }
+        out_type = static_cast<TType>(code);
+        if (T_STOP == out_type)
+        {
+            m_readAhead.SkipBuffered(1);
+            out_id = 0;
+            return 1;
+        }
+        out_id = static_cast<int16_t>((static_cast<uint16_t>(bytes[1]) << 8) | static_cast<uint16_t>(bytes[2]));
+        m_readAhead.SkipBuffered(3);
+        return 3;
+    }
     out_type = ReadType(true);
     if (T_STOP == out_type)
     {
         out_id = 0;
         return 1;
     }
-    return 1 + TBinaryProtocolT<transport::TTransport>::readI16(out_id);
+    return 1 + readI16(out_id);
+}
+
+uint32_t TEBoundedBinaryProtocol::readByte(int8_t& out_byte)
+{
+    uint8_t byte = 0;
+    if (!m_readAhead.TakeBuffered(&byte, 1))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readByte(out_byte);
+    }
+    out_byte = static_cast<int8_t>(byte);
+    return 1;
+}
+
+uint32_t TEBoundedBinaryProtocol::readI16(int16_t& out_value)
+{
+    uint16_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI16(out_value);
+    }
+    out_value = static_cast<int16_t>(TNetworkBigEndian::fromWire16(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readI32(int32_t& out_value)
+{
+    uint32_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI32(out_value);
+    }
+    out_value = static_cast<int32_t>(TNetworkBigEndian::fromWire32(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readI64(int64_t& out_value)
+{
+    uint64_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readI64(out_value);
+    }
+    out_value = static_cast<int64_t>(TNetworkBigEndian::fromWire64(wire));
+    return sizeof(wire);
+}
+
+uint32_t TEBoundedBinaryProtocol::readDouble(double& out_value)
+{
+    uint64_t wire = 0;
+    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+    {
+        return TBinaryProtocolT<transport::TTransport>::readDouble(out_value);
+    }
+    out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
+    return sizeof(wire);
 }
 
 uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)

@@ -36,7 +36,8 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_consumeIndex(0),
       m_fillIndex(0),
       m_isOnReaderThread(false),
-      m_isReaderAttemptsEnded(false)
+      m_isReaderAttemptsEnded(false),
+      m_readerRowSetsBeforeThread(0)
 {
     LogEntrance(*m_log, "FOFetchThread");
     m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
@@ -57,6 +58,12 @@ void DruneFetchThread::StartFetching()
     {
         Start();
     }
+}
+
+void DruneFetchThread::StartFetchingForWaitingReader()
+{
+    m_isOnReaderThread = true;
+    m_readerRowSetsBeforeThread = m_client->IsResultHeldWhole(m_context) ? 0 : 2;
 }
 
 void DruneFetchThread::DoExecute()
@@ -151,8 +158,7 @@ void DruneFetchThread::DoStop()
 bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
 {
     LogEntrance(*m_log, "GetNextBuffer");
-    const bool isRetry =
-        (nullptr != io_buffer) && (io_buffer->m_isOAuthTokenExpired || io_buffer->m_isReconnectFailed);
+    const bool isRetry = (nullptr != io_buffer) && (io_buffer->m_isOAuthTokenExpired || io_buffer->m_isReconnectFailed);
     if (isRetry && IsFetching())
     {
         if (!AcceptRetry(*io_buffer))
@@ -223,6 +229,15 @@ bool DruneFetchThread::TakeReadyAttempt()
         {
             m_isReaderAttemptsEnded = !FillNextBuffer();
             m_bufferReady.Up();
+            if (!m_isReaderAttemptsEnded && (0 != m_readerRowSetsBeforeThread) && (0 == --m_readerRowSetsBeforeThread))
+            {
+                // The rows go on: the next row set is fetched ahead while the
+                // reader reads this one. The thread waits for the permit
+                // GetNextBuffer gives once this buffer is handed out. Should
+                // it fail to start, the attempts stay the reader's.
+                Start();
+                m_isOnReaderThread = false;
+            }
         }
         return m_bufferReady.Down(0);
     }

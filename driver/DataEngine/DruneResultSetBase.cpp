@@ -218,7 +218,9 @@ bool DruneResultSetBase::MoveToNextRow()
     {
         m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings,
                                                   DruneDriver::FindFetchThreadPool()));
-        m_fetchThread->StartFetching();
+        // The reader waits for the first row set now: nothing is gained by
+        // having another thread fetch it.
+        m_fetchThread->StartFetchingForWaitingReader();
     }
     else if (nullptr != buffer)
     {

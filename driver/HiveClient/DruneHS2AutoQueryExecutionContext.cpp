@@ -7,10 +7,55 @@
 #include "DriverSupport/DSHeartbeatHandler.h"
 #include "Support/ILogger.h"
 
+#include <atomic>
+#include <new>
+
 namespace Tavro {
 namespace Drune {
 
 namespace cli = apache::hive::service::cli::thrift;
+
+namespace {
+
+// The memory of one context, kept between statements; freed at unload.
+struct SpareContextMemory
+{
+    std::atomic<void*> block{nullptr};
+
+    ~SpareContextMemory() { ::operator delete(block.exchange(nullptr)); }
+};
+
+SpareContextMemory& Spare()
+{
+    static SpareContextMemory spare;
+    return spare;
+}
+
+} // namespace
+
+void* DruneHS2AutoQueryExecutionContext::operator new(size_t in_size)
+{
+    // A context of a derived kind is larger: it is never given the block.
+    if (sizeof(DruneHS2AutoQueryExecutionContext) == in_size)
+    {
+        if (void* const kept = Spare().block.exchange(nullptr))
+        {
+            return kept;
+        }
+    }
+    return ::operator new(in_size);
+}
+
+void DruneHS2AutoQueryExecutionContext::operator delete(void* in_memory, size_t in_size) noexcept
+{
+    void* none = nullptr;
+    if ((nullptr != in_memory) && (sizeof(DruneHS2AutoQueryExecutionContext) == in_size) &&
+        Spare().block.compare_exchange_strong(none, in_memory))
+    {
+        return;
+    }
+    ::operator delete(in_memory);
+}
 
 DruneAutoCloseTOperationHandle::~DruneAutoCloseTOperationHandle()
 {
@@ -25,8 +70,7 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
     Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn, DruneSettings& in_settings,
     const std::string& in_query, const std::atomic<bool>& in_cancelFlag, Support::ILogger& in_log,
     const DruneStatement* in_statement, bool in_isExecuteOnly, _DruneResultSetSchema* in_schema,
-    const std::string* in_untranslatedQuery, const std::string* in_descSchemaName,
-    const std::string* in_descTableName)
+    const std::string* in_untranslatedQuery, const std::string* in_descSchemaName, const std::string* in_descTableName)
     : DruneQueryExecutionContext(in_statement, in_cancelFlag, in_isExecuteOnly, in_schema, in_untranslatedQuery),
       m_stragglerManager(in_settings, in_log),
       m_operationHandle(m_executeResp.operationHandle, true, in_backendCxn, in_log),
@@ -72,8 +116,7 @@ DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
         m_fetchHeartbeatHandler->Stop();
         m_fetchHeartbeatHandler = nullptr;
     }
-    const bool closedByServer =
-        nullptr != m_directResults && m_directResults->__isset.closeOperation;
+    const bool closedByServer = nullptr != m_directResults && m_directResults->__isset.closeOperation;
     const bool holdsConnection = nullptr != m_backendCxn && !m_backendCxn->IsNull();
     const bool isClosing = !closedByServer && m_hasExecuted && holdsConnection;
     if (nullptr != m_closer)

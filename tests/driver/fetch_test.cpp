@@ -363,8 +363,9 @@ TEST_F(FetchTest, EverySparkTypeThroughTheExecutorsResultSetInEveryForm)
 
 // A result the execution's reply holds whole is read on the reader's thread:
 // no thread is started for it (the library's count of started threads says
-// so), no FetchResults is sent, and every row arrives. A result that needs
-// more pages, or came without direct results, still gets its fetch thread.
+// so), no FetchResults is sent, and every row arrives. So is one that came
+// without direct results in a single page: the reader waits for that page
+// anyway. A result of more pages still gets its fetch thread.
 TEST_F(FetchTest, AResultTheDirectResultsHoldWholeStartsNoThread)
 {
     const std::string hundred =
@@ -381,7 +382,8 @@ TEST_F(FetchTest, AResultTheDirectResultsHoldWholeStartsNoThread)
         {"all_types in the reply", "SELECT * FROM all_types", 10000, true, 0, 0},
         {"a hundred rows in the reply", hundred, 10000, true, 0, 0},
         {"a hundred rows over pages of 30", hundred, 30, true, 1, 3},
-        {"without direct results", hundred, 10000, false, 1, 1},
+        {"without direct results", hundred, 10000, false, 0, 1},
+        {"without direct results over pages of 30", hundred, 30, false, 1, 4},
     };
     for (const auto& c : cases)
     {

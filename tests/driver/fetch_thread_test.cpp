@@ -78,6 +78,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_filled.push_back(&io_buffer);
+            m_fillingThreads.push_back(std::this_thread::get_id());
             number = static_cast<int64_t>(m_filled.size());
             if (m_filled.size() <= m_script.size())
             {
@@ -132,6 +133,13 @@ public:
         return m_filled.size();
     }
 
+    // The threads the calls ran on, in order.
+    std::vector<std::thread::id> FillingThreads()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_fillingThreads;
+    }
+
     // The filled buffers as letters, A for the first buffer seen.
     std::string FilledBuffers()
     {
@@ -151,6 +159,7 @@ private:
     std::condition_variable m_called;
     std::vector<Answer> m_script;
     std::vector<const DruneRowSetBuffer*> m_filled;
+    std::vector<std::thread::id> m_fillingThreads;
 };
 
 // A started fetch thread over a scripted client, stopped and joined at the
@@ -170,10 +179,19 @@ public:
 
     ~FetchThreadRun() { StopAndJoin(); }
 
-    void Start()
+    // in_isReaderWaiting: started as a reader that waits for the first row
+    // set does it.
+    void Start(bool in_isReaderWaiting = false)
     {
         m_thread.reset(new DruneFetchThread(m_context, &m_client, &m_log, m_settings, m_pool));
-        m_thread->StartFetching();
+        if (in_isReaderWaiting)
+        {
+            m_thread->StartFetchingForWaitingReader();
+        }
+        else
+        {
+            m_thread->StartFetching();
+        }
     }
 
     void StopAndJoin()
@@ -244,13 +262,18 @@ struct Sequence
     bool ended;
     // A line the reader's side logs, at debug or warning level.
     const char* logged;
+    // The buffers filled when the reader fetches the first two row sets
+    // itself and the steps never reach a second one with rows, so that no
+    // thread starts; null where the thread starts and fills as above.
+    const char* filledReaderFirst = nullptr;
 };
 
 TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
 {
     using A = Answer;
     const Sequence sequences[] = {
-        {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr},
+        {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr, "A"},
+        {"one row set", {A::Rows, A::End}, {"1", "-", "-"}, "AB", "AB", true, nullptr, "AB"},
         {"three row sets",
          {A::Rows, A::Rows, A::Rows, A::End},
          {"1", "2", "3", "-", "-"},
@@ -278,15 +301,24 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          "AB",
          "A",
          false,
-         RETRY_REFUSED},
+         RETRY_REFUSED,
+         "A"},
         {"fetch throws on the second fill",
          {A::Rows, A::Throw, A::Rows},
          {"1", "!DruneGenericRSFetchError", "!DruneGenericRSFetchError"},
          "AB",
          "AB",
          true,
-         nullptr},
-        {"fetch throws a standard exception", {A::ThrowOther}, {"!lost page", "!lost page"}, "A", "A", true, nullptr},
+         nullptr,
+         "AB"},
+        {"fetch throws a standard exception",
+         {A::ThrowOther},
+         {"!lost page", "!lost page"},
+         "A",
+         "A",
+         true,
+         nullptr,
+         "A"},
         {"recorded failure read again without a retry",
          {A::Rows, A::Failure, A::Rows},
          {"1", "!DruneConnFailedWithError", "!DruneConnFailedWithError"},
@@ -308,25 +340,38 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
     {
         OwnThread,
         Pool,
-        ReaderThread
+        ReaderThread,
+        // The reader waits for the first row set and fetches the first two
+        // itself; a pool's worker fetches the rest.
+        ReaderFirst
     };
-    for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread})
+    for (const Where where : {Where::OwnThread, Where::Pool, Where::ReaderThread, Where::ReaderFirst})
     {
         const bool isHeldWhole = Where::ReaderThread == where;
+        const bool isReaderFirst = Where::ReaderFirst == where;
         for (const Sequence& sequence : sequences)
         {
-            const char* const expectedFills = isHeldWhole ? sequence.filledOnReaderThread : sequence.filled;
-            if (nullptr == expectedFills)
+            // A reader fetching first starts no thread for a result of one
+            // row set: it fills what the reader's thread alone would.
+            const bool isOneRowSet = (nullptr != sequence.filledReaderFirst);
+            const char* const expectedFills = isHeldWhole                    ? sequence.filledOnReaderThread
+                                              : isReaderFirst && isOneRowSet ? sequence.filledReaderFirst
+                                                                             : sequence.filled;
+            // A step before the first take needs a thread fetching at once.
+            if ((nullptr == expectedFills) || (isReaderFirst && 0 == sequence.steps.front().rfind("cancel@", 0)))
             {
                 continue;
             }
-            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole           ? ", on the reader's thread"
+            const bool isThreadStarted = !isHeldWhole && !(isReaderFirst && isOneRowSet);
+            SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole            ? ", on the reader's thread"
+                                                       : isReaderFirst        ? ", the first on the reader's thread"
                                                        : Where::Pool == where ? ", on a pool's worker"
                                                                               : ", on a thread"));
-            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG, Where::Pool == where ? &pool : nullptr);
+            FetchThreadRun run(sequence.script, Tavro::Support::LOG_DEBUG,
+                               (Where::Pool == where || isReaderFirst) ? &pool : nullptr);
             run.m_client.m_isHeldWhole = isHeldWhole;
-            run.Start();
-            EXPECT_EQ(!isHeldWhole, run.m_thread->IsOnOwnThread());
+            run.Start(isReaderFirst);
+            EXPECT_EQ(!isHeldWhole && !isReaderFirst, run.m_thread->IsOnOwnThread());
             std::vector<std::string> taken;
             for (const std::string& step : sequence.steps)
             {
@@ -345,20 +390,79 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
                     EXPECT_EQ(step, run.Take()) << "take " << taken.size();
                 }
             }
-            EXPECT_EQ(!sequence.ended && !isHeldWhole, run.m_thread->IsRunning());
+            EXPECT_EQ(!sequence.ended && isThreadStarted, run.m_thread->IsRunning());
             const std::string filled = expectedFills;
             run.m_client.WaitForCalls(filled.size());
             run.StopAndJoin();
             EXPECT_EQ(filled, run.m_client.FilledBuffers());
             if (nullptr != sequence.logged)
             {
-                EXPECT_TRUE(Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning",
-                                   sequence.logged));
+                EXPECT_TRUE(
+                    Logged(run.m_log, RETRY_ACCEPTED == sequence.logged ? "LogDebug" : "LogWarning", sequence.logged));
             }
             else
             {
                 EXPECT_FALSE(Logged(run.m_log, "LogWarning", RETRY_REFUSED));
             }
+        }
+    }
+}
+
+// A reader waiting for the first row set fetches the first two on its own
+// thread; the thread, started then, fetches the rest ahead of it. A result
+// that ends before a second row set with rows starts no thread.
+TEST(FetchThreadTest, AWaitingReaderFetchesTheFirstTwoRowSetsAndTheThreadTheRest)
+{
+    Tavro::Support::ReusedThreadPool pool;
+    for (Tavro::Support::ReusedThreadPool* threadPool :
+         {static_cast<Tavro::Support::ReusedThreadPool*>(nullptr), &pool})
+    {
+        SCOPED_TRACE(nullptr == threadPool ? "on a thread of its own" : "on a pool's worker");
+        FetchThreadRun run({Answer::Rows, Answer::Rows, Answer::Rows, Answer::Rows}, Tavro::Support::LOG_WARNING,
+                           threadPool);
+        run.Start(true);
+        EXPECT_EQ(0u, run.m_client.CallCount());
+        EXPECT_EQ("1", run.Take());
+        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
+        EXPECT_EQ("2", run.Take());
+        EXPECT_TRUE(run.m_thread->IsOnOwnThread());
+        EXPECT_EQ("3", run.Take());
+        EXPECT_EQ("4", run.Take());
+        EXPECT_EQ("-", run.Take());
+        run.StopAndJoin();
+        const std::vector<std::thread::id> threads = run.m_client.FillingThreads();
+        ASSERT_EQ(5u, threads.size());
+        for (size_t call = 0; call < threads.size(); ++call)
+        {
+            EXPECT_EQ(call < 2, std::this_thread::get_id() == threads[call]) << "call " << call + 1;
+        }
+        EXPECT_EQ("ABABA", run.m_client.FilledBuffers());
+    }
+    const std::string failed = "!DruneGenericRSFetchError";
+    const std::vector<std::pair<std::vector<Answer>, std::vector<std::string>>> withoutThread = {
+        {{Answer::End}, {"-", "-"}},
+        {{Answer::Throw}, {failed, failed}},
+        {{Answer::Rows, Answer::End}, {"1", "-", "-"}},
+        {{Answer::Rows, Answer::Throw}, {"1", failed, failed}}};
+    for (const auto& script : withoutThread)
+    {
+        FetchThreadRun run(script.first, Tavro::Support::LOG_WARNING);
+        const uint64_t started = Tavro::Support::Thread::GetStartedThreadCount();
+        run.Start(true);
+        std::vector<std::string> taken;
+        for (size_t take = 0; take < script.second.size(); ++take)
+        {
+            taken.push_back(run.Take());
+        }
+        EXPECT_EQ(script.second, taken);
+        EXPECT_FALSE(run.m_thread->IsOnOwnThread());
+        EXPECT_FALSE(run.m_thread->IsRunning());
+        EXPECT_EQ(started, Tavro::Support::Thread::GetStartedThreadCount());
+        const std::vector<std::thread::id> threads = run.m_client.FillingThreads();
+        EXPECT_EQ(script.first.size(), threads.size());
+        for (const std::thread::id& thread : threads)
+        {
+            EXPECT_EQ(std::this_thread::get_id(), thread);
         }
     }
 }

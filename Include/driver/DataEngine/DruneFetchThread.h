@@ -37,7 +37,9 @@ class IDruneHiveClient;
 //
 // A result the execution's reply holds whole is read on the reader's thread
 // instead: GetNextBuffer makes the attempt the thread would have made, with
-// the same hand-over, and no thread is started.
+// the same hand-over, and no thread is started. A reader already waiting
+// for the first row set makes the first attempts the same way, and the
+// thread starts after them.
 //
 // The owner calls Stop and Join before destroying the thread; the destructor
 // does neither.
@@ -54,6 +56,14 @@ public:
     // Starts the thread, unless the client holds the whole result already:
     // then the attempts are made by GetNextBuffer on the reader's thread.
     void StartFetching();
+
+    // For a reader that waits for the first row set now: GetNextBuffer
+    // fetches the first two row sets with rows on the reader's thread, and
+    // only then starts the thread to fetch ahead from the third on. A result
+    // of one row set, and the empty one that ends it, so needs no thread and
+    // no hand-over to it and back; a longer one loses the overlap of one
+    // fetch. No thread at all when the client holds the whole result.
+    void StartFetchingForWaitingReader();
 
     // Whether a thread was started for the rows.
     bool IsOnOwnThread() const { return !m_isOnReaderThread; }
@@ -111,6 +121,9 @@ private:
     // was made.
     bool m_isOnReaderThread;
     bool m_isReaderAttemptsEnded;
+    // The row sets with rows the reader's thread still fetches before the
+    // thread is started; 0 when it never is.
+    uint8_t m_readerRowSetsBeforeThread;
 
     Support::Semaphore m_fetchPermit;
     Support::Semaphore m_bufferReady;

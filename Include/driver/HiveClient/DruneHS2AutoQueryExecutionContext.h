@@ -51,6 +51,12 @@ public:
     // ran, the client holds no connection, or direct results closed it.
     ~DruneHS2AutoQueryExecutionContext() override;
 
+    // A context is made for every statement, and it is large: the memory of
+    // the last one freed is kept for the next. A fresh large block would
+    // also have the allocator fold its small free blocks every time.
+    static void* operator new(size_t in_size);
+    static void operator delete(void* in_memory, size_t in_size) noexcept;
+
     const std::string& GetStatement() const override { return m_executeReq.statement; }
 
     // Before the downloads, which consult it while they run.
@@ -133,8 +139,8 @@ public:
     DruneHS2AutoQueryExecutionContextPKFK(Support::AutoPtr<DruneHiveCxnPool::HS2CxnWrapper>* in_backendCxn,
                                           DruneSettings& in_settings, const std::string& in_query,
                                           const std::atomic<bool>& in_cancelFlag, Support::ILogger& in_log)
-        : DruneHS2AutoQueryExecutionContext(in_backendCxn, in_settings, in_query, in_cancelFlag, in_log, nullptr,
-                                            false, nullptr, nullptr)
+        : DruneHS2AutoQueryExecutionContext(in_backendCxn, in_settings, in_query, in_cancelFlag, in_log, nullptr, false,
+                                            nullptr, nullptr)
     {
     }
 
