@@ -23,6 +23,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
+#include "Support/KeyName.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberCast.h"
 #include "Support/SecretRedaction.h"
@@ -423,7 +424,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
         return;
     }
     bool enableAsync = false;
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableAsyncExec"), in_settings, enableAsync, false,
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("EnableAsyncExec"), in_settings, enableAsync, false,
                                           m_log.Get(), in_properties);
     if (!enableAsync && 1 == m_settings.m_sparkMajorVersion && m_settings.m_sparkMinorVersion >= 2 &&
         m_settings.m_sparkMinorVersion <= 4)
@@ -436,7 +437,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
         return;
     }
     bool forceSync = false;
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("ForceSynchronousExec"), in_settings, forceSync, false,
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("ForceSynchronousExec"), in_settings, forceSync, false,
                                           m_log.Get(), in_properties);
     if (forceSync)
     {
@@ -445,7 +446,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
     m_settings.m_useAsyncExec = true;
     // Without the key, polls do not pause between status requests.
     uint32_t interval = 0;
-    DSConnectionUtils::ReadUInt32Setting(tavro_wstring("AsyncExecPollInterval"), in_settings, interval, false,
+    DSConnectionUtils::ReadUInt32Setting(Support::KeyName("AsyncExecPollInterval"), in_settings, interval, false,
                                          m_log.Get(), in_properties);
     m_settings.m_asyncExecPollInterval = static_cast<int32_t>(interval);
 }
