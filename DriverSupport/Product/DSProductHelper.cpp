@@ -216,13 +216,18 @@ const tavro_wstring& DSProductHelper::GetDriverIDValue(const tavro_wstring& in_k
 
 bool DSProductHelper::GetDriverIDBooleanValue(const tavro_wstring& in_key, bool& out_value)
 {
+    // Made once: settings objects, several a connect, ask for their flags.
+    static const tavro_wstring s_oneText("1");
+    static const tavro_wstring s_trueText("true");
+    static const tavro_wstring s_zeroText("0");
+    static const tavro_wstring s_falseText("false");
     const tavro_wstring& value = GetDriverIDValue(in_key);
-    if (value.IsEqual(tavro_wstring("1"), false) || value.IsEqual(tavro_wstring("true"), false))
+    if (value.IsEqual(s_oneText, false) || value.IsEqual(s_trueText, false))
     {
         out_value = true;
         return true;
     }
-    if (value.IsEqual(tavro_wstring("0"), false) || value.IsEqual(tavro_wstring("false"), false))
+    if (value.IsEqual(s_zeroText, false) || value.IsEqual(s_falseText, false))
     {
         out_value = false;
         return true;
