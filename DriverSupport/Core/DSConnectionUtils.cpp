@@ -192,7 +192,8 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
         {
             lines.Debug("Reading %s from driver-wide configurations.", key.c_str());
         }
-        found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log);
+        found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
+                                      in_properties.m_driverWideBehaviour);
     }
     else
     {
@@ -220,7 +221,8 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
                 lines.Debug("%s not available from connection string/DSN. Reading it from driver wide configurations.",
                             key.c_str());
             }
-            found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log);
+            found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
+                                          in_properties.m_driverWideBehaviour);
         }
     }
     found = found || fromDriverID;
@@ -303,12 +305,18 @@ std::string DSConnectionUtils::ReadDriverWideOnly(const char* in_key, const char
 bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
                                               const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log)
 {
+    return ReadDriverWideSetting(in_key, out_value, in_aliasKeys, in_log, DriverBehaviour());
+}
+
+bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
+                                              const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log,
+                                              tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
+{
     DSLogLines lines(in_log, CLASS_NAME, "ReadDriverWideSetting");
     const bool debug = lines.IsWritten(Support::LOG_DEBUG);
     const std::string key = DebugName(debug, in_key);
-    // The name comparison asks the process locale: once for the key and its
-    // aliases, each looked up once.
-    const DSProductHelper::SettingsMap& driverWide = DSProductHelper::GetDriverConfigurations(DriverBehaviour());
+    // Each name is looked up once.
+    const DSProductHelper::SettingsMap& driverWide = DSProductHelper::GetDriverConfigurations(in_behaviour);
     const auto readOne = [&out_value, &driverWide](const tavro_wstring& in_name) {
         const DSProductHelper::SettingsMap::const_iterator found = driverWide.find(in_name);
         if (driverWide.end() == found)

@@ -35,6 +35,9 @@ public:
     bool m_throwOnInvalidValue;
     // A key's driver-ID value is its default.
     bool m_useDriverIDValues;
+    // How the driver-wide configuration's names compare (the process
+    // locale's rule), asked once for the reads made with these properties.
+    Support::tavro_wstring::CaseInsensitiveBehaviour m_driverWideBehaviour;
 };
 
 } // namespace DriverSupport
