@@ -211,7 +211,10 @@ std::string DSProductHelper::GetProductName()
 
 const tavro_wstring& DSProductHelper::GetDriverIDValue(const tavro_wstring& in_key)
 {
-    return DriverID::GetDriverIDValue(GetDIDFilePath(), in_key);
+    // Once the process-wide file is read its path no longer matters, and the
+    // settings readers ask for driver-ID values hundreds of times a connect.
+    const DriverID* loaded = DriverID::GetLoadedInstance();
+    return (nullptr != loaded) ? loaded->GetValue(in_key) : DriverID::GetDriverIDValue(GetDIDFilePath(), in_key);
 }
 
 bool DSProductHelper::GetDriverIDBooleanValue(const tavro_wstring& in_key, bool& out_value)
