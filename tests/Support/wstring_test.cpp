@@ -910,8 +910,8 @@ TEST(WStringEncodings, SettersChangeTheProcessWideEncodings)
 }
 
 // A kept name is the text the conversion gives, whatever buffer the name
-// comes in, and under the encoding of the moment: a name kept under UTF-8 is
-// not handed out under ISO-8859-9.
+// comes in and whatever a buffer held before, and under the encoding of the
+// moment: a name kept under UTF-8 is not handed out under ISO-8859-9.
 TEST(WStringKeyName, GivesTheConversionsTextUnderTheEncodingOfTheMoment)
 {
     ASSERT_EQ(ENC_UTF_8, tavro_wstring::s_appCharEncoding.load());
@@ -921,6 +921,10 @@ TEST(WStringKeyName, GivesTheConversionsTextUnderTheEncodingOfTheMoment)
         EXPECT_EQ(S(name), KeyName(name));
         EXPECT_EQ(S(name), KeyName(std::string(name).c_str())) << "again, from another buffer";
     }
+    char buffer[] = "FirstName";
+    EXPECT_EQ(S("FirstName"), KeyName(buffer));
+    std::strcpy(buffer, "OtherName");
+    EXPECT_EQ(S("OtherName"), KeyName(buffer)) << "the same buffer holding another text";
     tavro_wstring::s_appCharEncoding = ENC_ISO_8859_9;
     EXPECT_EQ(S(L"\u0130stanbul"), KeyName("\xDDstanbul"));
     EXPECT_EQ(S(L"Schl\u00C3\u00BCssel"), KeyName("Schl\xC3\xBCssel"));
