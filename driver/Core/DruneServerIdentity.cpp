@@ -173,9 +173,13 @@ DruneSysEnvRowRules::DruneSysEnvRowRules(Support::ILogger& in_log, DruneSettings
 bool DruneSysEnvRowRules::Apply(const std::string& in_key, const std::string& in_value)
 {
     // The rows hold the session's settings, the server-side properties the
-    // driver set among them: a secret-named one is not logged.
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
-                   in_key.c_str(), Support::RedactPropertyForLog(in_key, in_value).c_str());
+    // driver set among them: a secret-named one is not logged. The redacted
+    // text is made only for a log that takes the line.
+    if (m_log.GetLogLevel() >= Support::LOG_DEBUG)
+    {
+        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
+                       in_key.c_str(), Support::RedactPropertyForLog(in_key, in_value).c_str());
+    }
     if (!m_isHiveVersionFound)
     {
         FindHiveVersion(in_key, in_value);
