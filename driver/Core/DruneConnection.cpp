@@ -635,8 +635,9 @@ DruneConnection::GetConnectionSettingProperties(const SettingsMap* in_settings)
                                                                     GetConnectionKeyAliasesMap(), m_log.Get()) &&
             tavro_wstring("1") == value;
     }
-    return AutoPtr<DriverSupport::DSConnectionSettingProperties>(new DriverSupport::DSConnectionSettingProperties(
-        true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true));
+    return AutoPtr<DriverSupport::DSConnectionSettingProperties>(
+        new DriverSupport::DSConnectionSettingProperties(DriverSupport::DSConnectionSettingProperties::SharingAliases(
+            true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true)));
 }
 
 void DruneConnection::HandleDoReset()
