@@ -371,7 +371,9 @@ bool DSConnectionUtils::IsDriverConfigTakePrecedence(const SettingsMap& in_setti
                                                      const DSAliasKeyMap& in_aliasKeys)
 {
     // The connection string wins over the driver-wide configuration here.
-    const DSConnectionSettingProperties properties(true, false, in_aliasKeys, false, false);
+    // The caller's alias map outlives this read: it is read in place.
+    const DSConnectionSettingProperties properties =
+        DSConnectionSettingProperties::SharingAliases(true, false, in_aliasKeys, false, false);
     tavro_wstring value;
     return ReadSetting(DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, value, in_log, false, properties) &&
            value == TrueDigit();

@@ -28,9 +28,10 @@ public:
                                   const DSAliasKeyMap& in_aliasKeys, bool in_throwOnInvalidValue,
                                   bool in_useDriverIDValues);
 
-    // Reads in_processAliasKeys in place: a map that lasts for the process
-    // and never changes (a product's alias table), made into properties at
-    // every connect and not worth copying each time.
+    // Reads in_processAliasKeys in place: a map that outlives these
+    // properties (and their copies) and is not changed while they last, such
+    // as a product's alias table. Properties are made several times a
+    // connect, and the table is not worth copying each time.
     static DSConnectionSettingProperties SharingAliases(bool in_useDriverWideConfigurations,
                                                         bool in_driverConfigTakePrecedence,
                                                         const DSAliasKeyMap& in_processAliasKeys,
