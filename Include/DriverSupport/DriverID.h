@@ -47,6 +47,9 @@ public:
     // The value of a key of this instance, DID_VAL_NOT_FOUND when absent.
     const Support::tavro_wstring& GetValue(const Support::tavro_wstring& in_key) const;
 
+    // Every key of this instance with its value.
+    const std::map<Support::tavro_wstring, Support::tavro_wstring>& GetValues() const { return m_values; }
+
     // Whether the file was found and read through.
     bool IsValidFileFound() const { return m_isValidDIDFileFound; }
 

@@ -8,6 +8,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
+#include "driver/Core/DruneGivenNames.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -68,6 +69,8 @@ struct Reader
     const SettingsMap& map;
     const DSConnectionSettingProperties& props;
     Support::ILogger* log;
+    // Which keys the sources may give; null when not known.
+    const DruneGivenNames* given = nullptr;
 
     bool Bool(const char* in_key, bool& out_value) const
     {
@@ -320,7 +323,9 @@ bool IsTestKeyAllowed(const Reader& in, DruneSettings& io, const char* in_key)
     {
         return true;
     }
-    if (in.Has(in_key))
+    // Most connects give none of these keys: each is read through every
+    // source only when a given name may be it.
+    if ((nullptr == in.given || in.given->MayGive(in_key)) && in.Has(in_key))
     {
         io.m_ignoredTestSettings.insert(in_key);
     }
@@ -1026,7 +1031,8 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     CleanUpConnEstablishThread();
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION);
     Support::AutoPtr<DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
-    const Reader in{in_settings, *properties, m_log.Get()};
+    DruneGivenNames given;
+    const Reader in{in_settings, *properties, m_log.Get(), &given};
     DruneSettings& io = m_settings;
 
     tavro_wstring activityId;
@@ -1043,6 +1049,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     // configuration says so: a DSN must not be able to switch them on.
     io.m_isTestSettingsEnabled = "1" == DSConnectionUtils::ReadDriverWideOnly("EnableTestSettings", "0", m_log.Get());
     io.m_ignoredTestSettings.clear();
+    if (!io.m_isTestSettingsEnabled)
+    {
+        given = DruneGivenNames(in_settings, *properties);
+    }
     bool warningTest = false;
     if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") &&
         in.Bool("EnableConnectionWarningTest", warningTest) && warningTest && nullptr != GetWarningListener())
