@@ -5,8 +5,11 @@
 #include "DriverSupport/DSProductHelper.h"
 #include "DriverSupport/DriverID.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Tavro {
@@ -16,50 +19,57 @@ using Support::tavro_wstring;
 
 namespace {
 
-char LowerAscii(char in_char)
+std::string LowerAscii(std::string in_name)
 {
-    return ('A' <= in_char && in_char <= 'Z') ? static_cast<char>(in_char - 'A' + 'a') : in_char;
+    for (char& c : in_name)
+    {
+        if ('A' <= c && c <= 'Z')
+        {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return in_name;
 }
 
-// The name in ASCII lower case; false for a name with any other character.
-bool FoldAscii(const std::string& in_name, std::string& out_folded)
+bool IsAscii(std::string_view in_name)
 {
-    out_folded.resize(in_name.size());
-    for (size_t i = 0; i < in_name.size(); ++i)
+    for (const char c : in_name)
     {
-        if (0 != (static_cast<unsigned char>(in_name[i]) & 0x80))
+        if (0 != (static_cast<unsigned char>(c) & 0x80))
         {
             return false;
         }
-        out_folded[i] = LowerAscii(in_name[i]);
     }
     return true;
 }
 
-// For each alias of the product's table, folded, the folded keys it may
-// supply. Made once: the table never changes.
-const std::multimap<std::string, std::string>& KeysOfAliases()
+// For each alias of the product's table, in ASCII lower case, the keys it
+// may supply. Made once: the table never changes.
+struct AliasKeys
 {
-    static const std::multimap<std::string, std::string> s_keys = [] {
-        std::multimap<std::string, std::string> keys;
+    std::multimap<std::string, std::string, std::less<>> keys;
+    // A name of the table outside ASCII could equal a given ASCII name under
+    // the locale's rule: then this table cannot answer.
+    bool isAscii = true;
+};
+
+const AliasKeys& KeysOfAliases()
+{
+    static const AliasKeys s_aliases = [] {
+        AliasKeys aliases;
         for (const auto& entry : GetConnectionKeyAliasesMap())
         {
-            std::string key;
-            const bool isAsciiKey = FoldAscii(entry.first.GetAsUTF8(), key);
+            const std::string key = entry.first.GetAsUTF8();
             for (const tavro_wstring& alias : entry.second)
             {
-                std::string folded;
-                // A key or an alias not in ASCII is never the key of a read
-                // this object answers for.
-                if (isAsciiKey && FoldAscii(alias.GetAsUTF8(), folded))
-                {
-                    keys.emplace(folded, key);
-                }
+                std::string name = alias.GetAsUTF8();
+                aliases.isAscii = aliases.isAscii && IsAscii(key) && IsAscii(name);
+                aliases.keys.emplace(LowerAscii(std::move(name)), key);
             }
         }
-        return keys;
+        return aliases;
     }();
-    return s_keys;
+    return s_aliases;
 }
 
 } // namespace
@@ -68,7 +78,7 @@ DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
                                  const DriverSupport::DSConnectionSettingProperties& in_properties)
 {
     // Aliases of another table than the product's are not known here.
-    if (&in_properties.m_aliasKeys != &GetConnectionKeyAliasesMap())
+    if (&in_properties.m_aliasKeys != &GetConnectionKeyAliasesMap() || !KeysOfAliases().isAscii)
     {
         return;
     }
@@ -98,28 +108,42 @@ DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
 
 void DruneGivenNames::Add(const tavro_wstring& in_name)
 {
-    std::string folded;
-    if (!FoldAscii(in_name.GetAsUTF8(), folded))
+    std::string name = in_name.GetAsUTF8();
+    if (!IsAscii(name))
     {
         m_isAnyGiven = true;
         return;
     }
-    const auto keys = KeysOfAliases().equal_range(folded);
+    const auto keys = KeysOfAliases().keys.equal_range(LowerAscii(name));
     for (auto key = keys.first; key != keys.second; ++key)
     {
         m_names.insert(key->second);
     }
-    m_names.insert(std::move(folded));
+    m_names.insert(std::move(name));
 }
 
 bool DruneGivenNames::MayGive(const char* in_key) const
 {
-    if (m_isAnyGiven)
+    const std::string_view key(in_key);
+    return m_isAnyGiven || !IsAscii(key) || m_names.end() != m_names.find(key);
+}
+
+bool DruneGivenNames::FoldedLess::operator()(std::string_view in_left, std::string_view in_right) const
+{
+    const auto lower = [](char in_char) {
+        return static_cast<unsigned char>(('A' <= in_char && in_char <= 'Z') ? in_char - 'A' + 'a' : in_char);
+    };
+    const size_t length = std::min(in_left.size(), in_right.size());
+    for (size_t i = 0; i < length; ++i)
     {
-        return true;
+        const unsigned char left = lower(in_left[i]);
+        const unsigned char right = lower(in_right[i]);
+        if (left != right)
+        {
+            return left < right;
+        }
     }
-    std::string folded;
-    return !FoldAscii(in_key, folded) || 0 != m_names.count(folded);
+    return in_left.size() < in_right.size();
 }
 
 } // namespace Drune

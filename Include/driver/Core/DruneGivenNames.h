@@ -7,8 +7,9 @@
 #include "Support/tavro_wstring.h"
 
 #include <map>
+#include <set>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 
 namespace Tavro {
 namespace Drune {
@@ -37,8 +38,14 @@ private:
     // A name of other than ASCII letters may equal a key under the process
     // locale's comparison: then any key may be given.
     bool m_isAnyGiven = true;
-    // ASCII lower case.
-    std::unordered_set<std::string> m_names;
+    // Compares ASCII names without letter case, so that a key is looked up
+    // as it is written.
+    struct FoldedLess
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view in_left, std::string_view in_right) const;
+    };
+    std::set<std::string, FoldedLess> m_names;
 };
 
 } // namespace Drune
