@@ -2,6 +2,7 @@
 
 #include "DSI/IConnection.h"
 #include "Support/Exceptions/ErrorException.h"
+#include "Support/KeyName.h"
 #include "Support/Tavro.h"
 
 #include <sql.h>
@@ -20,7 +21,7 @@ const char LOG_CLASS[] = "DSIPropertyUtilities";
 
 void SetText(IConnection& in_connection, DSIConnPropertyKey in_key, const char* in_text)
 {
-    in_connection.SetProperty(in_key, AttributeData::MakeNewWStringAttributeData(tavro_wstring(in_text)));
+    in_connection.SetProperty(in_key, AttributeData::MakeNewWStringAttributeData(Support::KeyName(in_text)));
 }
 
 void SetUInt32(IConnection& in_connection, DSIConnPropertyKey in_key, uint32_t in_value)

@@ -167,9 +167,19 @@ function(ferrow_driver_library name)
     message(FATAL_ERROR "driver library name ${file_name} looks like a driver manager's")
   endif()
   file(STRINGS ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list exports REGEX "^SQL")
+  # libltdl (unixODBC's loader) looks each function up first as
+  # "<module>_LTX_<function>", the module being the file name up to its last
+  # dot with every other character than a letter or digit made '_', and only
+  # then by its plain name. The failed first lookup searches every library
+  # ours depends on, for each function at each connect; an alias of that
+  # name is found at once in our own table.
+  string(REGEX REPLACE "\\.[^.]*$" "" module_name "${file_name}")
+  string(REGEX REPLACE "[^A-Za-z0-9]" "_" module_name "${module_name}")
   set(script "{\n  global:\n")
+  set(aliases "")
   foreach(export ${exports})
-    string(APPEND script "    ${export};\n")
+    string(APPEND script "    ${export};\n    ${module_name}_LTX_${export};\n")
+    list(APPEND aliases "-Wl,--defsym=${module_name}_LTX_${export}=${export}")
   endforeach()
   string(APPEND script "  local: *;\n};\n")
   set(script_file ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
@@ -182,7 +192,8 @@ function(ferrow_driver_library name)
   target_link_libraries(${name} PRIVATE ${links} ferrow_warnings)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
                         LINK_DEPENDS ${script_file})
-  target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${script_file} -Wl,--exclude-libs,ALL -Wl,-Bsymbolic
+                      ${aliases})
 endfunction()
 
 # ferrow_fuzz_target(NAME SOURCES... [LIBS libs...] [CORPUS dir]): a fuzz

@@ -52,11 +52,12 @@ const std::vector<std::string> DEFAULT_SETTINGS_BLUR_IN_LOG = DSConnectionUtils:
 const char USER_AGENT_SEPARATORS[] = "()<>@,;:\\\"/[]?={} \t";
 const char WHITE_SPACE[] = " \v\n\t\r\f";
 
-// The key as the debug lines name it; converted only when they are written,
-// since settings are read hundreds of times a connect.
-std::string DebugName(const DSLogLines& in_lines, const tavro_wstring& in_key)
+// The key as the debug lines name it, empty when they go nowhere. Settings
+// are read hundreds of times a connect: whether the lines are written is
+// asked once a read, and a line nobody reads is not even handed over.
+std::string DebugName(bool in_isWritten, const tavro_wstring& in_key)
 {
-    return in_lines.IsWritten(Support::LOG_DEBUG) ? UTF8(in_key) : std::string();
+    return in_isWritten ? UTF8(in_key) : std::string();
 }
 
 // The texts a true flag is written as, made once: flags are read many times
@@ -169,7 +170,8 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
                                             const DSConnectionSettingProperties& in_properties)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadSettingInternal");
-    const std::string key = DebugName(lines, in_key);
+    const bool debug = lines.IsWritten(Support::LOG_DEBUG);
+    const std::string key = DebugName(debug, in_key);
     bool fromDriverID = false;
     if (in_properties.m_useDriverIDValues)
     {
@@ -186,27 +188,41 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
     bool found = false;
     if (driverWideFirst)
     {
-        lines.Debug("Reading %s from driver-wide configurations.", key.c_str());
-        found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log);
+        if (debug)
+        {
+            lines.Debug("Reading %s from driver-wide configurations.", key.c_str());
+        }
+        found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
+                                      in_properties.m_driverWideBehaviour);
     }
     else
     {
-        lines.Debug("Reading %s from connection string/DSN.", key.c_str());
+        if (debug)
+        {
+            lines.Debug("Reading %s from connection string/DSN.", key.c_str());
+        }
         found = ReadConnectionSetting(in_key, in_settings, out_value, in_properties.m_aliasKeys, in_log);
     }
     if (!found && driverWide)
     {
         if (driverWideFirst)
         {
-            lines.Debug("%s not available from driver-wide configurations. Reading it from connection string/DSN.",
-                        key.c_str());
+            if (debug)
+            {
+                lines.Debug("%s not available from driver-wide configurations. Reading it from connection string/DSN.",
+                            key.c_str());
+            }
             found = ReadConnectionSetting(in_key, in_settings, out_value, in_properties.m_aliasKeys, in_log);
         }
         else
         {
-            lines.Debug("%s not available from connection string/DSN. Reading it from driver wide configurations.",
-                        key.c_str());
-            found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log);
+            if (debug)
+            {
+                lines.Debug("%s not available from connection string/DSN. Reading it from driver wide configurations.",
+                            key.c_str());
+            }
+            found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
+                                          in_properties.m_driverWideBehaviour);
         }
     }
     found = found || fromDriverID;
@@ -234,26 +250,43 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
                                               Support::ILogger* in_log)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadConnectionSetting");
-    const std::string key = DebugName(lines, in_key);
+    const bool debug = lines.IsWritten(Support::LOG_DEBUG);
+    const std::string key = DebugName(debug, in_key);
     if (ReadConnectionSetting(in_key, in_settings, out_value, in_log))
     {
-        lines.Debug("Successfully read %s from connection string/DSN.", key.c_str());
+        if (debug)
+        {
+            lines.Debug("Successfully read %s from connection string/DSN.", key.c_str());
+        }
         return true;
     }
-    lines.Debug("%s not available from connection string/DSN. Trying the aliases if any.", key.c_str());
+    if (debug)
+    {
+        lines.Debug("%s not available from connection string/DSN. Trying the aliases if any.", key.c_str());
+    }
     const std::vector<tavro_wstring>* aliases = AliasesOf(in_key, in_aliasKeys);
     if (nullptr == aliases)
     {
-        lines.Debug("No alias available for %s.", key.c_str());
+        if (debug)
+        {
+            lines.Debug("No alias available for %s.", key.c_str());
+        }
         return false;
     }
     for (const tavro_wstring& alias : *aliases)
     {
-        lines.Debug("Attempting to read alias %s of %s from connection string/DSN.", UTF8(alias).c_str(), key.c_str());
+        if (debug)
+        {
+            lines.Debug("Attempting to read alias %s of %s from connection string/DSN.", UTF8(alias).c_str(),
+                        key.c_str());
+        }
         if (ReadConnectionSetting(alias, in_settings, out_value, in_log))
         {
-            lines.Debug("Successfully read alias %s of %s from connection string/DSN.", UTF8(alias).c_str(),
-                        key.c_str());
+            if (debug)
+            {
+                lines.Debug("Successfully read alias %s of %s from connection string/DSN.", UTF8(alias).c_str(),
+                            key.c_str());
+            }
             return true;
         }
     }
@@ -272,36 +305,62 @@ std::string DSConnectionUtils::ReadDriverWideOnly(const char* in_key, const char
 bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
                                               const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log)
 {
+    return ReadDriverWideSetting(in_key, out_value, in_aliasKeys, in_log, DriverBehaviour());
+}
+
+bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
+                                              const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log,
+                                              tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
+{
     DSLogLines lines(in_log, CLASS_NAME, "ReadDriverWideSetting");
-    const std::string key = DebugName(lines, in_key);
-    const auto readOne = [&out_value](const tavro_wstring& in_name) {
-        if (!HoldsDriverWide(in_name))
+    const bool debug = lines.IsWritten(Support::LOG_DEBUG);
+    const std::string key = DebugName(debug, in_key);
+    // Each name is looked up once.
+    const DSProductHelper::SettingsMap& driverWide = DSProductHelper::GetDriverConfigurations(in_behaviour);
+    const auto readOne = [&out_value, &driverWide](const tavro_wstring& in_name) {
+        const DSProductHelper::SettingsMap::const_iterator found = driverWide.find(in_name);
+        if (driverWide.end() == found)
         {
             return false;
         }
-        out_value = DSProductHelper::GetDriverConfiguration(in_name, DriverBehaviour());
+        out_value = found->second.GetWStringValue();
         return true;
     };
     if (readOne(in_key))
     {
-        lines.Debug("Successfully read %s from driver-wide configurations.", key.c_str());
+        if (debug)
+        {
+            lines.Debug("Successfully read %s from driver-wide configurations.", key.c_str());
+        }
         return true;
     }
-    lines.Debug("%s not available from driver-wide configurations. Trying the aliases if any.", key.c_str());
+    if (debug)
+    {
+        lines.Debug("%s not available from driver-wide configurations. Trying the aliases if any.", key.c_str());
+    }
     const std::vector<tavro_wstring>* aliases = AliasesOf(in_key, in_aliasKeys);
     if (nullptr == aliases)
     {
-        lines.Debug("No alias available for %s.", key.c_str());
+        if (debug)
+        {
+            lines.Debug("No alias available for %s.", key.c_str());
+        }
         return false;
     }
     for (const tavro_wstring& alias : *aliases)
     {
-        lines.Debug("Attempting to read alias %s of %s from driver-wide configurations.", UTF8(alias).c_str(),
-                    key.c_str());
+        if (debug)
+        {
+            lines.Debug("Attempting to read alias %s of %s from driver-wide configurations.", UTF8(alias).c_str(),
+                        key.c_str());
+        }
         if (readOne(alias))
         {
-            lines.Debug("Successfully read alias %s of %s from driver-wide configurations.", UTF8(alias).c_str(),
-                        key.c_str());
+            if (debug)
+            {
+                lines.Debug("Successfully read alias %s of %s from driver-wide configurations.", UTF8(alias).c_str(),
+                            key.c_str());
+            }
             return true;
         }
     }
@@ -312,7 +371,9 @@ bool DSConnectionUtils::IsDriverConfigTakePrecedence(const SettingsMap& in_setti
                                                      const DSAliasKeyMap& in_aliasKeys)
 {
     // The connection string wins over the driver-wide configuration here.
-    const DSConnectionSettingProperties properties(true, false, in_aliasKeys, false, false);
+    // The caller's alias map outlives this read: it is read in place.
+    const DSConnectionSettingProperties properties =
+        DSConnectionSettingProperties::SharingAliases(true, false, in_aliasKeys, false, false);
     tavro_wstring value;
     return ReadSetting(DRIVER_CONFIG_TAKE_PRECEDENCE_KEY, in_settings, value, in_log, false, properties) &&
            value == TrueDigit();

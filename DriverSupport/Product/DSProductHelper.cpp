@@ -211,18 +211,26 @@ std::string DSProductHelper::GetProductName()
 
 const tavro_wstring& DSProductHelper::GetDriverIDValue(const tavro_wstring& in_key)
 {
-    return DriverID::GetDriverIDValue(GetDIDFilePath(), in_key);
+    // Once the process-wide file is read its path no longer matters, and the
+    // settings readers ask for driver-ID values hundreds of times a connect.
+    const DriverID* loaded = DriverID::GetLoadedInstance();
+    return (nullptr != loaded) ? loaded->GetValue(in_key) : DriverID::GetDriverIDValue(GetDIDFilePath(), in_key);
 }
 
 bool DSProductHelper::GetDriverIDBooleanValue(const tavro_wstring& in_key, bool& out_value)
 {
+    // Made once: settings objects, several a connect, ask for their flags.
+    static const tavro_wstring s_oneText("1");
+    static const tavro_wstring s_trueText("true");
+    static const tavro_wstring s_zeroText("0");
+    static const tavro_wstring s_falseText("false");
     const tavro_wstring& value = GetDriverIDValue(in_key);
-    if (value.IsEqual(tavro_wstring("1"), false) || value.IsEqual(tavro_wstring("true"), false))
+    if (value.IsEqual(s_oneText, false) || value.IsEqual(s_trueText, false))
     {
         out_value = true;
         return true;
     }
-    if (value.IsEqual(tavro_wstring("0"), false) || value.IsEqual(tavro_wstring("false"), false))
+    if (value.IsEqual(s_zeroText, false) || value.IsEqual(s_falseText, false))
     {
         out_value = false;
         return true;

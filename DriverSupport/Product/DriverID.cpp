@@ -182,6 +182,11 @@ void DriverID::InitializeGlobalDriverID(const tavro_wstring& in_path)
     }
 }
 
+const DriverID* DriverID::GetLoadedInstance()
+{
+    return s_instance.load(std::memory_order_acquire);
+}
+
 const DriverID& DriverID::GetInstance(const tavro_wstring& in_path)
 {
     const DriverID* instance = s_instance.load(std::memory_order_acquire);

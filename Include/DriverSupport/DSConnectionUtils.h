@@ -60,6 +60,10 @@ public:
     // The key, then its aliases, in the driver-wide configuration.
     static bool ReadDriverWideSetting(const Support::tavro_wstring& in_key, Support::tavro_wstring& out_value,
                                       const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log);
+    // The same with the names compared by the given rule.
+    static bool ReadDriverWideSetting(const Support::tavro_wstring& in_key, Support::tavro_wstring& out_value,
+                                      const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log,
+                                      Support::tavro_wstring::CaseInsensitiveBehaviour in_behaviour);
 
     // A key that only the driver configuration file may hold, never a
     // connection string or a DSN: its value, or in_default when the file has

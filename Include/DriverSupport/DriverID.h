@@ -41,8 +41,14 @@ public:
     // first path used names the file for the life of the process.
     static void InitializeGlobalDriverID(const Support::tavro_wstring& in_path);
 
+    // The process-wide instance, null until a first use made it.
+    static const DriverID* GetLoadedInstance();
+
     // The value of a key of this instance, DID_VAL_NOT_FOUND when absent.
     const Support::tavro_wstring& GetValue(const Support::tavro_wstring& in_key) const;
+
+    // Every key of this instance with its value.
+    const std::map<Support::tavro_wstring, Support::tavro_wstring>& GetValues() const { return m_values; }
 
     // Whether the file was found and read through.
     bool IsValidFileFound() const { return m_isValidDIDFileFound; }

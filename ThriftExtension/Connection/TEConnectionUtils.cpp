@@ -14,6 +14,7 @@
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLoggerFactory.h"
 #include "DriverSupport/DSProductHelper.h"
+#include "Support/KeyName.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 
@@ -151,7 +152,7 @@ void ReadRows(const KeyRow* in_begin, const KeyRow* in_end, const TEConnectionUt
 bool ReadRow(const KeyRow& in_row, const TEConnectionUtils::SettingsMap& in_settings, TESettings& io_settings,
              Support::ILogger& in_logger, const DSConnectionSettingProperties& in_properties)
 {
-    const tavro_wstring key(in_row.m_key);
+    const tavro_wstring key = Support::KeyName(in_row.m_key);
     void* field = in_row.m_field(io_settings);
     switch (in_row.m_kind)
     {

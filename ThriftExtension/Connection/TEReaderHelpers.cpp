@@ -8,6 +8,7 @@
 
 #include "DriverSupport/DSConnectionUtils.h"
 #include "DriverSupport/DSLoggerFactory.h"
+#include "Support/KeyName.h"
 #include "Support/NumberConverter.h"
 
 namespace Tavro {
@@ -17,8 +18,8 @@ bool AdmitTestingKey(const char* in_key, const DSI::DSIConnSettingRequestMap& in
                      Support::ILogger* in_logger, const DriverSupport::DSConnectionSettingProperties& in_properties)
 {
     Support::tavro_wstring value;
-    const bool present = DriverSupport::DSConnectionUtils::ReadSetting(Support::tavro_wstring(in_key), in_settings,
-                                                                       value, in_logger, false, in_properties);
+    const bool present = DriverSupport::DSConnectionUtils::ReadSetting(Support::KeyName(in_key), in_settings, value,
+                                                                       in_logger, false, in_properties);
     if (!io_settings.m_isTestSettingsEnabled)
     {
         if (present)

@@ -155,8 +155,9 @@ void TEHttpApiRetryEmulationTestSettings::AddEmulationSetting(const std::string&
     }
     if (!HoldsCallName(in_validNames, in_callName))
     {
-        ThrowTestError("The API call name \"" + in_callName + "\" passed in is not valid. The valid API call names are (" +
-                       JoinSet(in_validNames) + ").  Please check your configuration.");
+        ThrowTestError("The API call name \"" + in_callName +
+                       "\" passed in is not valid. The valid API call names are (" + JoinSet(in_validNames) +
+                       ").  Please check your configuration.");
     }
     m_emulationSettings.emplace(in_callName, in_setting);
 }
@@ -199,27 +200,33 @@ void TEHTTPSettings::LogSettings(Support::ILogger& in_logger) const
 {
     TELogLines lines(&in_logger, "TEHTTPSettings", "LogSettings");
     lines.Entrance();
-    lines.Debug("m_retriableHttpApiNames: %s", JoinSet(m_retriableHttpApiNames).c_str());
-    lines.Debug("m_retriableHttpStatusCodes: %s", JoinSet(m_retriableHttpStatusCodes).c_str());
-    // The labels are the established ones, typos included.
-    lines.Debug("m_maxNumHttpApiRtries: %" PRIu64, m_maxNumHttpApiRtries);
-    lines.Debug("m_httpApiRetryInterval: %" PRId64, m_httpApiRetryInterval);
-    lines.Debug("m_httpEmulatedApiIdleTime: %" PRIu64, m_httpEmulatedApiIdleTime);
-    lines.Debug("m_httpRequestCount: %" PRIu64, m_httpRequestCount);
-    lines.Debug("m_numHttpReqsToTriggerHttpCxnReset: %" PRIu64, m_numHttpReqsToTriggerHttpCxnReset);
-    lines.Debug("m_resetHttpConnectionInterval: %" PRIu64, m_resetHttpConnectionInterval);
-    lines.Debug("m_processAuthTokenErr: %s", BoolText(m_processAuthTokenErr));
-    lines.Debug("m_processRetryAfter: %s", BoolText(m_processRetryAfter));
-    lines.Debug("m_processThriftErrorMsg: %s", BoolText(m_processThriftErrorMsg));
-    lines.Debug("m_enableSessionTag: %s", BoolText(m_enableSessionTag));
-    lines.Debug("m_resetCxnWhenRetryOrException: %s", BoolText(m_resetCxnWhenRetryOrException));
-    lines.Debug("m_enableHttpApiRetryEmulationTest: %s", BoolText(m_enableHttpApiRetryEmulationTest));
-    lines.Debug("m_enableHttpApiRetry: %s", BoolText(m_enableHttpApiRetry));
-    lines.Debug("m_enableHttpApiIdleEmulationTest: %s", BoolText(m_enableHttpApiIdleEmulationTest));
-    lines.Debug("m_enableResetHttpConnectionWithApiInterval: %s", BoolText(m_enableResetHttpConnectionWithApiInterval));
-    lines.Debug("m_enableHttpConnectionResetWithHttpReqCount: %s",
-                BoolText(m_enableHttpConnectionResetWithHttpReqCount));
-    lines.Debug("m_isEnableRecreateThriftClientBeforeRetry: %s", BoolText(m_isEnableRecreateThriftClientBeforeRetry));
+    // With debug lines going nowhere their texts are not even made.
+    if (lines.IsWritten(Support::LOG_DEBUG))
+    {
+        lines.Debug("m_retriableHttpApiNames: %s", JoinSet(m_retriableHttpApiNames).c_str());
+        lines.Debug("m_retriableHttpStatusCodes: %s", JoinSet(m_retriableHttpStatusCodes).c_str());
+        // The labels are the established ones, typos included.
+        lines.Debug("m_maxNumHttpApiRtries: %" PRIu64, m_maxNumHttpApiRtries);
+        lines.Debug("m_httpApiRetryInterval: %" PRId64, m_httpApiRetryInterval);
+        lines.Debug("m_httpEmulatedApiIdleTime: %" PRIu64, m_httpEmulatedApiIdleTime);
+        lines.Debug("m_httpRequestCount: %" PRIu64, m_httpRequestCount);
+        lines.Debug("m_numHttpReqsToTriggerHttpCxnReset: %" PRIu64, m_numHttpReqsToTriggerHttpCxnReset);
+        lines.Debug("m_resetHttpConnectionInterval: %" PRIu64, m_resetHttpConnectionInterval);
+        lines.Debug("m_processAuthTokenErr: %s", BoolText(m_processAuthTokenErr));
+        lines.Debug("m_processRetryAfter: %s", BoolText(m_processRetryAfter));
+        lines.Debug("m_processThriftErrorMsg: %s", BoolText(m_processThriftErrorMsg));
+        lines.Debug("m_enableSessionTag: %s", BoolText(m_enableSessionTag));
+        lines.Debug("m_resetCxnWhenRetryOrException: %s", BoolText(m_resetCxnWhenRetryOrException));
+        lines.Debug("m_enableHttpApiRetryEmulationTest: %s", BoolText(m_enableHttpApiRetryEmulationTest));
+        lines.Debug("m_enableHttpApiRetry: %s", BoolText(m_enableHttpApiRetry));
+        lines.Debug("m_enableHttpApiIdleEmulationTest: %s", BoolText(m_enableHttpApiIdleEmulationTest));
+        lines.Debug("m_enableResetHttpConnectionWithApiInterval: %s",
+                    BoolText(m_enableResetHttpConnectionWithApiInterval));
+        lines.Debug("m_enableHttpConnectionResetWithHttpReqCount: %s",
+                    BoolText(m_enableHttpConnectionResetWithHttpReqCount));
+        lines.Debug("m_isEnableRecreateThriftClientBeforeRetry: %s",
+                    BoolText(m_isEnableRecreateThriftClientBeforeRetry));
+    }
 }
 
 } // namespace ThriftExtension

@@ -8,6 +8,7 @@
 #include "driver/Core/DruneCurrentDatabaseManager.h"
 #include "driver/Core/DruneEmulationInfoParser.h"
 #include "driver/Core/DruneEnums.h"
+#include "driver/Core/DruneGivenNames.h"
 #include "driver/DataEngine/TemporaryTable/HDFSFileManager.h"
 #include "driver/Utils/DruneUtils.h"
 
@@ -24,6 +25,7 @@
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/DiagState.h"
 #include "Support/IWarningListener.h"
+#include "Support/KeyName.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/Security/KerberosInterfaces.h"
 #include "Tools/trace.h"
@@ -67,42 +69,45 @@ struct Reader
     const SettingsMap& map;
     const DSConnectionSettingProperties& props;
     Support::ILogger* log;
+    // Which keys the sources may give; null when not known.
+    const DruneGivenNames* given = nullptr;
 
     bool Bool(const char* in_key, bool& out_value) const
     {
-        return DSConnectionUtils::ReadBooleanSetting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadBooleanSetting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool Text(const char* in_key, std::string& out_value, bool in_required = false) const
     {
-        return DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring(in_key), map, out_value, in_required, log, props);
+        return DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName(in_key), map, out_value, in_required, log,
+                                                        props);
     }
     bool Int32(const char* in_key, int32_t& out_value) const
     {
-        return DSConnectionUtils::ReadInt32Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt16(const char* in_key, uint16_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt16Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadUInt16Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt32(const char* in_key, uint32_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt32Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadUInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt64(const char* in_key, uint64_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt64Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadUInt64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool Double(const char* in_key, double& out_value) const
     {
-        return DSConnectionUtils::ReadDouble64Setting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadDouble64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool WideText(const char* in_key, tavro_wstring& out_value) const
     {
-        return DSConnectionUtils::ReadSetting(tavro_wstring(in_key), map, out_value, log, false, props);
+        return DSConnectionUtils::ReadSetting(Support::KeyName(in_key), map, out_value, log, false, props);
     }
     bool Port(uint16_t& io_port, bool in_required) const
     {
-        return DSConnectionUtils::ReadPort(map, io_port, in_required, log, props, tavro_wstring("Port"));
+        return DSConnectionUtils::ReadPort(map, io_port, in_required, log, props, Support::KeyName("Port"));
     }
     bool Has(const char* in_key) const
     {
@@ -280,8 +285,9 @@ void ReadColumnAndStatementKeys(const Reader& in, DruneSettings& io)
     in.Bool("ApplyFastSQLPrepareToAllQueries", io.m_applyFastSQLPrepareToAllQueries);
     in.Bool("UseNativeQuery", io.m_useNativeQuery);
     in.Text("UseNativeQuery", io.m_useNativeQueryText);
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableUniqueColumnName"), in.map, io.m_enableUniqueColumnName,
-                                          false, in.log, in.props, tavro_wstring("EnalbeUniqueColumnName"));
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("EnableUniqueColumnName"), in.map,
+                                          io.m_enableUniqueColumnName, false, in.log, in.props,
+                                          Support::KeyName("EnalbeUniqueColumnName"));
     in.Bool("DisableLimitZero", io.m_disableLimitZero);
     uint16_t idle = io.m_maxNumIdleCxns;
     if (in.UInt16("MaxNumIdleCxns", idle) && idle > 0)
@@ -317,7 +323,9 @@ bool IsTestKeyAllowed(const Reader& in, DruneSettings& io, const char* in_key)
     {
         return true;
     }
-    if (in.Has(in_key))
+    // Most connects give none of these keys: each is read through every
+    // source only when a given name may be it.
+    if ((nullptr == in.given || in.given->MayGive(in_key)) && in.Has(in_key))
     {
         io.m_ignoredTestSettings.insert(in_key);
     }
@@ -719,18 +727,18 @@ void ReadCredentials(const Reader& in, DruneSettings& io)
     case DRUNE_AM_USER_NAME_AND_PASSWORD:
     case DRUNE_AM_HDINSIGHT_EMULATOR:
     case DRUNE_AM_HDINSIGHT_SERVICE:
-        DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("UID"), in.map, io.m_uid, true, in.log, in.props,
+        DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName("UID"), in.map, io.m_uid, true, in.log, in.props,
                                                  tavro_wstring("User ID"));
         if (in.Text("EncryptedPWD", io.m_pwd))
         {
             DruneUtils::DecryptPassword(io.m_pwd, "EncryptedPWD");
-            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, false, in.log, in.props,
-                                                     tavro_wstring("Password"));
+            DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName("PWD"), in.map, io.m_pwd, false, in.log, in.props,
+                                                     Support::KeyName("Password"));
         }
         else
         {
-            DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring("PWD"), in.map, io.m_pwd, true, in.log, in.props,
-                                                     tavro_wstring("Password"));
+            DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName("PWD"), in.map, io.m_pwd, true, in.log, in.props,
+                                                     Support::KeyName("Password"));
         }
         break;
     case DRUNE_AM_MAPR_SASL:
@@ -1005,7 +1013,7 @@ void ReadTempTableKeys(const Reader& in, DruneSettings& io)
     io.m_connectionUuidLength = uuid.size();
     io.m_webHdfsHost = io.m_host;
     in.Text("WebHDFSHost", io.m_webHdfsHost);
-    DSConnectionUtils::ReadPort(in.map, io.m_webHdfsPort, false, in.log, in.props, tavro_wstring("WebHDFSPort"));
+    DSConnectionUtils::ReadPort(in.map, io.m_webHdfsPort, false, in.log, in.props, Support::KeyName("WebHDFSPort"));
     in.Text("HDFSTempTableDir", io.m_hdfsTempTableDir);
     HDFSFileManager::UrlEncodeHdfsPath(io.m_hdfsTempTableDir, io.m_hdfsTempTableDirUrlEncoded);
     io.m_hdfsTimestampFilePath = io.m_hdfsTempTableDirUrlEncoded;
@@ -1023,11 +1031,12 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     CleanUpConnEstablishThread();
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, FUNCTION);
     Support::AutoPtr<DSConnectionSettingProperties> properties = GetConnectionSettingProperties(&in_settings);
-    const Reader in{in_settings, *properties, m_log.Get()};
+    DruneGivenNames given;
+    const Reader in{in_settings, *properties, m_log.Get(), &given};
     DruneSettings& io = m_settings;
 
     tavro_wstring activityId;
-    if (DSConnectionUtils::ReadSetting(tavro_wstring("ActivityId"), in_settings, activityId, m_log.Get(), false,
+    if (DSConnectionUtils::ReadSetting(Support::KeyName("ActivityId"), in_settings, activityId, m_log.Get(), false,
                                        *properties))
     {
         DriverSupport::DSLoggerFactory::SetActivityId(activityId, *m_log);
@@ -1040,6 +1049,10 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     // configuration says so: a DSN must not be able to switch them on.
     io.m_isTestSettingsEnabled = "1" == DSConnectionUtils::ReadDriverWideOnly("EnableTestSettings", "0", m_log.Get());
     io.m_ignoredTestSettings.clear();
+    if (!io.m_isTestSettingsEnabled)
+    {
+        given = DruneGivenNames(in_settings, *properties);
+    }
     bool warningTest = false;
     if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") &&
         in.Bool("EnableConnectionWarningTest", warningTest) && warningTest && nullptr != GetWarningListener())
@@ -1273,12 +1286,12 @@ struct SettingsRequest
     {
         for (const char* key : in_keys)
         {
-            DSI::DSIConnection::VerifyOptionalSetting(tavro_wstring(key), in.map, out, true);
+            DSI::DSIConnection::VerifyOptionalSetting(Support::KeyName(key), in.map, out, true);
         }
     }
     void Required(const char* in_key) const
     {
-        DSConnectionUtils::VerifyRequiredSetting(tavro_wstring(in_key), in.map, out, in.log, in.props);
+        DSConnectionUtils::VerifyRequiredSetting(Support::KeyName(in_key), in.map, out, in.log, in.props);
     }
 };
 

@@ -29,6 +29,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/IMessageSource.h"
+#include "Support/KeyName.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/TavroThrow.h"
@@ -378,7 +379,7 @@ void DruneConnection::SetConnectionPropertyValues()
     {
         if (WSTRING == property.type)
         {
-            SetStringConnectionProperty(property.key, property.text);
+            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(Support::KeyName(property.text)));
         }
         else if (DSI::DSI_CONN_LOGIN_TIMEOUT == property.key)
         {
@@ -634,8 +635,9 @@ DruneConnection::GetConnectionSettingProperties(const SettingsMap* in_settings)
                                                                     GetConnectionKeyAliasesMap(), m_log.Get()) &&
             tavro_wstring("1") == value;
     }
-    return AutoPtr<DriverSupport::DSConnectionSettingProperties>(new DriverSupport::DSConnectionSettingProperties(
-        true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true));
+    return AutoPtr<DriverSupport::DSConnectionSettingProperties>(
+        new DriverSupport::DSConnectionSettingProperties(DriverSupport::DSConnectionSettingProperties::SharingAliases(
+            true, takesPrecedence, GetConnectionKeyAliasesMap(), false, true)));
 }
 
 void DruneConnection::HandleDoReset()

@@ -46,6 +46,24 @@ void LogSwitches(Support::ILogger& in_log, const char* in_function, const DruneS
     }
 }
 
+// Written to the trace whatever the log level, and to the log at warning
+// level.
+void WarnOfCancellationTest(Support::ILogger& in_log, const DruneSettings& in_settings)
+{
+    if (!in_settings.m_isEnableQueryCancellationTest)
+    {
+        return;
+    }
+    static const char WARNING[] = "WARNING: Query cancellation test feature has been enabled according to the   "
+                                  "          EnableQueryCancellationTest configuration. This should only be used "
+                                  "for testing             purposes.";
+    TAVRO_TRACE(2, "%s::%s: %s", CLASS_NAME, SETTINGS_FUNCTION, WARNING);
+    if (in_log.GetLogLevel() >= Support::LOG_WARNING)
+    {
+        in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, MAPS_FUNCTION, "%s", WARNING);
+    }
+}
+
 void LogEndpoint(Support::ILogger& in_log, const DruneSettings& in_settings, const std::string& in_serverVersion)
 {
     const char* f = MAPS_FUNCTION;
@@ -89,7 +107,8 @@ void LogAuthentication(Support::ILogger& in_log, const DruneSettings& in_setting
     const bool knownType = in_givenServerType >= 1 && in_givenServerType <= 4;
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "Server Type: %s",
                    knownType ? DRUNE_SERVER_TYPE_NAMES[in_givenServerType - 1].GetAsUTF8().c_str() : "Unknown");
-    in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "Server Type mapped to internally: %d", in_settings.m_serverType);
+    in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "Server Type mapped to internally: %d",
+                   in_settings.m_serverType);
     const int32_t mech = in_settings.m_authMech;
     const bool knownMech = mech >= 0 && mech < DRUNE_AUTH_MECH_COUNT;
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "Authentication Mechanism: %s",
@@ -193,9 +212,9 @@ void LogResultSettings(Support::ILogger& in_log, const DruneSettings& in_setting
         in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "m_isEnableCloudFetchResultFileSizeCheck: %s",
                        in_settings.m_isEnableCloudFetchResultFileSizeCheck.GetAsUTF8().c_str());
     }
-    LogSwitches(in_log, f, in_settings,
-                {{"m_isEnableStragglerDownloadMitigation: %s", &DruneSettings::m_isEnableStragglerDownloadMitigation,
-                  true}});
+    LogSwitches(
+        in_log, f, in_settings,
+        {{"m_isEnableStragglerDownloadMitigation: %s", &DruneSettings::m_isEnableStragglerDownloadMitigation, true}});
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "m_stragglerDownloadMultiplier: %lf",
                    in_settings.m_stragglerDownloadMultiplier);
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "m_stragglerDownloadQuantile: %lf",
@@ -209,27 +228,16 @@ void LogResultSettings(Support::ILogger& in_log, const DruneSettings& in_setting
         {{"m_isEnableSynchronousDownloadFallback: %s", &DruneSettings::m_isEnableSynchronousDownloadFallback, true},
          {"m_isEnableAsyncQueryCancellation: %s", &DruneSettings::m_isEnableAsyncQueryCancellation, true},
          {"m_isEnableQueryCancellationTest: %s", &DruneSettings::m_isEnableQueryCancellationTest, true}});
-    if (in_settings.m_isEnableQueryCancellationTest)
-    {
-        static const char WARNING[] = "WARNING: Query cancellation test feature has been enabled according to the   "
-                                      "          EnableQueryCancellationTest configuration. This should only be used "
-                                      "for testing             purposes.";
-        TAVRO_TRACE(2, "%s::%s: %s", CLASS_NAME, SETTINGS_FUNCTION, WARNING);
-        if (in_log.GetLogLevel() >= Support::LOG_WARNING)
-        {
-            in_log.LogWarning(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "%s", WARNING);
-        }
-    }
+    WarnOfCancellationTest(in_log, in_settings);
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, f, "m_queryCancellationTestMaxDuration: %d",
                    in_settings.m_queryCancellationTestMaxDuration);
-    LogSwitches(
-        in_log, f, in_settings,
-        {{"m_throwOnPKFKRestriction: %s", &DruneSettings::m_throwOnPKFKRestriction, true},
-         {"m_isSupportsAtan2ScalarFuncNatively: %s", &DruneSettings::m_isSupportsAtan2ScalarFuncNatively, true},
-         {"m_isSupportsLeftScalarFuncNatively: %s", &DruneSettings::m_isSupportsLeftScalarFuncNatively, true},
-         {"m_isSupportsRightScalarFuncNatively: %s", &DruneSettings::m_isSupportsRightScalarFuncNatively, true},
-         {"m_isSupportsCharScalarFuncNatively: %s", &DruneSettings::m_isSupportsCharScalarFuncNatively, true},
-         {"m_isSetEqualsCommandReturnsResults: %s", &DruneSettings::m_isSetEqualsCommandReturnsResults, true}});
+    LogSwitches(in_log, f, in_settings,
+                {{"m_throwOnPKFKRestriction: %s", &DruneSettings::m_throwOnPKFKRestriction, true},
+                 {"m_isSupportsAtan2ScalarFuncNatively: %s", &DruneSettings::m_isSupportsAtan2ScalarFuncNatively, true},
+                 {"m_isSupportsLeftScalarFuncNatively: %s", &DruneSettings::m_isSupportsLeftScalarFuncNatively, true},
+                 {"m_isSupportsRightScalarFuncNatively: %s", &DruneSettings::m_isSupportsRightScalarFuncNatively, true},
+                 {"m_isSupportsCharScalarFuncNatively: %s", &DruneSettings::m_isSupportsCharScalarFuncNatively, true},
+                 {"m_isSetEqualsCommandReturnsResults: %s", &DruneSettings::m_isSetEqualsCommandReturnsResults, true}});
 }
 
 } // namespace
@@ -237,6 +245,14 @@ void LogResultSettings(Support::ILogger& in_log, const DruneSettings& in_setting
 void LogConnectionSettings(Support::ILogger& in_log, const DruneSettings& in_settings, int in_establishTimeout,
                            int32_t in_givenServerType, const std::string& in_serverVersion)
 {
+    // A connect with the log below info level makes none of the info lines;
+    // what is written whatever the level still is, in the same order.
+    if (in_log.GetLogLevel() < Support::LOG_INFO)
+    {
+        in_settings.LogSettings(in_log);
+        WarnOfCancellationTest(in_log, in_settings);
+        return;
+    }
     in_log.LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, SETTINGS_FUNCTION, "ODBC VER: %d", in_settings.m_odbcVersion);
     LogEndpoint(in_log, in_settings, in_serverVersion);
     LogSwitches(in_log, MAPS_FUNCTION, in_settings,

@@ -20,6 +20,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
+#include "Support/KeyName.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "ThriftExtension/TETHttpClient.h"
@@ -47,15 +48,15 @@ struct AfterConnectReader
 
     bool Bool(const char* in_key, bool& io_value) const
     {
-        return DSConnectionUtils::ReadBooleanSetting(tavro_wstring(in_key), map, io_value, false, log, props);
+        return DSConnectionUtils::ReadBooleanSetting(Support::KeyName(in_key), map, io_value, false, log, props);
     }
     bool UInt16(const char* in_key, uint16_t& io_value) const
     {
-        return DSConnectionUtils::ReadUInt16Setting(tavro_wstring(in_key), map, io_value, false, log, props);
+        return DSConnectionUtils::ReadUInt16Setting(Support::KeyName(in_key), map, io_value, false, log, props);
     }
     bool Text(const char* in_key, std::string& out_value) const
     {
-        return DSConnectionUtils::ReadUTF8StringSetting(tavro_wstring(in_key), map, out_value, false, log, props);
+        return DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     // Present and false.
     bool IsOff(const char* in_key, bool in_default) const
@@ -328,7 +329,7 @@ void DruneConnection::DeriveHiveVersion(const SettingsMap& in_settings,
         return;
     }
     bool useTableVersion = true;
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("UseHiveVersionFromSystemTable"), in_settings,
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("UseHiveVersionFromSystemTable"), in_settings,
                                           useTableVersion, false, m_log.Get(), in_properties);
     if (!(in_hiveVersionFromTable && useTableVersion))
     {

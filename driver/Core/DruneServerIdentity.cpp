@@ -23,6 +23,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/DiagState.h"
 #include "Support/ILogger.h"
+#include "Support/KeyName.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberCast.h"
 #include "Support/SecretRedaction.h"
@@ -172,9 +173,13 @@ DruneSysEnvRowRules::DruneSysEnvRowRules(Support::ILogger& in_log, DruneSettings
 bool DruneSysEnvRowRules::Apply(const std::string& in_key, const std::string& in_value)
 {
     // The rows hold the session's settings, the server-side properties the
-    // driver set among them: a secret-named one is not logged.
-    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
-                   in_key.c_str(), Support::RedactPropertyForLog(in_key, in_value).c_str());
+    // driver set among them: a secret-named one is not logged. The redacted
+    // text is made only for a log that takes the line.
+    if (m_log.GetLogLevel() >= Support::LOG_DEBUG)
+    {
+        m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable", "%s=%s",
+                       in_key.c_str(), Support::RedactPropertyForLog(in_key, in_value).c_str());
+    }
     if (!m_isHiveVersionFound)
     {
         FindHiveVersion(in_key, in_value);
@@ -423,7 +428,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
         return;
     }
     bool enableAsync = false;
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("EnableAsyncExec"), in_settings, enableAsync, false,
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("EnableAsyncExec"), in_settings, enableAsync, false,
                                           m_log.Get(), in_properties);
     if (!enableAsync && 1 == m_settings.m_sparkMajorVersion && m_settings.m_sparkMinorVersion >= 2 &&
         m_settings.m_sparkMinorVersion <= 4)
@@ -436,7 +441,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
         return;
     }
     bool forceSync = false;
-    DSConnectionUtils::ReadBooleanSetting(tavro_wstring("ForceSynchronousExec"), in_settings, forceSync, false,
+    DSConnectionUtils::ReadBooleanSetting(Support::KeyName("ForceSynchronousExec"), in_settings, forceSync, false,
                                           m_log.Get(), in_properties);
     if (forceSync)
     {
@@ -445,7 +450,7 @@ void DruneConnection::EnableDisableAsyncExec(const SettingsMap& in_settings,
     m_settings.m_useAsyncExec = true;
     // Without the key, polls do not pause between status requests.
     uint32_t interval = 0;
-    DSConnectionUtils::ReadUInt32Setting(tavro_wstring("AsyncExecPollInterval"), in_settings, interval, false,
+    DSConnectionUtils::ReadUInt32Setting(Support::KeyName("AsyncExecPollInterval"), in_settings, interval, false,
                                          m_log.Get(), in_properties);
     m_settings.m_asyncExecPollInterval = static_cast<int32_t>(interval);
 }

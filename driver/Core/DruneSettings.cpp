@@ -4,6 +4,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/CriticalSectionLock.h"
 #include "Support/ILogger.h"
+#include "Support/KeyName.h"
 #include "Tools/trace.h"
 
 namespace Tavro {
@@ -34,7 +35,7 @@ DruneSettings::DruneSettings(Support::CriticalSection* in_fetchCapabilityLock,
       m_fetchCapabilityCriticalSection(in_fetchCapabilityLock)
 {
     // Left false when the driver-ID file has no usable value.
-    DriverSupport::DSProductHelper::GetDriverIDBooleanValue(Support::tavro_wstring("EnableCurlDebugLogging"),
+    DriverSupport::DSProductHelper::GetDriverIDBooleanValue(Support::KeyName("EnableCurlDebugLogging"),
                                                             m_isEnableCurlDebugLogging);
 }
 

@@ -13,6 +13,7 @@
 #include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/KeyName.h"
 #include "Support/NumberConverter.h"
 #include "Tools/trace.h"
 
@@ -32,7 +33,7 @@ const char LOG_NAMESPACE[] = "Tavro::FerrowODBC";
 // The driver-ID value, or null when the file or the name is missing.
 const tavro_wstring* FindDriverIDValue(const char* in_name)
 {
-    const tavro_wstring& value = DSProductHelper::GetDriverIDValue(tavro_wstring(in_name));
+    const tavro_wstring& value = DSProductHelper::GetDriverIDValue(Support::KeyName(in_name));
     return (&value == &DriverSupport::DID_VAL_NOT_FOUND) ? nullptr : &value;
 }
 
@@ -40,12 +41,14 @@ const tavro_wstring* FindDriverIDValue(const char* in_name)
 bool IsDriverIDValueOne(const char* in_name)
 {
     const tavro_wstring* value = FindDriverIDValue(in_name);
-    return (nullptr != value) && value->IsEqual(tavro_wstring("1"), true);
+    static const tavro_wstring s_one("1");
+    return (nullptr != value) && value->IsEqual(s_one, true);
 }
 
 bool IsDriverNameOci()
 {
-    return -1 != DSProductHelper::GetDriverName().Find(tavro_wstring(" OCI "));
+    static const tavro_wstring s_ociPart(" OCI ");
+    return -1 != DSProductHelper::GetDriverName().Find(s_ociPart);
 }
 
 // The string column length the driver-ID file gives, read once.

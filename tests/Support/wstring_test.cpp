@@ -2,6 +2,7 @@
 // repeats, regular expressions and conversions.
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ICU/ICUUtils.h"
+#include "Support/KeyName.h"
 #include "Support/Platform.h"
 #include "Support/tavro_wstring.h"
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tavro::Support;
@@ -905,4 +907,61 @@ TEST(WStringEncodings, SettersChangeTheProcessWideEncodings)
     tavro_wstring::SetDriverManagerEncoding(ENC_UTF_8);
     tavro_wstring::SetDatabaseWCharEncoding(ENC_UTF_8);
     tavro_wstring::SetDatabaseCharEncoding(ENC_UTF_8);
+}
+
+// A kept name is the text the conversion gives, whatever buffer the name
+// comes in and whatever a buffer held before, and under the encoding of the
+// moment: a name kept under UTF-8 is not handed out under ISO-8859-9.
+TEST(WStringKeyName, GivesTheConversionsTextUnderTheEncodingOfTheMoment)
+{
+    ASSERT_EQ(ENC_UTF_8, tavro_wstring::s_appCharEncoding.load());
+    for (const char* name : {"UseNativeQuery", "", "Schl\xC3\xBCssel", "\xDDstanbul"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(S(name), KeyName(name));
+        EXPECT_EQ(S(name), KeyName(std::string(name).c_str())) << "again, from another buffer";
+    }
+    char buffer[] = "FirstName";
+    EXPECT_EQ(S("FirstName"), KeyName(buffer));
+    std::strcpy(buffer, "OtherName");
+    EXPECT_EQ(S("OtherName"), KeyName(buffer)) << "the same buffer holding another text";
+    tavro_wstring::s_appCharEncoding = ENC_ISO_8859_9;
+    EXPECT_EQ(S(L"\u0130stanbul"), KeyName("\xDDstanbul"));
+    EXPECT_EQ(S(L"Schl\u00C3\u00BCssel"), KeyName("Schl\xC3\xBCssel"));
+    tavro_wstring::s_appCharEncoding = ENC_UTF_8;
+    EXPECT_EQ(S(L"\uFFFDstanbul"), KeyName("\xDDstanbul"));
+    EXPECT_EQ(S(L"Schl\u00FCssel"), KeyName("Schl\xC3\xBCssel"));
+}
+
+// Threads that ask for the same new names at once all get their text.
+TEST(WStringKeyName, ThreadsAskingAtOnceGetTheSameText)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+    {
+        names.push_back("ThreadKey" + std::to_string(i));
+    }
+    std::vector<std::vector<S>> seen(4);
+    std::vector<std::thread> threads;
+    for (std::vector<S>& mine : seen)
+    {
+        threads.emplace_back([&names, &mine] {
+            for (const std::string& name : names)
+            {
+                mine.push_back(KeyName(name.c_str()));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (const std::vector<S>& mine : seen)
+    {
+        ASSERT_EQ(names.size(), mine.size());
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            EXPECT_EQ(S(names[i]), mine[i]);
+        }
+    }
 }

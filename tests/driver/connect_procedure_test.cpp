@@ -97,10 +97,9 @@ public:
                                     std::string(EditionListsTablesByQuery() ? "<get-tbls-with-query>1"
                                                                               "</get-tbls-with-query>"
                                                                             : "") +
-                                    std::string(EditionOffersClientCredentials()
-                                                    ? "<support-oauth-client-credentials>1"
-                                                      "</support-oauth-client-credentials>"
-                                                    : "") +
+                                    std::string(EditionOffersClientCredentials() ? "<support-oauth-client-credentials>1"
+                                                                                   "</support-oauth-client-credentials>"
+                                                                                 : "") +
                                     "</did>");
         DriverSupport::DriverID::InitializeGlobalDriverID(tavro_wstring(path));
     }
@@ -231,35 +230,55 @@ TEST_F(ConnectProcedureTest, ReconcilesServerTypeDiscoveryMechanismTransportAndS
          {{"AuthMech", "7"}, {"ThriftTransport", "0"}, {"UID", "u"}, {"PWD", "p"}},
          NOT_CONNECTED,
          {2, 3, 2, false, 0}},
-        {"AuthMech 0 with SASL becomes binary", {{"AuthMech", "0"}, {"ThriftTransport", "1"}}, NOT_CONNECTED,
+        {"AuthMech 0 with SASL becomes binary",
+         {{"AuthMech", "0"}, {"ThriftTransport", "1"}},
+         NOT_CONNECTED,
          {2, 0, 0, false, 0}},
-        {"AuthMech 1 with binary becomes SASL", {{"AuthMech", "1"}, {"ThriftTransport", "0"}}, NOT_CONNECTED,
+        {"AuthMech 1 with binary becomes SASL",
+         {{"AuthMech", "1"}, {"ThriftTransport", "0"}},
+         NOT_CONNECTED,
          {2, 1, 1, false, 0}},
-        {"AuthMech 3 keeps HTTP", {{"AuthMech", "3"}, {"ThriftTransport", "2"}, {"UID", "u"}, {"PWD", "p"}},
-         NOT_CONNECTED, {2, 3, 2, false, 0}},
-        {"transport 3 refused", {{"AuthMech", "3"}, {"ThriftTransport", "3"}, {"UID", "u"}, {"PWD", "p"}},
-         "DSInvalidSettingValue", {2, 3, 1, false, 0}},
+        {"AuthMech 3 keeps HTTP",
+         {{"AuthMech", "3"}, {"ThriftTransport", "2"}, {"UID", "u"}, {"PWD", "p"}},
+         NOT_CONNECTED,
+         {2, 3, 2, false, 0}},
+        {"transport 3 refused",
+         {{"AuthMech", "3"}, {"ThriftTransport", "3"}, {"UID", "u"}, {"PWD", "p"}},
+         "DSInvalidSettingValue",
+         {2, 3, 1, false, 0}},
         {"AuthMech 14 refused", {{"AuthMech", "14"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
         {"AuthMech text refused", {{"AuthMech", "three"}}, "DSInvalidSettingValue", {2, 2, 1, false, 0}},
         {"blank AuthMech keeps the default", {{"AuthMech", " "}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
         {"Auth_Type OAuth_2.0 selects 11", {{"Auth_Type", "OAuth_2.0"}}, nullptr, {2, 11, 2, false, 0}},
         {"Auth_Type is case-sensitive", {{"Auth_Type", "oauth_2.0"}}, NOT_CONNECTED, {2, 2, 1, false, 0}},
-        {"ZooKeeper discovery", {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}}, NOT_CONNECTED,
+        {"ZooKeeper discovery",
+         {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}},
+         NOT_CONNECTED,
          {2, 2, 1, false, 1}},
-        {"QLSD with OAuth endpoint mechanism", {{"ServiceDiscoveryMode", "QLSD"}, {"Auth_Type", "OAuth_2.0"}},
-         "InvalidAuthMechForQLSD", {2, 2, 1, false, 2}},
+        {"QLSD with OAuth endpoint mechanism",
+         {{"ServiceDiscoveryMode", "QLSD"}, {"Auth_Type", "OAuth_2.0"}},
+         "InvalidAuthMechForQLSD",
+         {2, 2, 1, false, 2}},
         {"UID required for AuthMech 3", {{"AuthMech", "3"}}, "DSIReqSettingNotFound", {2, 3, 1, false, 0}},
-        {"PWD required without EncryptedPWD", {{"AuthMech", "3"}, {"UID", "u"}}, "DSIReqSettingNotFound",
+        {"PWD required without EncryptedPWD",
+         {{"AuthMech", "3"}, {"UID", "u"}},
+         "DSIReqSettingNotFound",
          {2, 3, 1, false, 0}},
         {"ZKNamespace required", {{"ServiceDiscoveryMode", "ZooKeeper"}}, "DSIReqSettingNotFound", {2, 2, 1, false, 1}},
-        {"Kerberos over HTTP without credentials", {{"AuthMech", "1"}, {"ThriftTransport", "2"}},
-         "DruneNoKerberosCredentials", {2, 1, 2, false, 0}},
+        {"Kerberos over HTTP without credentials",
+         {{"AuthMech", "1"}, {"ThriftTransport", "2"}},
+         "DruneNoKerberosCredentials",
+         {2, 1, 2, false, 0}},
         {"SAML without SSL", {{"AuthMech", "12"}}, "DruneSAMLWithoutSSL", {2, 12, 2, false, 0}},
         // A flow this edition does not offer never connects without its
         // credential.
-        {"OAuth client credentials not offered", {{"AuthMech", "11"}, {"Auth_Flow", "1"}}, "DruneOAuthFlowNotOffered",
+        {"OAuth client credentials not offered",
+         {{"AuthMech", "11"}, {"Auth_Flow", "1"}},
+         "DruneOAuthFlowNotOffered",
          {2, 11, 2, false, 0}},
-        {"OAuth flow 7 refused", {{"AuthMech", "11"}, {"Auth_Flow", "7"}}, "DruneOAuthFlowNotOffered",
+        {"OAuth flow 7 refused",
+         {{"AuthMech", "11"}, {"Auth_Flow", "7"}},
+         "DruneOAuthFlowNotOffered",
          {2, 11, 2, false, 0}},
         {"OAuth token pass-through", {{"AuthMech", "11"}, {"Auth_Flow", "0"}}, NOT_CONNECTED, {2, 11, 2, false, 0}},
         {"port out of range", {{"Port", "70000"}}, "DSInvalidPortError", {2, 3, 1, false, 0}},
@@ -360,7 +379,8 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
           {"HttpPathPrefix", "/gw/"},
           {"HTTPPath", "/cliservice"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ("/gw//cliservice", s.m_httpPath); }},
-        {"SASL PLAIN for AuthMech 3", {{"AuthMech", "3"}, {"UID", "u"}, {"PWD", "p"}},
+        {"SASL PLAIN for AuthMech 3",
+         {{"AuthMech", "3"}, {"UID", "u"}, {"PWD", "p"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ(ThriftExtension::TE_SASL_PLAIN, s.m_saslAuthMech); }},
         {"Kerberos keys and the exact user-name case",
          {{"AuthMech", "1"}, {"KrbHostFQDN", "kdc"}, {"KrbRealm", "R"}, {"ADUserNameCase", "uPPer"}},
@@ -370,21 +390,23 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
              EXPECT_EQ(ThriftExtension::TE_KRB_AD_UPPER_CASE, s.m_krbADUserNameCase);
              EXPECT_EQ(ThriftExtension::TE_SASL_KERBEROS, s.m_saslAuthMech);
          }},
-        {"a longer user-name case is unchanged", {{"AuthMech", "1"}, {"ADUserNameCase", "UpperCase"}},
-         [](const Drune::DruneSettings& s) {
-             EXPECT_EQ(ThriftExtension::TE_KRB_AD_UNCHANGED, s.m_krbADUserNameCase);
-         }},
-        {"EncryptedPWD alone", {{"AuthMech", "3"}, {"UID", "u"}, {"EncryptedPWD", encrypted}},
+        {"a longer user-name case is unchanged",
+         {{"AuthMech", "1"}, {"ADUserNameCase", "UpperCase"}},
+         [](const Drune::DruneSettings& s) { EXPECT_EQ(ThriftExtension::TE_KRB_AD_UNCHANGED, s.m_krbADUserNameCase); }},
+        {"EncryptedPWD alone",
+         {{"AuthMech", "3"}, {"UID", "u"}, {"EncryptedPWD", encrypted}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ("from-encrypted", s.m_pwd); }},
         {"PWD wins over EncryptedPWD",
          {{"AuthMech", "3"}, {"UID", "u"}, {"EncryptedPWD", encrypted}, {"PWD", "plain"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ("plain", s.m_pwd); }},
-        {"aliases User ID and Password", {{"AuthMech", "3"}, {"User ID", "alias-u"}, {"Password", "alias-p"}},
+        {"aliases User ID and Password",
+         {{"AuthMech", "3"}, {"User ID", "alias-u"}, {"Password", "alias-p"}},
          [](const Drune::DruneSettings& s) {
              EXPECT_EQ("alias-u", s.m_uid);
              EXPECT_EQ("alias-p", s.m_pwd);
          }},
-        {"ZooKeeper namespace and session time-out", {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}},
+        {"ZooKeeper namespace and session time-out",
+         {{"ServiceDiscoveryMode", "ZooKeeper"}, {"ZKNamespace", "hs2"}},
          [](const Drune::DruneSettings& s) {
              EXPECT_EQ("/hs2", s.m_zkNamespace);
              EXPECT_EQ(60000, s.m_zkSessionTimeoutMs);
@@ -396,7 +418,8 @@ TEST_F(ConnectProcedureTest, WiresCredentialsAndTheHttpPath)
         {"QLSD request time-out in milliseconds",
          {{"ServiceDiscoveryMode", "QLSD"}, {"QLSDStatusRequestTimeout", "3000000"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ(INT32_MAX, s.m_qlsdStatusRequestTimeoutMs); }},
-        {"schema lower-cased", {{"Schema", "Sales"}},
+        {"schema lower-cased",
+         {{"Schema", "Sales"}},
          [](const Drune::DruneSettings& s) { EXPECT_EQ("sales", s.m_initialSchema); }},
     };
     for (const Case& c : cases)
@@ -619,6 +642,27 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesFaultEmulation)
     }
 }
 
+// A test key is one whatever the case it is given in: with the switch off
+// it is still named in the warning.
+TEST_F(ConnectProcedureTest, DriverWideTestSwitchKnowsKeysInAnyCase)
+{
+    EXPECT_EQ(NOT_CONNECTED,
+              Connect({{"convertdeletestmttoselect1", "1"}, {"ENABLEQUERYCANCELLATIONTEST", "1"}, {"UID", "u"}}));
+    EXPECT_EQ(TestSettingsOn(), Record().m_isEnableQueryCancellationTest);
+    const std::string log = LogText();
+    const size_t first = log.find("Test settings ignored because EnableTestSettings is off");
+    if (TestSettingsOn())
+    {
+        EXPECT_EQ(std::string::npos, first) << log;
+        return;
+    }
+    ASSERT_NE(std::string::npos, first) << log;
+    const std::string line = log.substr(first, log.find('\n', first) - first);
+    EXPECT_NE(std::string::npos, line.find("ConvertDeleteStmtToSelect1")) << line;
+    EXPECT_NE(std::string::npos, line.find("EnableQueryCancellationTest")) << line;
+    EXPECT_EQ(std::string::npos, line.find("EnableErrorEmulation")) << "not given: " << line;
+}
+
 TEST_F(ConnectProcedureTest, DriverWideAnonymousPasswordForUserNameSignIn)
 {
     // A DSN cannot set it: only the driver configuration file.
@@ -708,12 +752,8 @@ TEST_F(ConnectProcedureTest, EmulationTupleTablesAsTheyAreRead)
         EXPECT_EQ(c.second, FetchTable(table)) << c.first;
     }
     const std::pair<const char*, const char*> httpCases[] = {
-        {"0:429:5", "0:429:5:1:0"},
-        {"3:503:1:0", "3:503:1:0:0"},
-        {"2:500:1:1:1", "2:500:1:1:1"},
-        {"2:500", "2:500:1:1:0"},
-        {"1:429:1:1:1:1", ""},
-        {"1:4294967725", "1:429:1:1:0"},
+        {"0:429:5", "0:429:5:1:0"}, {"3:503:1:0", "3:503:1:0:0"}, {"2:500:1:1:1", "2:500:1:1:1"},
+        {"2:500", "2:500:1:1:0"},   {"1:429:1:1:1:1", ""},        {"1:4294967725", "1:429:1:1:0"},
         {"1:429:70000", ""},
     };
     for (const auto& c : httpCases)
@@ -809,10 +849,9 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesEmulationTuplesAndSqlState
     EXPECT_EQ("42000", emulation.m_emulatedSqlState);
 
     m_holder = m_environment->CreateConnection();
-    EXPECT_EQ("DruneInvalidEmulatedSqlStateError",
-              Connect({{"EnableErrorEmulation", "1"},
-                       {"ApiCallForSqlStateEmulation", "ExecuteStatement"},
-                       {"EmulatedSqlState", "4200"}}));
+    EXPECT_EQ("DruneInvalidEmulatedSqlStateError", Connect({{"EnableErrorEmulation", "1"},
+                                                            {"ApiCallForSqlStateEmulation", "ExecuteStatement"},
+                                                            {"EmulatedSqlState", "4200"}}));
     m_holder = m_environment->CreateConnection();
     EXPECT_EQ("DruneInvalidApiCallForSqlStateEmulationError",
               Connect({{"EnableErrorEmulation", "1"}, {"ApiCallForSqlStateEmulation", "  "}}));
@@ -944,13 +983,21 @@ TEST_F(ConnectProcedureTest, ReadsTheResultDownloadAndStragglerKeysWhileDownload
              EXPECT_TRUE(s.m_isEnableSynchronousDownloadFallback);
              EXPECT_FALSE(s.m_isEnableQueryResultLZ4Compression);
          }},
-        {"a quantile above 1", {{"StragglerDownloadQuantile", "1.01"}},
-         "100|DruneStragglerDownloadQuantileOutOfBoundsError|1.01", nullptr},
-        {"a negative quantile", {{"StragglerDownloadQuantile", "-0.5"}},
-         "100|DruneStragglerDownloadQuantileOutOfBoundsError|-0.5", nullptr},
-        {"a negative multiplier", {{"StragglerDownloadMultiplier", "-1"}},
-         "100|DruneStragglerDownloadMultiplierNegativeError|-1", nullptr},
-        {"a multiplier of 0", {{"StragglerDownloadMultiplier", "0"}}, nullptr,
+        {"a quantile above 1",
+         {{"StragglerDownloadQuantile", "1.01"}},
+         "100|DruneStragglerDownloadQuantileOutOfBoundsError|1.01",
+         nullptr},
+        {"a negative quantile",
+         {{"StragglerDownloadQuantile", "-0.5"}},
+         "100|DruneStragglerDownloadQuantileOutOfBoundsError|-0.5",
+         nullptr},
+        {"a negative multiplier",
+         {{"StragglerDownloadMultiplier", "-1"}},
+         "100|DruneStragglerDownloadMultiplierNegativeError|-1",
+         nullptr},
+        {"a multiplier of 0",
+         {{"StragglerDownloadMultiplier", "0"}},
+         nullptr,
          [](const Drune::DruneSettings& s) { EXPECT_EQ(0.0, s.m_stragglerDownloadMultiplier); }},
         {"download off skips both groups",
          {{"EnableQueryResultDownload", "0"},
@@ -1063,9 +1110,12 @@ TEST_F(ConnectProcedureTest, EditionValueListsTablesByQueryUnlessTheKeySaysOther
 // elsewhere both refuse it, naming the flow.
 TEST_F(ConnectProcedureTest, EditionOffersTheClientCredentialsFlowOnlyWhereItsDriverIDSaysSo)
 {
-    const std::vector<std::pair<std::string, std::string>> keys = {
-        {"Host", "127.0.0.1"}, {"AuthMech", "11"}, {"Auth_Flow", "1"}, {"Auth_Client_ID", "client"},
-        {"Auth_Client_Secret", "secret-9a"}, {"AuthorizationUrl", "https://127.0.0.1:1/token"}};
+    const std::vector<std::pair<std::string, std::string>> keys = {{"Host", "127.0.0.1"},
+                                                                   {"AuthMech", "11"},
+                                                                   {"Auth_Flow", "1"},
+                                                                   {"Auth_Client_ID", "client"},
+                                                                   {"Auth_Client_Secret", "secret-9a"},
+                                                                   {"AuthorizationUrl", "https://127.0.0.1:1/token"}};
     DSI::DSIConnSettingResponseMap response;
     const std::string requested =
         RaisedKey([&] { Connection().HandleUpdateConnectionSettings(MapOf(keys), response); });
@@ -1125,9 +1175,9 @@ TEST_F(ConnectProcedureTest, DriverWideTestSwitchGatesTheConnectWarningAndTheEmu
         const size_t at = log.find("Test settings ignored because EnableTestSettings is off");
         ASSERT_NE(std::string::npos, at) << log;
         const std::string line = log.substr(at, log.find('\n', at) - at);
-        for (const char* key : {"EnableConnectionWarningTest", "ZKEnableEmulation", "ZkEmulatedSSL",
-                                "EnableStragglerDownloadEmulation", "NumEmulationPerStraggler",
-                                "FetchPerformanceBaselineTest"})
+        for (const char* key :
+             {"EnableConnectionWarningTest", "ZKEnableEmulation", "ZkEmulatedSSL", "EnableStragglerDownloadEmulation",
+              "NumEmulationPerStraggler", "FetchPerformanceBaselineTest"})
         {
             EXPECT_NE(std::string::npos, line.find(key)) << key;
         }

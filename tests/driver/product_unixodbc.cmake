@@ -12,7 +12,8 @@ if(FERROW_UNIXODBC_LIBRARY)
     ferrow_unixodbc_test(drune_${program}_tests ${CMAKE_CURRENT_SOURCE_DIR}/${program}_test.cpp)
     target_include_directories(drune_${program}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/ODBC)
     target_compile_definitions(drune_${program}_tests PRIVATE
-      FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>")
+      FERROW_PRODUCT_DRIVER_LIBRARY="$<TARGET_FILE:ferrowodbc64>"
+      FERROW_EXPORTS_LIST="${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list")
     add_dependencies(drune_${program}_tests ferrowodbc64)
     # The test server, in this process, for a connect that opens a session.
     target_link_libraries(drune_${program}_tests PRIVATE ferrow_testserver)

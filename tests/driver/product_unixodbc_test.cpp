@@ -7,7 +7,13 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <dlfcn.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace FerrowTest;
 
@@ -16,6 +22,70 @@ namespace {
 // What the product answers when nothing listens at the data source's port:
 // the client could not connect.
 const char CLOSED_PORT_STATE[] = "08001";
+
+// The name libltdl, unixODBC's loader, looks a function up by before its
+// plain name: the library's file name up to its last dot, each character
+// other than a letter or digit made '_', then "_LTX_" and the function.
+std::string LoaderName(const std::string& in_library, const std::string& in_function)
+{
+    std::string module = std::filesystem::path(in_library).filename().string();
+    module = module.substr(0, module.rfind('.'));
+    for (char& character : module)
+    {
+        if (0 == std::isalnum(static_cast<unsigned char>(character)))
+        {
+            character = '_';
+        }
+    }
+    return module + "_LTX_" + in_function;
+}
+
+std::vector<std::string> ListedFunctions()
+{
+    std::vector<std::string> names;
+    std::ifstream list(FERROW_EXPORTS_LIST);
+    std::string line;
+    while (std::getline(list, line))
+    {
+        if (0 == line.rfind("SQL", 0))
+        {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+// A connect through unixODBC to a test server of its own, on the driver
+// registered as in_driver; the connection stays open for the caller.
+SQLHDBC ConnectedTo(SQLHENV in_environment, const std::string& in_driver, int in_port)
+{
+    SQLHDBC connection = SQL_NULL_HDBC;
+    EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection));
+    const std::string text =
+        "DRIVER={" + in_driver + "};Host=127.0.0.1;Port=" + std::to_string(in_port) + ";AuthMech=0;ThriftTransport=0";
+    const SQLRETURN connected =
+        SQLDriverConnect(connection, nullptr, Text(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    EXPECT_TRUE(SQL_SUCCEEDED(connected)) << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+    return connection;
+}
+
+// The library as the driver manager has it loaded (no new load), closed
+// with the object.
+struct LoadedLibrary
+{
+    explicit LoadedLibrary(const std::string& in_path) : m_handle(dlopen(in_path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {}
+    ~LoadedLibrary()
+    {
+        if (nullptr != m_handle)
+        {
+            dlclose(m_handle);
+        }
+    }
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    void* m_handle;
+};
 
 class ProductUnixODBCTest : public UnixODBCTest
 {
@@ -42,8 +112,8 @@ protected:
         if (in_wide)
         {
             std::u16string text = Utf16(in_connectionString);
-            connected =
-                SQLDriverConnectW(connection, nullptr, WideText(text), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+            connected = SQLDriverConnectW(connection, nullptr, WideText(text), SQL_NTS, nullptr, 0, nullptr,
+                                          SQL_DRIVER_NOPROMPT);
         }
         else
         {
@@ -170,4 +240,70 @@ TEST_F(ProductUnixODBCTest, ALongConnectionStringConnectsInBothFormsAndTheDriver
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
     }
     EXPECT_EQ(2u, server.CallCount("OpenSession"));
+}
+
+// Each function is exported under libltdl's module name too, as the very
+// function of the plain name, so that unixODBC finds it at its first lookup.
+TEST_F(ProductUnixODBCTest, EveryFunctionHasTheLoadersNameForTheSameAddress)
+{
+    FerrowTestServer::HS2Server server;
+    const SQLHDBC connection = ConnectedTo(m_environment, "Ferrow Product", server.Start());
+    {
+        const LoadedLibrary library(FERROW_PRODUCT_DRIVER_LIBRARY);
+        ASSERT_NE(nullptr, library.m_handle) << dlerror();
+        const std::vector<std::string> functions = ListedFunctions();
+        ASSERT_FALSE(functions.empty());
+        for (const std::string& function : functions)
+        {
+            void* const plain = dlsym(library.m_handle, function.c_str());
+            EXPECT_NE(nullptr, plain) << function;
+            EXPECT_EQ(plain, dlsym(library.m_handle, LoaderName(FERROW_PRODUCT_DRIVER_LIBRARY, function).c_str()))
+                << function;
+        }
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
+}
+
+namespace {
+
+// The product's library copied under another file name, whose module name
+// none of its functions is exported under.
+class ProductRenamedLibraryTest : public UnixODBCTest
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(FERROW_PRODUCT_DRIVER_LIBRARY, RenamedLibrary());
+        UnixODBCTest::SetUp();
+    }
+
+    std::vector<DriverUnderTest> Drivers() const override
+    {
+        return {{"Ferrow Renamed", RenamedLibrary(), "tavro.ferrowodbc.ini", "TAVROFERROWINI"}};
+    }
+
+    std::string RenamedLibrary() const { return m_directory / "libferrow-renamed.so"; }
+};
+
+} // namespace
+
+// unixODBC then finds each function by its plain name.
+TEST_F(ProductRenamedLibraryTest, ConnectsThroughThePlainNames)
+{
+    FerrowTestServer::HS2Server server;
+    const SQLHDBC connection = ConnectedTo(m_environment, "Ferrow Renamed", server.Start());
+    EXPECT_EQ(1u, server.OpenSessions().size());
+    {
+        const LoadedLibrary library(RenamedLibrary());
+        ASSERT_NE(nullptr, library.m_handle) << dlerror();
+        EXPECT_NE(nullptr, dlsym(library.m_handle, "SQLDriverConnect"));
+        EXPECT_EQ(nullptr, dlsym(library.m_handle, LoaderName(RenamedLibrary(), "SQLDriverConnect").c_str()));
+    }
+    char name[256] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetInfo(connection, SQL_DRIVER_NAME, name, sizeof(name), &length));
+    EXPECT_EQ("libferrow-renamed.so", std::string(name, static_cast<size_t>(length)));
+    EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DBC, connection));
 }

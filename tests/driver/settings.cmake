@@ -14,6 +14,9 @@ target_include_directories(drune_settings_tests PRIVATE ${FERROW_DRIVER_TEST_INC
 ferrow_test(drune_settings_threads_tests THREADS ${CMAKE_CURRENT_SOURCE_DIR}/settings_threads_test.cpp LIBS driver)
 target_include_directories(drune_settings_threads_tests PRIVATE ${FERROW_DRIVER_TEST_INCLUDES})
 
+# Which keys a connect's sources may give, asked before a key is read.
+ferrow_test(drune_given_names_tests ${CMAKE_CURRENT_SOURCE_DIR}/given_names_test.cpp LIBS driver)
+
 # Edition answers: the driver-ID file and the string column length default
 # are read once per process, so each edition runs in a process of its own.
 ferrow_test_program(drune_edition ${CMAKE_CURRENT_SOURCE_DIR}/edition_test.cpp

@@ -1,0 +1,52 @@
+// The setting names a connect's sources give, kept to answer cheaply whether
+// a key may be among them before it is read through every source.
+#pragma once
+
+#include "DriverSupport/DSConnectionSettingProperties.h"
+#include "Support/Variant.h"
+#include "Support/tavro_wstring.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace Tavro {
+namespace Drune {
+
+class DruneGivenNames
+{
+public:
+    typedef std::map<Support::tavro_wstring, Support::Variant, Support::tavro_wstring::CaseInsensitiveComparator>
+        SettingsMap;
+
+    // Knows nothing: every key may be given.
+    DruneGivenNames() = default;
+
+    // The names of the connection string and DSN, of the driver-wide
+    // configuration and of the driver-ID file, with the keys that the names
+    // given as aliases stand for.
+    DruneGivenNames(const SettingsMap& in_settings, const DriverSupport::DSConnectionSettingProperties& in_properties);
+
+    // False only when no source can give in_key (an ASCII name) or one of its
+    // aliases: a read of it would find nothing.
+    bool MayGive(const char* in_key) const;
+
+private:
+    void Add(const Support::tavro_wstring& in_name);
+
+    // A name of other than ASCII letters may equal a key under the process
+    // locale's comparison: then any key may be given.
+    bool m_isAnyGiven = true;
+    // Compares ASCII names without letter case, so that a key is looked up
+    // as it is written.
+    struct FoldedLess
+    {
+        using is_transparent = void;
+        bool operator()(std::string_view in_left, std::string_view in_right) const;
+    };
+    std::set<std::string, FoldedLess> m_names;
+};
+
+} // namespace Drune
+} // namespace Tavro

@@ -1,0 +1,150 @@
+#include "driver/Core/DruneGivenNames.h"
+
+#include "driver/Core/DruneConstants.h"
+
+#include "DriverSupport/DSProductHelper.h"
+#include "DriverSupport/DriverID.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Tavro {
+namespace Drune {
+
+using Support::tavro_wstring;
+
+namespace {
+
+std::string LowerAscii(std::string in_name)
+{
+    for (char& c : in_name)
+    {
+        if ('A' <= c && c <= 'Z')
+        {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return in_name;
+}
+
+bool IsAscii(std::string_view in_name)
+{
+    for (const char c : in_name)
+    {
+        if (0 != (static_cast<unsigned char>(c) & 0x80))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// For each alias of the product's table, in ASCII lower case, the keys it
+// may supply. Made once: the table never changes.
+struct AliasKeys
+{
+    std::multimap<std::string, std::string, std::less<>> keys;
+    // A name of the table outside ASCII could equal a given ASCII name under
+    // the locale's rule: then this table cannot answer.
+    bool isAscii = true;
+};
+
+const AliasKeys& KeysOfAliases()
+{
+    static const AliasKeys s_aliases = [] {
+        AliasKeys aliases;
+        for (const auto& entry : GetConnectionKeyAliasesMap())
+        {
+            const std::string key = entry.first.GetAsUTF8();
+            for (const tavro_wstring& alias : entry.second)
+            {
+                std::string name = alias.GetAsUTF8();
+                aliases.isAscii = aliases.isAscii && IsAscii(key) && IsAscii(name);
+                aliases.keys.emplace(LowerAscii(std::move(name)), key);
+            }
+        }
+        return aliases;
+    }();
+    return s_aliases;
+}
+
+} // namespace
+
+DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
+                                 const DriverSupport::DSConnectionSettingProperties& in_properties)
+{
+    // Aliases of another table than the product's are not known here.
+    if (&in_properties.m_aliasKeys != &GetConnectionKeyAliasesMap() || !KeysOfAliases().isAscii)
+    {
+        return;
+    }
+    const DriverSupport::DriverID* driverID = DriverSupport::DriverID::GetLoadedInstance();
+    if (in_properties.m_useDriverIDValues && nullptr == driverID)
+    {
+        return;
+    }
+    m_isAnyGiven = false;
+    for (const auto& setting : in_settings)
+    {
+        Add(setting.first);
+    }
+    for (const auto& setting :
+         DriverSupport::DSProductHelper::GetDriverConfigurations(in_properties.m_driverWideBehaviour))
+    {
+        Add(setting.first);
+    }
+    if (in_properties.m_useDriverIDValues)
+    {
+        for (const auto& value : driverID->GetValues())
+        {
+            Add(value.first);
+        }
+    }
+}
+
+void DruneGivenNames::Add(const tavro_wstring& in_name)
+{
+    std::string name = in_name.GetAsUTF8();
+    if (!IsAscii(name))
+    {
+        m_isAnyGiven = true;
+        return;
+    }
+    const auto keys = KeysOfAliases().keys.equal_range(LowerAscii(name));
+    for (auto key = keys.first; key != keys.second; ++key)
+    {
+        m_names.insert(key->second);
+    }
+    m_names.insert(std::move(name));
+}
+
+bool DruneGivenNames::MayGive(const char* in_key) const
+{
+    const std::string_view key(in_key);
+    return m_isAnyGiven || !IsAscii(key) || m_names.end() != m_names.find(key);
+}
+
+bool DruneGivenNames::FoldedLess::operator()(std::string_view in_left, std::string_view in_right) const
+{
+    const auto lower = [](char in_char) {
+        return static_cast<unsigned char>(('A' <= in_char && in_char <= 'Z') ? in_char - 'A' + 'a' : in_char);
+    };
+    const size_t length = std::min(in_left.size(), in_right.size());
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char left = lower(in_left[i]);
+        const unsigned char right = lower(in_right[i]);
+        if (left != right)
+        {
+            return left < right;
+        }
+    }
+    return in_left.size() < in_right.size();
+}
+
+} // namespace Drune
+} // namespace Tavro
