@@ -16,7 +16,12 @@
 // EXISTS of a table against itself at 10^4 to 10^6 rows beside SQLite
 // (target: within 3x of SQLite's time). And correlated subqueries beyond
 // one equality (two equalities, an inequality, correlated aggregates) at
-// 10^4 and 10^5 rows beside SQLite (target: within 2x of SQLite's time).
+// 10^4 and 10^5 rows beside SQLite (target: within 2x of SQLite's time);
+// at 10^6 rows too when FERROW_BENCH_CORRELATED_MILLION is set, as the
+// engine's cases then take tens of seconds each (the copy of the table
+// spills and each outer row jumps into it):
+//   FERROW_BENCH_CORRELATED_MILLION=1 bench_materializer_queries
+//   --benchmark_filter='Correlated/.*/1000000'
 #include "bench_etree_engine.h"
 #include "bench_listening_statement.h"
 #include "bench_reference.h"
@@ -45,6 +50,7 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -195,9 +201,9 @@ void BM_EngineQueryRows(benchmark::State& state, const Query& in_query, const Ta
                 executor->ClearCancel();
             }
             state.counters["rows"] = static_cast<double>(rows);
-            state.counters["swapBytes"] = benchmark::Counter(
-                static_cast<double>(Tavro::Support::SwapFile::GetBytesWritten() - swapBytesBefore),
-                benchmark::Counter::kAvgIterations);
+            state.counters["swapBytes"] =
+                benchmark::Counter(static_cast<double>(Tavro::Support::SwapFile::GetBytesWritten() - swapBytesBefore),
+                                   benchmark::Counter::kAvgIterations);
         }
         Tavro::Support::SingletonWrapperT<Tavro::Support::SqlConverterFactory>::DeleteInstance();
         Tavro::DSI::DSIDriverSingleton::SetInstance(nullptr, 0);
@@ -396,8 +402,7 @@ const MembershipQuery MEMBERSHIP_QUERIES[] = {
      "SELECT COUNT(*) FROM m WHERE id IN (SELECT i FROM m WHERE i > 0)"},
     {"NotExistsText", "SELECT COUNT(*) FROM m a WHERE NOT EXISTS (SELECT 1 FROM m b WHERE b.k = a.k AND b.i > 0)",
      "SELECT COUNT(*) FROM m WHERE k IS NULL OR k NOT IN (SELECT k FROM m WHERE i > 0 AND k IS NOT NULL)"},
-    {"NotExistsInteger",
-     "SELECT COUNT(*) FROM m a WHERE NOT EXISTS (SELECT 1 FROM m b WHERE b.i = a.id AND b.i > 0)",
+    {"NotExistsInteger", "SELECT COUNT(*) FROM m a WHERE NOT EXISTS (SELECT 1 FROM m b WHERE b.i = a.id AND b.i > 0)",
      "SELECT COUNT(*) FROM m WHERE id NOT IN (SELECT i FROM m WHERE i > 0)"},
 };
 
@@ -497,7 +502,14 @@ const MembershipQuery CORRELATED_QUERIES[] = {
      nullptr},
 };
 
-const uint64_t CORRELATED_ROWS[] = {10 * 1000, 100 * 1000};
+const uint64_t CORRELATED_ROWS[] = {10 * 1000, 100 * 1000, 1000 * 1000};
+// The 10^6 rows are opt-in (see the head comment).
+const uint64_t CORRELATED_OPT_IN_ROWS = 1000 * 1000;
+
+bool IsCorrelatedSizeRegistered(uint64_t in_rowCount)
+{
+    return (CORRELATED_OPT_IN_ROWS != in_rowCount) || (nullptr != std::getenv("FERROW_BENCH_CORRELATED_MILLION"));
+}
 
 // Without an index SQLite scans the subquery again for each outer row; its
 // reference has one on the key, made before the timing, which it seeks for
@@ -548,6 +560,10 @@ bool RegisterCorrelatedQueries()
     static std::vector<std::unique_ptr<Query>> queries;
     for (size_t size = 0; size < sizeof(CORRELATED_ROWS) / sizeof(CORRELATED_ROWS[0]); ++size)
     {
+        if (!IsCorrelatedSizeRegistered(CORRELATED_ROWS[size]))
+        {
+            continue;
+        }
         for (const MembershipQuery& correlated : CORRELATED_QUERIES)
         {
             queries.push_back(std::make_unique<Query>(Query{correlated.m_sql, {}}));

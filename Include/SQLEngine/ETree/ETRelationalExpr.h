@@ -87,6 +87,9 @@ public:
     virtual void Reset() = 0;
     // Passed on to every relational child.
     virtual void DisableCacheSelectivelyInSubtree();
+    // The reader jumps among the subtree's rows by bookmark rather than
+    // passing over them in order. Passed on to every relational child.
+    virtual void ExpectBookmarkJumpsInSubtree();
     virtual void Open(const Context& in_context) = 0;
     virtual bool IsJoinExpr() const;
     virtual bool IsUpdatableRelationalExpr() const;

@@ -29,6 +29,9 @@ const char* const SOURCE = "ETree/Relational/ETCachedTable.cpp";
 const unsigned long CACHE_BLOCK_SIZE = 2097152;
 const unsigned long CACHE_BLOCK_COUNT = 16;
 const unsigned long CACHE_MIN_OWNED_BLOCKS = 1;
+// The resident blocks of a copy read by jumps: the memory budget alone
+// decides when it spills.
+const unsigned long NO_BLOCK_CAP = 0;
 // A budget too small for the large blocks still holds a copy in blocks of
 // this share of it, which then spills, instead of failing a query that a
 // plain scan could run.
@@ -68,6 +71,7 @@ ETCachedTable::ETCachedTable(DSIExtExecutorContext& in_context, Support::SharedP
       m_useCache(false),
       m_isExhausted(false),
       m_shouldCompress(in_shouldCompress),
+      m_isReadByJumps(false),
       m_copyExecution(in_context.GetExecutionNumber())
 {
     // A table with bookmarks can be read again by itself.
@@ -105,9 +109,9 @@ void ETCachedTable::InitializeCache()
     }
     m_neededColumns.Attach(new DSI::DSIColumnsView(needed, columns));
     m_fillTable.Attach(new ETTable(SharedTable(), m_isOuterJoinExpr));
-    m_cache = ETRelationalRetriever::CreateTable(*m_context.GetMemoryContext(), m_neededColumns.Get(),
-                                                 m_fillTable.Get(), m_shouldCompress, CacheBlockSize(),
-                                                 CACHE_BLOCK_COUNT, CACHE_MIN_OWNED_BLOCKS, false);
+    m_cache = ETRelationalRetriever::CreateTable(
+        *m_context.GetMemoryContext(), m_neededColumns.Get(), m_fillTable.Get(), m_shouldCompress, CacheBlockSize(),
+        m_isReadByJumps ? NO_BLOCK_CAP : CACHE_BLOCK_COUNT, CACHE_MIN_OWNED_BLOCKS, false);
     for (uint16_t copyColumn = 0; copyColumn < needed.size(); ++copyColumn)
     {
         m_cache->SetMappedIndex(copyColumn, needed[copyColumn]);
@@ -162,6 +166,22 @@ void ETCachedTable::Reset()
 void ETCachedTable::DisableCacheSelectivelyInSubtree()
 {
     m_useCache = false;
+}
+
+void ETCachedTable::ExpectBookmarkJumpsInSubtree()
+{
+    if (m_isReadByJumps)
+    {
+        return;
+    }
+    m_isReadByJumps = true;
+    // Nothing read yet: the empty copy is made again with the new residency.
+    // A copy already holding rows gets it from its next run on.
+    if (m_useCache && !m_cache.IsNull() && !m_isOpen && (0 == m_rowCount))
+    {
+        DropCopy();
+        InitializeCache();
+    }
 }
 
 void ETCachedTable::Open(const Context& in_context)
@@ -222,8 +242,8 @@ bool ETCachedTable::RetrieveData(uint16_t in_column, ETDataRequest& io_request)
         // wrong column.
         SETHROW_INVALID_ARG_IN(SOURCE);
     }
-    return m_cache->RetrieveData(static_cast<uint16_t>(m_columnMap[in_column]), io_request.GetSqlData(), io_request.GetOffset(),
-                                 io_request.GetMaxSize());
+    return m_cache->RetrieveData(static_cast<uint16_t>(m_columnMap[in_column]), io_request.GetSqlData(),
+                                 io_request.GetOffset(), io_request.GetMaxSize());
 }
 
 bool ETCachedTable::CountRow(const ETMoveRequest& in_request)

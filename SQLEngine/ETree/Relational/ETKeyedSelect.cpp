@@ -63,6 +63,8 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
     {
         SETHROW_INVALID_ARG_IN(SOURCE);
     }
+    // Each outer row jumps to its hash's rows.
+    m_leftOperand->ExpectBookmarkJumpsInSubtree();
     for (const Key& key : m_keys)
     {
         if (key.m_inner.IsNull() || key.m_outer.IsNull() || key.m_hasher.IsNull() || (nullptr == key.m_type))
@@ -138,10 +140,6 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     else if (DSI::DSI_DIR_NEXT != in_request.m_direction)
     {
         SETHROW_INVALID_OPR_IN("Move", SOURCE);
-    }
-    if (!m_isFilled)
-    {
-        Fill();
     }
     if (!m_isProbed)
     {
@@ -288,14 +286,17 @@ void ETKeyedSelect::Forget()
 
 void ETKeyedSelect::Probe()
 {
+    // The outer row's own condition comes before the hash is built: when no
+    // outer row passes it, the input is never read.
+    const bool isOuterRowTrue = m_outerCondition.IsNull() || (ET_TRUE == m_outerCondition->Evaluate());
+    if (isOuterRowTrue && !m_isFilled)
+    {
+        Fill();
+    }
     m_isProbed = true;
     m_next = 0;
     m_end = 0;
-    if (!m_outerCondition.IsNull() && (ET_TRUE != m_outerCondition->Evaluate()))
-    {
-        return;
-    }
-    if (!HashKeys(false, m_probeHash))
+    if (!isOuterRowTrue || !HashKeys(false, m_probeHash))
     {
         return;
     }

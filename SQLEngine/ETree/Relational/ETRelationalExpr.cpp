@@ -47,6 +47,18 @@ void ETRelationalExpr::DisableCacheSelectivelyInSubtree()
     }
 }
 
+void ETRelationalExpr::ExpectBookmarkJumpsInSubtree()
+{
+    for (size_t i = 0, count = GetChildCount(); i < count; ++i)
+    {
+        ETNode* const child = GetChild(i);
+        if (child->IsRelationalExpr())
+        {
+            static_cast<ETRelationalExpr*>(child)->ExpectBookmarkJumpsInSubtree();
+        }
+    }
+}
+
 bool IsETJoinNodeType(ETNodeType in_nodeType)
 {
     static const uint8_t joinTypes[] = {45, 47, 50, 53, 54, 56, 59, 63};

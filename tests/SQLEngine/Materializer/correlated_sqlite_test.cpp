@@ -69,6 +69,23 @@ TEST_P(CorrelatedTest, EachShapeReadsItsInnerTableOncePerExecution)
     }
 }
 
+// A condition of the outer row alone that no outer row passes: the inner
+// table is not read at all, and the answer is still SQLite's.
+TEST_P(CorrelatedTest, AnOuterConditionNoRowPassesLeavesTheInnerTableUnread)
+{
+    const char* const queries[] = {
+        "SELECT id FROM a WHERE EXISTS (SELECT 1 FROM b WHERE b.k = a.k AND a.g > 100)",
+        "SELECT id FROM a WHERE NOT EXISTS (SELECT 1 FROM b WHERE b.k = a.k AND b.id < a.id AND a.g > 100)",
+        "SELECT id FROM a WHERE a.g NOT IN (SELECT b.g FROM b WHERE b.k = a.k AND a.d < -1000)",
+    };
+    for (const char* const sql : queries)
+    {
+        const size_t innerBefore = PassesOver("b");
+        EXPECT_EQ("", DifferenceFromSqlite(sql, {})) << sql;
+        EXPECT_EQ(0u, PassesOver("b") - innerBefore) << sql;
+    }
+}
+
 // A parameter of the inner rows' condition and one of the outer row's are
 // read anew by each execution of one prepared statement.
 TEST_P(CorrelatedTest, EachExecutionAppliesItsOwnParameters)

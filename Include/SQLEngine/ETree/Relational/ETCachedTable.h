@@ -41,6 +41,11 @@ public:
     void Reset() override;
     // Switches caching off for good: the reader passes once.
     void DisableCacheSelectivelyInSubtree() override;
+    // The copy then keeps as many blocks in memory as the memory budget
+    // allows: a cap on its resident blocks, fit for passes in order, would
+    // read a block from the swap file at nearly every jump once the copy
+    // outgrows it.
+    void ExpectBookmarkJumpsInSubtree() override;
     void Open(const Context& in_context) override;
     bool IsOffsetSupported() override;
     bool RetrieveData(uint16_t in_column, ETDataRequest& io_request) override;
@@ -80,6 +85,7 @@ private:
     bool m_useCache;
     bool m_isExhausted;
     const bool m_shouldCompress;
+    bool m_isReadByJumps;
     // The run of the statement the copy was made in.
     uint64_t m_copyExecution;
 };

@@ -29,7 +29,8 @@ class ETValueExpr;
 // the rows visited, so that the comparisons stay the judges of equality and
 // the rest of the condition (inequalities against the outer row among it)
 // applies as written. A condition of the outer row alone is evaluated before
-// the probe: unless it is TRUE no row is visited. A row or outer row with a
+// the probe, and before the hash is built: unless it is TRUE no row is
+// visited, and the input is read only once an outer row passes it. A row or outer row with a
 // NULL key is never visited, as the equality would not be TRUE.
 //
 // The input must have bookmarks, and its rows must stay the same during a
@@ -89,7 +90,7 @@ private:
     void OrderByBucket();
     void Forget();
     // The rows of the outer row's keys, or none when the outer row's
-    // condition is not TRUE.
+    // condition is not TRUE; fills the hash first if it passes.
     void Probe();
 
     Support::AutoPtr<ETBooleanExpr> m_outerCondition;
