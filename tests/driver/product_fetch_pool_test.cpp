@@ -241,7 +241,9 @@ TEST_F(ProductFetchPoolTest, TwoOpenResultsFetchAtTheSameTime)
         second = NextValue(other);
         ASSERT_EQ(row, first);
         ASSERT_EQ(row, second);
-        if (1 == row)
+        // The reader reads the first two pages itself and hands the rest to
+        // a worker once the second has rows: both workers run from there.
+        if (PAGE_ROWS + 1 == row)
         {
             seen = ThreadIds();
         }
