@@ -149,7 +149,10 @@ TEST_F(RepeatedRowFoldTest, AFullTableGivesItsRowsAndFoldsOn)
 
 TEST_F(RepeatedRowFoldTest, RowsThatDoNotRepeatPassOnceAFullTableFoldedTooLittle)
 {
-    const std::vector<Row> rows = Scattered(3000, 1);
+    std::vector<Row> rows = Scattered(3000, 1);
+    // Once the rows pass, a row that does repeat passes too: each of these is
+    // given, where a table still folding would give it once.
+    rows.insert(rows.end(), 200, Row{"again", 7});
     AutoPtr<ETRepeatedRowFold> fold = FoldOver(rows, SMALL_TABLE_BYTES);
     EXPECT_EQ(Expected(rows), Counted(*fold));
     EXPECT_EQ(rows.size(), fold->GetRowsRead());
