@@ -79,9 +79,9 @@ tavro_wstring::CaseInsensitiveBehaviour DriverBehaviour()
     return DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver();
 }
 
-bool HoldsDriverWide(const tavro_wstring& in_key)
+bool HoldsDriverWide(const tavro_wstring& in_key, tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
 {
-    const DSProductHelper::SettingsMap& settings = DSProductHelper::GetDriverConfigurations(DriverBehaviour());
+    const DSProductHelper::SettingsMap& settings = DSProductHelper::GetDriverConfigurations(in_behaviour);
     return settings.end() != settings.find(in_key);
 }
 
@@ -548,14 +548,15 @@ void DSConnectionUtils::VerifyRequiredSetting(const tavro_wstring& in_key, const
                                               const tavro_wstring& in_alias)
 {
     const bool driverWide = IsUseDriverWideConfigurations(in_properties.m_useDriverWideConfigurations);
-    bool elsewhere = driverWide && HoldsDriverWide(in_key);
+    const tavro_wstring::CaseInsensitiveBehaviour behaviour = in_properties.m_driverWideBehaviour;
+    bool elsewhere = driverWide && HoldsDriverWide(in_key, behaviour);
     const std::vector<tavro_wstring>* aliases = AliasesOf(in_key, in_properties.m_aliasKeys);
     if (!elsewhere && nullptr != aliases)
     {
         for (const tavro_wstring& alias : *aliases)
         {
-            elsewhere =
-                elsewhere || (in_settings.end() != in_settings.find(alias)) || (driverWide && HoldsDriverWide(alias));
+            elsewhere = elsewhere || (in_settings.end() != in_settings.find(alias)) ||
+                        (driverWide && HoldsDriverWide(alias, behaviour));
         }
     }
     if (!elsewhere && !in_alias.IsEmpty())

@@ -4,6 +4,7 @@
 
 #include "DriverSupport/DSProductHelper.h"
 #include "DriverSupport/DriverID.h"
+#include "Support/NameCase.h"
 
 #include <algorithm>
 #include <functional>
@@ -21,13 +22,7 @@ namespace {
 
 std::string LowerAscii(std::string in_name)
 {
-    for (char& c : in_name)
-    {
-        if ('A' <= c && c <= 'Z')
-        {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::transform(in_name.begin(), in_name.end(), in_name.begin(), Support::AsciiToLower);
     return in_name;
 }
 
@@ -130,20 +125,7 @@ bool DruneGivenNames::MayGive(const char* in_key) const
 
 bool DruneGivenNames::FoldedLess::operator()(std::string_view in_left, std::string_view in_right) const
 {
-    const auto lower = [](char in_char) {
-        return static_cast<unsigned char>(('A' <= in_char && in_char <= 'Z') ? in_char - 'A' + 'a' : in_char);
-    };
-    const size_t length = std::min(in_left.size(), in_right.size());
-    for (size_t i = 0; i < length; ++i)
-    {
-        const unsigned char left = lower(in_left[i]);
-        const unsigned char right = lower(in_right[i]);
-        if (left != right)
-        {
-            return left < right;
-        }
-    }
-    return in_left.size() < in_right.size();
+    return Support::AsciiCompareNoCase(in_left, in_right) < 0;
 }
 
 } // namespace Drune
