@@ -58,8 +58,9 @@ public:
 private:
     static std::vector<std::string> WithDefaults(std::vector<std::string> in_arguments)
     {
-        const bool namesSasl = std::any_of(in_arguments.begin(), in_arguments.end(),
-                                           [](const std::string& in_argument) { return 0 == in_argument.rfind("--sasl", 0); });
+        const bool namesSasl =
+            std::any_of(in_arguments.begin(), in_arguments.end(),
+                        [](const std::string& in_argument) { return 0 == in_argument.rfind("--sasl", 0); });
         in_arguments.insert(in_arguments.begin(), "--print-calls");
         if (!namesSasl)
         {
@@ -187,12 +188,12 @@ protected:
 
     // Connects with in_keys and allocates a statement under the case's query
     // time-out.
-    void ConnectStatement(const FrozenServerProcess& in_server, const std::string& in_keys, const StatementBound& in_case,
+    void ConnectStatement(FrozenServerProcess& io_server, const std::string& in_keys, const StatementBound& in_case,
                           SQLHDBC& out_connection, SQLHSTMT& out_statement)
     {
         out_connection = NewConnection();
-        ASSERT_EQ(SQL_SUCCESS, Connect(out_connection, Keys(in_server, in_keys)))
-            << DiagnosticOf(SQL_HANDLE_DBC, out_connection).m_message;
+        ASSERT_EQ(SQL_SUCCESS, Connect(out_connection, Keys(io_server, in_keys)))
+            << DiagnosticOf(SQL_HANDLE_DBC, out_connection).m_message << "; the server: " << io_server.State();
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, out_connection, &out_statement));
         if (0 != in_case.queryTimeout)
         {
@@ -237,7 +238,7 @@ protected:
         io_server.Thaw();
         SQLHDBC connection = NewConnection();
         ASSERT_EQ(SQL_SUCCESS, Connect(connection, Keys(io_server, "")))
-            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message;
+            << DiagnosticOf(SQL_HANDLE_DBC, connection).m_message << "; the server: " << io_server.State();
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement));
         EXPECT_EQ((std::vector<std::string>{"42"}), RowsOf(statement, "SELECT 41 + 1"));
@@ -276,9 +277,10 @@ TEST_F(FrozenServerTest, ConnectEndsAtItsBound)
     {
         SCOPED_TRACE(one.name);
         FrozenServerProcess server =
-            one.isSasl ? FrozenServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
-                                       "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
-                       : FrozenServerProcess({});
+            one.isSasl
+                ? FrozenServerProcess({"--sasl", "PLAIN", "--sasl-user", "frozen", "--sasl-password", "frozen-pass"},
+                                      "AuthMech=3;ThriftTransport=1;UID=frozen;PWD=frozen-pass")
+                : FrozenServerProcess({});
         ASSERT_GT(server.Port(), 0);
         server.Freeze();
         SQLHDBC connection = NewConnection();
@@ -945,7 +947,7 @@ TEST_F(FrozenServerTest, ManyConnectionsKeepTheirBoundsThroughAStopAndGoOnAfterI
         // driver loaded between them.
         SQLHDBC anchor = NewConnection();
         ASSERT_EQ(SQL_SUCCESS, Connect(anchor, Keys(server, bounds + variant.keys)))
-            << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message;
+            << DiagnosticOf(SQL_HANDLE_DBC, anchor).m_message << "; the server: " << server.State();
         for (int round = 0; round < ROUNDS; ++round)
         {
             SCOPED_TRACE("round " + std::to_string(round + 1));

@@ -110,6 +110,23 @@ public:
         m_pid = -1;
     }
 
+    // Whether the server still runs, or how it ended: for a failure's
+    // message when a connect to it was refused.
+    std::string State()
+    {
+        if (m_pid > 0)
+        {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            {
+                m_pid = -1;
+                m_ending = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                               : "exited with status " + std::to_string(WEXITSTATUS(status));
+            }
+        }
+        return (m_pid > 0) ? std::string("running") : m_ending;
+    }
+
     // Ends the server (let go on first if stopped); the lines it printed
     // on exit.
     std::vector<std::string> End()
@@ -148,6 +165,7 @@ private:
     std::string m_transportKeys;
     pid_t m_pid = -1;
     bool m_isFrozen = false;
+    std::string m_ending = "ended";
     FILE* m_output = nullptr;
     int m_port = 0;
 };
