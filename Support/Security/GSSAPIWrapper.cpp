@@ -98,7 +98,10 @@ void GSSAPIWrapper::LoadCandidate(const std::string& in_libname)
 {
     // RTLD_LOCAL keeps the library's symbols away from later loads (the
     // Kerberos library linked for the transports must not bind to them).
-    m_libraryHandle = dlopen(in_libname.c_str(), RTLD_LOCAL | RTLD_NOW);
+    // RTLD_NODELETE keeps it mapped once loaded: the wrapper is unloaded at
+    // each driver teardown, and mapping the Kerberos libraries again at the
+    // next start costs more than a million instructions.
+    m_libraryHandle = dlopen(in_libname.c_str(), RTLD_LOCAL | RTLD_NOW | RTLD_NODELETE);
     if (nullptr == m_libraryHandle)
     {
         TAVRO_TRACE(1, "dlopen(%s) failed: %s", in_libname.c_str(), dlerror());
