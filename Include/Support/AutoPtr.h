@@ -91,8 +91,7 @@ public:
     // Takes ownership of an array made with array new.
     AutoArrayPtr(T* in_array, size_t in_length) : m_array(in_array), m_length(in_array ? in_length : 0) {}
 
-    AutoArrayPtr(AutoArrayPtr&& in_other) noexcept
-        : m_array(std::move(in_other.m_array)), m_length(in_other.m_length)
+    AutoArrayPtr(AutoArrayPtr&& in_other) noexcept : m_array(std::move(in_other.m_array)), m_length(in_other.m_length)
     {
         in_other.m_length = 0;
     }
@@ -264,8 +263,9 @@ public:
     // if inserting fails, so it never leaks.
     void TakeOwnership(const K& in_key, V* in_value)
     {
-        iterator found = m_map.find(in_key);
-        if (found != m_map.end())
+        // One search: the place found is where a new key goes.
+        iterator found = m_map.lower_bound(in_key);
+        if ((found != m_map.end()) && !m_map.key_comp()(in_key, found->first))
         {
             if (found->second != in_value)
             {
@@ -276,7 +276,7 @@ public:
         }
         try
         {
-            m_map.emplace(in_key, in_value);
+            m_map.emplace_hint(found, in_key, in_value);
         }
         catch (...)
         {

@@ -22,6 +22,7 @@
 #include <sqlext.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tavro {
@@ -487,9 +488,11 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
     ILogger* log = m_connection.GetLog();
     m_requiredSettings.clear();
     m_optionalSettings.clear();
+    // The answer's settings are deleted on the way out: the kept ones are
+    // moved from them, not copied.
     for (const auto& entry : io_response)
     {
-        const ConnectionSetting* setting = entry.second;
+        ConnectionSetting* setting = entry.second;
         TAVRO_ASSERT(nullptr != setting);
         if (setting->IsOptional())
         {
@@ -497,7 +500,7 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
             {
                 Info(log, LOG_CLASS, "MergeMapContents", "Optional setting: " + Quoted(entry.first));
             }
-            m_optionalSettings.emplace(entry.first, *setting);
+            m_optionalSettings.emplace(entry.first, std::move(*setting));
         }
         else if (setting->IsRequired())
         {
@@ -505,7 +508,7 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
             {
                 Info(log, LOG_CLASS, "MergeMapContents", "Required setting: " + Quoted(entry.first));
             }
-            m_requiredSettings.emplace(entry.first, *setting);
+            m_requiredSettings.emplace(entry.first, std::move(*setting));
         }
         else
         {

@@ -41,9 +41,14 @@ const tavro_wstring& DirectoryUtil::GetDirectoryPath()
 
 tavro_wstring DirectoryUtil::GetImageFileName()
 {
-    const tavro_wstring imagePath = FindImagePath();
-    const int32_t slash = imagePath.FindLast(tavro_wstring("/"));
-    return slash >= 0 ? imagePath.Substr(slash + 1) : imagePath;
+    // The loader names an image once, when it maps it: asked again (each
+    // driver start asks), it would give the same name.
+    static const tavro_wstring s_fileName = [] {
+        const tavro_wstring imagePath = FindImagePath();
+        const int32_t slash = imagePath.FindLast(tavro_wstring("/"));
+        return slash >= 0 ? imagePath.Substr(slash + 1) : imagePath;
+    }();
+    return s_fileName;
 }
 
 } // namespace Support

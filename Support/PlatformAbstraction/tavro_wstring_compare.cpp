@@ -74,12 +74,20 @@ bool TryCompareAscii(const icu::UnicodeString& in_left, const icu::UnicodeString
     const int32_t common = std::min(leftLength, rightLength);
     for (int32_t i = 0; i < common; ++i)
     {
-        if (left[i] >= 0x80 || right[i] >= 0x80)
+        const UChar leftUnit = left[i];
+        const UChar rightUnit = right[i];
+        if ((leftUnit | rightUnit) >= 0x80)
         {
             return false;
         }
-        const UChar l = FoldAscii(left[i]);
-        const UChar r = FoldAscii(right[i]);
+        // Equal units need no folding: keys met in a map search share their
+        // beginnings, mostly in the same case.
+        if (leftUnit == rightUnit)
+        {
+            continue;
+        }
+        const UChar l = FoldAscii(leftUnit);
+        const UChar r = FoldAscii(rightUnit);
         if (l != r)
         {
             out_result = (l < r) ? -1 : 1;

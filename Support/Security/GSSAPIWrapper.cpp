@@ -47,9 +47,7 @@ const std::vector<std::string>& GSSAPIWrapper::GetDefaultLibraryNames()
     return s_names;
 }
 
-GSSAPIWrapper::GSSAPIWrapper() : GSSAPIWrapper(GetDefaultLibraryNames())
-{
-}
+GSSAPIWrapper::GSSAPIWrapper() : GSSAPIWrapper(GetDefaultLibraryNames()) {}
 
 GSSAPIWrapper::GSSAPIWrapper(const std::vector<std::string>& in_libraryNames)
     : m_isLoaded(false), m_libraryHandle(nullptr), m_libraryNames(in_libraryNames)
@@ -100,7 +98,10 @@ void GSSAPIWrapper::LoadCandidate(const std::string& in_libname)
 {
     // RTLD_LOCAL keeps the library's symbols away from later loads (the
     // Kerberos library linked for the transports must not bind to them).
-    m_libraryHandle = dlopen(in_libname.c_str(), RTLD_LOCAL | RTLD_NOW);
+    // RTLD_NODELETE keeps it mapped once loaded: the wrapper is unloaded at
+    // each driver teardown, and mapping the Kerberos libraries again at the
+    // next start costs more than a million instructions.
+    m_libraryHandle = dlopen(in_libname.c_str(), RTLD_LOCAL | RTLD_NOW | RTLD_NODELETE);
     if (nullptr == m_libraryHandle)
     {
         TAVRO_TRACE(1, "dlopen(%s) failed: %s", in_libname.c_str(), dlerror());
@@ -122,12 +123,12 @@ void GSSAPIWrapper::LoadCandidate(const std::string& in_libname)
 void GSSAPIWrapper::LoadFunctionPointers(void*, const char* in_libname)
 {
     EntryPoints table;
-#define TAVRO_GSSAPI_RESOLVE_ENTRY(name)                                                      \
-    table.name = reinterpret_cast<decltype(table.name)>(dlsym(m_libraryHandle, #name));       \
-    if (nullptr == table.name)                                                                \
-    {                                                                                         \
-        TAVRO_TRACE(1, "%s lacks %s", in_libname, #name);                                     \
-        ThrowLoadFailed(in_libname);                                                          \
+#define TAVRO_GSSAPI_RESOLVE_ENTRY(name)                                                \
+    table.name = reinterpret_cast<decltype(table.name)>(dlsym(m_libraryHandle, #name)); \
+    if (nullptr == table.name)                                                          \
+    {                                                                                   \
+        TAVRO_TRACE(1, "%s lacks %s", in_libname, #name);                               \
+        ThrowLoadFailed(in_libname);                                                    \
     }
     TAVRO_GSSAPI_ENTRY_POINTS(TAVRO_GSSAPI_RESOLVE_ENTRY)
 #undef TAVRO_GSSAPI_RESOLVE_ENTRY
@@ -151,18 +152,14 @@ void GSSAPIWrapper::Unload()
     m_entryPoints = EntryPoints();
 }
 
-OM_uint32 GSSAPIWrapper::gss_acquire_cred(OM_uint32* out_minorStatus,
-                                          gss_name_t in_desiredName,
-                                          OM_uint32 in_timeReq,
-                                          gss_OID_set in_desiredMechs,
-                                          gss_cred_usage_t in_credUsage,
-                                          gss_cred_id_t* out_credHandle,
-                                          gss_OID_set* out_actualMechs,
+OM_uint32 GSSAPIWrapper::gss_acquire_cred(OM_uint32* out_minorStatus, gss_name_t in_desiredName, OM_uint32 in_timeReq,
+                                          gss_OID_set in_desiredMechs, gss_cred_usage_t in_credUsage,
+                                          gss_cred_id_t* out_credHandle, gss_OID_set* out_actualMechs,
                                           OM_uint32* out_timeRec)
 {
     CheckDelayLoad();
-    return m_entryPoints.gss_acquire_cred(out_minorStatus, in_desiredName, in_timeReq, in_desiredMechs,
-                                          in_credUsage, out_credHandle, out_actualMechs, out_timeRec);
+    return m_entryPoints.gss_acquire_cred(out_minorStatus, in_desiredName, in_timeReq, in_desiredMechs, in_credUsage,
+                                          out_credHandle, out_actualMechs, out_timeRec);
 }
 
 OM_uint32 GSSAPIWrapper::gss_release_cred(OM_uint32* out_minorStatus, gss_cred_id_t* io_credHandle)
@@ -177,66 +174,47 @@ OM_uint32 GSSAPIWrapper::gss_release_buffer(OM_uint32* out_minorStatus, gss_buff
     return m_entryPoints.gss_release_buffer(out_minorStatus, io_buffer);
 }
 
-OM_uint32 GSSAPIWrapper::gss_init_sec_context(OM_uint32* out_minorStatus,
-                                              gss_cred_id_t in_claimantCredHandle,
-                                              gss_ctx_id_t* io_contextHandle,
-                                              gss_name_t in_targetName,
-                                              gss_OID in_mechType,
-                                              OM_uint32 in_reqFlags,
-                                              OM_uint32 in_timeReq,
-                                              gss_channel_bindings_t in_channelBindings,
-                                              gss_buffer_t in_inputToken,
-                                              gss_OID* out_actualMechType,
-                                              gss_buffer_t out_outputToken,
-                                              OM_uint32* out_retFlags,
-                                              OM_uint32* out_timeRec)
+OM_uint32 GSSAPIWrapper::gss_init_sec_context(OM_uint32* out_minorStatus, gss_cred_id_t in_claimantCredHandle,
+                                              gss_ctx_id_t* io_contextHandle, gss_name_t in_targetName,
+                                              gss_OID in_mechType, OM_uint32 in_reqFlags, OM_uint32 in_timeReq,
+                                              gss_channel_bindings_t in_channelBindings, gss_buffer_t in_inputToken,
+                                              gss_OID* out_actualMechType, gss_buffer_t out_outputToken,
+                                              OM_uint32* out_retFlags, OM_uint32* out_timeRec)
 {
     CheckDelayLoad();
-    return m_entryPoints.gss_init_sec_context(out_minorStatus, in_claimantCredHandle, io_contextHandle,
-                                              in_targetName, in_mechType, in_reqFlags, in_timeReq,
-                                              in_channelBindings, in_inputToken, out_actualMechType,
-                                              out_outputToken, out_retFlags, out_timeRec);
+    return m_entryPoints.gss_init_sec_context(out_minorStatus, in_claimantCredHandle, io_contextHandle, in_targetName,
+                                              in_mechType, in_reqFlags, in_timeReq, in_channelBindings, in_inputToken,
+                                              out_actualMechType, out_outputToken, out_retFlags, out_timeRec);
 }
 
-OM_uint32 GSSAPIWrapper::gss_accept_sec_context(OM_uint32* out_minorStatus,
-                                                gss_ctx_id_t* io_contextHandle,
-                                                gss_cred_id_t in_acceptorCredHandle,
-                                                gss_buffer_t in_inputToken,
-                                                gss_channel_bindings_t in_channelBindings,
-                                                gss_name_t* out_srcName,
-                                                gss_OID* out_mechType,
-                                                gss_buffer_t out_outputToken,
-                                                OM_uint32* out_retFlags,
-                                                OM_uint32* out_timeRec,
+OM_uint32 GSSAPIWrapper::gss_accept_sec_context(OM_uint32* out_minorStatus, gss_ctx_id_t* io_contextHandle,
+                                                gss_cred_id_t in_acceptorCredHandle, gss_buffer_t in_inputToken,
+                                                gss_channel_bindings_t in_channelBindings, gss_name_t* out_srcName,
+                                                gss_OID* out_mechType, gss_buffer_t out_outputToken,
+                                                OM_uint32* out_retFlags, OM_uint32* out_timeRec,
                                                 gss_cred_id_t* out_delegatedCredHandle)
 {
     CheckDelayLoad();
-    return m_entryPoints.gss_accept_sec_context(out_minorStatus, io_contextHandle, in_acceptorCredHandle,
-                                                in_inputToken, in_channelBindings, out_srcName, out_mechType,
-                                                out_outputToken, out_retFlags, out_timeRec,
-                                                out_delegatedCredHandle);
+    return m_entryPoints.gss_accept_sec_context(out_minorStatus, io_contextHandle, in_acceptorCredHandle, in_inputToken,
+                                                in_channelBindings, out_srcName, out_mechType, out_outputToken,
+                                                out_retFlags, out_timeRec, out_delegatedCredHandle);
 }
 
-OM_uint32 GSSAPIWrapper::gss_delete_sec_context(OM_uint32* out_minorStatus,
-                                                gss_ctx_id_t* io_contextHandle,
+OM_uint32 GSSAPIWrapper::gss_delete_sec_context(OM_uint32* out_minorStatus, gss_ctx_id_t* io_contextHandle,
                                                 gss_buffer_t out_outputToken)
 {
     CheckDelayLoad();
     return m_entryPoints.gss_delete_sec_context(out_minorStatus, io_contextHandle, out_outputToken);
 }
 
-OM_uint32 GSSAPIWrapper::gss_import_name(OM_uint32* out_minorStatus,
-                                         gss_buffer_t in_nameBuffer,
-                                         gss_OID in_nameType,
+OM_uint32 GSSAPIWrapper::gss_import_name(OM_uint32* out_minorStatus, gss_buffer_t in_nameBuffer, gss_OID in_nameType,
                                          gss_name_t* out_name)
 {
     CheckDelayLoad();
     return m_entryPoints.gss_import_name(out_minorStatus, in_nameBuffer, in_nameType, out_name);
 }
 
-OM_uint32 GSSAPIWrapper::gss_display_name(OM_uint32* out_minorStatus,
-                                          gss_name_t in_name,
-                                          gss_buffer_t out_nameBuffer,
+OM_uint32 GSSAPIWrapper::gss_display_name(OM_uint32* out_minorStatus, gss_name_t in_name, gss_buffer_t out_nameBuffer,
                                           gss_OID* out_nameType)
 {
     CheckDelayLoad();
@@ -249,11 +227,8 @@ OM_uint32 GSSAPIWrapper::gss_release_name(OM_uint32* out_minorStatus, gss_name_t
     return m_entryPoints.gss_release_name(out_minorStatus, io_name);
 }
 
-OM_uint32 GSSAPIWrapper::gss_inquire_cred(OM_uint32* out_minorStatus,
-                                          gss_cred_id_t in_credHandle,
-                                          gss_name_t* out_name,
-                                          OM_uint32* out_lifetime,
-                                          gss_cred_usage_t* out_credUsage,
+OM_uint32 GSSAPIWrapper::gss_inquire_cred(OM_uint32* out_minorStatus, gss_cred_id_t in_credHandle, gss_name_t* out_name,
+                                          OM_uint32* out_lifetime, gss_cred_usage_t* out_credUsage,
                                           gss_OID_set* out_mechanisms)
 {
     CheckDelayLoad();
@@ -261,20 +236,14 @@ OM_uint32 GSSAPIWrapper::gss_inquire_cred(OM_uint32* out_minorStatus,
                                           out_mechanisms);
 }
 
-OM_uint32 GSSAPIWrapper::gss_inquire_context(OM_uint32* out_minorStatus,
-                                             gss_ctx_id_t in_contextHandle,
-                                             gss_name_t* out_srcName,
-                                             gss_name_t* out_targName,
-                                             OM_uint32* out_lifetime,
-                                             gss_OID* out_mechType,
-                                             OM_uint32* out_ctxFlags,
-                                             int* out_locallyInitiated,
+OM_uint32 GSSAPIWrapper::gss_inquire_context(OM_uint32* out_minorStatus, gss_ctx_id_t in_contextHandle,
+                                             gss_name_t* out_srcName, gss_name_t* out_targName, OM_uint32* out_lifetime,
+                                             gss_OID* out_mechType, OM_uint32* out_ctxFlags, int* out_locallyInitiated,
                                              int* out_open)
 {
     CheckDelayLoad();
-    return m_entryPoints.gss_inquire_context(out_minorStatus, in_contextHandle, out_srcName, out_targName,
-                                             out_lifetime, out_mechType, out_ctxFlags, out_locallyInitiated,
-                                             out_open);
+    return m_entryPoints.gss_inquire_context(out_minorStatus, in_contextHandle, out_srcName, out_targName, out_lifetime,
+                                             out_mechType, out_ctxFlags, out_locallyInitiated, out_open);
 }
 
 tavro_wstring GSSAPIWrapper::GetErrorMessage(OM_uint32 in_majorStatus, OM_uint32 in_minorStatus)
@@ -318,8 +287,8 @@ void GSSAPIWrapper::AppendStatusMessages(tavro_wstring& io_text, OM_uint32 in_va
     {
         OM_uint32 minorStatus = 0;
         gss_buffer_desc message = GSS_C_EMPTY_BUFFER;
-        const OM_uint32 majorStatus = m_entryPoints.gss_display_status(
-            &minorStatus, in_value, in_statusType, GSS_C_NO_OID, &messageContext, &message);
+        const OM_uint32 majorStatus = m_entryPoints.gss_display_status(&minorStatus, in_value, in_statusType,
+                                                                       GSS_C_NO_OID, &messageContext, &message);
         if (GSS_ERROR(majorStatus))
         {
             if (nullptr != message.value)

@@ -84,16 +84,17 @@ uint16_t SignedOrUnsigned(bool in_isSigned, DbType in_signed, DbType in_unsigned
 
 SqlDataTypeUtilities::SqlDataTypeUtilities()
 {
-    InitializeSqlTypeMap();
+    // Built with the first instance, so that no later question pays for it.
+    StandardTypeNames();
 }
 
 SqlDataTypeUtilities::~SqlDataTypeUtilities() = default;
 
-void SqlDataTypeUtilities::InitializeSqlTypeMap()
+const std::map<tavro_wstring, int16_t>& SqlDataTypeUtilities::StandardTypeNames()
 {
-    // Built once per process and copied: a driver and each of its
-    // connections make these utilities, and the copy shares the names'
-    // text instead of comparing them again.
+    // Built once per process and read in place by every instance (a driver
+    // and each of its connections make these utilities): the names never
+    // change.
     static const std::map<tavro_wstring, int16_t> s_standard = [] {
         std::map<tavro_wstring, int16_t> standard;
         for (const TypeNameEntry& entry : TYPE_NAME_ENTRIES)
@@ -102,7 +103,7 @@ void SqlDataTypeUtilities::InitializeSqlTypeMap()
         }
         return standard;
     }();
-    m_sqlTypeMap = s_standard;
+    return s_standard;
 }
 
 bool SqlDataTypeUtilities::IsAnyCharacterType(int16_t in_sqlType) const
@@ -342,8 +343,9 @@ int16_t SqlDataTypeUtilities::GetIntervalCodeFromConciseType(int16_t in_sqlType)
 
 bool SqlDataTypeUtilities::GetSqlTypeForTypeName(const tavro_wstring& in_typeName, int16_t& out_sqlType) const
 {
-    const auto found = m_sqlTypeMap.find(in_typeName);
-    if (found == m_sqlTypeMap.end())
+    const std::map<tavro_wstring, int16_t>& names = StandardTypeNames();
+    const auto found = names.find(in_typeName);
+    if (found == names.end())
     {
         return false;
     }

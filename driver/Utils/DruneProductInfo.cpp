@@ -22,14 +22,12 @@ void RecordProductInfo(const wchar_t* in_configEnvVarPostfix, const wchar_t* in_
 
 void DruneUtils::SetProductInfo()
 {
+    // The driver name recorded first tells whether this is the OCI edition,
+    // whose configuration file and variable have names of their own.
     RecordProductInfo(L"FERROWINI", L".ferrowodbc.ini");
     if (IsOciDriver())
     {
         RecordProductInfo(L"OCIFERROWINI", L".ociferrowodbc.ini");
-    }
-    else
-    {
-        RecordProductInfo(L"FERROWINI", L".ferrowodbc.ini");
     }
 }
 

@@ -22,6 +22,8 @@ endif()
 add_test(NAME drune_product_library_exports
          COMMAND sh ${PROJECT_SOURCE_DIR}/tests/ODBC/check_exports.sh $<TARGET_FILE:ferrowodbc64>
                  ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.list)
+add_test(NAME drune_product_library_scope
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check_library_scope.sh $<TARGET_FILE:ferrowodbc64>)
 # scripts/demo.sh, the README's first command, over this build. isql and
 # pyodbc are not built with the sanitizers, so only the plain build runs it.
 find_program(FERROW_DEMO_ISQL isql)

@@ -69,9 +69,7 @@ public:
     bool GetSqlTypeForTypeName(const tavro_wstring& in_typeName, int16_t& out_sqlType) const;
 
 private:
-    void InitializeSqlTypeMap();
-
-    std::map<tavro_wstring, int16_t> m_sqlTypeMap;
+    static const std::map<tavro_wstring, int16_t>& StandardTypeNames();
 };
 
 } // namespace Support
