@@ -57,6 +57,7 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_filledExecution(0),
       m_isFilled(false),
       m_isProbed(false),
+      m_isOpen(false),
       m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys)
 {
     if (m_keys.empty())
@@ -100,6 +101,7 @@ void ETKeyedSelect::Open(const Context& in_context)
         Forget();
     }
     m_isProbed = false;
+    m_isOpen = true;
 }
 
 void ETKeyedSelect::Close()
@@ -119,6 +121,12 @@ void ETKeyedSelect::Close()
         Forget();
     }
     m_isProbed = false;
+    m_isOpen = false;
+}
+
+bool ETKeyedSelect::IsOuterRowRejected()
+{
+    return m_isOpen && !m_outerCondition.IsNull() && (ET_TRUE != m_outerCondition->Evaluate());
 }
 
 void ETKeyedSelect::Reset()

@@ -74,6 +74,11 @@ public:
     // outer rows of the same text get the same rows.
     void AppendOuterKeys(std::string& io_text);
 
+    // Whether the select is open and the outer row fails its own condition
+    // (this select then gives no row for it); false without that condition.
+    bool IsOuterRowRejected();
+    bool HasOuterCondition() const { return !m_outerCondition.IsNull(); }
+
     // The rows hashed since the last fill (those with no NULL key).
     size_t GetHashedRowCount() const { return m_hashes.size(); }
 
@@ -116,6 +121,7 @@ private:
     uint64_t m_filledExecution;
     bool m_isFilled;
     bool m_isProbed;
+    bool m_isOpen;
     const bool m_readsOuterRowOnlyInKeys;
 };
 
