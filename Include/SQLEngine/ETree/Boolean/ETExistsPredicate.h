@@ -31,6 +31,7 @@ public:
     // the select must give the subquery's rows (only projections above
     // it), so that they are none then. Not owned; must outlive this node.
     void DecideByOuterCondition(ETKeyedSelect* in_select);
+    bool IsDecidedByOuterCondition() const { return nullptr != m_keyedSelect; }
 
 private:
     ETKeyedSelect* m_keyedSelect = nullptr;
