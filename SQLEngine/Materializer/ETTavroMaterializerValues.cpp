@@ -102,8 +102,7 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeConverted(AEValu
                                                                           Support::SqlTypeMetadata* in_type)
 {
     Support::SharedPtr<ETValueExpr> node = MaterializeValueExpr(in_node);
-    ETMaterializerUtils::AddConversionNode(in_node, in_type, node, GetExecutorContext()->GetWarningListener(),
-                                           false);
+    ETMaterializerUtils::AddConversionNode(in_node, in_type, node, GetExecutorContext()->GetWarningListener(), false);
     return node;
 }
 
@@ -152,7 +151,7 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeBooleanTrue(AEBo
 }
 
 // Comparisons, IN and quantified comparisons.
-#define ET_TAVRO_COMPARISON(Class, Operation)                                       \
+#define ET_TAVRO_COMPARISON(Class, Operation)                                      \
     Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::Operation(Class* in_node) \
     {                                                                              \
         TAVRO_ASSERT(in_node);                                                     \
@@ -174,7 +173,13 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeExistsPredicate(
     }
     Support::AutoPtr<ETRelationalExpr> subquery =
         MaterializeRelationalExpr(in_node->GetOperand()->GetAsRelationalExpr(), nullptr);
-    return Support::AutoPtr<ETBooleanExpr>(new ETExistsPredicate(std::move(subquery)));
+    Support::AutoPtr<ETExistsPredicate> exists(new ETExistsPredicate(std::move(subquery)));
+    ETKeyedSelect* keyed = ETValueSetMaterializer(this).KeyedSelectGivingRows(in_node);
+    if (nullptr != keyed)
+    {
+        exists->DecideByOuterCondition(keyed);
+    }
+    return Support::AutoPtr<ETBooleanExpr>(exists.Detach());
 }
 
 Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeLikePredicate(AELikePredicate* in_node)
@@ -188,8 +193,8 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeLikePredicate(AE
     {
         escape = MaterializeConverted(in_node->GetEscapeCharacter(), type);
     }
-    return Support::AutoPtr<ETBooleanExpr>(new ETLikePredicate(in_node, IsEmptyStringNull(), std::move(value),
-                                                               std::move(pattern), std::move(escape)));
+    return Support::AutoPtr<ETBooleanExpr>(
+        new ETLikePredicate(in_node, IsEmptyStringNull(), std::move(value), std::move(pattern), std::move(escape)));
 }
 
 Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeNullPredicate(AENullPredicate* in_node)
@@ -211,11 +216,11 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeNullPredicate(AE
 // ---- arithmetic and aggregates
 
 // The four binary operations, each with its operator.
-#define ET_TAVRO_ARITHMETIC(Class, Operation, Operator)                               \
-    Support::SharedPtr<ETValueExpr> ETTavroMaterializer::Operation(Class* in_node)  \
-    {                                                                               \
-        TAVRO_ASSERT(in_node);                                                      \
-        return ETArithmeticExprMaterializer(this).Materialize(in_node, Operator);   \
+#define ET_TAVRO_ARITHMETIC(Class, Operation, Operator)                            \
+    Support::SharedPtr<ETValueExpr> ETTavroMaterializer::Operation(Class* in_node) \
+    {                                                                              \
+        TAVRO_ASSERT(in_node);                                                     \
+        return ETArithmeticExprMaterializer(this).Materialize(in_node, Operator);  \
     }
 ET_TAVRO_ARITHMETIC(AEAdd, MaterializeAdd, SE_ARITH_ADDITION)
 ET_TAVRO_ARITHMETIC(AESubtract, MaterializeSubtract, SE_ARITH_SUBTRACTION)
@@ -344,7 +349,8 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeBooleanValue(AEB
 Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeColumn(AEColumn* in_node)
 {
     TAVRO_ASSERT(in_node);
-    TAVRO_ASSERT((nullptr != in_node->GetNamedRelationalExpr()) || (nullptr != in_node->GetMaterializedRelationalExpr()));
+    TAVRO_ASSERT((nullptr != in_node->GetNamedRelationalExpr()) ||
+                 (nullptr != in_node->GetMaterializedRelationalExpr()));
     TAVRO_ASSERT(SE_INVALID_COLUMN_NUMBER != in_node->GetColumnNum());
     ETRelationalExpr* relation = in_node->GetMaterializedRelationalExpr();
     if ((nullptr == relation) && (nullptr != in_node->GetNamedRelationalExpr()))

@@ -323,8 +323,9 @@ Support::AutoPtr<ETBooleanExpr> ETValueSetMaterializer::MaterializeExists(AEExis
     for (AEBooleanExpr* conjunct : parts.m_rest)
     {
         Support::AutoPtr<ETBooleanExpr> next = m_materializer->MaterializeBooleanExpr(conjunct);
-        condition = condition.IsNull() ? std::move(next)
-                                       : Support::AutoPtr<ETBooleanExpr>(new ETAnd(std::move(condition), std::move(next)));
+        condition = condition.IsNull()
+                        ? std::move(next)
+                        : Support::AutoPtr<ETBooleanExpr>(new ETAnd(std::move(condition), std::move(next)));
     }
     if (!condition.IsNull())
     {
@@ -497,6 +498,26 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery*
         }
     }
     return keyed;
+}
+
+ETKeyedSelect* ETValueSetMaterializer::KeyedSelectGivingRows(AEExistsPredicate* in_node) const
+{
+    TAVRO_ASSERT(in_node);
+    AERelationalExpr* node = in_node->GetOperand()->GetAsRelationalExpr();
+    // A projection gives a row for each of its operand's, so that no row
+    // below is no row above; any other node (an aggregate among them) may
+    // give rows of none.
+    while ((AE_NT_RX_SUBQUERY == node->GetNodeType()) || (AE_NT_RX_PROJECT == node->GetNodeType()))
+    {
+        node = (AE_NT_RX_SUBQUERY == node->GetNodeType()) ? node->GetAsSubQuery()->GetOperand()
+                                                          : node->GetAsProject()->GetOperand();
+    }
+    if (AE_NT_RX_SELECT != node->GetNodeType())
+    {
+        return nullptr;
+    }
+    ETKeyedSelect* keyed = dynamic_cast<ETKeyedSelect*>(node->GetMaterializedExpr());
+    return ((nullptr != keyed) && keyed->HasOuterCondition()) ? keyed : nullptr;
 }
 
 } // namespace SQLEngine

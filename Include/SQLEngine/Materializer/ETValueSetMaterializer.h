@@ -60,6 +60,11 @@ public:
     // it); else null.
     ETKeyedSelect* KeyedSelectDecidingValue(AEValueSubQuery* in_node) const;
 
+    // The keyed select of a materialized EXISTS subquery when the select
+    // has a condition of the outer row alone and its rows are the
+    // subquery's (nothing but projections above it); else null.
+    ETKeyedSelect* KeyedSelectGivingRows(AEExistsPredicate* in_node) const;
+
 private:
     ETMaterializer* m_materializer;
 };

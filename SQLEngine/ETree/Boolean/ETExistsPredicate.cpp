@@ -1,6 +1,8 @@
 #include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 
 #include "SQLEngine/ETree/ETNodeVisitor.h"
+#include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
+#include "Support/Tavro.h"
 
 #include <utility>
 
@@ -34,8 +36,20 @@ void ETExistsPredicate::Open()
     m_operand->Open(ETRelationalExpr::Context(DSI::DSI_FORWARD_ONLY, 1, true));
 }
 
+void ETExistsPredicate::DecideByOuterCondition(ETKeyedSelect* in_select)
+{
+    TAVRO_ASSERT(in_select);
+    m_keyedSelect = in_select;
+}
+
 ETBoolean ETExistsPredicate::Evaluate()
 {
+    // Most outer rows may fail their own condition: the subquery's reopening
+    // costs more than the answer.
+    if ((nullptr != m_keyedSelect) && m_keyedSelect->IsOuterRowRejected())
+    {
+        return ET_FALSE;
+    }
     m_operand->Reset();
     return m_operand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)) ? ET_TRUE : ET_FALSE;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace Tavro {
@@ -51,12 +52,14 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_context(in_context),
       m_bucketMask(0),
       m_bookmarkSize(0),
+      m_entrySize(0),
       m_probeHash(0),
       m_next(0),
       m_end(0),
       m_filledExecution(0),
       m_isFilled(false),
       m_isProbed(false),
+      m_isOpen(false),
       m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys)
 {
     if (m_keys.empty())
@@ -100,6 +103,7 @@ void ETKeyedSelect::Open(const Context& in_context)
         Forget();
     }
     m_isProbed = false;
+    m_isOpen = true;
 }
 
 void ETKeyedSelect::Close()
@@ -119,6 +123,12 @@ void ETKeyedSelect::Close()
         Forget();
     }
     m_isProbed = false;
+    m_isOpen = false;
+}
+
+bool ETKeyedSelect::IsOuterRowRejected()
+{
+    return m_isOpen && !m_outerCondition.IsNull() && (ET_TRUE != m_outerCondition->Evaluate());
 }
 
 void ETKeyedSelect::Reset()
@@ -148,7 +158,7 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     while (m_next < m_end)
     {
         const uint64_t row = m_next++;
-        if ((m_hashes[row] == m_probeHash) && VisitRow(row) && (ET_TRUE == m_rightOperand->Evaluate()))
+        if ((HashAt(row) == m_probeHash) && VisitRow(row) && (ET_TRUE == m_rightOperand->Evaluate()))
         {
             return true;
         }
@@ -158,7 +168,7 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
 
 bool ETKeyedSelect::VisitRow(uint64_t in_row)
 {
-    if (!m_leftOperand->GotoBookmark(m_bookmarks.data() + (in_row * m_bookmarkSize)))
+    if (!m_leftOperand->GotoBookmark(EntryAt(in_row) + sizeof(uint64_t)))
     {
         return false;
     }
@@ -259,23 +269,36 @@ void ETKeyedSelect::OrderByBucket()
         m_bucketStarts[bucket + 1] += m_bucketStarts[bucket];
     }
     std::vector<uint64_t> places(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
-    std::vector<uint64_t> hashes(m_hashes.size());
-    std::vector<unsigned char> bookmarks(m_bookmarks.size());
+    m_entrySize = sizeof(uint64_t) + m_bookmarkSize;
+    m_entries.resize(m_hashes.size() * m_entrySize);
     for (uint64_t row = 0; row < m_hashes.size(); ++row)
     {
-        const uint64_t place = places[m_hashes[row] & m_bucketMask]++;
-        hashes[place] = m_hashes[row];
-        std::copy_n(m_bookmarks.begin() + static_cast<std::ptrdiff_t>(row * m_bookmarkSize), m_bookmarkSize,
-                    bookmarks.begin() + static_cast<std::ptrdiff_t>(place * m_bookmarkSize));
+        unsigned char* const entry = m_entries.data() + (places[m_hashes[row] & m_bucketMask]++ * m_entrySize);
+        std::memcpy(entry, &m_hashes[row], sizeof(uint64_t));
+        std::memcpy(entry + sizeof(uint64_t), m_bookmarks.data() + (row * m_bookmarkSize), m_bookmarkSize);
     }
-    m_hashes.swap(hashes);
-    m_bookmarks.swap(bookmarks);
+    // The rows in reading order are no longer needed.
+    std::vector<uint64_t>().swap(m_hashes);
+    std::vector<unsigned char>().swap(m_bookmarks);
+}
+
+const unsigned char* ETKeyedSelect::EntryAt(uint64_t in_row) const
+{
+    return m_entries.data() + (in_row * m_entrySize);
+}
+
+uint64_t ETKeyedSelect::HashAt(uint64_t in_row) const
+{
+    uint64_t hash = 0;
+    std::memcpy(&hash, EntryAt(in_row), sizeof(hash));
+    return hash;
 }
 
 void ETKeyedSelect::Forget()
 {
     m_hashes.clear();
     m_bookmarks.clear();
+    m_entries.clear();
     m_bucketStarts.clear();
     m_bucketMask = 0;
     m_next = 0;

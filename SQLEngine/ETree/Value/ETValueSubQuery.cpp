@@ -6,7 +6,6 @@
 #include "SQLEngine/ETree/MemManager/MemScopeManager.h"
 #include "SQLEngine/ETree/Relational/ETKeyedSelect.h"
 #include "SQLEngine/SESqlEngineException.h"
-#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/tavro_memcpy.h"
@@ -100,7 +99,7 @@ void ETValueSubQuery::KeepValuesByKeys(ETKeyedSelect* in_select, const DSIExtExe
     TAVRO_ASSERT(m_isCorrelated && in_select && in_select->ReadsOuterRowOnlyInKeys());
     m_keyedSelect = in_select;
     m_context = &in_context;
-    m_keptValues.clear();
+    m_keptValues.Clear();
 }
 
 bool ETValueSubQuery::RetrieveData(ETDataRequest& io_request)
@@ -137,30 +136,25 @@ bool ETValueSubQuery::RetrieveValueOfKeys(ETDataRequest& io_request)
     if (m_keptExecution != m_context->GetExecutionNumber())
     {
         // Another run may read other rows.
-        m_keptValues.clear();
+        m_keptValues.Clear();
         m_keptExecution = m_context->GetExecutionNumber();
     }
     m_keysText.clear();
     m_keyedSelect->AppendOuterKeys(m_keysText);
     Support::SqlData* value = m_value.GetSqlData();
-    const auto kept = m_keptValues.find(m_keysText);
-    if (m_keptValues.end() == kept)
+    ETValuesByKeys::Value kept{};
+    if (!m_keptValues.Find(m_keysText, kept))
     {
         ComputeValue();
-        KeptValue computed{value->IsNull(), std::string()};
-        if (!computed.m_isNull)
-        {
-            computed.m_bytes.assign(static_cast<const char*>(value->GetBuffer()), value->GetLength());
-        }
-        m_keptValues.emplace(m_keysText, std::move(computed));
+        m_keptValues.Insert(m_keysText, value->IsNull(), static_cast<const char*>(value->GetBuffer()),
+                            value->IsNull() ? 0 : value->GetLength());
         return RetrieveStoredValue(io_request);
     }
-    value->SetNull(kept->second.m_isNull);
-    if (!kept->second.m_isNull)
+    value->SetNull(kept.m_isNull);
+    if (!kept.m_isNull)
     {
-        const std::string& bytes = kept->second.m_bytes;
-        value->SetLength(Support::tavro_number_cast_throw<uint32_t>(bytes.size(), __func__, __FILE__, __LINE__));
-        Support::tavro_memcpy(value->GetBuffer(), value->GetLength(), bytes.data(), static_cast<int64_t>(bytes.size()));
+        value->SetLength(kept.m_length);
+        Support::tavro_memcpy(value->GetBuffer(), value->GetLength(), kept.m_bytes, kept.m_length);
     }
     return RetrieveStoredValue(io_request);
 }

@@ -65,6 +65,10 @@ inline std::vector<CorrelatedShape> CorrelatedShapes()
         {"SELECT id FROM a WHERE EXISTS (SELECT 1 FROM T WHERE T.k = a.k AND a.g = 1)"},
         {"SELECT id FROM a WHERE NOT EXISTS (SELECT 1 FROM T WHERE a.g = 1 AND T.k = a.k)"},
         {"SELECT id, " + TruthOf("a.g IN (SELECT T.g FROM T WHERE T.k = a.k AND a.d > 0)") + " FROM a"},
+        // An aggregate has its row even for an outer row that fails its
+        // own condition.
+        {"SELECT id FROM a WHERE EXISTS (SELECT COUNT(*) FROM T WHERE T.k = a.k AND a.g = 1)"},
+        {"SELECT id FROM a WHERE NOT EXISTS (SELECT MAX(T.g) FROM T WHERE T.k = a.k AND T.id < a.id AND a.g = 2)"},
         // IN and NOT IN: a NULL among the rows of the outer row's key leaves
         // NOT IN unknown, a NULL value too unless there are none.
         {"SELECT id, " + TruthOf("a.g IN (SELECT T.g FROM T WHERE T.k = a.k)") + " FROM a"},

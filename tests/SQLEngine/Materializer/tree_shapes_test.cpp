@@ -12,6 +12,7 @@
 #include "DSI/IColumn.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
 #include "SQLEngine/AETree/AETreeWalker.h"
+#include "SQLEngine/ETree/Boolean/ETExistsPredicate.h"
 #include "SQLEngine/ETree/Boolean/ETInSQPredicate.h"
 #include "SQLEngine/ETree/Relational/ETDistinctMove.h"
 #include "SQLEngine/ETree/Relational/ETSort.h"
@@ -468,5 +469,37 @@ TEST_F(TreeShapesTest, InOverSteadyRowsAndExistsOnOneEqualityReadTheirSubqueryTh
         }
         EXPECT_EQ(shape.m_sets, sets) << shape.m_sql;
         EXPECT_EQ(shape.m_exists, NodesOf<ET_NT_BX_EXISTS>(tree.Get()).size()) << shape.m_sql;
+    }
+}
+
+// Where the subquery's rows are a keyed select's under projections alone,
+// an outer row failing the select's condition of the outer row alone has no
+// rows: EXISTS then answers without reading the subquery again. An
+// aggregate gives its row even of no rows, and a select without such a
+// condition has nothing to decide by.
+TEST_F(TreeShapesTest, ExistsOverAKeyedSelectIsDecidedByTheOuterRowsOwnConditionOnlyWhenNoRowsMeanNone)
+{
+    struct Shape
+    {
+        const char* m_sql;
+        bool m_isDecided;
+    };
+    const Shape shapes[] = {
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.f = t.c AND t.a > 0)", true},
+        {"SELECT a FROM t WHERE NOT EXISTS (SELECT u.a, u.f FROM u WHERE u.f = t.c AND u.a < t.b AND t.a > 0)", true},
+        {"SELECT a FROM t WHERE EXISTS (SELECT * FROM (SELECT 1 AS one FROM u WHERE t.a > 0 AND u.f = t.c) s)", true},
+        {"SELECT a FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.f = t.c AND u.a = t.b)", false},
+        {"SELECT a FROM t WHERE EXISTS (SELECT COUNT(*) FROM u WHERE u.f = t.c AND t.a > 0)", false},
+        {"SELECT a FROM t WHERE EXISTS (SELECT DISTINCT u.a FROM u WHERE u.f = t.c AND t.a > 0)", false},
+    };
+    for (const Shape& shape : shapes)
+    {
+        AutoPtr<AEStatement> statement = Statement(shape.m_sql);
+        SharedPtr<ETStatement> tree = Materialized(*statement);
+        const std::vector<ETNode*> exists = NodesOf<ET_NT_BX_EXISTS>(tree.Get());
+        ASSERT_EQ(1u, exists.size()) << shape.m_sql;
+        EXPECT_EQ(shape.m_isDecided,
+                  static_cast<Tavro::SQLEngine::ETExistsPredicate*>(exists[0])->IsDecidedByOuterCondition())
+            << shape.m_sql;
     }
 }

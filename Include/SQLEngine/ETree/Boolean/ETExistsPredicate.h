@@ -8,6 +8,8 @@
 namespace Tavro {
 namespace SQLEngine {
 
+class ETKeyedSelect;
+
 // EXISTS over an owned subquery: TRUE when it yields a row, FALSE when not;
 // never UNKNOWN. Each evaluation reads the subquery again from its start and
 // asks for one row at most.
@@ -23,6 +25,16 @@ public:
     // Opens the subquery with a row limit of 1.
     void Open() override;
     ETBoolean Evaluate() override;
+
+    // From now on an outer row that fails the select's condition of the
+    // outer row alone is FALSE at once, without reading the subquery again:
+    // the select must give the subquery's rows (only projections above
+    // it), so that they are none then. Not owned; must outlive this node.
+    void DecideByOuterCondition(ETKeyedSelect* in_select);
+    bool IsDecidedByOuterCondition() const { return nullptr != m_keyedSelect; }
+
+private:
+    ETKeyedSelect* m_keyedSelect = nullptr;
 };
 
 } // namespace SQLEngine

@@ -74,8 +74,13 @@ public:
     // outer rows of the same text get the same rows.
     void AppendOuterKeys(std::string& io_text);
 
+    // Whether the select is open and the outer row fails its own condition
+    // (this select then gives no row for it); false without that condition.
+    bool IsOuterRowRejected();
+    bool HasOuterCondition() const { return !m_outerCondition.IsNull(); }
+
     // The rows hashed since the last fill (those with no NULL key).
-    size_t GetHashedRowCount() const { return m_hashes.size(); }
+    size_t GetHashedRowCount() const { return (0 == m_entrySize) ? 0 : m_entries.size() / m_entrySize; }
 
 private:
     // One value per key into its request: the hash of them all, or false
@@ -88,6 +93,9 @@ private:
     void Fill();
     // Puts the rows read in the order of their buckets.
     void OrderByBucket();
+    // The hashed row at that position in bucket order, and its hash.
+    const unsigned char* EntryAt(uint64_t in_row) const;
+    uint64_t HashAt(uint64_t in_row) const;
     void Forget();
     // The rows of the outer row's keys, or none when the outer row's
     // condition is not TRUE; fills the hash first if it passes.
@@ -99,16 +107,19 @@ private:
     std::vector<std::unique_ptr<ETDataRequest>> m_innerData;
     std::vector<std::unique_ptr<ETDataRequest>> m_outerData;
     const DSIExtExecutorContext& m_context;
-    // The hashed rows in bucket order (a bucket is the hash's low bits): the
-    // hash of each row's keys, and its bookmark at its position times the
-    // bookmark size; the rows of bucket b are those from m_bucketStarts[b]
-    // to m_bucketStarts[b + 1]. One array each, so that a probe reads a few
-    // lines of memory.
+    // The rows read, in reading order: the hash of each row's keys, and its
+    // bookmark at its position times the bookmark size. Once all are read,
+    // one array in bucket order (a bucket is the hash's low bits) of an
+    // entry per row, its hash followed by its bookmark, so that a probe
+    // finds both on one line of memory; the rows of bucket b are those from
+    // m_bucketStarts[b] to m_bucketStarts[b + 1].
     std::vector<uint64_t> m_hashes;
     std::vector<unsigned char> m_bookmarks;
+    std::vector<unsigned char> m_entries;
     std::vector<uint64_t> m_bucketStarts;
     uint64_t m_bucketMask;
     uint32_t m_bookmarkSize;
+    uint64_t m_entrySize;
     // The probe's hash and the rows of its bucket not yet visited.
     uint64_t m_probeHash;
     uint64_t m_next;
@@ -116,6 +127,7 @@ private:
     uint64_t m_filledExecution;
     bool m_isFilled;
     bool m_isProbed;
+    bool m_isOpen;
     const bool m_readsOuterRowOnlyInKeys;
 };
 

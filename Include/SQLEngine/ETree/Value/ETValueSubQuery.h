@@ -4,11 +4,11 @@
 #include "SQLEngine/ETree/ETRelationalExpr.h"
 #include "SQLEngine/ETree/ETUnaryExprT.h"
 #include "SQLEngine/ETree/ETValueExpr.h"
+#include "SQLEngine/ETree/Value/ETValuesByKeys.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 namespace Tavro {
 namespace SQLEngine {
@@ -61,12 +61,6 @@ private:
     // The subquery run for the current outer row, its value in m_value.
     void ComputeValue();
 
-    struct KeptValue
-    {
-        bool m_isNull;
-        std::string m_bytes;
-    };
-
     ETDataRequest m_value;
     Support::SqlTypeMetadata* m_resultType;
     bool m_isCorrelated;
@@ -75,7 +69,7 @@ private:
     const DSIExtExecutorContext* m_context = nullptr;
     // The values by the text of their keys (ETKeyedSelect::AppendOuterKeys),
     // of the run they were computed in.
-    std::unordered_map<std::string, KeptValue> m_keptValues;
+    ETValuesByKeys m_keptValues;
     uint64_t m_keptExecution = 0;
     std::string m_keysText;
 };
