@@ -47,7 +47,7 @@ const DruneColumnNames& ResultSetColumnNames(bool in_isServerSupportsCatalogs)
 }
 
 // The i32 value of a type qualifier; in_default when the server gave none.
-int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const char* in_name, int32_t in_default)
+int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const std::string& in_name, int32_t in_default)
 {
     const auto found = in_entry.typeQualifiers.qualifiers.find(in_name);
     if (in_entry.typeQualifiers.qualifiers.end() == found || !found->second.__isset.i32Value)
@@ -76,7 +76,9 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     using Utilities = DruneHiveResultSetUtilities;
     const std::vector<cli::TTypeEntry>& types = in_description.typeDesc.types;
     const bool hasPrimitive = !types.empty() && types.front().__isset.primitiveEntry;
-    const cli::TPrimitiveTypeEntry primitive = hasPrimitive ? types.front().primitiveEntry : cli::TPrimitiveTypeEntry();
+    // Read in place: a copy would copy its qualifiers' map for every column.
+    static const cli::TPrimitiveTypeEntry NO_PRIMITIVE;
+    const cli::TPrimitiveTypeEntry& primitive = hasPrimitive ? types.front().primitiveEntry : NO_PRIMITIVE;
     int16_t sqlType = in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR);
     if (hasPrimitive)
     {
@@ -91,21 +93,21 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     case cli::TTypeId::DECIMAL_TYPE:
         if (4 <= in_settings.m_hiveVersionClass)
         {
-            const int16_t precision = static_cast<int16_t>(
-                Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION.c_str(), 38));
-            const int16_t scale = static_cast<int16_t>(Qualifier(
-                primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(), in_settings.m_decimalColumnScale));
+            const int16_t precision =
+                static_cast<int16_t>(Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION, 38));
+            const int16_t scale = static_cast<int16_t>(
+                Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE, in_settings.m_decimalColumnScale));
             return Utilities::CreateResultSetDecimalColumn(in_names, in_name, in_settings, precision, scale);
         }
         break;
     case cli::TTypeId::CHAR_TYPE:
         return Utilities::CreateResultSetCharColumn(
             in_names, in_name, in_settings,
-            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(), 255));
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH, 255));
     case cli::TTypeId::VARCHAR_TYPE:
         return Utilities::CreateResultSetVarcharColumn(
             in_names, in_name, in_settings,
-            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(),
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH,
                       in_settings.m_defaultStringColumnLength));
     case cli::TTypeId::INTERVAL_YEAR_MONTH_TYPE:
     case cli::TTypeId::INTERVAL_DAY_TIME_TYPE:
