@@ -123,9 +123,8 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
 DSI::IColumns* DruneTCLIServiceClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
-    return GetResultSetSchemaBase(io_context, *this, *m_settings, [&] {
-        GetResultSetSchemaInternal(dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context));
-    });
+    return GetResultSetSchemaBase(io_context, *this, *m_settings,
+                                  [&] { GetResultSetSchemaInternal(AsHS2AutoContext(io_context)); });
 }
 
 bool DruneTCLIServiceClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context)
@@ -145,9 +144,19 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
     try
     {
         cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
-        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
+        const bool isDescribedAlone = (nullptr == prepared) && !io_context.m_isLimitZeroQuery;
+        if (isDescribedAlone && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
+            (m_keptColumnSettings == CurrentColumnSettings()))
+        {
+            schema.m_ownedColumns = std::move(m_keptColumns);
+            schema.m_describedColumns = schema.m_ownedColumns.Get();
+            schema.m_describingReply = reply;
+            schema.m_columns = schema.m_ownedColumns.Get();
+            return;
+        }
+        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         const DruneColumnNames& names = ResultSetColumnNames(m_settings->m_isServerSupportsCatalogs);
         for (size_t i = 0; i < descriptions.size(); ++i)
         {
@@ -172,12 +181,56 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
             columns->AddColumn(TypeColumn(descriptions[i], names, name, *m_settings).Detach());
         }
         schema.m_ownedColumns = std::move(columns);
+        schema.m_describedColumns = isDescribedAlone ? schema.m_ownedColumns.Get() : nullptr;
+        schema.m_describingReply = reply;
     }
     catch (...)
     {
         ClientErrors::RethrowAsClientError("DruneGetRSSchemaError");
     }
     schema.m_columns = schema.m_ownedColumns.Get();
+}
+
+bool DruneTCLIServiceClient::ColumnSettings::operator==(const ColumnSettings& in_other) const
+{
+    return (isServerSupportsCatalogs == in_other.isServerSupportsCatalogs) &&
+           (useUnicodeSqlCharacterTypes == in_other.useUnicodeSqlCharacterTypes) &&
+           (updatableColumns == in_other.updatableColumns) &&
+           (defaultStringColumnLength == in_other.defaultStringColumnLength) &&
+           (binaryColumnLength == in_other.binaryColumnLength) && (odbcVersion == in_other.odbcVersion) &&
+           (hiveVersionClass == in_other.hiveVersionClass) && (decimalColumnScale == in_other.decimalColumnScale);
+}
+
+DruneTCLIServiceClient::ColumnSettings DruneTCLIServiceClient::CurrentColumnSettings() const
+{
+    ColumnSettings settings;
+    settings.isServerSupportsCatalogs = m_settings->m_isServerSupportsCatalogs;
+    settings.useUnicodeSqlCharacterTypes = m_settings->m_useUnicodeSqlCharacterTypes;
+    settings.updatableColumns = m_settings->m_updatableColumns;
+    settings.defaultStringColumnLength = m_settings->m_defaultStringColumnLength;
+    settings.binaryColumnLength = m_settings->m_binaryColumnLength;
+    settings.odbcVersion = m_settings->m_odbcVersion;
+    settings.hiveVersionClass = m_settings->m_hiveVersionClass;
+    settings.decimalColumnScale = m_settings->m_decimalColumnScale;
+    return settings;
+}
+
+void DruneTCLIServiceClient::KeepResultColumns(DruneQueryExecutionContext& io_context) noexcept
+{
+    _DruneResultSetSchema* const schema = io_context.m_resultSetSchema;
+    DruneHS2AutoQueryExecutionContext* const context = io_context.AsHS2AutoContext();
+    if ((nullptr == schema) || (nullptr == context) || (nullptr == schema->m_describedColumns) ||
+        (schema->m_ownedColumns.Get() != schema->m_describedColumns) || context->m_resultSetMetadataResp.IsNull() ||
+        (context->m_resultSetMetadataResp.Get() != schema->m_describingReply))
+    {
+        return;
+    }
+    // The context goes next: its descriptions are moved, not copied.
+    m_keptDescriptions = std::move(context->m_resultSetMetadataResp->schema.columns);
+    m_keptColumnSettings = CurrentColumnSettings();
+    m_keptColumns = std::move(schema->m_ownedColumns);
+    schema->m_describedColumns = nullptr;
+    schema->m_columns = schema->m_preparedColumns;
 }
 
 cli::TGetResultSetMetadataResp*
