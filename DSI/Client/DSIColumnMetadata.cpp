@@ -27,10 +27,10 @@ constexpr int32_t DEFAULT_COERCIBILITY = 2;
 
 DSIColumnMetadata::DSIColumnMetadata(SharedPtr<ICollation> in_collation)
     : m_collation(in_collation.IsNull() ? DefaultCollation() : in_collation),
-      m_name(L""),
-      m_tableName(L""),
-      m_schemaName(L""),
-      m_catalogName(L""),
+      m_name(Support::EMPTY_WSTR),
+      m_tableName(Support::EMPTY_WSTR),
+      m_schemaName(Support::EMPTY_WSTR),
+      m_catalogName(Support::EMPTY_WSTR),
       m_nullable(DSI_NULLABLE_UNKNOWN),
       m_searchable(DSI_PRED_SEARCHABLE),
       m_updatable(DSI_READ_ONLY),

@@ -18,8 +18,22 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter();
-    void Leave();
+    // Taken and left many times by every statement: inline, with the
+    // failure, which ends the process, out of line.
+    void Enter()
+    {
+        if (0 != pthread_mutex_lock(&m_mutex))
+        {
+            AbortOnFailure("pthread_mutex_lock");
+        }
+    }
+    void Leave()
+    {
+        if (0 != pthread_mutex_unlock(&m_mutex))
+        {
+            AbortOnFailure("pthread_mutex_unlock");
+        }
+    }
 
     /// Enters only when that needs no wait (the lock is free or held by
     /// this thread); false, with nothing changed, otherwise.
@@ -30,6 +44,8 @@ protected:
     pthread_mutex_t* GetPlatformMutex() const { return &m_mutex; }
 
 private:
+    [[noreturn]] static void AbortOnFailure(const char* in_call);
+
     mutable pthread_mutex_t m_mutex;
 };
 

@@ -7,6 +7,7 @@
 #include "Support/Security/OpenSslWrapper.h"
 #include "Support/tavro_wstring.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -116,6 +117,8 @@ private:
     // Destroyed in this order by the destructor.
     CriticalSection m_lock;
     std::unique_ptr<ODBCStringConverter> m_odbcConverter;
+    // m_odbcConverter once made, for readers that take no lock.
+    std::atomic<ODBCStringConverter*> m_publishedOdbcConverter{nullptr};
     std::unique_ptr<WideStringConverter> m_wideConverter;
     std::unique_ptr<WideStreamConverterFactory> m_streamFactory;
     tavro_wstring m_localeName;

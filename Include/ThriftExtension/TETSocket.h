@@ -61,6 +61,11 @@ public:
 
     void flush() override {}
 
+    // The receive and send time-outs in milliseconds (0 none), as Thrift's
+    // setters set them; one already in force makes no system call. Applied
+    // for every statement, which mostly finds them unchanged.
+    void SetTimeouts(int in_milliseconds);
+
     // Completes the handshake a transport over the open socket would make
     // at its first read or write (TLS), so that a caller can bound or end
     // it apart from the first call; nothing for a plain socket.

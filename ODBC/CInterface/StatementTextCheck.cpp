@@ -33,20 +33,27 @@ bool IsTrailingSurrogate(uint16_t in_unit)
 template <class CodeUnit>
 int64_t FindNul(const unsigned char* in_text, int32_t in_length)
 {
-    int64_t character = 0;
-    for (int32_t index = 0; index < in_length; ++index)
+    // Every statement text is searched, and holds no NUL: its characters
+    // are counted only once one is found.
+    int32_t nul = 0;
+    while ((nul < in_length) && (0 != CodeUnitAt<CodeUnit>(in_text, nul)))
     {
-        const CodeUnit unit = CodeUnitAt<CodeUnit>(in_text, index);
-        if ((sizeof(CodeUnit) != 2) || !IsTrailingSurrogate(static_cast<uint16_t>(unit)))
+        ++nul;
+    }
+    if (nul == in_length)
+    {
+        return 0;
+    }
+    int64_t character = 0;
+    for (int32_t index = 0; index <= nul; ++index)
+    {
+        if ((sizeof(CodeUnit) != 2) ||
+            !IsTrailingSurrogate(static_cast<uint16_t>(CodeUnitAt<CodeUnit>(in_text, index))))
         {
             ++character;
         }
-        if (0 == unit)
-        {
-            return character;
-        }
     }
-    return 0;
+    return character;
 }
 
 template <class CodeUnit>
@@ -88,9 +95,10 @@ int32_t StatementTextLength(const void* in_wideText, int32_t in_length)
     {
         return length;
     }
-    TAVROTHROW(Support::ErrorException(Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, Support::ODBC_ERROR,
-                                       Support::tavro_wstring(L"NulInStatementText"),
-                                       std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(character))}));
+    TAVROTHROW(Support::ErrorException(
+        Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION, Support::ODBC_ERROR,
+        Support::tavro_wstring(L"NulInStatementText"),
+        std::vector<Support::tavro_wstring>{Support::tavro_wstring(std::to_string(character))}));
 }
 
 } // namespace ODBC

@@ -75,7 +75,6 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
       m_strictForwardOnly(Semantics().StrictFowardOnlyCursorOrientation(*m_connection)),
       m_rowStepFloatingPointFree(false)
 {
-    m_truncatedCells.reserve(TRUNCATION_BATCH);
     m_result->SetCursorType(DSI::DSI_FORWARD_ONLY);
     DSI::IStatement& statement = *m_statement.GetDSIStatement();
     const Support::AttributeData* maxRows = statement.GetProperty(DSI::DSI_STMT_MAX_ROWS);
@@ -126,6 +125,9 @@ void ForwardOnlyCursor::OnTruncation(uint64_t in_row, uint16_t in_column)
     {
         FlushTruncationWarnings();
     }
+    // The batch is made at the first truncation: most statements have none,
+    // and a block of its size costs the allocator more than a small one.
+    m_truncatedCells.reserve(TRUNCATION_BATCH);
     m_truncatedCells.push_back(DiagManager::CellCoordinate{static_cast<int64_t>(in_row), in_column});
 }
 
@@ -227,8 +229,7 @@ int16_t ForwardOnlyCursor::DoFetchRowset(uint16_t in_orientation, int64_t in_off
     uint64_t rowsetSize = in_rowsetSize;
     if (0 != m_maxRows)
     {
-        const uint64_t consumed =
-            (BEFORE_RESULT_SET == m_location) ? 0 : m_rowsetStartRow + m_rowsetRowCount - 1;
+        const uint64_t consumed = (BEFORE_RESULT_SET == m_location) ? 0 : m_rowsetStartRow + m_rowsetRowCount - 1;
         if (m_maxRows <= consumed)
         {
             m_location = AFTER_RESULT_SET;
@@ -381,8 +382,8 @@ bool ForwardOnlyCursor::PrepareBulkProcessors(AppDescriptor& in_ard)
             const Support::SqlCTypeMetadata& cMetadata = *entry.m_cData->GetMetadata();
             void* data = Shifted(record.GetDataPtr(), bindOffset);
             TAVRO_ASSERT(nullptr != data);
-            const int64_t elementSize = static_cast<int64_t>(
-                cMetadata.IsFixedLength() ? cMetadata.GetFixedOctetLength() : cMetadata.GetOctetLength());
+            const int64_t elementSize = static_cast<int64_t>(cMetadata.IsFixedLength() ? cMetadata.GetFixedOctetLength()
+                                                                                       : cMetadata.GetOctetLength());
             const int64_t valueStride = (0 != bindType) ? static_cast<int64_t>(bindType) : elementSize;
             const int64_t lengthStride = (0 != bindType) ? static_cast<int64_t>(bindType) : sizeof(int64_t);
             int64_t* lengths = Shifted(record.GetOctetLengthPtr(), bindOffset);

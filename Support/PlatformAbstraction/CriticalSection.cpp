@@ -37,16 +37,9 @@ CriticalSection::~CriticalSection()
     pthread_mutex_destroy(&m_mutex);
 }
 
-void CriticalSection::Enter()
+void CriticalSection::AbortOnFailure(const char* in_call)
 {
-    const int res = pthread_mutex_lock(&m_mutex);
-    TAVRO_ASSERT(0 == res);
-}
-
-void CriticalSection::Leave()
-{
-    const int res = pthread_mutex_unlock(&m_mutex);
-    TAVRO_ASSERT(0 == res);
+    tavro_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s succeeds", in_call);
 }
 
 bool CriticalSection::TryEnter()

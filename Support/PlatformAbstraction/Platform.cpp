@@ -16,17 +16,14 @@
 #include <mutex>
 #include <set>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 Platform* Platform::s_platform = nullptr;
 int32_t Platform::s_initCount = 0;
 bool Platform::s_traceToStdErr = false;
 
-namespace
-{
+namespace {
 
 // Start-up notes go to standard error as whole lines, flushed, so that they
 // interleave sensibly with other writers.
@@ -38,8 +35,7 @@ void WriteLineToStdErr(const std::string& in_line)
 
 std::string CountNote(const char* in_entering, int32_t in_count)
 {
-    return std::string(in_entering) + " with s_initCount ==" +
-           std::to_string(static_cast<uint32_t>(in_count)) + ".";
+    return std::string(in_entering) + " with s_initCount ==" + std::to_string(static_cast<uint32_t>(in_count)) + ".";
 }
 
 } // namespace
@@ -56,6 +52,7 @@ Platform::Platform()
 Platform::~Platform()
 {
     // The ODBC converter borrows the wide-string converter, so it goes first.
+    m_publishedOdbcConverter.store(nullptr);
     m_odbcConverter.reset();
     m_wideConverter.reset();
     m_streamFactory.reset();
@@ -181,10 +178,17 @@ IWStreamConverterFactory* Platform::GetWStreamConverterFactory() const
 
 IODBCStringConverter* Platform::GetODBCStringConverter()
 {
+    // Asked several times by every statement: once made, the converter is
+    // found without the lock.
+    if (ODBCStringConverter* const made = m_publishedOdbcConverter.load(std::memory_order_acquire))
+    {
+        return made;
+    }
     CriticalSectionLock lock(m_lock);
     if (!m_odbcConverter)
     {
         m_odbcConverter.reset(new ODBCStringConverter(*m_wideConverter));
+        m_publishedOdbcConverter.store(m_odbcConverter.get(), std::memory_order_release);
     }
     return m_odbcConverter.get();
 }

@@ -60,8 +60,7 @@ thread_local std::string t_firstReply;
 
 std::shared_ptr<TConfiguration> TEGetTransportConfiguration()
 {
-    static const std::shared_ptr<TConfiguration> configuration =
-        std::make_shared<TConfiguration>(ReadMaxMessageSize());
+    static const std::shared_ptr<TConfiguration> configuration = std::make_shared<TConfiguration>(ReadMaxMessageSize());
     return configuration;
 }
 
@@ -155,6 +154,19 @@ void TETSocket::WaitReadable()
             return;
         }
         throw TTransportException(TTransportException::INTERRUPTED, "The wait for the reply was ended by a cancel");
+    }
+}
+
+void TETSocket::SetTimeouts(int in_milliseconds)
+{
+    // Thrift keeps the values it set, and gives them to the socket it opens.
+    if (recvTimeout_ != in_milliseconds)
+    {
+        setRecvTimeout(in_milliseconds);
+    }
+    if (sendTimeout_ != in_milliseconds)
+    {
+        setSendTimeout(in_milliseconds);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace Tavro {
 namespace Drune {
@@ -25,6 +26,12 @@ bool IsBlank(char in_char)
            ('\v' == in_char);
 }
 
+// Whether the two characters begin at in_at.
+bool StartsAt(const std::string& in_text, size_t in_at, char in_first, char in_second)
+{
+    return (in_at + 1 < in_text.size()) && (in_first == in_text[in_at]) && (in_second == in_text[in_at + 1]);
+}
+
 // The position of the statement's first word: past blanks, comments and
 // opening parentheses.
 size_t FirstWordStart(const std::string& in_text)
@@ -36,12 +43,12 @@ size_t FirstWordStart(const std::string& in_text)
         {
             ++at;
         }
-        else if (0 == in_text.compare(at, 2, "--"))
+        else if (StartsAt(in_text, at, '-', '-'))
         {
             const size_t end = in_text.find('\n', at);
             at = (std::string::npos == end) ? in_text.size() : end + 1;
         }
-        else if (0 == in_text.compare(at, 2, "/*"))
+        else if (StartsAt(in_text, at, '/', '*'))
         {
             const size_t end = in_text.find("*/", at + 2);
             at = (std::string::npos == end) ? in_text.size() : end + 2;
@@ -188,10 +195,11 @@ bool DruneConnectionColumnCache::LeavesTablesUnchanged(const std::string& in_sta
     {
         ++end;
     }
-    const std::string word = in_statement.substr(start, end - start);
+    // Asked of every statement: the word is compared in place.
+    const std::string_view word(in_statement.data() + start, end - start);
     for (const char* unchanging : UNCHANGING_STATEMENT_WORDS)
     {
-        if (Support::IsEqualCI(word, unchanging))
+        if (Support::AsciiEqualNoCase(word, unchanging))
         {
             return true;
         }

@@ -40,8 +40,10 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_readerRowSetsBeforeThread(0)
 {
     LogEntrance(*m_log, "FOFetchThread");
-    m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
-    m_buffers.TakeOwnership(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
+    for (std::unique_ptr<DruneRowSetBuffer>& buffer : m_buffers)
+    {
+        buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
+    }
     // The first buffer is filled as soon as the thread starts.
     m_fetchPermit.Up();
 }
@@ -182,7 +184,7 @@ bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
         // The thread has ended and every buffer it filled was handed out.
         return false;
     }
-    DruneRowSetBuffer* const buffer = m_buffers[m_consumeIndex];
+    DruneRowSetBuffer* const buffer = m_buffers[m_consumeIndex].get();
     io_buffer = buffer;
     if (!buffer->m_hasRows)
     {

@@ -119,6 +119,10 @@ DruneQueryExecutor::~DruneQueryExecutor()
     m_dataEngineContext = Support::SharedPtr<SQLEngine::DSIExtDataEngineContext>();
     m_results.Attach(nullptr);
     m_paramSetContexts.DeleteClear();
+    if (!m_queryExecutionContext.IsNull())
+    {
+        m_client->KeepResultColumns(*m_queryExecutionContext);
+    }
     m_queryExecutionContext.Attach(nullptr);
 }
 

@@ -6,7 +6,7 @@ namespace Tavro {
 namespace Drune {
 namespace ClientLog {
 
-void Entrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function)
+void WriteEntrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function)
 {
     if (tavro_trace_on())
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Support/ILogger.h"
+#include "Tools/trace.h"
 
 #include <string>
 
@@ -11,7 +12,18 @@ namespace Tavro {
 namespace Drune {
 namespace ClientLog {
 
-void Entrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function);
+// Writes the entrance line where it goes.
+void WriteEntrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function);
+
+// Every call of the client enters here: with logs and trace off (as most
+// run) only the two tests are made.
+inline void Entrance(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function)
+{
+    if (tavro_trace_on() || (in_log.GetLogLevel() > Support::LOG_DEBUG))
+    {
+        WriteEntrance(in_log, in_namespace, in_class, in_function);
+    }
+}
 
 // Callers test IsDebug first so that nothing is formatted below debug level.
 inline bool IsDebug(Support::ILogger& in_log)
@@ -26,8 +38,8 @@ void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_cl
 void Debug(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
            const char* in_text);
 // Debug for texts that are cheap to make (connect-time lines).
-inline void DebugIfOn(Support::ILogger& in_log, const char* in_namespace, const char* in_class,
-                      const char* in_function, const std::string& in_text)
+inline void DebugIfOn(Support::ILogger& in_log, const char* in_namespace, const char* in_class, const char* in_function,
+                      const std::string& in_text)
 {
     if (IsDebug(in_log))
     {

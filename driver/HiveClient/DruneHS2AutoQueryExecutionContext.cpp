@@ -124,7 +124,9 @@ DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
         m_operationHandle.SetCloseOnDestruction(false);
         if (isClosing)
         {
-            m_closer->CloseWithinBounds(m_operationHandle.Get(), m_isQueryTimeoutEnabled ? m_queryTimeout : 0);
+            // The context ends here: its handle moves into the request.
+            m_closer->CloseWithinBounds(std::move(m_operationHandle.Get()),
+                                        m_isQueryTimeoutEnabled ? m_queryTimeout : 0);
         }
         m_closer->ExecutionEnded();
         return;

@@ -140,8 +140,9 @@ AutoPtr<ThriftExtension::TETCLIServiceWebBasedAuthClient> CreateHttpDecorator(Dr
         return Decorator(new TCLIHTTPServiceTestClient(std::move(in_protocol), &io_log,
                                                        io_settings.m_errorEmulationSettings, io_settings));
     case DruneHttpDecoratorKind::TestClient:
-        return Decorator(new TETCLIServiceIfTestClient(std::move(in_protocol), io_settings, io_log,
-                                                       io_settings.m_errorEmulationSettings.m_emulationCriticalSection));
+        return Decorator(
+            new TETCLIServiceIfTestClient(std::move(in_protocol), io_settings, io_log,
+                                          io_settings.m_errorEmulationSettings.m_emulationCriticalSection));
     case DruneHttpDecoratorKind::WebBasedAuth:
         break;
     }
@@ -223,7 +224,7 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2CxnWithoutServiceDis
         return CreateThreadSafeHS2HttpCxn(false);
     }
     ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateThreadSafeHS2CxnWithoutServiceDiscovery",
-                   "Create HS2 non-HTTP transport.");
+                     "Create HS2 non-HTTP transport.");
     TSocket* socket = nullptr;
     AutoPtr<cli::TCLIServiceIf> cxn(CreateNonThreadSafeHS2NonHttpCxn(socket));
     AutoPtr<DruneTCLIServiceThreadSafeClient> safe(
@@ -249,8 +250,9 @@ DruneTCLIServiceIf* DruneHiveCxnFactory::CreateThreadSafeHS2HttpCxn(bool in_open
     return safe.Detach();
 }
 
-ThriftExtension::TETCLIServiceWebBasedAuthClient* DruneHiveCxnFactory::CreateNonThreadSafeHS2HttpCxn(
-    TSocket*& out_socket, ThriftExtension::TEHTTPSettings& io_answerRecord)
+ThriftExtension::TETCLIServiceWebBasedAuthClient*
+DruneHiveCxnFactory::CreateNonThreadSafeHS2HttpCxn(TSocket*& out_socket,
+                                                   ThriftExtension::TEHTTPSettings& io_answerRecord)
 {
     m_log.LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateNonThreadSafeHS2HttpCxn");
     DruneKerberosTokenFactory* const tokens = GetKerberosTokenFactory();
@@ -326,8 +328,8 @@ void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSett
     int timeout = SocketTimeoutMilliseconds(in_settings);
     if (in_settings.m_isLoginDeadlineSet)
     {
-        timeout = DruneSocketDeadline::BoundedWait(timeout,
-                                                   in_settings.m_loginDeadline - std::chrono::steady_clock::now());
+        timeout =
+            DruneSocketDeadline::BoundedWait(timeout, in_settings.m_loginDeadline - std::chrono::steady_clock::now());
         io_socket.setConnTimeout(timeout);
     }
     // A socket opened within a bounded call takes what is left of the bound.
@@ -335,6 +337,11 @@ void DruneHiveCxnFactory::ApplySocketTimeout(TSocket& io_socket, const DruneSett
     {
         timeout = DruneSocketDeadline::BoundedWait(timeout, *deadline - std::chrono::steady_clock::now());
         io_socket.setConnTimeout(timeout);
+    }
+    if (auto* const socket = dynamic_cast<apache::thrift::transport::TETSocket*>(&io_socket))
+    {
+        socket->SetTimeouts(timeout);
+        return;
     }
     io_socket.setRecvTimeout(timeout);
     io_socket.setSendTimeout(timeout);

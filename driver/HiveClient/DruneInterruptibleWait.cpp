@@ -105,6 +105,7 @@ void DruneInterruptibleWait::EndWaitsLocked()
         const uint64_t one = 1;
         // A full counter is already awake.
         (void)!::write(m_wakeUp, &one, sizeof(one));
+        m_isWakeUpWritten = true;
     }
     if (m_socket >= 0)
     {
@@ -117,10 +118,13 @@ void DruneInterruptibleWait::EndWaitsLocked()
 
 void DruneInterruptibleWait::ClearWakeUp()
 {
-    if (m_wakeUp < 0)
+    // Only a cancel writes the descriptor, under the lock: a call no cancel
+    // reached makes no read of it.
+    if (m_wakeUp < 0 || !m_isWakeUpWritten)
     {
         return;
     }
+    m_isWakeUpWritten = false;
     uint64_t count = 0;
     while (::read(m_wakeUp, &count, sizeof(count)) < 0 && EINTR == errno)
     {

@@ -10,8 +10,8 @@ namespace Drune {
 const std::atomic<bool> WILL_NOT_CANCEL(false);
 
 DruneQueryExecutionContext::DruneQueryExecutionContext(const DruneStatement* in_statement,
-                                                       const std::atomic<bool>& in_cancelFlag,
-                                                       bool in_isExecuteOnly, _DruneResultSetSchema* in_schema,
+                                                       const std::atomic<bool>& in_cancelFlag, bool in_isExecuteOnly,
+                                                       _DruneResultSetSchema* in_schema,
                                                        const std::string* in_untranslatedQuery)
     : m_untranslatedQuery(in_untranslatedQuery ? new std::string(*in_untranslatedQuery) : nullptr),
       m_resultSetSchema(in_schema),
@@ -53,6 +53,7 @@ void PrepareCurrentRowContext(DruneQueryExecutionContext& io_context)
     row.m_columnCount = count;
     row.m_cellInfos.resize(count);
     row.m_columnSqlTypes.clear();
+    row.m_columnSqlTypes.reserve(count);
     for (uint16_t i = 0; i < count; ++i)
     {
         row.m_columnSqlTypes.push_back(columns->GetColumn(i)->GetMetadata()->GetTDWType());

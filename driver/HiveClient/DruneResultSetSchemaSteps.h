@@ -25,6 +25,7 @@ inline void ForgetExecutedColumns(DruneQueryExecutionContext& io_context)
 {
     _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
     schema.m_ownedColumns.Attach(nullptr);
+    schema.m_describedColumns = nullptr;
     schema.m_columns = schema.m_preparedColumns;
     // The retrievers and the row's column types follow the columns read now.
     io_context.m_dataRetrievers.DeleteClear();
@@ -82,6 +83,7 @@ bool GetResultSetSchemaWithLimitZeroQueryBase(DruneQueryExecutionContext& io_con
     }
     _DruneResultSetSchema& schema = *io_context.m_resultSetSchema;
     schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
+    schema.m_describedColumns = nullptr;
     DSI::DSIResultSetColumns* learned = probe->m_resultSetSchema->m_ownedColumns.Get();
     while (nullptr != learned && 0 < learned->GetColumnCount())
     {
@@ -129,6 +131,8 @@ DSI::IColumns* GetResultSetSchemaBase(DruneQueryExecutionContext& io_context, Cl
     if (describedEmpty)
     {
         schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
+        schema.m_describedColumns = nullptr;
+        schema.m_describedColumns = nullptr;
         schema.m_columns = schema.m_ownedColumns.Get();
         return schema.m_columns;
     }

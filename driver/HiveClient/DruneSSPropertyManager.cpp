@@ -89,11 +89,15 @@ std::optional<size_t> DruneSSPropertyManager::GetSSPValue(const std::string& in_
     }
     // The name in both cases, made once: the derived class is complete by
     // the first statement.
-    std::call_once(m_keyNamesOnce, [this] {
-        m_keyLower = GetLowerCaseSspKeyName();
-        m_keyUpper = m_keyLower;
-        Support::StrToUpper(m_keyUpper);
-    });
+    if (!m_areKeyNamesMade.load(std::memory_order_acquire))
+    {
+        std::call_once(m_keyNamesOnce, [this] {
+            m_keyLower = GetLowerCaseSspKeyName();
+            m_keyUpper = m_keyLower;
+            Support::StrToUpper(m_keyUpper);
+            m_areKeyNamesMade.store(true, std::memory_order_release);
+        });
+    }
     const std::string& lower = m_keyLower;
     const std::string& upper = m_keyUpper;
     if (!MatchWord(in_text, at, upper, lower))

@@ -52,6 +52,12 @@ void DruneStragglerManager::ResetStragglerMitigation()
 {
     Lines(m_logger, "ResetStragglerMitigation").Entrance();
     m_isStragglerMitigationActive = false;
+    // Reset before every page: a result read without downloads recorded
+    // nothing, and takes no lock.
+    if (!m_hasRecords.exchange(false))
+    {
+        return;
+    }
     {
         CriticalSectionLock lock(m_downloadCountCriticalSection);
         m_numUrlsInBatch = 0;
@@ -65,6 +71,7 @@ void DruneStragglerManager::ResetStragglerMitigation()
 void DruneStragglerManager::SetNumUrlsInBatch(unsigned long long in_numUrls)
 {
     Lines(m_logger, "SetNumUrlsInBatch").Entrance();
+    m_hasRecords = true;
     m_numUrlsInBatch = in_numUrls;
 }
 
@@ -83,6 +90,7 @@ void DruneStragglerManager::TrackThroughput(const std::string& in_fileGuid, uint
     const double throughput = static_cast<double>(in_numBytes) * 1000.0 / static_cast<double>(elapsed);
     lines.Debug("%sCalculated elapsed %llu milliseconds and throughput: %lf", in_fileGuid.c_str(),
                 static_cast<unsigned long long>(elapsed), throughput);
+    m_hasRecords = true;
     CriticalSectionLock lock(m_throughputCriticalSection);
     m_throughputs.push_back(throughput);
 }
@@ -93,14 +101,15 @@ void DruneStragglerManager::DownloadCompleted(const std::string& in_fileGuid, ui
     DSLogLines lines = Lines(m_logger, "DownloadCompleted");
     lines.Entrance();
     TrackThroughput(in_fileGuid, in_startTimeMs, in_numBytes);
+    m_hasRecords = true;
     CriticalSectionLock lock(m_downloadCountCriticalSection);
     ++m_numDownloadsCompleted;
     if (!m_isStragglerMitigationActive)
     {
         const uint64_t urls = m_numUrlsInBatch;
         // An unknown batch size counts as reached, as an infinite share would.
-        const double share = (0 == urls) ? 1.0
-                                         : static_cast<double>(m_numDownloadsCompleted) / static_cast<double>(urls);
+        const double share =
+            (0 == urls) ? 1.0 : static_cast<double>(m_numDownloadsCompleted) / static_cast<double>(urls);
         lines.Debug("%sPercentage downloads completed: %lf", in_fileGuid.c_str(), share);
         if ((0 != urls) && (share < m_settings.m_stragglerDownloadQuantile))
         {
@@ -151,8 +160,7 @@ bool DruneStragglerManager::CheckIfStraggler(const std::string& in_fileGuid, uin
     const double expectedBytes = (in_expectedBytes > 0) ? static_cast<double>(in_expectedBytes) : 0.0;
     const double threshold = static_cast<double>(m_settings.m_stragglerDownloadPadding) +
                              (expectedBytes / m_medianThroughput) * m_settings.m_stragglerDownloadMultiplier;
-    lines.Debug("%sStraggler Threshold: %lf and Elapsed Time: %.3lf", in_fileGuid.c_str(), threshold,
-                elapsedSeconds);
+    lines.Debug("%sStraggler Threshold: %lf and Elapsed Time: %.3lf", in_fileGuid.c_str(), threshold, elapsedSeconds);
     return elapsedSeconds > threshold;
 }
 

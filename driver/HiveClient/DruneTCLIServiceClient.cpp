@@ -92,8 +92,8 @@ void LogOperationStatus(const cli::TGetOperationStatusResp& in_reply, Support::I
                     "TGetOperationStatusResp: __isset.operationState=%d __isset.sqlState=%d __isset.errorCode=%d "
                     "__isset.errorMessage=%d errorCode=%d errorMessage=\"%s\" operationState=%s sqlState=%s",
                     in_reply.__isset.operationState, in_reply.__isset.sqlState, in_reply.__isset.errorCode,
-                    in_reply.__isset.errorMessage, in_reply.errorCode, in_reply.errorMessage.c_str(),
-                    stateName.c_str(), in_reply.sqlState.c_str());
+                    in_reply.__isset.errorMessage, in_reply.errorCode, in_reply.errorMessage.c_str(), stateName.c_str(),
+                    in_reply.sqlState.c_str());
 }
 
 } // namespace
@@ -295,8 +295,8 @@ DruneQueryExecutionContext* DruneTCLIServiceClient::CreateQueryExecutionContext(
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "CreateQueryExecutionContext");
     DruneHS2AutoQueryExecutionContext* const context =
-        new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log,
-                                              in_statement, in_isExecuteOnly, in_schema, in_untranslatedQuery);
+        new DruneHS2AutoQueryExecutionContext(&m_backendCxn, *m_settings, in_query, in_cancelFlag, *m_log, in_statement,
+                                              in_isExecuteOnly, in_schema, in_untranslatedQuery);
     // A statement's close waits within its bounds; the connection's own
     // client has none to give.
     if (nullptr != m_boundCancelFlag)
@@ -467,8 +467,7 @@ void DruneTCLIServiceClient::AsyncCancelQuery(DruneQueryExecutionContext& in_con
     }
 }
 
-void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_handle,
-                                               unsigned in_queryTimeout) noexcept
+void DruneTCLIServiceClient::CloseWithinBounds(cli::TOperationHandle in_handle, unsigned in_queryTimeout) noexcept
 {
     try
     {
@@ -491,7 +490,7 @@ void DruneTCLIServiceClient::CloseWithinBounds(const cli::TOperationHandle& in_h
             try
             {
                 cli::TCloseOperationReq request;
-                request.operationHandle = in_handle;
+                request.operationHandle = std::move(in_handle);
                 cli::TCloseOperationResp response;
                 cxn.CloseOperation(response, request);
             }
@@ -722,8 +721,8 @@ void DruneTCLIServiceClient::CallInterruptibly(const DruneHS2AutoQueryExecutionC
     // A statement not yet answered is never cut off: the server would go on
     // running an operation nobody can cancel. Its cancel is reported once
     // the reply is in.
-    const bool isInterruptible = nullptr != in_context && (in_context == m_catalogContext ||
-                                                           in_context->m_executeResp.__isset.operationHandle);
+    const bool isInterruptible =
+        nullptr != in_context && (in_context == m_catalogContext || in_context->m_executeResp.__isset.operationHandle);
     // The connection may be opened here (a new one after one was given up),
     // its handshakes under the watch.
     ThriftExtension::TESocketWatch::Scope watch(isInterruptible ? &m_wait : nullptr);

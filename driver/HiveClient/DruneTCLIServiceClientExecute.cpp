@@ -108,7 +108,7 @@ void DruneTCLIServiceClient::Execute(DruneQueryExecutionContext& in_context)
     {
         return;
     }
-    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(in_context);
+    DruneHS2AutoQueryExecutionContext& context = AsHS2AutoContext(in_context);
     if (context.GetStatement().empty())
     {
         ClientErrors::Throw(Support::DIAG_GENERAL_ERROR, "DruneExecuteNullQueryError", nullptr);
@@ -177,7 +177,7 @@ void DruneTCLIServiceClient::SetQueryTimeout(DruneHS2AutoQueryExecutionContext& 
     // A statement a catalog request runs (SHOW TABLES, DESC) takes the
     // request's statement.
     const DruneStatement* statement = nullptr != io_context.m_statement ? io_context.m_statement
-                                      : nullptr != m_catalogContext    ? m_boundStatement
+                                      : nullptr != m_catalogContext     ? m_boundStatement
                                                                         : nullptr;
     uint64_t timeout = nullptr != statement && statement->IsQueryTimeoutSet()
                            ? statement->GetQueryTimeout()
@@ -390,7 +390,8 @@ void DruneTCLIServiceClient::PollUntilFinal(DruneHS2AutoQueryExecutionContext& i
         // A poll in flight (a server may hold it while the statement runs)
         // ends where the loop trips at the latest; the operation is then
         // cancelled and closed over a connection of its own.
-        CallWithinQueryTimeout(&io_context, true, "GetOperationStatus", [&] { GetBackendCxn().GetOperationStatus(reply, request); });
+        CallWithinQueryTimeout(&io_context, true, "GetOperationStatus",
+                               [&] { GetBackendCxn().GetOperationStatus(reply, request); });
         LogStatusReply(reply, *m_log);
     }
     cli::TStatus& status = io_context.m_executeResp.status;
@@ -442,7 +443,8 @@ void DruneTCLIServiceClient::PostRunAsyncProcessing(cli::TGetOperationStatusReq&
         // application that retries on a time-out must see one.
         if (cli::TOperationState::TIMEDOUT_STATE == in_reply.operationState && IsSuccess(io_status))
         {
-            ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneServerQueryTimeoutError", in_operationName.c_str());
+            ClientErrors::Throw(Support::DIAG_TIMEOUT_EXPIRED, "DruneServerQueryTimeoutError",
+                                in_operationName.c_str());
         }
         // A failed GetOperationStatus call leaves the state unread; its
         // status holds the server's message, SQLSTATE and error code.

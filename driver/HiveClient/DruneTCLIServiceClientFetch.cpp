@@ -148,7 +148,7 @@ void DruneTCLIServiceClient::InitializeFetchResultsReq(cli::TFetchResultsReq& ou
 bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchNext");
-    DruneHS2AutoQueryExecutionContext& context = dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context);
+    DruneHS2AutoQueryExecutionContext& context = AsHS2AutoContext(io_context);
     if (!context.m_hasExecuted || context.m_cancelFlag->load())
     {
         io_buffer.m_hasRows = false;
@@ -234,7 +234,7 @@ bool DruneTCLIServiceClient::FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryE
 
 bool DruneTCLIServiceClient::IsResultHeldWhole(DruneQueryExecutionContext& in_context)
 {
-    const auto* const context = dynamic_cast<DruneHS2AutoQueryExecutionContext*>(&in_context);
+    const DruneHS2AutoQueryExecutionContext* const context = in_context.AsHS2AutoContext();
     if (nullptr == context || !context->m_hasDirectResultSet || nullptr == context->m_directResults ||
         context->m_isUrlBasedResultSet)
     {
@@ -279,8 +279,8 @@ bool DruneTCLIServiceClient::IsEmptyPageAhead(const DruneRowSetBuffer& in_buffer
            reply.results.startRowOffset > in_context.m_driverRowOffset;
 }
 
-cli::TGetResultSetMetadataResp& DruneTCLIServiceClient::ReadableResultSetSchema(
-    DruneHS2AutoQueryExecutionContext& io_context)
+cli::TGetResultSetMetadataResp&
+DruneTCLIServiceClient::ReadableResultSetSchema(DruneHS2AutoQueryExecutionContext& io_context)
 {
     cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
     // The system environment query's reply is filled but not returned.
@@ -430,10 +430,9 @@ void DruneTCLIServiceClient::NoteLostResult(DruneRowSetBuffer& io_buffer,
                     "The server no longer knows operation %s of session %s%s: %s", operation.c_str(), session.c_str(),
                     isSessionReplaced ? ", which was replaced" : "", status.errorMessage.c_str());
     const std::vector<tavro_wstring> parameters =
-        isSessionReplaced
-            ? std::vector<tavro_wstring>{tavro_wstring(session), tavro_wstring(status.errorMessage)}
-            : std::vector<tavro_wstring>{tavro_wstring(operation), tavro_wstring(session),
-                                         tavro_wstring(status.errorMessage)};
+        isSessionReplaced ? std::vector<tavro_wstring>{tavro_wstring(session), tavro_wstring(status.errorMessage)}
+                          : std::vector<tavro_wstring>{tavro_wstring(operation), tavro_wstring(session),
+                                                       tavro_wstring(status.errorMessage)};
     io_buffer.m_driverFetchError = std::make_exception_ptr(Support::ErrorException(
         Support::DIAG_COMM_LINK_FAILURE, DRUNE_ERROR,
         tavro_wstring(isSessionReplaced ? "DruneResultSessionLostError" : "DruneResultClosedByServerError"),
@@ -597,9 +596,9 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
             m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer",
                             "Using TFetchResultsResp from TSparkDirectResults");
             io_buffer.m_fetchResultsResp = std::move(direct);
-            io_buffer.m_fetchResultsResp.__set_hasMoreRows(
-                !IsSparkProtocol(m_protocolVersion) || !io_buffer.m_fetchResultsResp.__isset.hasMoreRows ||
-                io_buffer.m_fetchResultsResp.hasMoreRows);
+            io_buffer.m_fetchResultsResp.__set_hasMoreRows(!IsSparkProtocol(m_protocolVersion) ||
+                                                           !io_buffer.m_fetchResultsResp.__isset.hasMoreRows ||
+                                                           io_buffer.m_fetchResultsResp.hasMoreRows);
             // Consumed: what stays tells only whether more rows follow.
             direct = cli::TFetchResultsResp();
             direct.__set_hasMoreRows(io_buffer.m_fetchResultsResp.hasMoreRows);
@@ -623,7 +622,7 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
             if (nullptr != io_context)
             {
                 io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
-                                                                           : io_context->m_driverRowOffset);
+                                                                            : io_context->m_driverRowOffset);
             }
             CallWithinQueryTimeout(io_context, false, "FetchResults",
                                    [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
@@ -772,8 +771,8 @@ void DruneTCLIServiceClient::GetRowSetInformation(DruneRowSetBuffer& io_buffer,
     }
 }
 
-bool DruneTCLIServiceClient::SetFetchFirstOrFetchPrior(cli::TFetchResultsReq& io_request,
-                                                       DruneRowSetBuffer& io_buffer, bool in_firstRowSetNotConsumed)
+bool DruneTCLIServiceClient::SetFetchFirstOrFetchPrior(cli::TFetchResultsReq& io_request, DruneRowSetBuffer& io_buffer,
+                                                       bool in_firstRowSetNotConsumed)
 {
     const bool first = m_settings->IsServerSupportsFetchFirst();
     const bool priorSafe =
@@ -866,10 +865,9 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
             // A FETCH_NEXT step asks for the page it expects: a server that
             // honours the offset answers that page, a sequential one the
             // next, which is the same.
-            ResumeOffsetScope scope(m_resumeStartRowOffset,
-                                    cli::TFetchOrientation::FETCH_NEXT == request.orientation && expectedKnown
-                                        ? expectedStart
-                                        : -1);
+            ResumeOffsetScope scope(
+                m_resumeStartRowOffset,
+                cli::TFetchOrientation::FETCH_NEXT == request.orientation && expectedKnown ? expectedStart : -1);
             // Each step asks the server: what an earlier reply said of more
             // rows was said of another page.
             io_context.m_hasMoreRows = true;
@@ -1054,8 +1052,8 @@ void DruneTCLIServiceClient::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)
     }
     if (in_buffer.m_isSaslBufferSizeExceeded)
     {
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring(L"DruneFetchSizeTooBig")));
+        TAVROTHROW(
+            Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring(L"DruneFetchSizeTooBig")));
     }
     if (in_buffer.m_isUnknownFetchError)
     {

@@ -47,7 +47,7 @@ const DruneColumnNames& ResultSetColumnNames(bool in_isServerSupportsCatalogs)
 }
 
 // The i32 value of a type qualifier; in_default when the server gave none.
-int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const char* in_name, int32_t in_default)
+int32_t Qualifier(const cli::TPrimitiveTypeEntry& in_entry, const std::string& in_name, int32_t in_default)
 {
     const auto found = in_entry.typeQualifiers.qualifiers.find(in_name);
     if (in_entry.typeQualifiers.qualifiers.end() == found || !found->second.__isset.i32Value)
@@ -76,7 +76,9 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     using Utilities = DruneHiveResultSetUtilities;
     const std::vector<cli::TTypeEntry>& types = in_description.typeDesc.types;
     const bool hasPrimitive = !types.empty() && types.front().__isset.primitiveEntry;
-    const cli::TPrimitiveTypeEntry primitive = hasPrimitive ? types.front().primitiveEntry : cli::TPrimitiveTypeEntry();
+    // Read in place: a copy would copy its qualifiers' map for every column.
+    static const cli::TPrimitiveTypeEntry NO_PRIMITIVE;
+    const cli::TPrimitiveTypeEntry& primitive = hasPrimitive ? types.front().primitiveEntry : NO_PRIMITIVE;
     int16_t sqlType = in_settings.m_useUnicodeSqlCharacterTypes ? int16_t(SQL_WVARCHAR) : int16_t(SQL_VARCHAR);
     if (hasPrimitive)
     {
@@ -91,21 +93,21 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     case cli::TTypeId::DECIMAL_TYPE:
         if (4 <= in_settings.m_hiveVersionClass)
         {
-            const int16_t precision = static_cast<int16_t>(
-                Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION.c_str(), 38));
-            const int16_t scale = static_cast<int16_t>(Qualifier(
-                primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE.c_str(), in_settings.m_decimalColumnScale));
+            const int16_t precision =
+                static_cast<int16_t>(Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_PRECISION, 38));
+            const int16_t scale = static_cast<int16_t>(
+                Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_SCALE, in_settings.m_decimalColumnScale));
             return Utilities::CreateResultSetDecimalColumn(in_names, in_name, in_settings, precision, scale);
         }
         break;
     case cli::TTypeId::CHAR_TYPE:
         return Utilities::CreateResultSetCharColumn(
             in_names, in_name, in_settings,
-            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(), 255));
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH, 255));
     case cli::TTypeId::VARCHAR_TYPE:
         return Utilities::CreateResultSetVarcharColumn(
             in_names, in_name, in_settings,
-            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH.c_str(),
+            Qualifier(primitive, cli::g_TCLIService_constants.QUALIFIER_CHARACTER_MAXIMUM_LENGTH,
                       in_settings.m_defaultStringColumnLength));
     case cli::TTypeId::INTERVAL_YEAR_MONTH_TYPE:
     case cli::TTypeId::INTERVAL_DAY_TIME_TYPE:
@@ -121,9 +123,8 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
 DSI::IColumns* DruneTCLIServiceClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchema");
-    return GetResultSetSchemaBase(io_context, *this, *m_settings, [&] {
-        GetResultSetSchemaInternal(dynamic_cast<DruneHS2AutoQueryExecutionContext&>(io_context));
-    });
+    return GetResultSetSchemaBase(io_context, *this, *m_settings,
+                                  [&] { GetResultSetSchemaInternal(AsHS2AutoContext(io_context)); });
 }
 
 bool DruneTCLIServiceClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context)
@@ -143,9 +144,19 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
     try
     {
         cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
-        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
+        const bool isDescribedAlone = (nullptr == prepared) && !io_context.m_isLimitZeroQuery;
+        if (isDescribedAlone && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
+            (m_keptColumnSettings == CurrentColumnSettings()))
+        {
+            schema.m_ownedColumns = std::move(m_keptColumns);
+            schema.m_describedColumns = schema.m_ownedColumns.Get();
+            schema.m_describingReply = reply;
+            schema.m_columns = schema.m_ownedColumns.Get();
+            return;
+        }
+        AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         const DruneColumnNames& names = ResultSetColumnNames(m_settings->m_isServerSupportsCatalogs);
         for (size_t i = 0; i < descriptions.size(); ++i)
         {
@@ -170,12 +181,56 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
             columns->AddColumn(TypeColumn(descriptions[i], names, name, *m_settings).Detach());
         }
         schema.m_ownedColumns = std::move(columns);
+        schema.m_describedColumns = isDescribedAlone ? schema.m_ownedColumns.Get() : nullptr;
+        schema.m_describingReply = reply;
     }
     catch (...)
     {
         ClientErrors::RethrowAsClientError("DruneGetRSSchemaError");
     }
     schema.m_columns = schema.m_ownedColumns.Get();
+}
+
+bool DruneTCLIServiceClient::ColumnSettings::operator==(const ColumnSettings& in_other) const
+{
+    return (isServerSupportsCatalogs == in_other.isServerSupportsCatalogs) &&
+           (useUnicodeSqlCharacterTypes == in_other.useUnicodeSqlCharacterTypes) &&
+           (updatableColumns == in_other.updatableColumns) &&
+           (defaultStringColumnLength == in_other.defaultStringColumnLength) &&
+           (binaryColumnLength == in_other.binaryColumnLength) && (odbcVersion == in_other.odbcVersion) &&
+           (hiveVersionClass == in_other.hiveVersionClass) && (decimalColumnScale == in_other.decimalColumnScale);
+}
+
+DruneTCLIServiceClient::ColumnSettings DruneTCLIServiceClient::CurrentColumnSettings() const
+{
+    ColumnSettings settings;
+    settings.isServerSupportsCatalogs = m_settings->m_isServerSupportsCatalogs;
+    settings.useUnicodeSqlCharacterTypes = m_settings->m_useUnicodeSqlCharacterTypes;
+    settings.updatableColumns = m_settings->m_updatableColumns;
+    settings.defaultStringColumnLength = m_settings->m_defaultStringColumnLength;
+    settings.binaryColumnLength = m_settings->m_binaryColumnLength;
+    settings.odbcVersion = m_settings->m_odbcVersion;
+    settings.hiveVersionClass = m_settings->m_hiveVersionClass;
+    settings.decimalColumnScale = m_settings->m_decimalColumnScale;
+    return settings;
+}
+
+void DruneTCLIServiceClient::KeepResultColumns(DruneQueryExecutionContext& io_context) noexcept
+{
+    _DruneResultSetSchema* const schema = io_context.m_resultSetSchema;
+    DruneHS2AutoQueryExecutionContext* const context = io_context.AsHS2AutoContext();
+    if ((nullptr == schema) || (nullptr == context) || (nullptr == schema->m_describedColumns) ||
+        (schema->m_ownedColumns.Get() != schema->m_describedColumns) || context->m_resultSetMetadataResp.IsNull() ||
+        (context->m_resultSetMetadataResp.Get() != schema->m_describingReply))
+    {
+        return;
+    }
+    // The context goes next: its descriptions are moved, not copied.
+    m_keptDescriptions = std::move(context->m_resultSetMetadataResp->schema.columns);
+    m_keptColumnSettings = CurrentColumnSettings();
+    m_keptColumns = std::move(schema->m_ownedColumns);
+    schema->m_describedColumns = nullptr;
+    schema->m_columns = schema->m_preparedColumns;
 }
 
 cli::TGetResultSetMetadataResp*

@@ -85,28 +85,28 @@ std::string RequestText(const cli::TCloseSessionReq& in_request)
 
 std::string RequestText(const cli::TExecuteStatementReq& in_request)
 {
-    return "TExecuteStatementReq" + SessionLine(in_request.sessionHandle) + "\n    statement = " +
-           Support::RedactStatementForLog(in_request.statement) + "\n    runAsync = " + BooleanText(in_request.runAsync);
+    return "TExecuteStatementReq" + SessionLine(in_request.sessionHandle) +
+           "\n    statement = " + Support::RedactStatementForLog(in_request.statement) +
+           "\n    runAsync = " + BooleanText(in_request.runAsync);
 }
 
 std::string RequestText(const cli::TGetSchemasReq& in_request)
 {
-    return "TGetSchemasReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
-           in_request.catalogName + "\n    schemaName = " + in_request.schemaName;
+    return "TGetSchemasReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " + in_request.catalogName +
+           "\n    schemaName = " + in_request.schemaName;
 }
 
 std::string RequestText(const cli::TGetTablesReq& in_request)
 {
-    return "TGetTablesReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
-           in_request.catalogName + "\n    schemaName = " + in_request.schemaName +
-           "\n    tableName = " + in_request.tableName;
+    return "TGetTablesReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " + in_request.catalogName +
+           "\n    schemaName = " + in_request.schemaName + "\n    tableName = " + in_request.tableName;
 }
 
 std::string RequestText(const cli::TGetColumnsReq& in_request)
 {
-    return "TGetColumnsReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " +
-           in_request.catalogName + "\n    schemaName = " + in_request.schemaName +
-           "\n    tableName = " + in_request.tableName + "\n    columnName = " + in_request.columnName;
+    return "TGetColumnsReq" + SessionLine(in_request.sessionHandle) + "\n    catalogName = " + in_request.catalogName +
+           "\n    schemaName = " + in_request.schemaName + "\n    tableName = " + in_request.tableName +
+           "\n    columnName = " + in_request.columnName;
 }
 
 std::string RequestText(const cli::TGetOperationStatusReq& in_request)
@@ -178,19 +178,22 @@ private:
 } // namespace
 
 DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServiceIf* in_client,
-                                                                   DruneSettings& in_settings,
-                                                                   Support::ILogger* in_log,
+                                                                   DruneSettings& in_settings, Support::ILogger* in_log,
                                                                    TSocket* in_socket)
     : DruneTCLIServiceIf(*in_log), m_client(in_client), m_settings(in_settings)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
     m_socket = in_socket;
     m_generated = dynamic_cast<cli::TCLIServiceClient*>(in_client);
+    m_openable = dynamic_cast<DruneTCLIServiceIf*>(in_client);
 }
 
 DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client,
                                                                    DruneSettings& in_settings, Support::ILogger* in_log)
-    : DruneTCLIServiceIf(in_client->GetTSocketPtrRef(), *in_log), m_client(in_client), m_settings(in_settings)
+    : DruneTCLIServiceIf(in_client->GetTSocketPtrRef(), *in_log),
+      m_client(in_client),
+      m_openable(in_client),
+      m_settings(in_settings)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
 }
@@ -198,9 +201,9 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServ
 void DruneTCLIServiceThreadSafeClient::Open()
 {
     Support::CriticalSectionLock lock(m_mutex);
-    if (DruneTCLIServiceIf* inner = dynamic_cast<DruneTCLIServiceIf*>(m_client))
+    if (nullptr != m_openable)
     {
-        inner->Open();
+        m_openable->Open();
     }
 }
 
@@ -235,8 +238,7 @@ void DruneTCLIServiceThreadSafeClient::BeforeCall(const cli::TOpenSessionReq&)
 template <bool LOGS_HANDLE, typename Response, typename Request>
 void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
                                             void (cli::TCLIServiceIf::*in_call)(Response&, const Request&),
-                                            Response& out_response,
-                                            const Request& in_request)
+                                            Response& out_response, const Request& in_request)
 {
     if (ClientLog::IsDebug(*m_log))
     {
@@ -401,11 +403,10 @@ void DruneTCLIServiceThreadSafeClient::PutOutOfStep(
     m_isOutOfStep = true;
 }
 
-#define DRUNE_TCLI_CALL(name, logsHandle)                                                              \
-    void DruneTCLIServiceThreadSafeClient::name(cli::T##name##Resp& out_response,                     \
-                                                const cli::T##name##Req& in_request)                  \
-    {                                                                                                  \
-        Call<logsHandle>(#name, &cli::TCLIServiceIf::name, out_response, in_request);                  \
+#define DRUNE_TCLI_CALL(name, logsHandle)                                                                              \
+    void DruneTCLIServiceThreadSafeClient::name(cli::T##name##Resp& out_response, const cli::T##name##Req& in_request) \
+    {                                                                                                                  \
+        Call<logsHandle>(#name, &cli::TCLIServiceIf::name, out_response, in_request);                                  \
     }
 #include "driver/HiveClient/DruneTCLIServiceCalls.def"
 #undef DRUNE_TCLI_CALL

@@ -318,6 +318,40 @@ TEST_F(StatementExecutionTest, AFailedDirectExecutionLeavesNoQueryBehind)
     }
 }
 
+// A NUL within the length given is refused before anything runs, with the
+// character it is at; a character beyond the 16-bit range counts once, in
+// either width of code unit.
+TEST_F(StatementExecutionTest, ANulWithinTheGivenLengthIsRefusedNamingItsCharacter)
+{
+    struct Case
+    {
+        std::string before;
+        std::string character;
+    };
+    const Case cases[] = {{"SELECT", "7"}, {"SELECT '\xF0\x9F\x98\x80'", "11"}, {"", "1"}};
+    const size_t unitBytes = static_cast<size_t>(ODBCTestEnvironment::CodeUnitBytes());
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.before);
+        // The terminator ToWide writes stays inside the text.
+        std::vector<unsigned char> text = ToWide(one.before);
+        const std::vector<unsigned char> rest = ToWide(" 1");
+        text.insert(text.end(), rest.begin(), rest.end());
+        const int32_t units = static_cast<int32_t>(text.size() / unitBytes) - 1;
+        EXPECT_EQ(SQL_ERROR, m_statement.SQLExecDirectW(text.data(), units));
+        EXPECT_EQ(nullptr, m_statement.GetQueryManager());
+        const std::vector<std::string> records = Records(m_statement.GetDiagManager(), false);
+        ASSERT_EQ(1u, records.size());
+        EXPECT_EQ(0u, records[0].find("42000 ")) << records[0];
+        EXPECT_NE(std::string::npos, records[0].find("at character " + one.character + ",")) << records[0];
+    }
+    // The same texts with the NUL outside the length run.
+    m_results = std::vector<TestResultEntry>{TestResultEntry::RowCount(1)};
+    m_prepareColumns = IntegerColumns(1);
+    std::vector<unsigned char> text = ToWide("SELECT 1");
+    EXPECT_EQ(SQL_SUCCESS, m_statement.SQLExecDirectW(text.data(), 8));
+}
+
 // A data store that refuses one set of a parameter array posts its error and
 // lets the others go in: the execution succeeds, with information, so that
 // the application (and a driver manager, which reads records only then)

@@ -763,4 +763,41 @@ TEST(PlainSockets, KeepAliveTimesAndTheMessageSizeLimit)
     close(listener);
 }
 
+// The whole seconds of a socket time-out option.
+long TimeoutSeconds(int in_socket, int in_option)
+{
+    timeval timeout{};
+    socklen_t length = sizeof(timeout);
+    getsockopt(in_socket, SOL_SOCKET, in_option, &timeout, &length);
+    return static_cast<long>(timeout.tv_sec);
+}
+
+// Time-outs set before the socket opens reach it at the open; a value
+// already in force is skipped, so the options must still follow every
+// change after one the socket took from Thrift's own setters.
+TEST(PlainSockets, TimeOutsFollowEveryChangeAcrossTheOpen)
+{
+    int port = 0;
+    const int listener = FerrowTest::ListenOnLoopback(port);
+    TESettings settings;
+    apache::thrift::transport::TETSocket socket("127.0.0.1", port, settings);
+    socket.SetTimeouts(5000);
+    socket.open();
+    EXPECT_EQ(5, TimeoutSeconds(socket.getSocketFD(), SO_RCVTIMEO));
+    EXPECT_EQ(5, TimeoutSeconds(socket.getSocketFD(), SO_SNDTIMEO));
+    socket.setRecvTimeout(2000);
+    socket.SetTimeouts(5000);
+    EXPECT_EQ(5, TimeoutSeconds(socket.getSocketFD(), SO_RCVTIMEO));
+    socket.SetTimeouts(0);
+    EXPECT_EQ(0, TimeoutSeconds(socket.getSocketFD(), SO_RCVTIMEO));
+    EXPECT_EQ(0, TimeoutSeconds(socket.getSocketFD(), SO_SNDTIMEO));
+    socket.SetTimeouts(3000);
+    socket.SetTimeouts(3000);
+    EXPECT_EQ(3, TimeoutSeconds(socket.getSocketFD(), SO_RCVTIMEO));
+    EXPECT_EQ(3, TimeoutSeconds(socket.getSocketFD(), SO_SNDTIMEO));
+    socket.close();
+    close(accept(listener, nullptr, nullptr));
+    close(listener);
+}
+
 } // namespace

@@ -9,6 +9,9 @@ ferrow_test(drune_thrift_hive_thread_safe_client_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/thrift_hive_thread_safe_client_test.cpp LIBS driver ferrow_testserver)
 target_include_directories(drune_thrift_hive_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
 
+# The wake-up of a call's waits by a cancel.
+ferrow_test(drune_interruptible_wait_tests ${CMAKE_CURRENT_SOURCE_DIR}/interruptible_wait_test.cpp LIBS driver)
+
 # The connection pool and the client factory over connections without a
 # server.
 set(FERROW_HIVE_CLIENT_TEST_DEFINITIONS FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")

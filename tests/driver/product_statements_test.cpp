@@ -59,8 +59,8 @@ protected:
             SQLULEN size = 0;
             SQLSMALLINT digits = 0;
             SQLSMALLINT nullable = 0;
-            EXPECT_EQ(SQL_SUCCESS, SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits,
-                                                  &nullable));
+            EXPECT_EQ(SQL_SUCCESS,
+                      SQLDescribeCol(m_statement, c, name, sizeof(name), &length, &type, &size, &digits, &nullable));
             columns.push_back(std::string(reinterpret_cast<char*>(name)) + ":" + std::to_string(type) +
                               (in_withSizes ? ":" + std::to_string(size) + ":" + std::to_string(digits) : ""));
         }
@@ -143,7 +143,8 @@ TEST_F(ProductStatementsTest, APreparedQueryReadInFullRunsAgainAtItsNextExecute)
     Run("INSERT INTO nums VALUES (1, 'one'), (2, NULL), (3, 'three')");
     const std::string query = "SELECT n, s FROM nums ORDER BY n";
     // The default road sends it in the server's dialect.
-    const std::string translated = "SELECT C_64656661756c745f6e756d73.`n` AS C_43, C_64656661756c745f6e756d73.`s` AS C_0  FROM `default`.`nums`  C_64656661756c745f6e756d73  ORDER BY C_43 ASC ";
+    const std::string translated = "SELECT C_64656661756c745f6e756d73.`n` AS C_43, C_64656661756c745f6e756d73.`s` AS "
+                                   "C_0  FROM `default`.`nums`  C_64656661756c745f6e756d73  ORDER BY C_43 ASC ";
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_statement, Text(query), SQL_NTS));
     const std::vector<std::string> prepared = Described();
     EXPECT_EQ((std::vector<std::string>{"n:4", "s:12"}), prepared);
@@ -269,18 +270,67 @@ TEST_F(ProductStatementsTest, DirectExecutionSendsTheCleanedTextOnBothRoads)
     SQLFreeHandle(SQL_HANDLE_DBC, native);
 }
 
+// One statement handle runs texts whose results have the same columns, and
+// others that differ in a name, an order or a type only: each is described
+// and read as its own, whichever came before it on the handle.
+TEST_F(ProductStatementsTest, EachResultOfAHandleIsDescribedAsItsOwnWhateverCameBefore)
+{
+    Run("CREATE TABLE shapes (n INT, s STRING)");
+    Run("INSERT INTO shapes VALUES (1, 'one')");
+    SQLHDBC native = SQL_NULL_HDBC;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
+    ASSERT_TRUE(SQL_SUCCEEDED(
+        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+        << DiagnosticOf(SQL_HANDLE_DBC, native).m_message;
+    SQLHSTMT shared = m_statement;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &m_statement));
+    const std::string integer = std::to_string(SQL_INTEGER);
+    const std::string bigint = std::to_string(SQL_BIGINT);
+    const std::string text = std::to_string(SQL_VARCHAR);
+    struct Case
+    {
+        const char* text;
+        std::vector<std::string> columns;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"SELECT n, s FROM shapes", {"n:" + integer, "s:" + text}, "1|one"},
+        {"SELECT n, s FROM shapes", {"n:" + integer, "s:" + text}, "1|one"},
+        {"SELECT n, s FROM shapes WHERE n = 1", {"n:" + integer, "s:" + text}, "1|one"},
+        {"SELECT s, n FROM shapes", {"s:" + text, "n:" + integer}, "one|1"},
+        {"SELECT n AS m, s FROM shapes", {"m:" + integer, "s:" + text}, "1|one"},
+        {"SELECT CAST(n AS BIGINT) AS n, s FROM shapes", {"n:" + bigint, "s:" + text}, "1|one"},
+        {"SELECT n FROM shapes", {"n:" + integer}, "1"},
+        {"SELECT n, s FROM shapes", {"n:" + integer, "s:" + text}, "1|one"},
+    };
+    for (const Case& one : cases)
+    {
+        SCOPED_TRACE(one.text);
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(m_statement, Text(one.text), SQL_NTS)))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ(one.columns, Described());
+        EXPECT_EQ(std::vector<std::string>{one.row}, Fetched());
+        SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+    m_statement = shared;
+    SQLDisconnect(native);
+    SQLFreeHandle(SQL_HANDLE_DBC, native);
+}
+
 TEST_F(ProductStatementsTest, NativeSqlIsTheTextTheServerWouldReceive)
 {
     Run("CREATE DATABASE db");
     Run("CREATE TABLE db.t (a INT)");
     SQLCHAR text[256] = {};
     SQLINTEGER length = 0;
-    ASSERT_EQ(SQL_SUCCESS, SQLNativeSql(m_connection, Text("select * from SPARK.db.t;"), SQL_NTS, text, sizeof(text),
-                                        &length))
+    ASSERT_EQ(SQL_SUCCESS,
+              SQLNativeSql(m_connection, Text("select * from SPARK.db.t;"), SQL_NTS, text, sizeof(text), &length))
         << DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_message;
-    EXPECT_EQ("SELECT * FROM `db`.`t`  C_64625f74 ", std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length)));
-    EXPECT_EQ(SQL_ERROR, SQLNativeSql(m_connection, Text("CREATE TABLE #temp.t (a INT)"), SQL_NTS, text,
-                                      sizeof(text), &length));
+    EXPECT_EQ("SELECT * FROM `db`.`t`  C_64625f74 ",
+              std::string(reinterpret_cast<char*>(text), static_cast<size_t>(length)));
+    EXPECT_EQ(SQL_ERROR,
+              SQLNativeSql(m_connection, Text("CREATE TABLE #temp.t (a INT)"), SQL_NTS, text, sizeof(text), &length));
     EXPECT_EQ("3F000", DiagnosticOf(SQL_HANDLE_DBC, m_connection).m_state);
     // The table definition runs in the engine, which writes it for the
     // server.
@@ -327,10 +377,10 @@ TEST_F(ProductStatementsTest, EveryRowArrivesWhateverRowsFetchedPerBlockSays)
 TEST_F(ProductStatementsTest, AStatementTheServerTimesOutAnswersHYT00NamingTheServersTimeOut)
 {
     Run("SET spark.sql.thriftServer.queryTimeout=300ms");
-    const SQLRETURN result = SQLExecDirect(
-        m_statement,
-        Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000000) SELECT count(*) FROM c"),
-        SQL_NTS);
+    const SQLRETURN result = SQLExecDirect(m_statement,
+                                           Text("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE "
+                                                "x < 1000000000) SELECT count(*) FROM c"),
+                                           SQL_NTS);
     const Diagnostic diagnostic = DiagnosticOf(SQL_HANDLE_STMT, m_statement);
     EXPECT_EQ(SQL_ERROR, result);
     EXPECT_EQ("HYT00", diagnostic.m_state) << diagnostic.m_message;
@@ -450,8 +500,8 @@ TEST_F(ProductStatementsTest, ABlockCursorClientReadsEveryRowWithWhatTheDriverAn
         std::vector<SQLLEN> textIndicators(rowsetSize);
         std::vector<SQLUSMALLINT> statuses(rowsetSize);
         SQLULEN fetched = 0;
-        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
-                                              reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsetSize), 0));
         ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, statuses.data(), 0));
         ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
         ASSERT_EQ(SQL_SUCCESS, SQLBindCol(statement, 1, SQL_C_SLONG, numbers.data(), 0, numberIndicators.data()));

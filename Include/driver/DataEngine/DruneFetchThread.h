@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace Tavro {
 namespace Support {
@@ -111,7 +112,8 @@ private:
     DruneQueryExecutionContext& m_context;
     IDruneHiveClient* m_client;
     Support::ILogger* m_log;
-    Support::AutoVector<DruneRowSetBuffer> m_buffers;
+    // Filled and read in turn; two, made with the thread.
+    std::unique_ptr<DruneRowSetBuffer> m_buffers[2];
 
     // The buffer the reader takes next, and the one the thread fills next.
     uint8_t m_consumeIndex;

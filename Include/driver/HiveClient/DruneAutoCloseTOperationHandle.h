@@ -20,7 +20,8 @@ namespace Drune {
 class IDruneOperationCloser
 {
 public:
-    virtual void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
+    // The handle is taken by value: the last user of one moves it in.
+    virtual void CloseWithinBounds(apache::hive::service::cli::thrift::TOperationHandle in_handle,
                                    unsigned in_queryTimeout) noexcept = 0;
 
     // The execution is over, its operation closed: the statement holds no

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <chrono>
 #include <string>
+#include <typeinfo>
 
 namespace Tavro {
 namespace Support {
@@ -58,6 +59,8 @@ public:
     static void operator delete(void* in_memory, size_t in_size) noexcept;
 
     const std::string& GetStatement() const override { return m_executeReq.statement; }
+    DruneHS2AutoQueryExecutionContext* AsHS2AutoContext() override { return this; }
+    const DruneHS2AutoQueryExecutionContext* AsHS2AutoContext() const override { return this; }
 
     // Before the downloads, which consult it while they run.
     DruneStragglerManager m_stragglerManager;
@@ -151,6 +154,18 @@ using DruneHS2AutoQueryExecutionContextPK =
     DruneHS2AutoQueryExecutionContextPKFK<apache::hive::service::cli::thrift::TGetPrimaryKeysResp>;
 using DruneHS2AutoQueryExecutionContextFK =
     DruneHS2AutoQueryExecutionContextPKFK<apache::hive::service::cli::thrift::TGetCrossReferenceResp>;
+
+// The context as the HiveServer2 client's kind; std::bad_cast otherwise, as
+// a dynamic_cast to the reference would raise.
+inline DruneHS2AutoQueryExecutionContext& AsHS2AutoContext(DruneQueryExecutionContext& io_context)
+{
+    DruneHS2AutoQueryExecutionContext* const context = io_context.AsHS2AutoContext();
+    if (nullptr == context)
+    {
+        throw std::bad_cast();
+    }
+    return *context;
+}
 
 } // namespace Drune
 } // namespace Tavro

@@ -32,7 +32,7 @@ public:
     // What a cancel did to the call that ends.
     struct Outcome
     {
-        bool isMarked = false;   // a cancel came while it ran
+        bool isMarked = false;    // a cancel came while it ran
         bool isWaitEnded = false; // its waits were ended: its reply may still come
         // A socket the call opened was shut down: that connection is broken.
         bool isOpenedSocketShutDown = false;
@@ -60,6 +60,8 @@ private:
     // A socket the call opened itself, shut down by a cancel.
     int m_socket = -1;
     int m_wakeUp = -1;
+    // A wake-up was written and not read since.
+    bool m_isWakeUpWritten = false;
     Outcome m_outcome;
 };
 

@@ -12,6 +12,7 @@
 namespace Tavro {
 namespace Drune {
 
+class DruneHS2AutoQueryExecutionContext;
 class DruneStatement;
 
 // The cancel flag of callers that cannot cancel: always false.
@@ -40,6 +41,11 @@ public:
 
     // The statement text the context executes.
     virtual const std::string& GetStatement() const = 0;
+
+    // The context as the HiveServer2 client's own kind, or null. The client
+    // asks at most of its calls: cheaper than a dynamic_cast.
+    virtual DruneHS2AutoQueryExecutionContext* AsHS2AutoContext() { return nullptr; }
+    virtual const DruneHS2AutoQueryExecutionContext* AsHS2AutoContext() const { return nullptr; }
 
     // One value retriever per result column; a non-empty list means they
     // exist and are not made again.

@@ -27,6 +27,13 @@ struct _DruneResultSetSchema
 
     // Set once the owned columns come from the executed statement.
     bool m_isFromExecution = false;
+
+    // When m_ownedColumns were made from the server's descriptions alone
+    // (no prepared columns, no LIMIT 0 probe): those columns, and the reply
+    // of the descriptions, so that the client may keep both for its next
+    // statement of the same columns. Null otherwise.
+    const DSI::DSIResultSetColumns* m_describedColumns = nullptr;
+    const void* m_describingReply = nullptr;
 };
 
 } // namespace Drune

@@ -19,6 +19,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/SharedObject.h"
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <optional>
@@ -102,6 +103,9 @@ protected:
 private:
     // The property's name in lower and upper case, for the statement parser.
     mutable std::once_flag m_keyNamesOnce;
+    // Set once the names are made: the statements after the first read them
+    // without the once-call, which costs a thread-local set-up each time.
+    mutable std::atomic<bool> m_areKeyNamesMade{false};
     mutable std::string m_keyLower;
     mutable std::string m_keyUpper;
 };

@@ -64,6 +64,9 @@ private:
     uint64_t m_numDownloadsCompleted;
     std::atomic<uint64_t> m_numUrlsInBatch;
     std::atomic<bool> m_isStragglerMitigationActive;
+    // Set before any of the records above changes, cleared by the reset
+    // that clears them.
+    std::atomic<bool> m_hasRecords{false};
     // Guards m_throughputs and m_medianThroughput.
     Support::CriticalSection m_throughputCriticalSection;
     // Guards m_numDownloadsCompleted; taken before the other when both are.

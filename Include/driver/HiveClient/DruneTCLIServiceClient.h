@@ -13,6 +13,7 @@
 #include "driver/DataEngine/DruneCatalogMetadataCache.h"
 #include "driver/DataEngine/DruneTableDescription.h"
 
+#include "DSI/DSIResultSetColumns.h"
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/InternalErrors.h"
 #include "ThriftExtension/TEConnectFailure.h"
@@ -104,6 +105,7 @@ public:
     void Execute(DruneQueryExecutionContext& in_context) override;
 
     DSI::IColumns* GetResultSetSchema(DruneQueryExecutionContext& io_context) override;
+    void KeepResultColumns(DruneQueryExecutionContext& io_context) noexcept override;
     bool GetResultSetSchemaWithLimitZeroQuery(DruneQueryExecutionContext& io_context) override;
 
     // Builds the owned columns from the server's metadata and makes them
@@ -163,7 +165,7 @@ public:
     // time-out (0: the socket time-out alone) and ended by SQLCancel; a close
     // cut short gives the connection back to wait for its late reply, and
     // leaves the operation to the session's close if the server never got it.
-    void CloseWithinBounds(const apache::hive::service::cli::thrift::TOperationHandle& in_handle,
+    void CloseWithinBounds(apache::hive::service::cli::thrift::TOperationHandle in_handle,
                            unsigned in_queryTimeout) noexcept override;
 
     // Gives the statement's connection back to the pool: an ODBC connection
@@ -206,10 +208,7 @@ public:
                         bool in_hasDeliveredRows);
     bool IsStatementClient() const { return nullptr != m_boundCancelFlag; }
 
-    apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const
-    {
-        return m_protocolVersion;
-    }
+    apache::hive::service::cli::thrift::TProtocolVersion::type GetProtocolVersion() const { return m_protocolVersion; }
     bool IsColumnarResult() const { return m_isColumnarResult; }
 
     bool FetchNext(DruneRowSetBuffer& io_buffer, DruneQueryExecutionContext& io_context) override;
@@ -382,8 +381,7 @@ private:
 
     // Logs the lost transport of a catalog request and replaces the
     // connection (reconnect flag set).
-    void ReconnectAfterLostTransport(apache::thrift::transport::TTransportException& in_cause,
-                                     const char* in_function);
+    void ReconnectAfterLostTransport(apache::thrift::transport::TTransportException& in_cause, const char* in_function);
 
     // The recovery every catalog request shares: one reconnect for a lost
     // transport, one new session for a forgotten one, then the status of the
@@ -570,6 +568,29 @@ private:
     std::vector<DruneSSPropertyManager*>& m_serverSidePropertyManagers;
     apache::hive::service::cli::thrift::TProtocolVersion::type m_protocolVersion;
     bool m_isColumnarResult;
+
+    // The settings the columns of a result are made with.
+    struct ColumnSettings
+    {
+        bool isServerSupportsCatalogs = false;
+        bool useUnicodeSqlCharacterTypes = false;
+        bool updatableColumns = false;
+        int32_t defaultStringColumnLength = 0;
+        int32_t binaryColumnLength = 0;
+        int32_t odbcVersion = 0;
+        int32_t hiveVersionClass = 0;
+        int16_t decimalColumnScale = 0;
+
+        bool operator==(const ColumnSettings& in_other) const;
+    };
+    ColumnSettings CurrentColumnSettings() const;
+
+    // The columns of this statement's last result, with the descriptions
+    // and settings they were made of: a statement run again, or another of
+    // the same columns, takes them instead of making them anew.
+    Support::AutoPtr<DSI::DSIResultSetColumns> m_keptColumns;
+    std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_keptDescriptions;
+    ColumnSettings m_keptColumnSettings;
 };
 
 } // namespace Drune

@@ -24,9 +24,7 @@ class DruneTCLIServiceThreadSafeClient : virtual public DruneTCLIServiceIf
 {
 public:
     DruneTCLIServiceThreadSafeClient(apache::hive::service::cli::thrift::TCLIServiceIf* in_client,
-                                     DruneSettings& in_settings,
-                                     Support::ILogger* in_log,
-                                     TSocket* in_socket);
+                                     DruneSettings& in_settings, Support::ILogger* in_log, TSocket* in_socket);
 
     // Takes over in_client and follows its socket slot.
     DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client, DruneSettings& in_settings,
@@ -41,8 +39,8 @@ public:
     bool IsLateReplyDue() const override { return m_isLateReplyDue.load(); }
     bool DrainLateReply(std::chrono::milliseconds in_bound) override;
 
-#define DRUNE_TCLI_CALL(name, logsHandle)                                                   \
-    void name(apache::hive::service::cli::thrift::T##name##Resp& out_response,              \
+#define DRUNE_TCLI_CALL(name, logsHandle)                                      \
+    void name(apache::hive::service::cli::thrift::T##name##Resp& out_response, \
               const apache::hive::service::cli::thrift::T##name##Req& in_request) override;
 #include "driver/HiveClient/DruneTCLIServiceCalls.def"
 #undef DRUNE_TCLI_CALL
@@ -51,8 +49,7 @@ private:
     template <bool LOGS_HANDLE, typename Response, typename Request>
     void Call(const char* in_name,
               void (apache::hive::service::cli::thrift::TCLIServiceIf::*in_call)(Response&, const Request&),
-              Response& out_response,
-              const Request& in_request);
+              Response& out_response, const Request& in_request);
 
     void BeforeCall(const apache::hive::service::cli::thrift::TOpenSessionReq& in_request);
     template <typename Request>
@@ -61,6 +58,8 @@ private:
     }
 
     apache::hive::service::cli::thrift::TCLIServiceIf* m_client;
+    // m_client when it opens itself, found once: every statement opens it.
+    DruneTCLIServiceIf* m_openable = nullptr;
     Support::CriticalSection m_mutex;
     DruneSettings& m_settings;
     // Under the call's lock: the first failure that put it out of step.

@@ -75,12 +75,10 @@ public:
     // A new context, owned by the caller, for running in_query through this
     // client. in_statement, in_schema and in_untranslatedQuery may be null;
     // the cancel flag must outlive the context.
-    virtual DruneQueryExecutionContext* CreateQueryExecutionContext(const std::string& in_query,
-                                                                    const std::atomic<bool>& in_cancelFlag,
-                                                                    bool in_isExecuteOnly,
-                                                                    const DruneStatement* in_statement,
-                                                                    _DruneResultSetSchema* in_schema,
-                                                                    const std::string* in_untranslatedQuery) = 0;
+    virtual DruneQueryExecutionContext*
+    CreateQueryExecutionContext(const std::string& in_query, const std::atomic<bool>& in_cancelFlag,
+                                bool in_isExecuteOnly, const DruneStatement* in_statement,
+                                _DruneResultSetSchema* in_schema, const std::string* in_untranslatedQuery) = 0;
 
     // Runs the context's statement on the server; nothing when it has run.
     virtual void Execute(DruneQueryExecutionContext& in_context) = 0;
@@ -129,6 +127,11 @@ public:
     // earlier one told.
     virtual void BeginPrepare(bool in_isForLaterExecution) { (void)in_isForLaterExecution; }
     virtual void BeginExecution() {}
+
+    // The statement of io_context is being deleted, its results already
+    // gone: a client may keep the columns of its result for the next
+    // statement of the same columns. Takes nothing by default.
+    virtual void KeepResultColumns(DruneQueryExecutionContext& io_context) noexcept { (void)io_context; }
 
     // The first cell of "SET name", as text; empty when it has no rows.
     virtual std::string GetServerSideProperty(const std::string& in_name) = 0;

@@ -14,13 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
-namespace
-{
+namespace {
 
 constexpr int32_t NUL_TERMINATED = -3;
 constexpr UChar32 REPLACEMENT_CHARACTER = 0xFFFD;
@@ -150,6 +147,45 @@ int32_t CountCodePoints(const UChar* in_text, int32_t in_length)
     return count;
 }
 
+// The bytes before the first all-zero code unit of a wide text of
+// in_bytes, or in_bytes without one. Statement texts come through here whole,
+// unit by unit: whole units are compared, not their bytes one by one.
+template <typename Unit>
+int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes)
+{
+    for (int64_t at = 0; at + static_cast<int64_t>(sizeof(Unit)) <= in_bytes; at += sizeof(Unit))
+    {
+        Unit unit = 0;
+        std::memcpy(&unit, in_buffer + at, sizeof(Unit));
+        if (0 == unit)
+        {
+            return at;
+        }
+    }
+    return in_bytes;
+}
+
+int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes, int32_t in_unitSize)
+{
+    if (2 == in_unitSize)
+    {
+        return BytesBeforeTerminator<uint16_t>(in_buffer, in_bytes);
+    }
+    if (4 == in_unitSize)
+    {
+        return BytesBeforeTerminator<uint32_t>(in_buffer, in_bytes);
+    }
+    for (int64_t at = 0; at < in_bytes; at += in_unitSize)
+    {
+        const uint8_t* unit = in_buffer + at;
+        if (std::all_of(unit, unit + in_unitSize, [](uint8_t b) { return 0 == b; }))
+        {
+            return at;
+        }
+    }
+    return in_bytes;
+}
+
 } // namespace
 
 ODBCStringConverter::ODBCStringConverter(IWStringConverter& in_wideConverter)
@@ -178,23 +214,25 @@ ODBCStringConverter::Form ODBCStringConverter::FormOf(EncodingType in_encoding)
 {
     switch (in_encoding)
     {
-        case ENC_UTF_16LE: return Form::UTF16_LE;
-        case ENC_UTF_16BE: return Form::UTF16_BE;
-        case ENC_UTF_32LE: return Form::UTF32_LE;
-        case ENC_UTF_32BE: return Form::UTF32_BE;
-        default: return Form::ICU;
+    case ENC_UTF_16LE:
+        return Form::UTF16_LE;
+    case ENC_UTF_16BE:
+        return Form::UTF16_BE;
+    case ENC_UTF_32LE:
+        return Form::UTF32_LE;
+    case ENC_UTF_32BE:
+        return Form::UTF32_BE;
+    default:
+        return Form::ICU;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Into application buffers
 
-int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(
-    const tavro_wstring& in_text,
-    uint8_t* in_buffer,
-    int32_t in_bufferLength,
-    bool in_lengthInBytes,
-    bool& out_truncated)
+int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const tavro_wstring& in_text, uint8_t* in_buffer,
+                                                            int32_t in_bufferLength, bool in_lengthInBytes,
+                                                            bool& out_truncated)
 {
     if (NUL_TERMINATED == in_bufferLength)
     {
@@ -238,30 +276,29 @@ int32_t ODBCStringConverter::ConvertWStringToSQLWCHARString(
     return static_cast<int32_t>(in_lengthInBytes ? written : written / m_codeUnitSize);
 }
 
-int64_t ODBCStringConverter::EncodeDirectly(
-    const tavro_wstring& in_text,
-    uint8_t* in_buffer,
-    int64_t in_room,
-    bool& out_truncated)
+int64_t ODBCStringConverter::EncodeDirectly(const tavro_wstring& in_text, uint8_t* in_buffer, int64_t in_room,
+                                            bool& out_truncated)
 {
     const UChar* text = in_text.GetConstBuffer();
     const int32_t length = in_text.GetLength();
     switch (m_form)
     {
-        case Form::UTF16_LE: return EncodeUtf16<false>(text, length, in_buffer, in_room, out_truncated);
-        case Form::UTF16_BE: return EncodeUtf16<true>(text, length, in_buffer, in_room, out_truncated);
-        case Form::UTF32_LE: return EncodeUtf32<false>(text, length, in_buffer, in_room, out_truncated);
-        case Form::UTF32_BE: return EncodeUtf32<true>(text, length, in_buffer, in_room, out_truncated);
-        case Form::ICU: break;
+    case Form::UTF16_LE:
+        return EncodeUtf16<false>(text, length, in_buffer, in_room, out_truncated);
+    case Form::UTF16_BE:
+        return EncodeUtf16<true>(text, length, in_buffer, in_room, out_truncated);
+    case Form::UTF32_LE:
+        return EncodeUtf32<false>(text, length, in_buffer, in_room, out_truncated);
+    case Form::UTF32_BE:
+        return EncodeUtf32<true>(text, length, in_buffer, in_room, out_truncated);
+    case Form::ICU:
+        break;
     }
     TAVRO_ABORT_INVALID_ENUM(m_form);
 }
 
-int64_t ODBCStringConverter::EncodeWithICU(
-    const tavro_wstring& in_text,
-    uint8_t* in_buffer,
-    int64_t in_capacity,
-    bool& out_truncated)
+int64_t ODBCStringConverter::EncodeWithICU(const tavro_wstring& in_text, uint8_t* in_buffer, int64_t in_capacity,
+                                           bool& out_truncated)
 {
     WideStringConverter::AutoPoolConverter converter(m_converters);
     char* const start = reinterpret_cast<char*>(in_buffer);
@@ -275,8 +312,8 @@ int64_t ODBCStringConverter::EncodeWithICU(
     if (in_capacity > m_codeUnitSize + m_maxBytesInCodePoint)
     {
         UErrorCode status = U_ZERO_ERROR;
-        ucnv_fromUnicode(
-            converter.Get(), &target, limit - m_maxBytesInCodePoint, &source, sourceEnd, nullptr, false, &status);
+        ucnv_fromUnicode(converter.Get(), &target, limit - m_maxBytesInCodePoint, &source, sourceEnd, nullptr, false,
+                         &status);
         if (U_BUFFER_OVERFLOW_ERROR == status)
         {
             status = U_ZERO_ERROR;
@@ -301,8 +338,7 @@ int64_t ODBCStringConverter::EncodeWithICU(
         const UChar* feedEnd = source;
         if (source < sourceEnd)
         {
-            const bool pair =
-                U16_IS_LEAD(*source) && source + 1 < sourceEnd && U16_IS_TRAIL(source[1]);
+            const bool pair = U16_IS_LEAD(*source) && source + 1 < sourceEnd && U16_IS_TRAIL(source[1]);
             feedEnd = source + (pair ? 2 : 1);
             if (!pair && U16_IS_SURROGATE(*source))
             {
@@ -356,24 +392,24 @@ int32_t ODBCStringConverter::GetLengthAsSQLWCHARString(const tavro_wstring& in_t
     int64_t bytes = 0;
     switch (m_form)
     {
-        case Form::UTF16_LE:
-        case Form::UTF16_BE:
-            bytes = 2 * static_cast<int64_t>(in_text.GetLength());
-            break;
-        case Form::UTF32_LE:
-        case Form::UTF32_BE:
-            bytes = 4 * static_cast<int64_t>(CountCodePoints(in_text.GetConstBuffer(), in_text.GetLength()));
-            break;
-        case Form::ICU:
-            bytes = MeasureWithICU(in_text);
-            break;
+    case Form::UTF16_LE:
+    case Form::UTF16_BE:
+        bytes = 2 * static_cast<int64_t>(in_text.GetLength());
+        break;
+    case Form::UTF32_LE:
+    case Form::UTF32_BE:
+        bytes = 4 * static_cast<int64_t>(CountCodePoints(in_text.GetConstBuffer(), in_text.GetLength()));
+        break;
+    case Form::ICU:
+        bytes = MeasureWithICU(in_text);
+        break;
     }
     if (0 != bytes % m_codeUnitSize)
     {
         ConverterErrors::ThrowKey(L"StrByteAlignErr");
     }
-    return tavro_number_cast_throw<int32_t>(
-        in_lengthInBytes ? bytes : bytes / m_codeUnitSize, __func__, __FILE__, __LINE__);
+    return tavro_number_cast_throw<int32_t>(in_lengthInBytes ? bytes : bytes / m_codeUnitSize, __func__, __FILE__,
+                                            __LINE__);
 }
 
 int64_t ODBCStringConverter::MeasureWithICU(const tavro_wstring& in_text)
@@ -394,16 +430,12 @@ int64_t ODBCStringConverter::MeasureWithICU(const tavro_wstring& in_text)
 
 int32_t ODBCStringConverter::GetSQLWCHARStringLength(const uint8_t* in_buffer)
 {
-    return tavro_number_cast_throw<int32_t>(
-        m_wideConverter.GetNulTerminatedStringLength(in_buffer, m_encoding), "GetSQLWCHARStringLength", __FILE__,
-        __LINE__);
+    return tavro_number_cast_throw<int32_t>(m_wideConverter.GetNulTerminatedStringLength(in_buffer, m_encoding),
+                                            "GetSQLWCHARStringLength", __FILE__, __LINE__);
 }
 
-int64_t ODBCStringConverter::GetSQLCHARToSQLWCHARMaxBufferLength(
-    const uint8_t* in_buffer,
-    int32_t in_length,
-    bool in_lengthInBytes,
-    bool in_addTerminator)
+int64_t ODBCStringConverter::GetSQLCHARToSQLWCHARMaxBufferLength(const uint8_t* in_buffer, int32_t in_length,
+                                                                 bool in_lengthInBytes, bool in_addTerminator)
 {
     if (!in_buffer)
     {
@@ -425,11 +457,8 @@ int64_t ODBCStringConverter::GetSQLCHARToSQLWCHARMaxBufferLength(
 // ---------------------------------------------------------------------------
 // From application buffers
 
-void ODBCStringConverter::ConvertSQLWCHARCharsToWString(
-    const uint8_t* in_buffer,
-    int32_t in_length,
-    bool in_lengthInBytes,
-    tavro_wstring& out_string)
+void ODBCStringConverter::ConvertSQLWCHARCharsToWString(const uint8_t* in_buffer, int32_t in_length,
+                                                        bool in_lengthInBytes, tavro_wstring& out_string)
 {
     if (!in_buffer)
     {
@@ -449,26 +478,16 @@ void ODBCStringConverter::ConvertSQLWCHARCharsToWString(
             ConverterErrors::ThrowKey(L"StrByteAlignErr");
         }
         // An embedded terminator ends the text.
-        for (int64_t at = 0; at < bytes; at += m_codeUnitSize)
-        {
-            const uint8_t* unit = in_buffer + at;
-            if (std::all_of(unit, unit + m_codeUnitSize, [](uint8_t b) { return 0 == b; }))
-            {
-                bytes = at;
-                break;
-            }
-        }
+        bytes = BytesBeforeTerminator(in_buffer, bytes, m_codeUnitSize);
     }
-    m_wideConverter.ConvertToWString(
-        in_buffer, tavro_number_cast_throw<int32_t>(bytes, __func__, __FILE__, __LINE__), m_encoding, out_string);
+    m_wideConverter.ConvertToWString(in_buffer, tavro_number_cast_throw<int32_t>(bytes, __func__, __FILE__, __LINE__),
+                                     m_encoding, out_string);
 }
 
-void ODBCStringConverter::ConvertSQLCHARCharsToWString(
-    const uint8_t* in_buffer,
-    EncodingType in_encoding,
-    int32_t in_length,
-    bool /* in_lengthInBytes: narrow lengths always count bytes */,
-    tavro_wstring& out_string)
+void ODBCStringConverter::ConvertSQLCHARCharsToWString(const uint8_t* in_buffer, EncodingType in_encoding,
+                                                       int32_t in_length,
+                                                       bool /* in_lengthInBytes: narrow lengths always count bytes */,
+                                                       tavro_wstring& out_string)
 {
     if (!in_buffer)
     {
@@ -478,8 +497,8 @@ void ODBCStringConverter::ConvertSQLCHARCharsToWString(
     int32_t length = in_length;
     if (NUL_TERMINATED == in_length)
     {
-        length = tavro_number_cast_throw<int32_t>(
-            m_wideConverter.GetNulTerminatedStringLength(in_buffer, in_encoding), __func__, __FILE__, __LINE__);
+        length = tavro_number_cast_throw<int32_t>(m_wideConverter.GetNulTerminatedStringLength(in_buffer, in_encoding),
+                                                  __func__, __FILE__, __LINE__);
     }
     else if (in_length < 0)
     {

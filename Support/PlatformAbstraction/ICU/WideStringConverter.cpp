@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -99,6 +100,12 @@ size_t ShardOfThisThread(size_t in_shards)
     static std::atomic<size_t> s_nextThread{0};
     thread_local const size_t t_thread = s_nextThread.fetch_add(1, std::memory_order_relaxed);
     return t_thread % in_shards;
+}
+
+// Whether every byte is below 0x80.
+bool IsAsciiOnly(const uint8_t* in_bytes, int32_t in_length)
+{
+    return std::all_of(in_bytes, in_bytes + in_length, [](uint8_t in_byte) { return in_byte < 0x80; });
 }
 
 } // namespace
@@ -279,6 +286,15 @@ void WideStringConverter::ConvertToWString(const uint8_t* in_source, int32_t in_
         const int32_t bytes = length & ~1;
         UChar* target = WritableOrThrow(out_string, bytes);
         std::memcpy(target, in_source, static_cast<size_t>(bytes));
+        out_string.ReleaseWritableBuffer(bytes);
+        return;
+    }
+    if ((ENC_UTF_8 == in_encoding) && (length <= INT32_MAX / 2) && IsAsciiOnly(in_source, length))
+    {
+        // Statement texts and names mostly: each byte is its code unit.
+        const int32_t bytes = length * 2;
+        UChar* target = WritableOrThrow(out_string, bytes);
+        std::copy(in_source, in_source + length, target);
         out_string.ReleaseWritableBuffer(bytes);
         return;
     }
