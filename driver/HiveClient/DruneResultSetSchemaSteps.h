@@ -132,7 +132,6 @@ DSI::IColumns* GetResultSetSchemaBase(DruneQueryExecutionContext& io_context, Cl
     {
         schema.m_ownedColumns.Attach(new DSI::DSIResultSetColumns(true));
         schema.m_describedColumns = nullptr;
-        schema.m_describedColumns = nullptr;
         schema.m_columns = schema.m_ownedColumns.Get();
         return schema.m_columns;
     }
