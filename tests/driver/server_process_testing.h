@@ -37,6 +37,11 @@ public:
         m_pid = fork();
         if (0 == m_pid)
         {
+            // A process group of its own, which this process keeps from being
+            // orphaned while it lives. In the test's group, a stopped server
+            // was hung up (SIGHUP) by the kernel when the shell that started
+            // the run left before it and so orphaned that group.
+            setpgid(0, 0);
             dup2(pipes[1], STDOUT_FILENO);
             close(pipes[0]);
             close(pipes[1]);
