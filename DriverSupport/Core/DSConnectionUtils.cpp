@@ -91,6 +91,41 @@ const std::vector<tavro_wstring>* AliasesOf(const tavro_wstring& in_key, const D
     return (in_aliasKeys.end() == found) ? nullptr : &found->second;
 }
 
+// The aliases of one key, looked up on first need only: a key missing from
+// the connection settings is looked for under the same aliases in the
+// driver-wide configuration too.
+class KeyAliases
+{
+public:
+    KeyAliases(const tavro_wstring& in_key, const DSAliasKeyMap& in_aliasKeys)
+        : m_key(in_key), m_aliasKeys(in_aliasKeys)
+    {
+    }
+
+    const std::vector<tavro_wstring>* Get()
+    {
+        if (!m_isLookedUp)
+        {
+            m_aliases = AliasesOf(m_key, m_aliasKeys);
+            m_isLookedUp = true;
+        }
+        return m_aliases;
+    }
+
+private:
+    const tavro_wstring& m_key;
+    const DSAliasKeyMap& m_aliasKeys;
+    const std::vector<tavro_wstring>* m_aliases = nullptr;
+    bool m_isLookedUp = false;
+};
+
+// The key, then its aliases, in the settings map and in the driver-wide
+// configuration.
+bool ReadConnectionSettingOrAlias(const tavro_wstring& in_key, const DSConnectionUtils::SettingsMap& in_settings,
+                                  tavro_wstring& out_value, KeyAliases& io_aliases, Support::ILogger* in_log);
+bool ReadDriverWideSettingOrAlias(const tavro_wstring& in_key, tavro_wstring& out_value, KeyAliases& io_aliases,
+                                  Support::ILogger* in_log, tavro_wstring::CaseInsensitiveBehaviour in_behaviour);
+
 // The UTF-8 character that begins at the byte.
 std::string CharacterAt(const std::string& in_text, size_t in_index)
 {
@@ -183,6 +218,7 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
         }
     }
 
+    KeyAliases aliases(in_key, in_properties.m_aliasKeys);
     const bool driverWide = IsUseDriverWideConfigurations(in_properties.m_useDriverWideConfigurations);
     const bool driverWideFirst = driverWide && in_properties.m_driverConfigTakePrecedence;
     bool found = false;
@@ -192,8 +228,7 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
         {
             lines.Debug("Reading %s from driver-wide configurations.", key.c_str());
         }
-        found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
-                                      in_properties.m_driverWideBehaviour);
+        found = ReadDriverWideSettingOrAlias(in_key, out_value, aliases, in_log, in_properties.m_driverWideBehaviour);
     }
     else
     {
@@ -201,7 +236,7 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
         {
             lines.Debug("Reading %s from connection string/DSN.", key.c_str());
         }
-        found = ReadConnectionSetting(in_key, in_settings, out_value, in_properties.m_aliasKeys, in_log);
+        found = ReadConnectionSettingOrAlias(in_key, in_settings, out_value, aliases, in_log);
     }
     if (!found && driverWide)
     {
@@ -212,7 +247,7 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
                 lines.Debug("%s not available from driver-wide configurations. Reading it from connection string/DSN.",
                             key.c_str());
             }
-            found = ReadConnectionSetting(in_key, in_settings, out_value, in_properties.m_aliasKeys, in_log);
+            found = ReadConnectionSettingOrAlias(in_key, in_settings, out_value, aliases, in_log);
         }
         else
         {
@@ -221,8 +256,8 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
                 lines.Debug("%s not available from connection string/DSN. Reading it from driver wide configurations.",
                             key.c_str());
             }
-            found = ReadDriverWideSetting(in_key, out_value, in_properties.m_aliasKeys, in_log,
-                                          in_properties.m_driverWideBehaviour);
+            found =
+                ReadDriverWideSettingOrAlias(in_key, out_value, aliases, in_log, in_properties.m_driverWideBehaviour);
         }
     }
     found = found || fromDriverID;
@@ -245,14 +280,15 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
     return true;
 }
 
-bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const SettingsMap& in_settings,
-                                              tavro_wstring& out_value, const DSAliasKeyMap& in_aliasKeys,
-                                              Support::ILogger* in_log)
+namespace {
+
+bool ReadConnectionSettingOrAlias(const tavro_wstring& in_key, const DSConnectionUtils::SettingsMap& in_settings,
+                                  tavro_wstring& out_value, KeyAliases& io_aliases, Support::ILogger* in_log)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadConnectionSetting");
     const bool debug = lines.IsWritten(Support::LOG_DEBUG);
     const std::string key = DebugName(debug, in_key);
-    if (ReadConnectionSetting(in_key, in_settings, out_value, in_log))
+    if (DSConnectionUtils::ReadConnectionSetting(in_key, in_settings, out_value, in_log))
     {
         if (debug)
         {
@@ -264,7 +300,7 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
     {
         lines.Debug("%s not available from connection string/DSN. Trying the aliases if any.", key.c_str());
     }
-    const std::vector<tavro_wstring>* aliases = AliasesOf(in_key, in_aliasKeys);
+    const std::vector<tavro_wstring>* aliases = io_aliases.Get();
     if (nullptr == aliases)
     {
         if (debug)
@@ -280,7 +316,7 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
             lines.Debug("Attempting to read alias %s of %s from connection string/DSN.", UTF8(alias).c_str(),
                         key.c_str());
         }
-        if (ReadConnectionSetting(alias, in_settings, out_value, in_log))
+        if (DSConnectionUtils::ReadConnectionSetting(alias, in_settings, out_value, in_log))
         {
             if (debug)
             {
@@ -291,6 +327,16 @@ bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const
         }
     }
     return false;
+}
+
+} // namespace
+
+bool DSConnectionUtils::ReadConnectionSetting(const tavro_wstring& in_key, const SettingsMap& in_settings,
+                                              tavro_wstring& out_value, const DSAliasKeyMap& in_aliasKeys,
+                                              Support::ILogger* in_log)
+{
+    KeyAliases aliases(in_key, in_aliasKeys);
+    return ReadConnectionSettingOrAlias(in_key, in_settings, out_value, aliases, in_log);
 }
 
 std::string DSConnectionUtils::ReadDriverWideOnly(const char* in_key, const char* in_default, Support::ILogger* in_log)
@@ -308,9 +354,10 @@ bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro
     return ReadDriverWideSetting(in_key, out_value, in_aliasKeys, in_log, DriverBehaviour());
 }
 
-bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
-                                              const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log,
-                                              tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
+namespace {
+
+bool ReadDriverWideSettingOrAlias(const tavro_wstring& in_key, tavro_wstring& out_value, KeyAliases& io_aliases,
+                                  Support::ILogger* in_log, tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadDriverWideSetting");
     const bool debug = lines.IsWritten(Support::LOG_DEBUG);
@@ -338,7 +385,7 @@ bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro
     {
         lines.Debug("%s not available from driver-wide configurations. Trying the aliases if any.", key.c_str());
     }
-    const std::vector<tavro_wstring>* aliases = AliasesOf(in_key, in_aliasKeys);
+    const std::vector<tavro_wstring>* aliases = io_aliases.Get();
     if (nullptr == aliases)
     {
         if (debug)
@@ -365,6 +412,16 @@ bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro
         }
     }
     return false;
+}
+
+} // namespace
+
+bool DSConnectionUtils::ReadDriverWideSetting(const tavro_wstring& in_key, tavro_wstring& out_value,
+                                              const DSAliasKeyMap& in_aliasKeys, Support::ILogger* in_log,
+                                              tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
+{
+    KeyAliases aliases(in_key, in_aliasKeys);
+    return ReadDriverWideSettingOrAlias(in_key, out_value, aliases, in_log, in_behaviour);
 }
 
 bool DSConnectionUtils::IsDriverConfigTakePrecedence(const SettingsMap& in_settings, Support::ILogger* in_log,

@@ -34,11 +34,11 @@
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/Exceptions/TavroThrow.h"
 
-#include <boost/regex.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <sqlext.h>
 
 namespace Tavro {
@@ -69,25 +69,127 @@ bool ToUInt32(const std::string& in_text, uint32_t& out_value)
     return true;
 }
 
-// Patterns are searched, not anchored, and keep no leading ".*": a search
-// finds the same vendor, and the Hive version scan takes the last match.
-const boost::regex& HiveVersionPattern()
+// The rows are scanned by hand rather than by regular expressions: a server
+// answers with hundreds of rows, and searching each key and value for every
+// vendor's name cost thousands of instructions a row.
+
+// Whether in_text holds in_word, lower-case ASCII letters, at in_at in any
+// case. Or-ing in 0x20 folds exactly the two cases of a letter together.
+bool HasWordAt(const std::string& in_text, size_t in_at, std::string_view in_word)
 {
-    static const boost::regex pattern("hive-(\\d+\\.\\d+)", boost::regex::perl);
-    return pattern;
+    if (in_text.size() - in_at < in_word.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < in_word.size(); ++i)
+    {
+        if ((static_cast<unsigned char>(in_text[in_at + i]) | 0x20) != static_cast<unsigned char>(in_word[i]))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
-const boost::regex VENDOR_PATTERNS[] = {
-    boost::regex("([cC][lL][oO][uU][dD][eE][rR][aA])", boost::regex::perl),
-    boost::regex("([mM][aA][pP][rR])[^eE]", boost::regex::perl),
-    boost::regex("([hH][oO][rR][tT][oO][nN][wW][oO][rR][kK][sS])", boost::regex::perl),
-    boost::regex("([dD][aA][tT][aA][sS][tT][aA][xX])", boost::regex::perl),
+bool ContainsWord(const std::string& in_text, std::string_view in_word)
+{
+    for (size_t at = 0; at + in_word.size() <= in_text.size(); ++at)
+    {
+        if (HasWordAt(in_text, at, in_word))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A vendor's name in a row, in order of precedence. MapR counts only when
+// another character follows that is not an 'e', which keeps "MapReduce" out.
+struct VendorName
+{
+    std::string_view m_word;
+    bool m_needsFollowerOtherThanE;
+    const char* m_vendor;
 };
 
-const boost::regex& SharkServerPattern()
+constexpr VendorName VENDOR_NAMES[] = {
+    {"cloudera", false, "CLOUDERA"},
+    {"mapr", true, "MAPR"},
+    {"hortonworks", false, "HORTONWORKS"},
+    {"datastax", false, "DATASTAX"},
+};
+constexpr size_t VENDOR_COUNT = sizeof(VENDOR_NAMES) / sizeof(VENDOR_NAMES[0]);
+
+bool NamesVendorAt(const std::string& in_text, size_t in_at, const VendorName& in_name)
 {
-    static const boost::regex pattern("([sS][hH][aA][rR][kK][sS][eE][rR][vV][eE][rR])", boost::regex::perl);
-    return pattern;
+    if (!HasWordAt(in_text, in_at, in_name.m_word))
+    {
+        return false;
+    }
+    const size_t next = in_at + in_name.m_word.size();
+    return !in_name.m_needsFollowerOtherThanE ||
+           (next < in_text.size() && (static_cast<unsigned char>(in_text[next]) | 0x20) != 'e');
+}
+
+// The vendors a text names, one bit each, found in one pass over it.
+uint32_t VendorsNamedIn(const std::string& in_text)
+{
+    uint32_t named = 0;
+    for (size_t at = 0; at < in_text.size(); ++at)
+    {
+        const unsigned char folded = static_cast<unsigned char>(in_text[at]) | 0x20;
+        for (size_t v = 0; v < VENDOR_COUNT; ++v)
+        {
+            if (folded == static_cast<unsigned char>(VENDOR_NAMES[v].m_word[0]) &&
+                NamesVendorAt(in_text, at, VENDOR_NAMES[v]))
+            {
+                named |= 1U << v;
+            }
+        }
+    }
+    return named;
+}
+
+bool IsAsciiDigit(char in_char)
+{
+    return in_char >= '0' && in_char <= '9';
+}
+
+// The end of the digits from in_at, in_at itself when there are none.
+size_t SkipDigits(const std::string& in_text, size_t in_at)
+{
+    while (in_at < in_text.size() && IsAsciiDigit(in_text[in_at]))
+    {
+        ++in_at;
+    }
+    return in_at;
+}
+
+// The "M.N" of the last "hive-M.N" in the text (each part as many digits as
+// follow), empty when there is none. A match resumes the search after it.
+std::string LastHiveVersionIn(const std::string& in_text)
+{
+    static constexpr std::string_view PREFIX = "hive-";
+    std::string last;
+    size_t at = in_text.find(PREFIX.data(), 0, PREFIX.size());
+    while (std::string::npos != at)
+    {
+        const size_t major = at + PREFIX.size();
+        const size_t dot = SkipDigits(in_text, major);
+        const size_t minor = dot + 1;
+        const size_t end =
+            (dot > major && dot < in_text.size() && '.' == in_text[dot]) ? SkipDigits(in_text, minor) : minor;
+        if (end > minor)
+        {
+            last.assign(in_text, major, end - major);
+            at = in_text.find(PREFIX.data(), end, PREFIX.size());
+        }
+        else
+        {
+            at = in_text.find(PREFIX.data(), at + 1, PREFIX.size());
+        }
+    }
+    return last;
 }
 
 // The whole cell of the current row as UTF-8, whatever the encoding of the
@@ -102,11 +204,11 @@ void RetrieveAllDataFromSysEnvTable(DruneSysEnvTable& in_table, Support::SqlData
         out_text.clear();
         return;
     }
-    out_text = tavro_wstring(static_cast<const char*>(io_cell.GetBuffer()),
-                             Support::tavro_number_cast_throw<int32_t>(io_cell.GetLength(), __func__, __FILE__,
-                                                                       __LINE__),
-                             io_cell.GetMetadata()->GetEncoding())
-                   .GetAsUTF8();
+    out_text =
+        tavro_wstring(static_cast<const char*>(io_cell.GetBuffer()),
+                      Support::tavro_number_cast_throw<int32_t>(io_cell.GetLength(), __func__, __FILE__, __LINE__),
+                      io_cell.GetMetadata()->GetEncoding())
+            .GetAsUTF8();
 }
 
 // M.N (at least M.N) of a parsed version; a major of 0 is below every one.
@@ -117,8 +219,8 @@ bool IsAtLeast(uint16_t in_major, uint16_t in_minor, uint16_t in_wantMajor, uint
 
 } // namespace
 
-bool ParseVersionString(const std::string& in_text, Support::ILogger& in_log, uint16_t& io_major,
-                        uint16_t& io_minor, uint16_t* io_patch)
+bool ParseVersionString(const std::string& in_text, Support::ILogger& in_log, uint16_t& io_major, uint16_t& io_minor,
+                        uint16_t* io_patch)
 {
     if (in_text.empty())
     {
@@ -161,7 +263,10 @@ bool ParseVersionString(const std::string& in_text, Support::ILogger& in_log, ui
 }
 
 DruneSysEnvRowRules::DruneSysEnvRowRules(Support::ILogger& in_log, DruneSettings& io_settings, bool& io_isSpark)
-    : m_log(in_log), m_settings(io_settings), m_isSpark(io_isSpark), m_isHiveVersionFound(false),
+    : m_log(in_log),
+      m_settings(io_settings),
+      m_isSpark(io_isSpark),
+      m_isHiveVersionFound(false),
       m_isVendorFound(io_settings.m_isHDInsight)
 {
     if (m_isVendorFound)
@@ -192,7 +297,7 @@ bool DruneSysEnvRowRules::Apply(const std::string& in_key, const std::string& in
     {
         return true;
     }
-    if (boost::regex_search(in_value, SharkServerPattern()))
+    if (ContainsWord(in_value, "sharkserver"))
     {
         m_isSpark = true;
     }
@@ -210,12 +315,7 @@ void DruneSysEnvRowRules::FindHiveVersion(const std::string& in_key, const std::
         m_isHiveVersionFound = true;
         return;
     }
-    std::string last;
-    for (boost::sregex_iterator match(in_value.begin(), in_value.end(), HiveVersionPattern()), end; match != end;
-         ++match)
-    {
-        last = (*match)[1].str();
-    }
+    const std::string last = LastHiveVersionIn(in_value);
     if (!last.empty())
     {
         m_settings.m_hiveVersion = last;
@@ -225,22 +325,21 @@ void DruneSysEnvRowRules::FindHiveVersion(const std::string& in_key, const std::
 
 void DruneSysEnvRowRules::FindVendor(const std::string& in_key, const std::string& in_value)
 {
-    for (const boost::regex& pattern : VENDOR_PATTERNS)
+    const uint32_t named = VendorsNamedIn(in_key) | VendorsNamedIn(in_value);
+    if (0 == named)
     {
-        for (const std::string* text : {&in_key, &in_value})
-        {
-            boost::smatch match;
-            if (boost::regex_search(*text, match, pattern))
-            {
-                m_settings.m_distributionVendor = match[1].str();
-                Support::StrToUpper(m_settings.m_distributionVendor);
-                m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable",
-                               "Distro vendor detected as %s.", m_settings.m_distributionVendor.c_str());
-                m_isVendorFound = true;
-                return;
-            }
-        }
+        return;
     }
+    // The lowest bit is the vendor that takes precedence.
+    size_t first = 0;
+    while (0 == (named & (1U << first)))
+    {
+        ++first;
+    }
+    m_settings.m_distributionVendor = VENDOR_NAMES[first].m_vendor;
+    m_log.LogDebug(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesUsingSysEnvTable",
+                   "Distro vendor detected as %s.", m_settings.m_distributionVendor.c_str());
+    m_isVendorFound = true;
 }
 
 void DruneConnection::GetServerNameAndVersion(bool& out_isSpark, std::string& out_version)
@@ -291,8 +390,8 @@ void DruneConnection::SetConnectionPropertiesUsingSysEnvTable(bool& io_isSpark, 
     DruneSysEnvRowRules rules(*m_log, m_settings, io_isSpark);
     if (in_throwIfSetDashVUsed)
     {
-        TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR,
-                                           tavro_wstring("DruneSetDashVUsedError")));
+        TAVROTHROW(
+            Support::ErrorException(Support::DIAG_GENERAL_ERROR, DRUNE_ERROR, tavro_wstring("DruneSetDashVUsedError")));
     }
     ReadSysEnvRows(rules);
     out_hiveVersionFromTable = rules.IsHiveVersionFound();
@@ -320,8 +419,7 @@ void DruneConnection::ScanSysEnvRows(DruneSysEnvRowRules* io_rules)
     DruneStatement statement(*this, m_settings);
     const std::string currentCatalog = GetCurrentDatabaseManager()->GetCurrentCatalog();
     DruneMetadataCache cache(*statement.GetClient(), m_settings, *m_log, currentCatalog);
-    DruneSysEnvTable table(statement, m_settings, cache, DRUNE_CATALOG, currentCatalog, SYS_ENV_SCHEMA,
-                           SYS_ENV_TABLE);
+    DruneSysEnvTable table(statement, m_settings, cache, DRUNE_CATALOG, currentCatalog, SYS_ENV_SCHEMA, SYS_ENV_TABLE);
     DSI::IColumns& columns = *table.GetSelectColumns();
     Support::SqlDataFactory& factory = *Support::SingletonWrapperT<Support::SqlDataFactory>::GetInstance();
     AutoPtr<Support::SqlData> keyCell = factory.CreateNewSqlData(columns.GetColumn(0)->GetMetadata());
@@ -506,8 +604,8 @@ void DruneConnection::SetConnectionPropertiesAfterConnect()
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetConnectionPropertiesAfterConnect");
     const int32_t mech = m_settings.m_authMech;
-    if (DRUNE_AM_USER_NAME == mech || DRUNE_AM_USER_NAME_AND_PASSWORD == mech ||
-        DRUNE_AM_HDINSIGHT_EMULATOR == mech || DRUNE_AM_HDINSIGHT_SERVICE == mech)
+    if (DRUNE_AM_USER_NAME == mech || DRUNE_AM_USER_NAME_AND_PASSWORD == mech || DRUNE_AM_HDINSIGHT_EMULATOR == mech ||
+        DRUNE_AM_HDINSIGHT_SERVICE == mech)
     {
         SetStringConnectionProperty(DSI::DSI_CONN_USER_NAME, m_settings.m_uid.c_str());
     }
