@@ -44,6 +44,15 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &m_statement));
     }
 
+    // A second connection, over the DSN of the native road.
+    void ConnectNative(SQLHDBC& out_connection)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &out_connection));
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLDriverConnect(out_connection, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0,
+                                                   nullptr, SQL_DRIVER_NOPROMPT)))
+            << DiagnosticOf(SQL_HANDLE_DBC, out_connection).m_message;
+    }
+
     // The name and SQL type of every column of the described result, with
     // its size and digits when asked.
     std::vector<std::string> Described(bool in_withSizes = false)
@@ -254,10 +263,7 @@ TEST_F(ProductStatementsTest, DirectExecutionSendsTheCleanedTextOnBothRoads)
                                "C_64656661756c745f6e756d73 WHERE (C_64656661756c745f6e756d73.`s` = 'SPARK.x')  "))
         << ::testing::PrintToString(Executed());
     SQLHDBC native = SQL_NULL_HDBC;
-    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
-    ASSERT_TRUE(SQL_SUCCEEDED(
-        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
-        << DiagnosticOf(SQL_HANDLE_DBC, native).m_message;
+    ASSERT_NO_FATAL_FAILURE(ConnectNative(native));
     SQLHSTMT statement = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &statement));
     EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirect(statement, Text("select s from SPARK.nums;;"), SQL_NTS)))
@@ -278,10 +284,7 @@ TEST_F(ProductStatementsTest, EachResultOfAHandleIsDescribedAsItsOwnWhateverCame
     Run("CREATE TABLE shapes (n INT, s STRING)");
     Run("INSERT INTO shapes VALUES (1, 'one')");
     SQLHDBC native = SQL_NULL_HDBC;
-    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
-    ASSERT_TRUE(SQL_SUCCEEDED(
-        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
-        << DiagnosticOf(SQL_HANDLE_DBC, native).m_message;
+    ASSERT_NO_FATAL_FAILURE(ConnectNative(native));
     SQLHSTMT shared = m_statement;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, native, &m_statement));
     const std::string integer = std::to_string(SQL_INTEGER);
@@ -483,9 +486,7 @@ TEST_F(ProductStatementsTest, ABlockCursorClientReadsEveryRowWithWhatTheDriverAn
     EXPECT_TRUE(!getDataInBlocks || SQL_TRUE == hasSetPos) << "SQL_GD_BLOCK answered without SQLSetPos";
 
     SQLHDBC native = SQL_NULL_HDBC;
-    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &native));
-    ASSERT_TRUE(SQL_SUCCEEDED(
-        SQLDriverConnect(native, nullptr, Text("DSN=NativeDSN"), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)));
+    ASSERT_NO_FATAL_FAILURE(ConnectNative(native));
     const int total = 10000;
     const std::string counting = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                  std::to_string(total) + ") SELECT i, 'row ' || i AS t FROM n";
