@@ -182,7 +182,14 @@ bool TETSocket::HasBytesWaiting()
 
 uint32_t TETSocket::read(uint8_t* out_buffer, uint32_t in_length)
 {
-    WaitReadable();
+    // Past the reply's first byte no wake-up may end the wait, and the
+    // blocking receive keeps the receive time-out itself (SO_RCVTIMEO, the
+    // same TIMED_OUT as the poll's): a poll first would only add a system
+    // call to every further read of a reply.
+    if (IsAtReplyStart())
+    {
+        WaitReadable();
+    }
     const uint32_t count = TSocket::read(out_buffer, in_length);
     NoteReplyBytes(count);
     if (t_firstReply.size() < FIRST_REPLY_SIZE)

@@ -8,6 +8,7 @@
 #include "DriverSupport/DSTrustStores.h"
 #include "ThriftExtension/TEDefaultClientAccessManager.h"
 #include "ThriftExtension/TESettings.h"
+#include "ThriftExtension/TESocketWatch.h"
 #include "ThriftExtension/TETSSLException.h"
 #include "ThriftExtension/TETSSLSocketFactory.h"
 
@@ -797,6 +798,75 @@ TEST(PlainSockets, TimeOutsFollowEveryChangeAcrossTheOpen)
     EXPECT_EQ(3, TimeoutSeconds(socket.getSocketFD(), SO_SNDTIMEO));
     socket.close();
     close(accept(listener, nullptr, nullptr));
+    close(listener);
+}
+
+// A socket watch whose wake-up descriptor is the read end of a pipe, woken
+// as a cancel would wake it.
+class PipeWatch : public Tavro::ThriftExtension::TESocketWatch
+{
+public:
+    PipeWatch() { EXPECT_EQ(0, pipe(m_ends)); }
+    ~PipeWatch() override
+    {
+        close(m_ends[0]);
+        close(m_ends[1]);
+    }
+    void Opened(int) override {}
+    void Closing(int) override {}
+    int WakeUpDescriptor() const override { return m_ends[0]; }
+    void WakeUp() { EXPECT_EQ(1, write(m_ends[1], "x", 1)); }
+
+private:
+    int m_ends[2] = {-1, -1};
+};
+
+// The type of the transport exception one read of a byte raises, -1 when
+// it reads one.
+int ReadOneByte(apache::thrift::transport::TETSocket& io_socket, uint8_t& out_byte)
+{
+    try
+    {
+        EXPECT_EQ(1u, io_socket.read(&out_byte, 1));
+        return -1;
+    }
+    catch (const TTransportException& failure)
+    {
+        return failure.getType();
+    }
+}
+
+// A wake-up ends only the wait for a reply's first byte; the rest of a begun
+// reply is read whatever the wake-up says, and a reply that stops halfway
+// still ends with the receive time-out rather than waiting for ever.
+TEST(PlainSockets, AWakeUpEndsOnlyTheWaitForTheFirstByteAndTheTimeOutBoundsTheRest)
+{
+    int port = 0;
+    const int listener = FerrowTest::ListenOnLoopback(port);
+    TESettings settings;
+    apache::thrift::transport::TETSocket socket("127.0.0.1", port, settings);
+    PipeWatch watch;
+    const Tavro::ThriftExtension::TESocketWatch::Scope watched(&watch);
+    socket.SetTimeouts(200);
+    socket.open();
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_LE(0, peer);
+    const uint8_t request[] = {'q'};
+    socket.write(request, sizeof(request));
+    watch.WakeUp();
+    uint8_t byte = 0;
+    EXPECT_EQ(TTransportException::INTERRUPTED, ReadOneByte(socket, byte));
+    EXPECT_TRUE(socket.IsAtReplyStart());
+    ASSERT_EQ(2, send(peer, "ab", 2, 0));
+    // Socket and wake-up both readable: the reply's bytes win.
+    EXPECT_EQ(-1, ReadOneByte(socket, byte));
+    EXPECT_EQ('a', byte);
+    EXPECT_FALSE(socket.IsAtReplyStart());
+    EXPECT_EQ(-1, ReadOneByte(socket, byte));
+    EXPECT_EQ('b', byte);
+    EXPECT_EQ(TTransportException::TIMED_OUT, ReadOneByte(socket, byte));
+    socket.close();
+    close(peer);
     close(listener);
 }
 
