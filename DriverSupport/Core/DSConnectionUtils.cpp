@@ -206,6 +206,13 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadSettingInternal");
     const bool debug = lines.IsWritten(Support::LOG_DEBUG);
+    // Most keys a connect reads are given by no source. Without debug lines
+    // to write, such a read ends here: each search would find nothing.
+    if (!in_required && !debug && nullptr != in_properties.m_givenNames &&
+        !in_properties.m_givenNames->MayGive(in_settings, in_key))
+    {
+        return false;
+    }
     const std::string key = DebugName(debug, in_key);
     bool fromDriverID = false;
     if (in_properties.m_useDriverIDValues)

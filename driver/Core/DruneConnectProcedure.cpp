@@ -1052,6 +1052,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     if (!io.m_isTestSettingsEnabled)
     {
         given = DruneGivenNames(in_settings, *properties);
+        properties->m_givenNames = &given;
     }
     bool warningTest = false;
     if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") &&

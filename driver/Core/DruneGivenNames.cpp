@@ -20,6 +20,9 @@ using Support::tavro_wstring;
 
 namespace {
 
+// Longer keys are not looked for among the names (any may be given).
+constexpr int32_t MAX_ASCII_KEY_LENGTH = 128;
+
 std::string LowerAscii(std::string in_name)
 {
     std::transform(in_name.begin(), in_name.end(), in_name.begin(), Support::AsciiToLower);
@@ -83,6 +86,7 @@ DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
         return;
     }
     m_isAnyGiven = false;
+    m_settings = &in_settings;
     for (const auto& setting : in_settings)
     {
         Add(setting.first);
@@ -121,6 +125,33 @@ bool DruneGivenNames::MayGive(const char* in_key) const
 {
     const std::string_view key(in_key);
     return m_isAnyGiven || !IsAscii(key) || m_names.end() != m_names.find(key);
+}
+
+bool DruneGivenNames::MayGive(const SettingsMap& in_settings, const tavro_wstring& in_key) const
+{
+    if (m_isAnyGiven || &in_settings != m_settings)
+    {
+        return true;
+    }
+    // Keys are short ASCII names: copied to a narrow name on the stack
+    // instead of converted.
+    char name[MAX_ASCII_KEY_LENGTH];
+    const int32_t length = in_key.GetLength();
+    if (length > MAX_ASCII_KEY_LENGTH)
+    {
+        return true;
+    }
+    const UChar* units = in_key.GetConstBuffer();
+    size_t count = 0;
+    for (const UChar* unit = units; unit != units + length; ++unit)
+    {
+        if (*unit >= 0x80)
+        {
+            return true;
+        }
+        name[count++] = static_cast<char>(*unit);
+    }
+    return m_names.end() != m_names.find(std::string_view(name, count));
 }
 
 bool DruneGivenNames::FoldedLess::operator()(std::string_view in_left, std::string_view in_right) const

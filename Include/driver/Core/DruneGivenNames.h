@@ -14,12 +14,9 @@
 namespace Tavro {
 namespace Drune {
 
-class DruneGivenNames
+class DruneGivenNames : public DriverSupport::DSGivenSettingNames
 {
 public:
-    typedef std::map<Support::tavro_wstring, Support::Variant, Support::tavro_wstring::CaseInsensitiveComparator>
-        SettingsMap;
-
     // Knows nothing: every key may be given.
     DruneGivenNames() = default;
 
@@ -32,12 +29,18 @@ public:
     // aliases: a read of it would find nothing.
     bool MayGive(const char* in_key) const;
 
+    // The same for a key read from in_settings: true unless in_settings is
+    // the map the names were taken from.
+    bool MayGive(const SettingsMap& in_settings, const Support::tavro_wstring& in_key) const override;
+
 private:
     void Add(const Support::tavro_wstring& in_name);
 
     // A name of other than ASCII letters may equal a key under the process
     // locale's comparison: then any key may be given.
     bool m_isAnyGiven = true;
+    // The connection settings the names were taken from.
+    const SettingsMap* m_settings = nullptr;
     // Compares ASCII names without letter case, so that a key is looked up
     // as it is written.
     struct FoldedLess
