@@ -90,8 +90,30 @@ TEST(DruneGivenNamesTest, AWideKeyMayBeGivenByAnotherMapOrOutsideAscii)
     EXPECT_TRUE(names.MayGive(settings, tavro_wstring("\xC4\xB0"
                                                       "D",
                                                       3, Tavro::Support::ENC_UTF_8)));
-    // Longer than any name compared in place.
-    EXPECT_TRUE(names.MayGive(settings, tavro_wstring(std::string(300, 'P'))));
+    // A long name as much as a short one.
+    const DruneGivenNames::SettingsMap longNamed = Settings({std::string(300, 'p')});
+    const DruneGivenNames longNames(longNamed, ProductProperties());
+    EXPECT_TRUE(longNames.MayGive(longNamed, tavro_wstring(std::string(300, 'P'))));
+    EXPECT_FALSE(longNames.MayGive(longNamed, tavro_wstring(std::string(299, 'P'))));
+}
+
+TEST(DruneGivenNamesTest, EveryAsciiCharacterEqualsOnlyItselfAndItsOtherCase)
+{
+    const auto lower = [](int in_c) { return ('A' <= in_c && in_c <= 'Z') ? in_c + ('a' - 'A') : in_c; };
+    for (int given = 1; given < 0x80; ++given)
+    {
+        // Past the first word of four units too.
+        const std::string tail = "abcdefg";
+        const DruneGivenNames::SettingsMap settings = Settings({tail + static_cast<char>(given)});
+        const DruneGivenNames names(settings, ProductProperties());
+        for (int key = 1; key < 0x80; ++key)
+        {
+            const std::string read = "ABCDEFG" + std::string(1, static_cast<char>(key));
+            EXPECT_EQ(lower(given) == lower(key), names.MayGive(settings, tavro_wstring(read)))
+                << given << " given, " << key << " read";
+            EXPECT_EQ(lower(given) == lower(key), names.MayGive(read.c_str())) << given << " given, " << key << " read";
+        }
+    }
 }
 
 TEST(DruneGivenNamesTest, ReadsThroughTheNamesFindWhatTheSourcesGiveAndRaiseForARequiredKey)

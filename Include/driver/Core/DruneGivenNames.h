@@ -6,10 +6,11 @@
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tavro {
 namespace Drune {
@@ -35,20 +36,26 @@ public:
 
 private:
     void Add(const Support::tavro_wstring& in_name);
+    void AddHash(const std::string& in_name);
+    void SortHashes();
+    // The hash of the units in ASCII lower case; false for a name of other
+    // units.
+    template <typename Unit>
+    static bool FoldedHash(const Unit* in_units, size_t in_length, uint64_t& out_hash);
+    // Whether the key may be given; a key of other than ASCII units may
+    // always be.
+    template <typename Unit>
+    bool MayGiveUnits(const Unit* in_units, size_t in_length) const;
 
     // A name of other than ASCII letters may equal a key under the process
     // locale's comparison: then any key may be given.
     bool m_isAnyGiven = true;
     // The connection settings the names were taken from.
     const SettingsMap* m_settings = nullptr;
-    // Compares ASCII names without letter case, so that a key is looked up
-    // as it is written.
-    struct FoldedLess
-    {
-        using is_transparent = void;
-        bool operator()(std::string_view in_left, std::string_view in_right) const;
-    };
-    std::set<std::string, FoldedLess> m_names;
+    // The hashes of the names and of the keys their aliases stand for, in
+    // ASCII lower case, sorted and without repeats: searched once for each
+    // key a connect reads.
+    std::vector<uint64_t> m_hashes;
 };
 
 } // namespace Drune
