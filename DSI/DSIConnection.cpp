@@ -60,6 +60,12 @@ const AttributeData* SharedDefault(DSIConnPropertyKey in_key)
     return defaults[static_cast<size_t>(in_key)];
 }
 
+bool IsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
+{
+    const AttributeData* fixed = SharedDefault(in_key);
+    return (nullptr != fixed) && (*fixed == in_value);
+}
+
 } // namespace
 
 const tavro_wstring DSIConnection::UID_KEY(L"UID");
@@ -492,6 +498,12 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, AutoPtr<AttributeData
         }
     }
     std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    // A key that still reads its shared default keeps sharing it when set to
+    // the same value: a connection sets scores of them so as it starts.
+    if (m_hasSharedDefaults && IsSharedDefault(in_key, *in_value) && (0 == m_connProperties.count(in_key)))
+    {
+        return;
+    }
     m_connProperties.TakeOwnership(in_key, in_value.Detach());
 }
 
