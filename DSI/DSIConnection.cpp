@@ -500,11 +500,22 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, AutoPtr<AttributeData
     std::lock_guard<std::mutex> lock(m_propertiesMutex);
     // A key that still reads its shared default keeps sharing it when set to
     // the same value: a connection sets scores of them so as it starts.
-    if (m_hasSharedDefaults && IsSharedDefault(in_key, *in_value) && (0 == m_connProperties.count(in_key)))
+    if (ReadsSharedDefaultLocked(in_key, *in_value))
     {
         return;
     }
     m_connProperties.TakeOwnership(in_key, in_value.Detach());
+}
+
+bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
+{
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    return ReadsSharedDefaultLocked(in_key, in_value);
+}
+
+bool DSIConnection::ReadsSharedDefaultLocked(DSIConnPropertyKey in_key, const AttributeData& in_value) const
+{
+    return m_hasSharedDefaults && IsSharedDefault(in_key, in_value) && (0 == m_connProperties.count(in_key));
 }
 
 void DSIConnection::ToNativeSQL(const tavro_wstring& in_sql, tavro_wstring& out_nativeSql)
