@@ -180,6 +180,12 @@ bool ReadNumber(const tavro_wstring& in_key, const DSConnectionUtils::SettingsMa
 
 // ---- Lookup ---------------------------------------------------------------
 
+const tavro_wstring& DSConnectionUtils::NoAlias()
+{
+    static const tavro_wstring s_noAlias("");
+    return s_noAlias;
+}
+
 bool DSConnectionUtils::ReadSetting(const tavro_wstring& in_key, const SettingsMap& in_settings,
                                     tavro_wstring& out_value, Support::ILogger* in_log, bool in_required,
                                     const DSConnectionSettingProperties& in_properties, const tavro_wstring& in_alias)
