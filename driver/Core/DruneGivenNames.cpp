@@ -9,10 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
-#include <map>
-#include <string>
-#include <string_view>
 #include <utility>
 
 namespace Tavro {
@@ -21,53 +17,6 @@ namespace Drune {
 using Support::tavro_wstring;
 
 namespace {
-
-std::string LowerAscii(std::string in_name)
-{
-    std::transform(in_name.begin(), in_name.end(), in_name.begin(), Support::AsciiToLower);
-    return in_name;
-}
-
-bool IsAscii(std::string_view in_name)
-{
-    for (const char c : in_name)
-    {
-        if (0 != (static_cast<unsigned char>(c) & 0x80))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// For each alias of the product's table, in ASCII lower case, the keys it
-// may supply. Made once: the table never changes.
-struct AliasKeys
-{
-    std::multimap<std::string, std::string, std::less<>> keys;
-    // A name of the table outside ASCII could equal a given ASCII name under
-    // the locale's rule: then this table cannot answer.
-    bool isAscii = true;
-};
-
-const AliasKeys& KeysOfAliases()
-{
-    static const AliasKeys s_aliases = [] {
-        AliasKeys aliases;
-        for (const auto& entry : GetConnectionKeyAliasesMap())
-        {
-            const std::string key = entry.first.GetAsUTF8();
-            for (const tavro_wstring& alias : entry.second)
-            {
-                std::string name = alias.GetAsUTF8();
-                aliases.isAscii = aliases.isAscii && IsAscii(key) && IsAscii(name);
-                aliases.keys.emplace(LowerAscii(std::move(name)), key);
-            }
-        }
-        return aliases;
-    }();
-    return s_aliases;
-}
 
 // Units hashed a word at a time: four UTF-16 units of 16 bits each.
 constexpr size_t UNITS_A_WORD = 4;
@@ -118,6 +67,82 @@ bool LowerAsciiUnits(uint64_t& io_word)
     return true;
 }
 
+// The hash of the units in ASCII lower case; false for a name of other
+// units.
+template <typename Unit>
+bool FoldedHash(const Unit* in_units, size_t in_length, uint64_t& out_hash)
+{
+    // Four units at a time: a key is hashed for each read of a connect.
+    uint64_t hash = HASH_SEED;
+    const auto mix = [&hash](uint64_t in_word) {
+        if (!LowerAsciiUnits(in_word))
+        {
+            return false;
+        }
+        hash = (hash ^ in_word) * HASH_MULTIPLIER;
+        return true;
+    };
+    size_t i = 0;
+    for (; i + UNITS_A_WORD <= in_length; i += UNITS_A_WORD)
+    {
+        if (!mix(FullWord(in_units + i)))
+        {
+            return false;
+        }
+    }
+    if (i < in_length)
+    {
+        // The last four units again when there are as many, overlapping
+        // the word before: the same for every name of these units.
+        const uint64_t last = (in_length >= UNITS_A_WORD) ? FullWord(in_units + in_length - UNITS_A_WORD)
+                                                          : FourUnits(in_units, in_length);
+        if (!mix(last))
+        {
+            return false;
+        }
+    }
+    out_hash = (hash ^ in_length) * HASH_MULTIPLIER;
+    return true;
+}
+
+bool FoldedHashOf(const tavro_wstring& in_name, uint64_t& out_hash)
+{
+    return FoldedHash(in_name.GetConstBuffer(),
+                      Support::tavro_number_cast_throw<size_t>(in_name.GetLength(), __func__, __FILE__, __LINE__),
+                      out_hash);
+}
+
+// For the hash of each alias of the product's table, the hash of each key
+// it may supply, sorted. Made once: the table never changes.
+struct AliasKeys
+{
+    std::vector<std::pair<uint64_t, uint64_t>> keyByAlias;
+    // A name of the table outside ASCII could equal a given ASCII name under
+    // the locale's rule: then this table cannot answer.
+    bool isAscii = true;
+};
+
+const AliasKeys& KeysOfAliases()
+{
+    static const AliasKeys s_aliases = [] {
+        AliasKeys aliases;
+        for (const auto& entry : GetConnectionKeyAliasesMap())
+        {
+            uint64_t key = 0;
+            aliases.isAscii = FoldedHashOf(entry.first, key) && aliases.isAscii;
+            for (const tavro_wstring& alias : entry.second)
+            {
+                uint64_t name = 0;
+                aliases.isAscii = FoldedHashOf(alias, name) && aliases.isAscii;
+                aliases.keyByAlias.emplace_back(name, key);
+            }
+        }
+        std::sort(aliases.keyByAlias.begin(), aliases.keyByAlias.end());
+        return aliases;
+    }();
+    return s_aliases;
+}
+
 } // namespace
 
 DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
@@ -156,62 +181,27 @@ DruneGivenNames::DruneGivenNames(const SettingsMap& in_settings,
 
 void DruneGivenNames::Add(const tavro_wstring& in_name)
 {
-    const std::string name = in_name.GetAsUTF8();
-    if (!IsAscii(name))
+    uint64_t name = 0;
+    if (!FoldedHashOf(in_name, name))
     {
         m_isAnyGiven = true;
         return;
     }
-    const auto keys = KeysOfAliases().keys.equal_range(LowerAscii(name));
-    for (auto key = keys.first; key != keys.second; ++key)
+    // Two names of one hash are taken for the same: at worst more keys are
+    // taken for given.
+    const std::vector<std::pair<uint64_t, uint64_t>>& keyByAlias = KeysOfAliases().keyByAlias;
+    auto key = std::lower_bound(keyByAlias.begin(), keyByAlias.end(), std::make_pair(name, uint64_t(0)));
+    for (; key != keyByAlias.end() && name == key->first; ++key)
     {
-        AddHash(key->second);
+        m_hashes.push_back(key->second);
     }
-    AddHash(name);
-}
-
-void DruneGivenNames::AddHash(const std::string& in_name)
-{
-    uint64_t hash = 0;
-    if (FoldedHash(reinterpret_cast<const unsigned char*>(in_name.data()), in_name.size(), hash))
-    {
-        m_hashes.push_back(hash);
-    }
+    m_hashes.push_back(name);
 }
 
 void DruneGivenNames::SortHashes()
 {
     std::sort(m_hashes.begin(), m_hashes.end());
     m_hashes.erase(std::unique(m_hashes.begin(), m_hashes.end()), m_hashes.end());
-}
-
-template <typename Unit>
-bool DruneGivenNames::FoldedHash(const Unit* in_units, size_t in_length, uint64_t& out_hash)
-{
-    // Four units at a time: a key is hashed for each read of a connect.
-    uint64_t hash = HASH_SEED;
-    const auto mix = [&hash](uint64_t in_word) {
-        if (!LowerAsciiUnits(in_word))
-        {
-            return false;
-        }
-        hash = (hash ^ in_word) * HASH_MULTIPLIER;
-        return true;
-    };
-    size_t i = 0;
-    for (; i + UNITS_A_WORD <= in_length; i += UNITS_A_WORD)
-    {
-        if (!mix(FullWord(in_units + i)))
-        {
-            return false;
-        }
-    }
-    if (i < in_length && !mix(FourUnits(in_units + i, in_length - i)))
-    {
-        return false;
-    }
-    out_hash = (hash ^ in_length) * HASH_MULTIPLIER;
-    return true;
 }
 
 template <typename Unit>
@@ -234,8 +224,8 @@ bool DruneGivenNames::MayGive(const SettingsMap& in_settings, const tavro_wstrin
     {
         return true;
     }
-    return MayGiveUnits(in_key.GetConstBuffer(),
-                        Support::tavro_number_cast_throw<size_t>(in_key.GetLength(), __func__, __FILE__, __LINE__));
+    uint64_t hash = 0;
+    return !FoldedHashOf(in_key, hash) || std::binary_search(m_hashes.begin(), m_hashes.end(), hash);
 }
 
 } // namespace Drune

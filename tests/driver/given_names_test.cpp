@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,18 +101,24 @@ TEST(DruneGivenNamesTest, AWideKeyMayBeGivenByAnotherMapOrOutsideAscii)
 TEST(DruneGivenNamesTest, EveryAsciiCharacterEqualsOnlyItselfAndItsOtherCase)
 {
     const auto lower = [](int in_c) { return ('A' <= in_c && in_c <= 'Z') ? in_c + ('a' - 'A') : in_c; };
-    for (int given = 1; given < 0x80; ++given)
+    // The character last in a whole second word, alone in a third one, and
+    // in a name shorter than a word.
+    for (const std::string& start : {std::string("abcdefg"), std::string("abcdefgh"), std::string("ab")})
     {
-        // Past the first word of four units too.
-        const std::string tail = "abcdefg";
-        const DruneGivenNames::SettingsMap settings = Settings({tail + static_cast<char>(given)});
-        const DruneGivenNames names(settings, ProductProperties());
-        for (int key = 1; key < 0x80; ++key)
+        std::string upper = start;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(c - 0x20); });
+        for (int given = 1; given < 0x80; ++given)
         {
-            const std::string read = "ABCDEFG" + std::string(1, static_cast<char>(key));
-            EXPECT_EQ(lower(given) == lower(key), names.MayGive(settings, tavro_wstring(read)))
-                << given << " given, " << key << " read";
-            EXPECT_EQ(lower(given) == lower(key), names.MayGive(read.c_str())) << given << " given, " << key << " read";
+            const DruneGivenNames::SettingsMap settings = Settings({start + static_cast<char>(given)});
+            const DruneGivenNames names(settings, ProductProperties());
+            for (int key = 1; key < 0x80; ++key)
+            {
+                const std::string read = upper + static_cast<char>(key);
+                EXPECT_EQ(lower(given) == lower(key), names.MayGive(settings, tavro_wstring(read)))
+                    << given << " given, " << key << " read after " << start;
+                EXPECT_EQ(lower(given) == lower(key), names.MayGive(read.c_str()))
+                    << given << " given, " << key << " read after " << start;
+            }
         }
     }
 }

@@ -36,12 +36,7 @@ public:
 
 private:
     void Add(const Support::tavro_wstring& in_name);
-    void AddHash(const std::string& in_name);
     void SortHashes();
-    // The hash of the units in ASCII lower case; false for a name of other
-    // units.
-    template <typename Unit>
-    static bool FoldedHash(const Unit* in_units, size_t in_length, uint64_t& out_hash);
     // Whether the key may be given; a key of other than ASCII units may
     // always be.
     template <typename Unit>
