@@ -513,6 +513,17 @@ bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const Attribut
     return ReadsSharedDefaultLocked(in_key, in_value);
 }
 
+bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const tavro_wstring& in_text)
+{
+    const AttributeData* fixed = SharedDefault(in_key);
+    if ((nullptr == fixed) || (Support::ATTR_WSTRING != fixed->GetType()) || (*fixed->GetWStringValue() != in_text))
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    return m_hasSharedDefaults && (0 == m_connProperties.count(in_key));
+}
+
 bool DSIConnection::ReadsSharedDefaultLocked(DSIConnPropertyKey in_key, const AttributeData& in_value) const
 {
     return m_hasSharedDefaults && IsSharedDefault(in_key, in_value) && (0 == m_connProperties.count(in_key));

@@ -147,6 +147,8 @@ protected:
     /// Whether the key still reads its shared default and that equals
     /// in_value: setting the key to in_value would change nothing.
     bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::AttributeData& in_value);
+    /// The same for a text value.
+    bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::tavro_wstring& in_text);
 
     /// Deletes every property value.
     void ClearPropertyValues();

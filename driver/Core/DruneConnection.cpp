@@ -392,18 +392,24 @@ void DruneConnection::SetConnectionPropertyValues()
 {
     DSI::DSIPropertyUtilities::SetReadOnly(this, false);
     DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, true);
+    // Most values are the defaults a new connection already reads: those are
+    // not copied to it. None of these keys does more than store its value
+    // when set, and the log still shows each call.
     const std::vector<AutoPtr<AttributeData>>& numbers = ConnectionPropertyNumbers();
     for (size_t i = 0; i < std::size(CONNECTION_PROPERTIES); ++i)
     {
         const PropertyValue& property = CONNECTION_PROPERTIES[i];
         if (WSTRING == property.type)
         {
-            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(Support::KeyName(property.text)));
+            const tavro_wstring text = Support::KeyName(property.text);
+            if (ReadsSharedDefault(property.key, text))
+            {
+                m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
+                continue;
+            }
+            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(text));
             continue;
         }
-        // Most numbers are the defaults a new connection already reads; none
-        // of these keys does more than store its value when set. The log
-        // still shows the call.
         const AttributeData& number = *numbers[i];
         const bool isLoginTimeout = DSI::DSI_CONN_LOGIN_TIMEOUT == property.key;
         if (ReadsSharedDefault(property.key, number))
