@@ -180,6 +180,11 @@ bool ReadNumber(const tavro_wstring& in_key, const DSConnectionUtils::SettingsMa
 
 // ---- Lookup ---------------------------------------------------------------
 
+bool DSConnectionUtils::AreReadsLogged(Support::ILogger* in_log)
+{
+    return DSLogLines(in_log, CLASS_NAME, "ReadSettingInternal").IsWritten(Support::LOG_DEBUG);
+}
+
 const tavro_wstring& DSConnectionUtils::NoAlias()
 {
     static const tavro_wstring s_noAlias("");

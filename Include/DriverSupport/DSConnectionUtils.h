@@ -40,6 +40,9 @@ public:
     // are read hundreds of times a connect.
     static const Support::tavro_wstring& NoAlias();
 
+    // Whether the readers write debug lines for reads logged to in_log.
+    static bool AreReadsLogged(Support::ILogger* in_log);
+
     // The key through every source, then the alias through every source;
     // required and not found raises "DSIReqSettingNotFound" naming the key.
     static bool ReadSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
