@@ -60,6 +60,12 @@ const AttributeData* SharedDefault(DSIConnPropertyKey in_key)
     return defaults[static_cast<size_t>(in_key)];
 }
 
+bool IsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
+{
+    const AttributeData* fixed = SharedDefault(in_key);
+    return (nullptr != fixed) && (*fixed == in_value);
+}
+
 } // namespace
 
 const tavro_wstring DSIConnection::UID_KEY(L"UID");
@@ -492,7 +498,35 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, AutoPtr<AttributeData
         }
     }
     std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    // A key that still reads its shared default keeps sharing it when set to
+    // the same value: a connection sets scores of them so as it starts.
+    if (ReadsSharedDefaultLocked(in_key, *in_value))
+    {
+        return;
+    }
     m_connProperties.TakeOwnership(in_key, in_value.Detach());
+}
+
+bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
+{
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    return ReadsSharedDefaultLocked(in_key, in_value);
+}
+
+bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const tavro_wstring& in_text)
+{
+    const AttributeData* fixed = SharedDefault(in_key);
+    if ((nullptr == fixed) || (Support::ATTR_WSTRING != fixed->GetType()) || (*fixed->GetWStringValue() != in_text))
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_propertiesMutex);
+    return m_hasSharedDefaults && (0 == m_connProperties.count(in_key));
+}
+
+bool DSIConnection::ReadsSharedDefaultLocked(DSIConnPropertyKey in_key, const AttributeData& in_value) const
+{
+    return m_hasSharedDefaults && IsSharedDefault(in_key, in_value) && (0 == m_connProperties.count(in_key));
 }
 
 void DSIConnection::ToNativeSQL(const tavro_wstring& in_sql, tavro_wstring& out_nativeSql)

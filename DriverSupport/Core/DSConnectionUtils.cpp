@@ -180,6 +180,17 @@ bool ReadNumber(const tavro_wstring& in_key, const DSConnectionUtils::SettingsMa
 
 // ---- Lookup ---------------------------------------------------------------
 
+bool DSConnectionUtils::AreReadsLogged(Support::ILogger* in_log)
+{
+    return DSLogLines(in_log, CLASS_NAME, "ReadSettingInternal").IsWritten(Support::LOG_DEBUG);
+}
+
+const tavro_wstring& DSConnectionUtils::NoAlias()
+{
+    static const tavro_wstring s_noAlias("");
+    return s_noAlias;
+}
+
 bool DSConnectionUtils::ReadSetting(const tavro_wstring& in_key, const SettingsMap& in_settings,
                                     tavro_wstring& out_value, Support::ILogger* in_log, bool in_required,
                                     const DSConnectionSettingProperties& in_properties, const tavro_wstring& in_alias)
@@ -206,6 +217,13 @@ bool DSConnectionUtils::ReadSettingInternal(const tavro_wstring& in_key, const S
 {
     DSLogLines lines(in_log, CLASS_NAME, "ReadSettingInternal");
     const bool debug = lines.IsWritten(Support::LOG_DEBUG);
+    // Most keys a connect reads are given by no source. Without debug lines
+    // to write, such a read ends here: each search would find nothing.
+    if (!in_required && !debug && nullptr != in_properties.m_givenNames &&
+        !in_properties.m_givenNames->MayGive(in_settings, in_key))
+    {
+        return false;
+    }
     const std::string key = DebugName(debug, in_key);
     bool fromDriverID = false;
     if (in_properties.m_useDriverIDValues)

@@ -144,6 +144,12 @@ protected:
     /// Installs the default of every property through SetProperty.
     void SetDefaultPropertyValues();
 
+    /// Whether the key still reads its shared default and that equals
+    /// in_value: setting the key to in_value would change nothing.
+    bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::AttributeData& in_value);
+    /// The same for a text value.
+    bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::tavro_wstring& in_text);
+
     /// Deletes every property value.
     void ClearPropertyValues();
 
@@ -164,6 +170,9 @@ private:
     /// The defaults of a new connection, as SetDefaultPropertyValues installs
     /// them, with the fixed ones left shared.
     void InstallInitialPropertyValues();
+
+    /// ReadsSharedDefault with m_propertiesMutex held.
+    bool ReadsSharedDefaultLocked(DSIConnPropertyKey in_key, const Support::AttributeData& in_value) const;
 
     /// The default a key gets when the connection installs its defaults.
     Support::AutoPtr<Support::AttributeData> MakeDefaultValue(DSIConnPropertyKey in_key);

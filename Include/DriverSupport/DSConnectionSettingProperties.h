@@ -3,6 +3,7 @@
 // whether bad numbers raise.
 #pragma once
 
+#include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
 #include <map>
@@ -15,6 +16,21 @@ namespace DriverSupport {
 // For a key, the alias keys that may supply its value, in trial order; keys
 // compared code unit by code unit.
 typedef std::map<Support::tavro_wstring, std::vector<Support::tavro_wstring>> DSAliasKeyMap;
+
+// Knows which setting names the sources of one connect give, so that a read
+// of a key none of them gives can end before it searches each source.
+class DSGivenSettingNames
+{
+public:
+    typedef std::map<Support::tavro_wstring, Support::Variant, Support::tavro_wstring::CaseInsensitiveComparator>
+        SettingsMap;
+
+    virtual ~DSGivenSettingNames() = default;
+
+    // False only when neither in_settings (the map the names were taken
+    // from) nor the other sources give in_key or one of its aliases.
+    virtual bool MayGive(const SettingsMap& in_settings, const Support::tavro_wstring& in_key) const = 0;
+};
 
 class DSConnectionSettingProperties
 {
@@ -51,6 +67,9 @@ public:
     // How the driver-wide configuration's names compare (the process
     // locale's rule), asked once for the reads made with these properties.
     Support::tavro_wstring::CaseInsensitiveBehaviour m_driverWideBehaviour;
+    // The names the connect's sources give, when known; null otherwise. It
+    // outlives the reads made with these properties.
+    const DSGivenSettingNames* m_givenNames = nullptr;
 
 private:
     DSConnectionSettingProperties(bool in_useDriverWideConfigurations, bool in_driverConfigTakePrecedence,

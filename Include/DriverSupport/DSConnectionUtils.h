@@ -36,12 +36,19 @@ public:
 
     // ---- Lookup -----------------------------------------------------------
 
+    // The empty alias the readers take when given none, made once: settings
+    // are read hundreds of times a connect.
+    static const Support::tavro_wstring& NoAlias();
+
+    // Whether the readers write debug lines for reads logged to in_log.
+    static bool AreReadsLogged(Support::ILogger* in_log);
+
     // The key through every source, then the alias through every source;
     // required and not found raises "DSIReqSettingNotFound" naming the key.
     static bool ReadSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                             Support::tavro_wstring& out_value, Support::ILogger* in_log, bool in_required,
                             const DSConnectionSettingProperties& in_properties,
-                            const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                            const Support::tavro_wstring& in_alias = NoAlias());
 
     // One key through every source.
     static bool ReadSettingInternal(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
@@ -84,38 +91,38 @@ public:
     static bool ReadBooleanSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                    bool& out_value, bool in_required, Support::ILogger* in_log,
                                    const DSConnectionSettingProperties& in_properties,
-                                   const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                   const Support::tavro_wstring& in_alias = NoAlias());
     static bool ReadUTF8StringSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                       std::string& out_value, bool in_required, Support::ILogger* in_log,
                                       const DSConnectionSettingProperties& in_properties,
-                                      const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                      const Support::tavro_wstring& in_alias = NoAlias());
     // Strict numbers: a bad one is logged as a warning and ignored, or
     // raised when the properties say so.
     static bool ReadInt32Setting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                  int32_t& out_value, bool in_required, Support::ILogger* in_log,
                                  const DSConnectionSettingProperties& in_properties,
-                                 const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                 const Support::tavro_wstring& in_alias = NoAlias());
     static bool ReadUInt16Setting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                   uint16_t& out_value, bool in_required, Support::ILogger* in_log,
                                   const DSConnectionSettingProperties& in_properties,
-                                  const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                  const Support::tavro_wstring& in_alias = NoAlias());
     static bool ReadUInt32Setting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                   uint32_t& out_value, bool in_required, Support::ILogger* in_log,
                                   const DSConnectionSettingProperties& in_properties,
-                                  const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                  const Support::tavro_wstring& in_alias = NoAlias());
     static bool ReadUInt64Setting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                   uint64_t& out_value, bool in_required, Support::ILogger* in_log,
                                   const DSConnectionSettingProperties& in_properties,
-                                  const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                  const Support::tavro_wstring& in_alias = NoAlias());
     static bool ReadDouble64Setting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                     double& out_value, bool in_required, Support::ILogger* in_log,
                                     const DSConnectionSettingProperties& in_properties,
-                                    const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                    const Support::tavro_wstring& in_alias = NoAlias());
     // Never raises a conversion error; logs it at debug level.
     static bool ReadUnsignedNativeSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                           unsigned long& out_value, bool in_required, Support::ILogger* in_log,
                                           const DSConnectionSettingProperties& in_properties,
-                                          const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                          const Support::tavro_wstring& in_alias = NoAlias());
 
     // 0 to 65535. Anything else raises "DSInvalidPortError" naming the key,
     // unless "ThrowIfInvalidPort" is false: then the port keeps its value.
@@ -129,7 +136,7 @@ public:
     static void VerifyRequiredSetting(const Support::tavro_wstring& in_key, const SettingsMap& in_settings,
                                       DSI::DSIConnSettingResponseMap& io_neededSettings, Support::ILogger* in_log,
                                       const DSConnectionSettingProperties& in_properties,
-                                      const Support::tavro_wstring& in_alias = Support::tavro_wstring(""));
+                                      const Support::tavro_wstring& in_alias = NoAlias());
 
     // "DelegationUID", upper- or lower-cased as "DelegationUserIDCase" says,
     // with US rules unless "DelegationUserIDLocale" is other than "0".
@@ -147,8 +154,8 @@ public:
     // driver-wide configuration with in_driverConfigTakePrecedence, else the
     // settings map.
     static void ExtractCustProps(const SettingsMap& in_settings, const Support::tavro_wstring& in_prefix,
-                                 std::map<std::string, std::string>& out_properties,
-                                 bool in_driverConfigTakePrecedence, bool in_toLower, bool in_toUpper);
+                                 std::map<std::string, std::string>& out_properties, bool in_driverConfigTakePrecedence,
+                                 bool in_toLower, bool in_toUpper);
     static void ExtractCustProperty(const Support::tavro_wstring& in_prefix, const Support::tavro_wstring& in_key,
                                     const Support::tavro_wstring& in_value,
                                     std::map<std::string, std::string>& out_properties, bool in_toLower,
@@ -206,8 +213,7 @@ public:
                                              const DSConnectionSettingProperties& in_properties);
     static void UpdateUidPwdConnectionSettings(const SettingsMap& in_settings,
                                                DSI::DSIConnSettingResponseMap& out_neededSettings,
-                                               const DSUidPwdProperties& in_uidPwdProperties,
-                                               Support::ILogger* in_log,
+                                               const DSUidPwdProperties& in_uidPwdProperties, Support::ILogger* in_log,
                                                const DSConnectionSettingProperties& in_properties);
 };
 

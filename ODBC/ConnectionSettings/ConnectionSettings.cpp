@@ -489,7 +489,8 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
     m_requiredSettings.clear();
     m_optionalSettings.clear();
     // The answer's settings are deleted on the way out: the kept ones are
-    // moved from them, not copied.
+    // moved from them, not copied. They come in key order: each is placed
+    // at the end of its emptied map without a search.
     for (const auto& entry : io_response)
     {
         ConnectionSetting* setting = entry.second;
@@ -500,7 +501,7 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
             {
                 Info(log, LOG_CLASS, "MergeMapContents", "Optional setting: " + Quoted(entry.first));
             }
-            m_optionalSettings.emplace(entry.first, std::move(*setting));
+            m_optionalSettings.emplace_hint(m_optionalSettings.end(), entry.first, std::move(*setting));
         }
         else if (setting->IsRequired())
         {
@@ -508,7 +509,7 @@ void ConnectionSettings::MergeMapContents(DSIConnSettingResponseMap& io_response
             {
                 Info(log, LOG_CLASS, "MergeMapContents", "Required setting: " + Quoted(entry.first));
             }
-            m_requiredSettings.emplace(entry.first, std::move(*setting));
+            m_requiredSettings.emplace_hint(m_requiredSettings.end(), entry.first, std::move(*setting));
         }
         else
         {

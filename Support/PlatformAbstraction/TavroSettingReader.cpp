@@ -145,8 +145,7 @@ TavroSettingReader::~TavroSettingReader()
     }
 }
 
-void TavroSettingReader::InitializeInstance(const tavro_wstring& in_fileName,
-                                            const tavro_wstring& in_envVariableName,
+void TavroSettingReader::InitializeInstance(const tavro_wstring& in_fileName, const tavro_wstring& in_envVariableName,
                                             const tavro_wstring& in_sectionName)
 {
     CriticalSectionLock lock(s_criticalSection);
@@ -347,12 +346,14 @@ std::string TavroSettingReader::DoReadSetting(const std::string& in_valueName)
 {
     TAVRO_ASSERT(!in_valueName.empty());
     LoadIfNeeded();
-    const SettingsMap::const_iterator found = m_customSettings.find(in_valueName);
-    if (m_customSettings.end() != found)
+    // One search: a name not set is kept as empty where the search ended,
+    // as storing an empty value would keep it, telling no listener.
+    const SettingsMap::iterator place = m_customSettings.lower_bound(in_valueName);
+    if ((m_customSettings.end() != place) && !m_customSettings.key_comp()(in_valueName, place->first))
     {
-        return found->second;
+        return place->second;
     }
-    StoreSetting(in_valueName, std::string());
+    m_customSettings.emplace_hint(place, in_valueName, std::string());
     return std::string();
 }
 

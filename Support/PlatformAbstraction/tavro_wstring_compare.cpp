@@ -132,7 +132,41 @@ int32_t CompareUnits(const icu::UnicodeString& in_left, const icu::UnicodeString
     return Sign(leftLength - rightLength);
 }
 
+// Text beyond ASCII: ICU's full case folding, and under the Turkish rule
+// "i" + U+0307 folded to "i".
+int32_t CompareFolded(const icu::UnicodeString& in_left, const icu::UnicodeString& in_right,
+                      tavro_wstring::CaseInsensitiveBehaviour in_behaviour)
+{
+    switch (in_behaviour)
+    {
+    case tavro_wstring::CI_BEHAVIOUR_DEFAULT:
+        // Names compare the same under every process locale: a Turkish
+        // or Azeri one must not tell "ID" from "id".
+        return Sign(in_left.caseCompare(in_right, U_FOLD_CASE_DEFAULT));
+    case tavro_wstring::CI_BEHAVIOUR_TURKISH_I:
+        return Sign(CaseFoldForTurkish(in_left).compare(CaseFoldForTurkish(in_right)));
+    default:
+        TAVRO_ABORT_INVALID_ENUM(in_behaviour);
+    }
+}
+
 } // namespace
+
+// Map searches compare keys thousands of times a connect: the ASCII answer,
+// the same under both rules, is had without a further call.
+inline int32_t tavro_wstring::DoCaseInsensitiveCompare(const tavro_wstring& in_other,
+                                                       CaseInsensitiveBehaviour in_behaviour) const
+{
+    TAVRO_ASSERT(m_string);
+    TAVRO_ASSERT(in_other.m_string);
+    int32_t result = 0;
+    const bool isKnownRule = (CI_BEHAVIOUR_DEFAULT == in_behaviour) || (CI_BEHAVIOUR_TURKISH_I == in_behaviour);
+    if (isKnownRule && TryCompareAscii(*m_string, *in_other.m_string, result))
+    {
+        return result;
+    }
+    return CompareFolded(*m_string, *in_other.m_string, in_behaviour);
+}
 
 // Comparison -----------------------------------------------------------------
 
@@ -199,37 +233,6 @@ bool tavro_wstring::StartsWith(const tavro_wstring& in_prefix) const
         return false;
     }
     return m_string->startsWith(*in_prefix.m_string);
-}
-
-int32_t tavro_wstring::DoCaseInsensitiveCompare(const tavro_wstring& in_other,
-                                                CaseInsensitiveBehaviour in_behaviour) const
-{
-    TAVRO_ASSERT(m_string);
-    TAVRO_ASSERT(in_other.m_string);
-    int32_t result = 0;
-    switch (in_behaviour)
-    {
-    case CI_BEHAVIOUR_DEFAULT:
-    {
-        // Names compare the same under every process locale: a Turkish
-        // or Azeri one must not tell "ID" from "id".
-        if (TryCompareAscii(*m_string, *in_other.m_string, result))
-        {
-            return result;
-        }
-        return Sign(m_string->caseCompare(*in_other.m_string, U_FOLD_CASE_DEFAULT));
-    }
-    case CI_BEHAVIOUR_TURKISH_I:
-    {
-        if (TryCompareAscii(*m_string, *in_other.m_string, result))
-        {
-            return result;
-        }
-        return Sign(CaseFoldForTurkish(*m_string).compare(CaseFoldForTurkish(*in_other.m_string)));
-    }
-    default:
-        TAVRO_ABORT_INVALID_ENUM(in_behaviour);
-    }
 }
 
 // Search ---------------------------------------------------------------------

@@ -72,38 +72,53 @@ struct Reader
     // Which keys the sources may give; null when not known.
     const DruneGivenNames* given = nullptr;
 
+    // False when no source gives the key and no debug line would show the
+    // read: an optional read would find nothing. Checked before the key's
+    // wide name is even looked up.
+    bool MayFind(const char* in_key) const
+    {
+        return nullptr == given || given->MayGive(in_key) || DSConnectionUtils::AreReadsLogged(log);
+    }
     bool Bool(const char* in_key, bool& out_value) const
     {
-        return DSConnectionUtils::ReadBooleanSetting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadBooleanSetting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool Text(const char* in_key, std::string& out_value, bool in_required = false) const
     {
-        return DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName(in_key), map, out_value, in_required, log,
+        return (in_required || MayFind(in_key)) &&
+               DSConnectionUtils::ReadUTF8StringSetting(Support::KeyName(in_key), map, out_value, in_required, log,
                                                         props);
     }
     bool Int32(const char* in_key, int32_t& out_value) const
     {
-        return DSConnectionUtils::ReadInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt16(const char* in_key, uint16_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt16Setting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadUInt16Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt32(const char* in_key, uint32_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadUInt32Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool UInt64(const char* in_key, uint64_t& out_value) const
     {
-        return DSConnectionUtils::ReadUInt64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadUInt64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool Double(const char* in_key, double& out_value) const
     {
-        return DSConnectionUtils::ReadDouble64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadDouble64Setting(Support::KeyName(in_key), map, out_value, false, log, props);
     }
     bool WideText(const char* in_key, tavro_wstring& out_value) const
     {
-        return DSConnectionUtils::ReadSetting(Support::KeyName(in_key), map, out_value, log, false, props);
+        return MayFind(in_key) &&
+               DSConnectionUtils::ReadSetting(Support::KeyName(in_key), map, out_value, log, false, props);
     }
     bool Port(uint16_t& io_port, bool in_required) const
     {
@@ -1052,6 +1067,7 @@ void DruneConnection::HandleConnect(const SettingsMap& in_settings)
     if (!io.m_isTestSettingsEnabled)
     {
         given = DruneGivenNames(in_settings, *properties);
+        properties->m_givenNames = &given;
     }
     bool warningTest = false;
     if (IsTestKeyAllowed(in, io, "EnableConnectionWarningTest") &&

@@ -39,6 +39,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <iterator>
 #include <vector>
 
 #include <sqlext.h>
@@ -311,6 +312,22 @@ AutoPtr<AttributeData> MakeNumber(const PropertyValue& in_property)
     return AttributeData::MakeNewUIntNativeAttributeData(in_property.number);
 }
 
+// The numbers of the properties above (null for a text), made once: a
+// connection copies only those that differ from what it reads already.
+const std::vector<AutoPtr<AttributeData>>& ConnectionPropertyNumbers()
+{
+    static const std::vector<AutoPtr<AttributeData>> s_numbers = [] {
+        std::vector<AutoPtr<AttributeData>> numbers;
+        numbers.reserve(std::size(CONNECTION_PROPERTIES));
+        for (const PropertyValue& property : CONNECTION_PROPERTIES)
+        {
+            numbers.push_back(WSTRING == property.type ? AutoPtr<AttributeData>() : MakeNumber(property));
+        }
+        return numbers;
+    }();
+    return s_numbers;
+}
+
 // The credentials of a connection made without any: a sign-in that needs a
 // Kerberos token fails with the driver's own error instead.
 class AbsentCredentials : public Support::ICredentials
@@ -375,21 +392,43 @@ void DruneConnection::SetConnectionPropertyValues()
 {
     DSI::DSIPropertyUtilities::SetReadOnly(this, false);
     DSI::DSIPropertyUtilities::SetStoredProcedureSupport(this, true);
-    for (const PropertyValue& property : CONNECTION_PROPERTIES)
+    // Most values are the defaults a new connection already reads: those are
+    // not copied to it. None of these keys does more than store its value
+    // when set, and the log still shows each call.
+    const std::vector<AutoPtr<AttributeData>>& numbers = ConnectionPropertyNumbers();
+    for (size_t i = 0; i < std::size(CONNECTION_PROPERTIES); ++i)
     {
+        const PropertyValue& property = CONNECTION_PROPERTIES[i];
         if (WSTRING == property.type)
         {
-            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(Support::KeyName(property.text)));
+            const tavro_wstring text = Support::KeyName(property.text);
+            if (ReadsSharedDefault(property.key, text))
+            {
+                m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
+                continue;
+            }
+            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(text));
+            continue;
         }
-        else if (DSI::DSI_CONN_LOGIN_TIMEOUT == property.key)
+        const AttributeData& number = *numbers[i];
+        const bool isLoginTimeout = DSI::DSI_CONN_LOGIN_TIMEOUT == property.key;
+        if (ReadsSharedDefault(property.key, number))
+        {
+            if (!isLoginTimeout)
+            {
+                m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
+            }
+            continue;
+        }
+        if (isLoginTimeout)
         {
             // Straight into the property map: the connection's own SetProperty
             // would record it as a login time-out the application gave.
-            DSIConnection::SetProperty(property.key, MakeNumber(property));
+            DSIConnection::SetProperty(property.key, number.Clone());
         }
         else
         {
-            SetProperty(property.key, MakeNumber(property));
+            SetProperty(property.key, number.Clone());
         }
     }
 }

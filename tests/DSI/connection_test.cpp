@@ -539,6 +539,45 @@ TEST_F(DSIConnectionTest, DefaultsChangedInPlaceStayWithTheirConnection)
     }
 }
 
+// A key set to the value it shares reads that value, as it does when set to
+// it again after another; a value of another kind is not the default.
+TEST_F(DSIConnectionTest, AKeySetToItsDefaultReadsItsValueAndKind)
+{
+    TestConnection connection(&m_environment, true);
+    const auto textOf = [&connection](DSIConnPropertyKey in_key) {
+        return connection.GetProperty(in_key)->GetWStringValue()->GetAsUTF8();
+    };
+    connection.SetProperty(DSI_CONN_DBMS_NAME, Text("TEXT"));
+    EXPECT_EQ("TEXT", textOf(DSI_CONN_DBMS_NAME));
+    connection.SetProperty(DSI_CONN_DBMS_NAME, Text("Other"));
+    EXPECT_EQ("Other", textOf(DSI_CONN_DBMS_NAME));
+    connection.SetProperty(DSI_CONN_DBMS_NAME, Text("TEXT"));
+    EXPECT_EQ("TEXT", textOf(DSI_CONN_DBMS_NAME));
+
+    TestConnection fresh(&m_environment, true);
+    const AttributeType kind = fresh.GetProperty(DSI_CONN_MAX_COLUMNS_IN_TABLE)->GetType();
+    ASSERT_NE(Tavro::Support::ATTR_UINT32, kind);
+    connection.SetProperty(DSI_CONN_MAX_COLUMNS_IN_TABLE, AttributeData::MakeNewUInt32AttributeData(0));
+    EXPECT_EQ(Tavro::Support::ATTR_UINT32, connection.GetProperty(DSI_CONN_MAX_COLUMNS_IN_TABLE)->GetType());
+    connection.SetProperty(DSI_CONN_MAX_COLUMN_NAME_LEN, fresh.GetProperty(DSI_CONN_MAX_COLUMN_NAME_LEN)->Clone());
+
+    // Every other key still reads as on a connection nothing was set on.
+    DSIConnPropertyMap set;
+    connection.ClonePropertyMap(set);
+    DSIConnPropertyMap untouched;
+    fresh.ClonePropertyMap(untouched);
+    ASSERT_EQ(untouched.size(), set.size());
+    for (const auto& entry : untouched)
+    {
+        const auto found = set.find(entry.first);
+        ASSERT_NE(set.end(), found);
+        if (DSI_CONN_MAX_COLUMNS_IN_TABLE != entry.first)
+        {
+            EXPECT_TRUE(*entry.second == *found->second) << DSIConnProperties::GetPropertyName(entry.first).GetAsUTF8();
+        }
+    }
+}
+
 TEST_F(DSIConnectionTest, ConcurrentFirstReadsOfADefaultGetOneValue)
 {
     for (int round = 0; round < 20; ++round)

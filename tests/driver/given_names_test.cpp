@@ -4,16 +4,19 @@
 #include "driver/Core/DruneGivenNames.h"
 
 #include "DriverSupport/DSConnectionSettingProperties.h"
+#include "DriverSupport/DSConnectionUtils.h"
 #include "Support/Variant.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 using Tavro::DriverSupport::DSAliasKeyMap;
 using Tavro::DriverSupport::DSConnectionSettingProperties;
+using Tavro::DriverSupport::DSConnectionUtils;
 using Tavro::Drune::DruneGivenNames;
 using Tavro::Drune::GetConnectionKeyAliasesMap;
 using Tavro::Support::tavro_wstring;
@@ -67,9 +70,76 @@ TEST(DruneGivenNamesTest, AnswersForTheGivenNamesInAnyCaseAndTheirAliases)
     };
     for (const auto& c : cases)
     {
-        const DruneGivenNames names(Settings(c.given), properties);
+        const DruneGivenNames::SettingsMap settings = Settings(c.given);
+        const DruneGivenNames names(settings, properties);
         EXPECT_EQ(c.mayGive, names.MayGive(c.key)) << c.key << " given " << ::testing::PrintToString(c.given);
+        // The same answer for the wide key read from the same map.
+        EXPECT_EQ(c.mayGive, names.MayGive(settings, tavro_wstring(c.key)))
+            << c.key << " given " << ::testing::PrintToString(c.given);
     }
+}
+
+TEST(DruneGivenNamesTest, AWideKeyMayBeGivenByAnotherMapOrOutsideAscii)
+{
+    const DruneGivenNames::SettingsMap settings = Settings({"UID"});
+    const DruneGivenNames names(settings, ProductProperties());
+    EXPECT_FALSE(names.MayGive(settings, tavro_wstring("PWD")));
+    // A map the names were not taken from, even one of the same names.
+    const DruneGivenNames::SettingsMap other = Settings({"UID"});
+    EXPECT_TRUE(names.MayGive(other, tavro_wstring("PWD")));
+    // Folded by the locale's rule, a key outside ASCII could equal a name.
+    EXPECT_TRUE(names.MayGive(settings, tavro_wstring("\xC4\xB0"
+                                                      "D",
+                                                      3, Tavro::Support::ENC_UTF_8)));
+    // A long name as much as a short one.
+    const DruneGivenNames::SettingsMap longNamed = Settings({std::string(300, 'p')});
+    const DruneGivenNames longNames(longNamed, ProductProperties());
+    EXPECT_TRUE(longNames.MayGive(longNamed, tavro_wstring(std::string(300, 'P'))));
+    EXPECT_FALSE(longNames.MayGive(longNamed, tavro_wstring(std::string(299, 'P'))));
+}
+
+TEST(DruneGivenNamesTest, EveryAsciiCharacterEqualsOnlyItselfAndItsOtherCase)
+{
+    const auto lower = [](int in_c) { return ('A' <= in_c && in_c <= 'Z') ? in_c + ('a' - 'A') : in_c; };
+    // The character last in a whole second word, alone in a third one, and
+    // in a name shorter than a word.
+    for (const std::string& start : {std::string("abcdefg"), std::string("abcdefgh"), std::string("ab")})
+    {
+        std::string upper = start;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(c - 0x20); });
+        for (int given = 1; given < 0x80; ++given)
+        {
+            const DruneGivenNames::SettingsMap settings = Settings({start + static_cast<char>(given)});
+            const DruneGivenNames names(settings, ProductProperties());
+            for (int key = 1; key < 0x80; ++key)
+            {
+                const std::string read = upper + static_cast<char>(key);
+                EXPECT_EQ(lower(given) == lower(key), names.MayGive(settings, tavro_wstring(read)))
+                    << given << " given, " << key << " read after " << start;
+                EXPECT_EQ(lower(given) == lower(key), names.MayGive(read.c_str()))
+                    << given << " given, " << key << " read after " << start;
+            }
+        }
+    }
+}
+
+TEST(DruneGivenNamesTest, ReadsThroughTheNamesFindWhatTheSourcesGiveAndRaiseForARequiredKey)
+{
+    DSConnectionSettingProperties properties = ProductProperties();
+    DruneGivenNames::SettingsMap settings = Settings({"user id", "Host"});
+    settings[tavro_wstring("user id")] = Variant(tavro_wstring("alice"));
+    const DruneGivenNames names(settings, properties);
+    properties.m_givenNames = &names;
+    tavro_wstring value;
+    // By an alias, and in another case.
+    EXPECT_TRUE(DSConnectionUtils::ReadSetting(tavro_wstring("UID"), settings, value, nullptr, false, properties));
+    EXPECT_EQ(std::string("alice"), value.GetAsUTF8());
+    EXPECT_TRUE(DSConnectionUtils::ReadSetting(tavro_wstring("HOST"), settings, value, nullptr, false, properties));
+    EXPECT_EQ(std::string("1"), value.GetAsUTF8());
+    value = tavro_wstring("kept");
+    EXPECT_FALSE(DSConnectionUtils::ReadSetting(tavro_wstring("PWD"), settings, value, nullptr, false, properties));
+    EXPECT_EQ(std::string("kept"), value.GetAsUTF8());
+    EXPECT_ANY_THROW(DSConnectionUtils::ReadSetting(tavro_wstring("PWD"), settings, value, nullptr, true, properties));
 }
 
 TEST(DruneGivenNamesTest, KnowsNothingWithoutTheProductAliasTable)

@@ -6,20 +6,18 @@
 #include "Support/Variant.h"
 #include "Support/tavro_wstring.h"
 
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tavro {
 namespace Drune {
 
-class DruneGivenNames
+class DruneGivenNames : public DriverSupport::DSGivenSettingNames
 {
 public:
-    typedef std::map<Support::tavro_wstring, Support::Variant, Support::tavro_wstring::CaseInsensitiveComparator>
-        SettingsMap;
-
     // Knows nothing: every key may be given.
     DruneGivenNames() = default;
 
@@ -32,20 +30,27 @@ public:
     // aliases: a read of it would find nothing.
     bool MayGive(const char* in_key) const;
 
+    // The same for a key read from in_settings: true unless in_settings is
+    // the map the names were taken from.
+    bool MayGive(const SettingsMap& in_settings, const Support::tavro_wstring& in_key) const override;
+
 private:
     void Add(const Support::tavro_wstring& in_name);
+    void SortHashes();
+    // Whether the key may be given; a key of other than ASCII units may
+    // always be.
+    template <typename Unit>
+    bool MayGiveUnits(const Unit* in_units, size_t in_length) const;
 
     // A name of other than ASCII letters may equal a key under the process
     // locale's comparison: then any key may be given.
     bool m_isAnyGiven = true;
-    // Compares ASCII names without letter case, so that a key is looked up
-    // as it is written.
-    struct FoldedLess
-    {
-        using is_transparent = void;
-        bool operator()(std::string_view in_left, std::string_view in_right) const;
-    };
-    std::set<std::string, FoldedLess> m_names;
+    // The connection settings the names were taken from.
+    const SettingsMap* m_settings = nullptr;
+    // The hashes of the names and of the keys their aliases stand for, in
+    // ASCII lower case, sorted and without repeats: searched once for each
+    // key a connect reads.
+    std::vector<uint64_t> m_hashes;
 };
 
 } // namespace Drune
