@@ -167,6 +167,12 @@ void DSCURLInfoHelper::LogCURLVersionInfo(Support::ILogger& in_log)
 {
     DSLogLines lines(&in_log, "DSCURLUtils", "LogCURLVersionInfo");
     lines.Entrance();
+    // Nothing to ask libcurl for when no line would be written: a connect
+    // makes this call each time.
+    if (!lines.IsWritten(Support::LOG_DEBUG))
+    {
+        return;
+    }
     const curl_version_info_data* info = curl_version_info(CURLVERSION_TENTH);
     if (nullptr == info)
     {
