@@ -60,12 +60,6 @@ const AttributeData* SharedDefault(DSIConnPropertyKey in_key)
     return defaults[static_cast<size_t>(in_key)];
 }
 
-bool IsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
-{
-    const AttributeData* fixed = SharedDefault(in_key);
-    return (nullptr != fixed) && (*fixed == in_value);
-}
-
 } // namespace
 
 const tavro_wstring DSIConnection::UID_KEY(L"UID");
@@ -507,19 +501,14 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, AutoPtr<AttributeData
     m_connProperties.TakeOwnership(in_key, in_value.Detach());
 }
 
-bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
-{
-    std::lock_guard<std::mutex> lock(m_propertiesMutex);
-    return ReadsSharedDefaultLocked(in_key, in_value);
-}
-
-bool DSIConnection::ReadsSharedDefault(DSIConnPropertyKey in_key, const tavro_wstring& in_text)
+bool DSIConnection::IsSharedDefault(DSIConnPropertyKey in_key, const AttributeData& in_value)
 {
     const AttributeData* fixed = SharedDefault(in_key);
-    if ((nullptr == fixed) || (Support::ATTR_WSTRING != fixed->GetType()) || (*fixed->GetWStringValue() != in_text))
-    {
-        return false;
-    }
+    return (nullptr != fixed) && (*fixed == in_value);
+}
+
+bool DSIConnection::StillReadsSharedDefault(DSIConnPropertyKey in_key)
+{
     std::lock_guard<std::mutex> lock(m_propertiesMutex);
     return m_hasSharedDefaults && (0 == m_connProperties.count(in_key));
 }

@@ -140,15 +140,17 @@ public:
     static bool VerifyOptionalSetting(const Support::tavro_wstring& in_key, const DSIConnSettingRequestMap& in_settings,
                                       DSIConnSettingResponseMap& io_neededSettings, bool in_allowEmpty = false);
 
+    /// Whether in_value equals the fixed default that the connections of the
+    /// process share for the key; the same answer for the whole process.
+    static bool IsSharedDefault(DSIConnPropertyKey in_key, const Support::AttributeData& in_value);
+
 protected:
     /// Installs the default of every property through SetProperty.
     void SetDefaultPropertyValues();
 
-    /// Whether the key still reads its shared default and that equals
-    /// in_value: setting the key to in_value would change nothing.
-    bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::AttributeData& in_value);
-    /// The same for a text value.
-    bool ReadsSharedDefault(DSIConnPropertyKey in_key, const Support::tavro_wstring& in_text);
+    /// Whether the key still reads its shared default: setting it to a value
+    /// IsSharedDefault admits would change nothing.
+    bool StillReadsSharedDefault(DSIConnPropertyKey in_key);
 
     /// Deletes every property value.
     void ClearPropertyValues();

@@ -312,20 +312,31 @@ AutoPtr<AttributeData> MakeNumber(const PropertyValue& in_property)
     return AttributeData::MakeNewUIntNativeAttributeData(in_property.number);
 }
 
-// The numbers of the properties above (null for a text), made once: a
-// connection copies only those that differ from what it reads already.
-const std::vector<AutoPtr<AttributeData>>& ConnectionPropertyNumbers()
+// The value of each property above, made once, and whether it is the
+// default a new connection already reads: a connection copies only the
+// others.
+struct ConnectionPropertyValue
 {
-    static const std::vector<AutoPtr<AttributeData>> s_numbers = [] {
-        std::vector<AutoPtr<AttributeData>> numbers;
-        numbers.reserve(std::size(CONNECTION_PROPERTIES));
+    AutoPtr<AttributeData> value;
+    bool isSharedDefault;
+};
+
+const std::vector<ConnectionPropertyValue>& ConnectionPropertyValues()
+{
+    static const std::vector<ConnectionPropertyValue> s_values = [] {
+        std::vector<ConnectionPropertyValue> values;
+        values.reserve(std::size(CONNECTION_PROPERTIES));
         for (const PropertyValue& property : CONNECTION_PROPERTIES)
         {
-            numbers.push_back(WSTRING == property.type ? AutoPtr<AttributeData>() : MakeNumber(property));
+            AutoPtr<AttributeData> value =
+                (WSTRING == property.type) ? AttributeData::MakeNewWStringAttributeData(Support::KeyName(property.text))
+                                           : MakeNumber(property);
+            const bool isSharedDefault = DSI::DSIConnection::IsSharedDefault(property.key, *value);
+            values.push_back(ConnectionPropertyValue{std::move(value), isSharedDefault});
         }
-        return numbers;
+        return values;
     }();
-    return s_numbers;
+    return s_values;
 }
 
 // The credentials of a connection made without any: a sign-in that needs a
@@ -395,24 +406,12 @@ void DruneConnection::SetConnectionPropertyValues()
     // Most values are the defaults a new connection already reads: those are
     // not copied to it. None of these keys does more than store its value
     // when set, and the log still shows each call.
-    const std::vector<AutoPtr<AttributeData>>& numbers = ConnectionPropertyNumbers();
+    const std::vector<ConnectionPropertyValue>& values = ConnectionPropertyValues();
     for (size_t i = 0; i < std::size(CONNECTION_PROPERTIES); ++i)
     {
-        const PropertyValue& property = CONNECTION_PROPERTIES[i];
-        if (WSTRING == property.type)
-        {
-            const tavro_wstring text = Support::KeyName(property.text);
-            if (ReadsSharedDefault(property.key, text))
-            {
-                m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "SetProperty");
-                continue;
-            }
-            SetProperty(property.key, AttributeData::MakeNewWStringAttributeData(text));
-            continue;
-        }
-        const AttributeData& number = *numbers[i];
-        const bool isLoginTimeout = DSI::DSI_CONN_LOGIN_TIMEOUT == property.key;
-        if (ReadsSharedDefault(property.key, number))
+        const DSI::DSIConnPropertyKey key = CONNECTION_PROPERTIES[i].key;
+        const bool isLoginTimeout = DSI::DSI_CONN_LOGIN_TIMEOUT == key;
+        if (values[i].isSharedDefault && StillReadsSharedDefault(key))
         {
             if (!isLoginTimeout)
             {
@@ -424,11 +423,11 @@ void DruneConnection::SetConnectionPropertyValues()
         {
             // Straight into the property map: the connection's own SetProperty
             // would record it as a login time-out the application gave.
-            DSIConnection::SetProperty(property.key, number.Clone());
+            DSIConnection::SetProperty(key, values[i].value->Clone());
         }
         else
         {
-            SetProperty(property.key, number.Clone());
+            SetProperty(key, values[i].value->Clone());
         }
     }
 }
