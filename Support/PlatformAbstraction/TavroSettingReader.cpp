@@ -87,7 +87,26 @@ TavroSettingReader::KeyComparator::KeyComparator(CompareFunction in_cmpFn) : m_c
 
 bool TavroSettingReader::KeyComparator::DefaultCompare(const std::string& in_left, const std::string& in_right)
 {
-    return AsciiCompareNoCase(in_left.c_str(), in_right.c_str()) < 0;
+    // The order of the two names as C strings, in one pass that ends at
+    // either's first NUL: each read of a setting compares names a few
+    // times, and measuring both first would walk them twice.
+    const size_t common = std::min(in_left.size(), in_right.size());
+    for (size_t at = 0; at < common; ++at)
+    {
+        const auto left = static_cast<unsigned char>(AsciiToLower(in_left[at]));
+        const auto right = static_cast<unsigned char>(AsciiToLower(in_right[at]));
+        if (left != right)
+        {
+            return left < right;
+        }
+        if ('\0' == left)
+        {
+            return false;
+        }
+    }
+    // Past an equal common part the longer name is the greater, unless a NUL
+    // ends it there.
+    return (in_left.size() < in_right.size()) && ('\0' != in_right[common]);
 }
 
 TavroSettingReader::KeyComparator TavroSettingReader::KeyComparator::ForType(KeyComparatorType in_type)

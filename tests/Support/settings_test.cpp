@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <strings.h>
+
 using namespace Tavro::Support;
 using namespace IniTesting;
 
@@ -525,6 +527,47 @@ TEST_F(SettingsDeathTest, ProgrammingErrorsEndTheProcess)
             (void)comparator;
         },
         "Assertion Failed: m_cmpFn");
+}
+
+// The plain comparison orders names as their C strings compare without
+// case: ASCII folded to lower case, a NUL ending a name.
+TEST(SettingsKeyOrder, NamesCompareAsTheirCStringsWithoutCase)
+{
+    struct Case
+    {
+        std::string left;
+        std::string right;
+        int order;
+    };
+    const Case cases[] = {
+        {"LogLevel", "loglevel", 0},
+        {"a", "B", -1},
+        {"ab", "abc", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        // '_' lies between the upper and the lower letters.
+        {"_", "a", -1},
+        {"_", "Z", -1},
+        {"Log_", "LogA", -1},
+        {"\x7F", "z", 1},
+        {"\xC3\xA9", "\xC3\x89", 1},
+        {std::string("ab\0c", 4), "AB", 0},
+        {std::string("ab\0c", 4), std::string("ab\0d", 4), 0},
+        {std::string("a\0", 2), "a", 0},
+        {std::string("a\0", 2), "ab", -1},
+    };
+    const TavroSettingReader::KeyComparator less =
+        TavroSettingReader::KeyComparator::ForType(TavroSettingReader::KEY_COMPARATOR_ASCII_CI);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.order < 0, less(c.left, c.right))
+            << ::testing::PrintToString(c.left) << " < " << ::testing::PrintToString(c.right);
+        EXPECT_EQ(c.order > 0, less(c.right, c.left))
+            << ::testing::PrintToString(c.right) << " < " << ::testing::PrintToString(c.left);
+        EXPECT_EQ(c.order,
+                  (strcasecmp(c.left.c_str(), c.right.c_str()) > 0) - (strcasecmp(c.left.c_str(), c.right.c_str()) < 0))
+            << ::testing::PrintToString(c.left);
+    }
 }
 
 // Comparison override ----------------------------------------------------------
