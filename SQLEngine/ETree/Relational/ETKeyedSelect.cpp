@@ -77,8 +77,8 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_isProbed(false),
       m_isOpen(false),
       m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys),
-      m_judgesByKeyBytes(in_isConditionKeysAlone && DoAllKeysTellEquality(m_keys)),
-      m_givesRowsUnvisited(false)
+      m_canJudgeByKeyBytes(in_isConditionKeysAlone && DoAllKeysTellEquality(m_keys)),
+      m_judgesByKeyBytes(false)
 {
     if (m_keys.empty())
     {
@@ -186,17 +186,20 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
         {
             continue;
         }
-        if (m_givesRowsUnvisited)
-        {
-            return true;
-        }
         // Matching key bytes are the condition's answer.
-        if (VisitRow(entry) && (m_judgesByKeyBytes || (ET_TRUE == m_rightOperand->Evaluate())))
+        if (m_judgesByKeyBytes || (VisitRow(entry) && (ET_TRUE == m_rightOperand->Evaluate())))
         {
             return true;
         }
     }
     return false;
+}
+
+void ETKeyedSelect::GiveRowsUnvisited()
+{
+    // A hash already made keeps bookmarks.
+    Forget();
+    m_judgesByKeyBytes = m_canJudgeByKeyBytes;
 }
 
 bool ETKeyedSelect::Matches(uint64_t in_entry) const
@@ -317,13 +320,14 @@ void ETKeyedSelect::Fill()
             m_readKeys.resize(keysStart);
             continue;
         }
-        m_leftOperand->GetBookmark(bookmark.data());
-        m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
         m_hashes.push_back(hash);
         if (m_judgesByKeyBytes)
         {
             m_keyStarts.push_back(m_readKeys.size());
+            continue;
         }
+        m_leftOperand->GetBookmark(bookmark.data());
+        m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
     }
     OrderByBucket();
     m_filledExecution = m_context.GetExecutionNumber();
@@ -339,7 +343,7 @@ void ETKeyedSelect::OrderByBucket()
         bucketCount <<= 1;
     }
     m_bucketMask = bucketCount - 1;
-    m_entryHeadSize = sizeof(uint64_t) + m_bookmarkSize + (m_judgesByKeyBytes ? sizeof(uint32_t) : 0);
+    m_entryHeadSize = sizeof(uint64_t) + (m_judgesByKeyBytes ? sizeof(uint32_t) : m_bookmarkSize);
     const auto keyLengthOf = [this](uint64_t in_row) {
         return m_judgesByKeyBytes ? (m_keyStarts[in_row + 1] - m_keyStarts[in_row]) : 0;
     };
@@ -359,13 +363,16 @@ void ETKeyedSelect::OrderByBucket()
         uint64_t& place = places[m_hashes[row] & m_bucketMask];
         unsigned char* const entry = m_entries.data() + place;
         std::memcpy(entry, &m_hashes[row], sizeof(uint64_t));
-        std::memcpy(entry + sizeof(uint64_t), m_bookmarks.data() + (row * m_bookmarkSize), m_bookmarkSize);
         const uint64_t keyLength = keyLengthOf(row);
         if (m_judgesByKeyBytes)
         {
             const uint32_t length = Support::tavro_number_cast_throw<uint32_t>(keyLength, __func__, __FILE__, __LINE__);
-            std::memcpy(entry + m_entryHeadSize - sizeof(uint32_t), &length, sizeof(length));
+            std::memcpy(entry + sizeof(uint64_t), &length, sizeof(length));
             std::memcpy(entry + m_entryHeadSize, m_readKeys.data() + m_keyStarts[row], keyLength);
+        }
+        else
+        {
+            std::memcpy(entry + sizeof(uint64_t), m_bookmarks.data() + (row * m_bookmarkSize), m_bookmarkSize);
         }
         place += m_entryHeadSize + keyLength;
     }

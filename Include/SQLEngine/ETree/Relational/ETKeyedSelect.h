@@ -36,11 +36,11 @@ class ETValueExpr;
 // visited, and the input is read only once an outer row passes it. A row or outer row with a
 // NULL key is never visited, as the equality would not be TRUE.
 //
-// Where every key's bytes tell its equality and the condition is the keys'
-// equalities alone, the hash keeps each row's key bytes and judges the rows
-// by them, without standing the input on a row that does not match; a
-// reader that reads nothing of the rows (a COUNT(*), an EXISTS) may have
-// them given without visiting any.
+// Where every key's bytes tell its equality, the condition is the keys'
+// equalities alone and nothing reads the rows given (a COUNT(*), an
+// EXISTS), the comparisons are left out: the hash keeps each row's key
+// bytes instead of its bookmark, and the rows are judged by those bytes and
+// given without moving the input to any.
 //
 // The input must have bookmarks, and its rows must stay the same during a
 // run. The hash outlives the closes and opens a correlated subquery makes for
@@ -102,12 +102,10 @@ public:
     // the same text get the same rows.
     void AppendOuterKeys(std::string& io_text);
 
-    // Whether the rows are judged by their keys' bytes alone.
-    bool JudgesRowsByKeyBytes() const { return m_judgesByKeyBytes; }
-    // From now on a row judged by its keys' bytes is given without moving
-    // the input to it, for a reader that reads nothing of the rows; no
-    // effect on a select that does not judge by the bytes.
-    void GiveRowsUnvisited() { m_givesRowsUnvisited = m_judgesByKeyBytes; }
+    // From now on, for a reader that reads nothing of the rows, the rows are
+    // judged by their keys' bytes and given without moving the input to
+    // them, where those bytes tell the condition's answer; else no effect.
+    void GiveRowsUnvisited();
 
     // Whether the select is open and the outer row fails its own condition
     // (this select then gives no row for it); false without that condition.
@@ -125,7 +123,7 @@ private:
     // The bytes of a key's value that tell its equality.
     std::pair<const unsigned char*, uint32_t> KeyBytesOf(size_t in_key, Support::SqlData& in_value);
     // Stands the input on the hashed row of the entry at that offset; false
-    // when its bookmark finds no row.
+    // when its bookmark finds no row. Not for rows judged by key bytes.
     bool VisitRow(uint64_t in_entry);
     // Whether the entry at that offset is a row the probe's keys match.
     bool Matches(uint64_t in_entry) const;
@@ -152,15 +150,14 @@ private:
     const DSIExtExecutorContext& m_context;
     // The trimmer of each key whose trailing blanks are ignored, else null.
     std::vector<Support::AutoPtr<Support::RightTrimmer>> m_trimmers;
-    // The rows read, in reading order: the hash of each row's keys, its
-    // bookmark at its position times the bookmark size and, when the rows
-    // are judged by them, its key bytes from m_keyStarts[row] to
+    // The rows read, in reading order: the hash of each row's keys and its
+    // bookmark at its position times the bookmark size or, when the rows
+    // are judged by key bytes, its key bytes from m_keyStarts[row] to
     // m_keyStarts[row + 1]. Once all are read, one array in bucket order (a
-    // bucket is the hash's low bits) of an entry per row, its hash, its
-    // bookmark, then the length of its key bytes and the bytes when they
-    // judge, so that a probe finds them on one line of memory; the entries
-    // of bucket b are those from offset m_bucketStarts[b] to
-    // m_bucketStarts[b + 1].
+    // bucket is the hash's low bits) of an entry per row, its hash followed
+    // by its bookmark or by the length of its key bytes and the bytes, so
+    // that a probe finds them on one line of memory; the entries of bucket
+    // b are those from offset m_bucketStarts[b] to m_bucketStarts[b + 1].
     std::vector<uint64_t> m_hashes;
     std::vector<unsigned char> m_bookmarks;
     std::string m_readKeys;
@@ -169,8 +166,7 @@ private:
     std::vector<uint64_t> m_bucketStarts;
     uint64_t m_bucketMask;
     uint32_t m_bookmarkSize;
-    // The entry's hash and bookmark, and its key bytes' length when they
-    // judge.
+    // The entry's hash and bookmark, or hash and key bytes' length.
     uint64_t m_entryHeadSize;
     size_t m_hashedRowCount;
     // The probe's hash and key bytes, and the offsets of its bucket's
@@ -184,8 +180,11 @@ private:
     bool m_isProbed;
     bool m_isOpen;
     const bool m_readsOuterRowOnlyInKeys;
-    const bool m_judgesByKeyBytes;
-    bool m_givesRowsUnvisited;
+    // Whether every key's bytes tell its equality and the condition is the
+    // keys' equalities alone; the rows are judged by them once a reader
+    // reads nothing of them.
+    const bool m_canJudgeByKeyBytes;
+    bool m_judgesByKeyBytes;
 };
 
 } // namespace SQLEngine
