@@ -97,11 +97,13 @@ namespace {
 const char* const SOURCE_PATH = "Materializer/ETTavroMaterializer";
 
 // A keyed select whose rows nothing of its subquery reads gives them
-// without moving its input to each.
+// without moving its input to each. Not one with a condition of the outer
+// row alone: only the outer rows passing it would be spared their visits,
+// while every row's key bytes would be kept.
 void GiveUnreadRowsUnvisited(ETMaterializer* in_materializer, AERelationalExpr* in_subquery)
 {
     ETKeyedSelect* keyed = ETValueSetMaterializer(in_materializer).KeyedSelectOfUnreadRows(in_subquery);
-    if (nullptr != keyed)
+    if ((nullptr != keyed) && !keyed->HasOuterCondition())
     {
         keyed->GiveRowsUnvisited();
     }
