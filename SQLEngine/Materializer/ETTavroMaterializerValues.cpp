@@ -96,6 +96,19 @@ namespace {
 
 const char* const SOURCE_PATH = "Materializer/ETTavroMaterializer";
 
+// A keyed select whose rows nothing of its subquery reads gives them
+// without moving its input to each. Not one with a condition of the outer
+// row alone: only the outer rows passing it would be spared their visits,
+// while every row's key bytes would be kept.
+void GiveUnreadRowsUnvisited(ETMaterializer* in_materializer, AERelationalExpr* in_subquery)
+{
+    ETKeyedSelect* keyed = ETValueSetMaterializer(in_materializer).KeyedSelectOfUnreadRows(in_subquery);
+    if ((nullptr != keyed) && !keyed->HasOuterCondition())
+    {
+        keyed->GiveRowsUnvisited();
+    }
+}
+
 } // namespace
 
 Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeConverted(AEValueExpr* in_node,
@@ -179,6 +192,7 @@ Support::AutoPtr<ETBooleanExpr> ETTavroMaterializer::MaterializeExistsPredicate(
     {
         exists->DecideByOuterCondition(keyed);
     }
+    GiveUnreadRowsUnvisited(this, in_node->GetOperand()->GetAsRelationalExpr());
     return Support::AutoPtr<ETBooleanExpr>(exists.Detach());
 }
 
@@ -520,6 +534,7 @@ Support::SharedPtr<ETValueExpr> ETTavroMaterializer::MaterializeValueSubQuery(AE
         {
             value->KeepValuesByKeys(keyed, *GetExecutorContext());
         }
+        GiveUnreadRowsUnvisited(this, operand);
     }
     Support::SharedPtr<ETValueExpr> node(value.Detach());
     in_node->SetMaterializedExpr(node.Get());

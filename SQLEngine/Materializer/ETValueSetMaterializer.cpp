@@ -1,5 +1,6 @@
 #include "SQLEngine/Materializer/ETValueSetMaterializer.h"
 
+#include "DSI/DSIBinaryCollation.h"
 #include "DSI/DSIColumnMetadata.h"
 #include "DSI/DSIHasherFactory.h"
 #include "SQLEngine/AEManipulator/AETreeSearcher.h"
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -275,6 +277,42 @@ bool HasIndexToSeek(DSIExtExecutorContext& in_context, AETable& in_table)
     return false;
 }
 
+// What the bytes of a key's values tell of the comparison's equality: exact
+// integers are equal exactly when their bytes are, text under the binary
+// collation (and no other: a subclass may compare otherwise) exactly when
+// its bytes less trailing blanks are; floating-point numbers (-0.0 and 0.0)
+// and other collations tell nothing.
+ETKeyedSelect::KeyBytes KeyBytesOf(const Support::SqlTypeMetadata& in_type, const DSI::DSIColumnMetadata& in_column)
+{
+    if (in_type.IsAnyCharacterType())
+    {
+        const bool isBinaryCollation = !in_type.IsLOBType() && !in_column.m_collation.IsNull() &&
+                                       (typeid(*in_column.m_collation) == typeid(DSI::DSIBinaryCollation));
+        return isBinaryCollation ? ETKeyedSelect::KeyBytes::RIGHT_TRIMMED : ETKeyedSelect::KeyBytes::UNTOLD;
+    }
+    switch (in_type.GetTDWType())
+    {
+    case Support::TDW_SQL_STINYINT:
+    case Support::TDW_SQL_UTINYINT:
+    case Support::TDW_SQL_SSMALLINT:
+    case Support::TDW_SQL_USMALLINT:
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_UINTEGER:
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_UBIGINT:
+        return ETKeyedSelect::KeyBytes::WHOLE;
+    default:
+        return ETKeyedSelect::KeyBytes::UNTOLD;
+    }
+}
+
+// Whether a walk from the node meets a query inside it.
+bool IsInnerQuery(AENode* in_node, AENode* in_root)
+{
+    const AENodeType type = in_node->GetNodeType();
+    return ((AE_NT_RX_SUBQUERY == type) && (in_node != in_root)) || (AE_NT_VX_SUBQUERY == type);
+}
+
 } // namespace
 
 ETValueSetMaterializer::ETValueSetMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
@@ -414,8 +452,9 @@ Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelec
         ETMaterializerUtils::AddConversionNode(equality.m_inner, type, innerKey, listener, false);
         Support::SharedPtr<ETValueExpr> outerKey = m_materializer->MaterializeValueExpr(equality.m_outer);
         ETMaterializerUtils::AddConversionNode(equality.m_outer, type, outerKey, listener, false);
+        const ETKeyedSelect::KeyBytes bytes = KeyBytesOf(*type, *equality.m_comparison->GetColumnMetadata());
         keys.push_back(
-            ETKeyedSelect::Key{std::move(innerKey), std::move(outerKey), std::move(equality.m_hasher), type});
+            ETKeyedSelect::Key{std::move(innerKey), std::move(outerKey), std::move(equality.m_hasher), type, bytes});
     }
     Support::AutoPtr<ETBooleanExpr> rowCondition = m_materializer->MaterializeBooleanExpr(condition, rowConjuncts);
     Support::AutoPtr<ETBooleanExpr> outerCondition;
@@ -424,15 +463,17 @@ Support::AutoPtr<ETRelationalExpr> ETValueSetMaterializer::MaterializeKeyedSelec
         outerCondition = m_materializer->MaterializeBooleanExpr(condition, outerConjuncts);
     }
     bool readsOuterRowOnlyInKeys = outerConjuncts.empty();
+    bool isConditionKeysAlone = true;
     for (AEBooleanExpr* conjunct : rowConjuncts)
     {
         const bool isKey = std::any_of(equalities.begin(), equalities.end(),
                                        [conjunct](const Equality& in_key) { return in_key.m_comparison == conjunct; });
         readsOuterRowOnlyInKeys = readsOuterRowOnlyInKeys && (isKey || !ReadsOuterValues(conjunct));
+        isConditionKeysAlone = isConditionKeysAlone && isKey;
     }
     return Support::AutoPtr<ETRelationalExpr>(
         new ETKeyedSelect(std::move(input), std::move(rowCondition), std::move(outerCondition), std::move(keys),
-                          *m_materializer->GetExecutorContext(), readsOuterRowOnlyInKeys));
+                          *m_materializer->GetExecutorContext(), readsOuterRowOnlyInKeys, isConditionKeysAlone));
 }
 
 ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery* in_node) const
@@ -446,7 +487,7 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery*
     {
         AENode* node = walker.GetNext();
         const AENodeType type = node->GetNodeType();
-        if (((AE_NT_RX_SUBQUERY == type) && (node != operand)) || (AE_NT_VX_SUBQUERY == type))
+        if (IsInnerQuery(node, operand))
         {
             return nullptr;
         }
@@ -518,6 +559,56 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectGivingRows(AEExistsPredicate* 
     }
     ETKeyedSelect* keyed = dynamic_cast<ETKeyedSelect*>(node->GetMaterializedExpr());
     return ((nullptr != keyed) && keyed->HasOuterCondition()) ? keyed : nullptr;
+}
+
+ETKeyedSelect* ETValueSetMaterializer::KeyedSelectOfUnreadRows(AERelationalExpr* in_subquery) const
+{
+    TAVRO_ASSERT(in_subquery);
+    AESelect* keyedNode = nullptr;
+    ETKeyedSelect* keyed = nullptr;
+    for (AETreeWalker walker(in_subquery); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        if (IsInnerQuery(node, in_subquery))
+        {
+            return nullptr;
+        }
+        if (AE_NT_RX_SELECT != node->GetNodeType())
+        {
+            continue;
+        }
+        ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(node->GetAsRelationalExpr()->GetMaterializedExpr());
+        if (nullptr != select)
+        {
+            if (nullptr != keyed)
+            {
+                return nullptr;
+            }
+            keyed = select;
+            keyedNode = node->GetAsRelationalExpr()->GetAsSelect();
+        }
+    }
+    if (nullptr == keyed)
+    {
+        return nullptr;
+    }
+    std::set<AENode*> inCondition;
+    for (AETreeWalker walker(keyedNode->GetSelectCond()); walker.HasMore();)
+    {
+        inCondition.insert(walker.GetNext());
+    }
+    const AETreeSearcher::RelationSet rows = AETreeSearcher::GetAllRelationsInSubtree(keyedNode);
+    for (AETreeWalker walker(in_subquery); walker.HasMore();)
+    {
+        AENode* node = walker.GetNext();
+        const AENodeType type = node->GetNodeType();
+        if ((0 == inCondition.count(node)) && ((AE_NT_VX_COLUMN == type) || (AE_NT_VX_PROXYCOLUMN == type)) &&
+            AETreeSearcher::AreRelationsReferencedInSubTree(rows, *node))
+        {
+            return nullptr;
+        }
+    }
+    return keyed;
 }
 
 } // namespace SQLEngine

@@ -14,6 +14,7 @@ class SqlTypeMetadata;
 namespace SQLEngine {
 
 class AEExistsPredicate;
+class AERelationalExpr;
 class AESelect;
 class AEValueSubQuery;
 class ETKeyedSelect;
@@ -64,6 +65,11 @@ public:
     // has a condition of the outer row alone and its rows are the
     // subquery's (nothing but projections above it); else null.
     ETKeyedSelect* KeyedSelectGivingRows(AEExistsPredicate* in_node) const;
+
+    // The one keyed select of a materialized subquery when nothing of the
+    // subquery reads that select's rows but its own condition (a COUNT(*),
+    // the rows of an EXISTS): no query sits inside it; else null.
+    ETKeyedSelect* KeyedSelectOfUnreadRows(AERelationalExpr* in_subquery) const;
 
 private:
     ETMaterializer* m_materializer;

@@ -5,6 +5,8 @@
 #include "SQLEngine/ETree/ETValueExpr.h"
 #include "SQLEngine/SESqlEngineException.h"
 #include "SQLEngine/SEUtilities.h"
+#include "Support/ICU/RightTrimmer.h"
+#include "Support/NumberCast.h"
 #include "Support/Tavro.h"
 #include "Support/TypedDataWrapper/SqlData.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadata.h"
@@ -41,18 +43,32 @@ uint64_t CombineHashes(uint64_t in_seed, uint64_t in_hash)
     return in_seed ^ (in_hash + 0x9e3779b97f4a7c15ULL + (in_seed << 6) + (in_seed >> 2));
 }
 
+bool DoAllKeysTellEquality(const std::vector<ETKeyedSelect::Key>& in_keys)
+{
+    return std::all_of(in_keys.begin(), in_keys.end(), [](const ETKeyedSelect::Key& in_key) {
+        return ETKeyedSelect::KeyBytes::UNTOLD != in_key.m_bytes;
+    });
+}
+
+void AppendLength(std::string& io_bytes, uint32_t in_length)
+{
+    io_bytes.append(reinterpret_cast<const char*>(&in_length), sizeof(in_length));
+}
+
 } // namespace
 
 ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Support::AutoPtr<ETBooleanExpr> in_condition,
                              Support::AutoPtr<ETBooleanExpr> in_outerCondition, std::vector<Key> in_keys,
-                             const DSIExtExecutorContext& in_context, bool in_readsOuterRowOnlyInKeys)
+                             const DSIExtExecutorContext& in_context, bool in_readsOuterRowOnlyInKeys,
+                             bool in_isConditionKeysAlone)
     : ETSelect(std::move(in_input), std::move(in_condition)),
       m_outerCondition(std::move(in_outerCondition)),
       m_keys(std::move(in_keys)),
       m_context(in_context),
       m_bucketMask(0),
       m_bookmarkSize(0),
-      m_entrySize(0),
+      m_entryHeadSize(0),
+      m_hashedRowCount(0),
       m_probeHash(0),
       m_next(0),
       m_end(0),
@@ -60,7 +76,9 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_isFilled(false),
       m_isProbed(false),
       m_isOpen(false),
-      m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys)
+      m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys),
+      m_canJudgeByKeyBytes(in_isConditionKeysAlone && DoAllKeysTellEquality(m_keys)),
+      m_judgesByKeyBytes(false)
 {
     if (m_keys.empty())
     {
@@ -76,6 +94,11 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
         }
         m_innerData.push_back(MakeKeyRequest(key.m_type));
         m_outerData.push_back(MakeKeyRequest(key.m_type));
+        // The comparison's own trimming, so that equal values keep equal
+        // bytes.
+        m_trimmers.push_back((KeyBytes::RIGHT_TRIMMED == key.m_bytes)
+                                 ? Support::RightTrimmer::CreateRightTrimmer(key.m_type->GetEncoding())
+                                 : Support::AutoPtr<Support::RightTrimmer>());
     }
 }
 
@@ -157,8 +180,14 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     }
     while (m_next < m_end)
     {
-        const uint64_t row = m_next++;
-        if ((HashAt(row) == m_probeHash) && VisitRow(row) && (ET_TRUE == m_rightOperand->Evaluate()))
+        const uint64_t entry = m_next;
+        m_next += EntrySizeAt(entry);
+        if (!Matches(entry))
+        {
+            continue;
+        }
+        // Matching key bytes are the condition's answer.
+        if (m_judgesByKeyBytes || (VisitRow(entry) && (ET_TRUE == m_rightOperand->Evaluate())))
         {
             return true;
         }
@@ -166,9 +195,31 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     return false;
 }
 
-bool ETKeyedSelect::VisitRow(uint64_t in_row)
+void ETKeyedSelect::GiveRowsUnvisited()
 {
-    if (!m_leftOperand->GotoBookmark(EntryAt(in_row) + sizeof(uint64_t)))
+    // A hash already made keeps bookmarks.
+    Forget();
+    m_judgesByKeyBytes = m_canJudgeByKeyBytes;
+}
+
+bool ETKeyedSelect::Matches(uint64_t in_entry) const
+{
+    if (HashAt(in_entry) != m_probeHash)
+    {
+        return false;
+    }
+    if (!m_judgesByKeyBytes)
+    {
+        return true;
+    }
+    const uint32_t length = KeyLengthAt(in_entry);
+    return (length == m_probeKeys.size()) &&
+           (0 == std::memcmp(EntryAt(in_entry) + m_entryHeadSize, m_probeKeys.data(), length));
+}
+
+bool ETKeyedSelect::VisitRow(uint64_t in_entry)
+{
+    if (!m_leftOperand->GotoBookmark(EntryAt(in_entry) + sizeof(uint64_t)))
     {
         return false;
     }
@@ -178,7 +229,7 @@ bool ETKeyedSelect::VisitRow(uint64_t in_row)
     return true;
 }
 
-bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)
+bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash, std::string& io_keyBytes)
 {
     uint64_t hash = 0;
     for (size_t index = 0; index < m_keys.size(); ++index)
@@ -195,9 +246,26 @@ bool ETKeyedSelect::HashKeys(bool in_isInner, uint64_t& out_hash)
         }
         hash = CombineHashes(
             hash, key.m_hasher->Hash(static_cast<const unsigned char*>(data->GetBuffer()), data->GetLength()));
+        if (m_judgesByKeyBytes)
+        {
+            const std::pair<const unsigned char*, uint32_t> bytes = KeyBytesOf(index, *data);
+            AppendLength(io_keyBytes, bytes.second);
+            io_keyBytes.append(reinterpret_cast<const char*>(bytes.first), bytes.second);
+        }
     }
     out_hash = hash;
     return true;
+}
+
+std::pair<const unsigned char*, uint32_t> ETKeyedSelect::KeyBytesOf(size_t in_key, Support::SqlData& in_value)
+{
+    const unsigned char* const bytes = static_cast<const unsigned char*>(in_value.GetBuffer());
+    if (m_trimmers[in_key].IsNull())
+    {
+        return {bytes, in_value.GetLength()};
+    }
+    const Support::RightTrimResult trimmed = m_trimmers[in_key]->RightTrim(bytes, in_value.GetLength());
+    return {trimmed.m_data, trimmed.m_byteLength};
 }
 
 void ETKeyedSelect::AppendOuterKeys(std::string& io_text)
@@ -214,10 +282,15 @@ void ETKeyedSelect::AppendOuterKeys(std::string& io_text)
             io_text.push_back('N');
             continue;
         }
-        const uint32_t length = data->GetLength();
+        // Values the comparison finds equal give the same text where their
+        // bytes tell it.
+        const std::pair<const unsigned char*, uint32_t> bytes =
+            (KeyBytes::UNTOLD == m_keys[index].m_bytes)
+                ? std::make_pair(static_cast<const unsigned char*>(data->GetBuffer()), data->GetLength())
+                : KeyBytesOf(index, *data);
         io_text.push_back('V');
-        io_text.append(reinterpret_cast<const char*>(&length), sizeof(length));
-        io_text.append(static_cast<const char*>(data->GetBuffer()), length);
+        AppendLength(io_text, bytes.second);
+        io_text.append(reinterpret_cast<const char*>(bytes.first), bytes.second);
     }
 }
 
@@ -232,18 +305,29 @@ void ETKeyedSelect::Fill()
     }
     const std::atomic<bool>& isCanceled = m_context.IsCanceled();
     std::vector<unsigned char> bookmark(m_bookmarkSize);
+    if (m_judgesByKeyBytes)
+    {
+        m_keyStarts.push_back(0);
+    }
     m_leftOperand->Reset();
     while (m_leftOperand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
     {
         CheckAndThrowIfCanceled(isCanceled);
         uint64_t hash = 0;
-        if (!HashKeys(true, hash))
+        const size_t keysStart = m_readKeys.size();
+        if (!HashKeys(true, hash, m_readKeys))
         {
+            m_readKeys.resize(keysStart);
+            continue;
+        }
+        m_hashes.push_back(hash);
+        if (m_judgesByKeyBytes)
+        {
+            m_keyStarts.push_back(m_readKeys.size());
             continue;
         }
         m_leftOperand->GetBookmark(bookmark.data());
         m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
-        m_hashes.push_back(hash);
     }
     OrderByBucket();
     m_filledExecution = m_context.GetExecutionNumber();
@@ -259,46 +343,82 @@ void ETKeyedSelect::OrderByBucket()
         bucketCount <<= 1;
     }
     m_bucketMask = bucketCount - 1;
+    m_entryHeadSize = sizeof(uint64_t) + (m_judgesByKeyBytes ? sizeof(uint32_t) : m_bookmarkSize);
+    const auto keyLengthOf = [this](uint64_t in_row) {
+        return m_judgesByKeyBytes ? (m_keyStarts[in_row + 1] - m_keyStarts[in_row]) : 0;
+    };
     m_bucketStarts.assign(bucketCount + 1, 0);
-    for (const uint64_t hash : m_hashes)
+    for (uint64_t row = 0; row < m_hashes.size(); ++row)
     {
-        ++m_bucketStarts[(hash & m_bucketMask) + 1];
+        m_bucketStarts[(m_hashes[row] & m_bucketMask) + 1] += m_entryHeadSize + keyLengthOf(row);
     }
     for (uint64_t bucket = 0; bucket < bucketCount; ++bucket)
     {
         m_bucketStarts[bucket + 1] += m_bucketStarts[bucket];
     }
     std::vector<uint64_t> places(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
-    m_entrySize = sizeof(uint64_t) + m_bookmarkSize;
-    m_entries.resize(m_hashes.size() * m_entrySize);
+    m_entries.resize(m_bucketStarts.back());
     for (uint64_t row = 0; row < m_hashes.size(); ++row)
     {
-        unsigned char* const entry = m_entries.data() + (places[m_hashes[row] & m_bucketMask]++ * m_entrySize);
+        uint64_t& place = places[m_hashes[row] & m_bucketMask];
+        unsigned char* const entry = m_entries.data() + place;
         std::memcpy(entry, &m_hashes[row], sizeof(uint64_t));
-        std::memcpy(entry + sizeof(uint64_t), m_bookmarks.data() + (row * m_bookmarkSize), m_bookmarkSize);
+        const uint64_t keyLength = keyLengthOf(row);
+        if (m_judgesByKeyBytes)
+        {
+            const uint32_t length = Support::tavro_number_cast_throw<uint32_t>(keyLength, __func__, __FILE__, __LINE__);
+            std::memcpy(entry + sizeof(uint64_t), &length, sizeof(length));
+            std::memcpy(entry + m_entryHeadSize, m_readKeys.data() + m_keyStarts[row], keyLength);
+        }
+        else
+        {
+            std::memcpy(entry + sizeof(uint64_t), m_bookmarks.data() + (row * m_bookmarkSize), m_bookmarkSize);
+        }
+        place += m_entryHeadSize + keyLength;
     }
+    m_hashedRowCount = m_hashes.size();
     // The rows in reading order are no longer needed.
     std::vector<uint64_t>().swap(m_hashes);
     std::vector<unsigned char>().swap(m_bookmarks);
+    std::string().swap(m_readKeys);
+    std::vector<uint64_t>().swap(m_keyStarts);
 }
 
-const unsigned char* ETKeyedSelect::EntryAt(uint64_t in_row) const
+const unsigned char* ETKeyedSelect::EntryAt(uint64_t in_entry) const
 {
-    return m_entries.data() + (in_row * m_entrySize);
+    return m_entries.data() + in_entry;
 }
 
-uint64_t ETKeyedSelect::HashAt(uint64_t in_row) const
+uint64_t ETKeyedSelect::HashAt(uint64_t in_entry) const
 {
     uint64_t hash = 0;
-    std::memcpy(&hash, EntryAt(in_row), sizeof(hash));
+    std::memcpy(&hash, EntryAt(in_entry), sizeof(hash));
     return hash;
+}
+
+uint32_t ETKeyedSelect::KeyLengthAt(uint64_t in_entry) const
+{
+    uint32_t length = 0;
+    if (m_judgesByKeyBytes)
+    {
+        std::memcpy(&length, EntryAt(in_entry) + m_entryHeadSize - sizeof(length), sizeof(length));
+    }
+    return length;
+}
+
+uint64_t ETKeyedSelect::EntrySizeAt(uint64_t in_entry) const
+{
+    return m_entryHeadSize + KeyLengthAt(in_entry);
 }
 
 void ETKeyedSelect::Forget()
 {
     m_hashes.clear();
     m_bookmarks.clear();
+    m_readKeys.clear();
+    m_keyStarts.clear();
     m_entries.clear();
+    m_hashedRowCount = 0;
     m_bucketStarts.clear();
     m_bucketMask = 0;
     m_next = 0;
@@ -319,7 +439,8 @@ void ETKeyedSelect::Probe()
     m_isProbed = true;
     m_next = 0;
     m_end = 0;
-    if (!isOuterRowTrue || !HashKeys(false, m_probeHash))
+    m_probeKeys.clear();
+    if (!isOuterRowTrue || !HashKeys(false, m_probeHash, m_probeKeys))
     {
         return;
     }

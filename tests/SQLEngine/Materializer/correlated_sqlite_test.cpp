@@ -86,6 +86,45 @@ TEST_P(CorrelatedTest, AnOuterConditionNoRowPassesLeavesTheInnerTableUnread)
     }
 }
 
+// A subquery that reads nothing of its rows but the key equalities (a
+// COUNT(*), an EXISTS) counts the rows whose key bytes match, integers as
+// they are and text less its trailing blanks, without moving to any; the
+// answer stays SQLite's, with NULL keys unmatched and duplicates counted.
+// A key whose bytes do not tell its equality (a DOUBLE comparison), a row
+// value read (SUM) or another condition still visits the rows.
+TEST_P(CorrelatedTest, RowsJudgedByTheirKeyBytesAreVisitedOnlyWhenRead)
+{
+    struct Case
+    {
+        std::string m_sql;
+        bool m_visitsRows;
+    };
+    const Case cases[] = {
+        // g: INTEGER of eight values, negatives and NULLs among them.
+        {"SELECT id, (SELECT COUNT(*) FROM T WHERE T.g = a.g) FROM a", false},
+        // k: text of either case with up to two trailing blanks.
+        {"SELECT id FROM a WHERE (SELECT COUNT(*) FROM T WHERE T.k = a.k) > 1", false},
+        {"SELECT id FROM a WHERE EXISTS (SELECT 1 FROM T WHERE T.k = a.k AND T.g = a.g)", false},
+        {"SELECT id FROM a WHERE NOT EXISTS (SELECT 1 FROM T WHERE T.g = a.g AND a.k = T.k)", false},
+        {"SELECT id, (SELECT COUNT(*) FROM T WHERE T.g = a.d) FROM a", true},
+        {"SELECT id, (SELECT SUM(T.g) FROM T WHERE T.k = a.k) FROM a", true},
+        {"SELECT id, (SELECT COUNT(*) FROM T WHERE T.k = a.k AND T.id < a.id) FROM a", true},
+    };
+    for (const Case& shape : cases)
+    {
+        for (const char* table : {"b", "e"})
+        {
+            const std::string sql = OverTable(shape.m_sql, table);
+            const size_t jumpsBefore = JumpsInto(table);
+            EXPECT_EQ("", DifferenceFromSqlite(sql, {})) << sql;
+            // Only a table with bookmarks is jumped into: the other's rows
+            // are found again in a copy.
+            const bool isJumpedInto = GetParam() && shape.m_visitsRows && ("b" == std::string(table));
+            EXPECT_EQ(isJumpedInto, JumpsInto(table) > jumpsBefore) << sql;
+        }
+    }
+}
+
 // A parameter of the inner rows' condition and one of the outer row's are
 // read anew by each execution of one prepared statement.
 TEST_P(CorrelatedTest, EachExecutionAppliesItsOwnParameters)

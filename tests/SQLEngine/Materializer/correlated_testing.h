@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,25 +133,31 @@ protected:
     }
 
     // The passes over the named table's rows so far.
-    size_t PassesOver(const std::string& in_table) const
+    size_t PassesOver(const std::string& in_table) const { return *DataOf(in_table).m_passCount; }
+
+    // The moves to a bookmark of the named table so far.
+    size_t JumpsInto(const std::string& in_table) const { return *DataOf(in_table).m_jumpCount; }
+
+private:
+    const MemoryTableData& DataOf(const std::string& in_table) const
     {
         for (const MemoryTableData& table : m_catalog->m_tables)
         {
             if (table.m_name == std::wstring(in_table.begin(), in_table.end()))
             {
-                return *table.m_passCount;
+                return table;
             }
         }
-        return 0;
+        throw std::invalid_argument("no table " + in_table);
     }
 
-private:
     void AddTable(const std::string& in_name, const std::vector<RandomColumnSpec>& in_columns, uint64_t in_rowCount,
                   uint32_t in_seed, bool in_hasBookmarks)
     {
         AddGeneratedTable(in_name, in_columns, in_rowCount, in_seed);
         MemoryTableData& table = m_catalog->m_tables.back();
         table.m_passCount = std::make_shared<size_t>(0);
+        table.m_jumpCount = std::make_shared<size_t>(0);
         if (!in_hasBookmarks)
         {
             table.m_bookmarkSize = 0;

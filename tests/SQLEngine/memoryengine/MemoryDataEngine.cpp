@@ -557,6 +557,10 @@ void MemoryTable::GetBookmark(unsigned char* out_bookmark)
 
 bool MemoryTable::GotoBookmark(const unsigned char* in_bookmark)
 {
+    if (m_data.m_jumpCount)
+    {
+        ++*m_data.m_jumpCount;
+    }
     std::memcpy(&m_position, in_bookmark, sizeof(m_position));
     if (!m_isStarted)
     {

@@ -176,6 +176,9 @@ struct MemoryTableData
     // this data: the moves that start again from the first row (what a
     // driver's table that is a server's query sends to the server).
     std::shared_ptr<size_t> m_passCount = {};
+    // When set, counts the moves to a bookmark of every table opened on this
+    // data.
+    std::shared_ptr<size_t> m_jumpCount = {};
 };
 
 // One procedure: its name and its parameters' names, SQL types and kinds.
