@@ -78,7 +78,9 @@ ETKeyedSelect::ETKeyedSelect(Support::AutoPtr<ETRelationalExpr> in_input, Suppor
       m_isOpen(false),
       m_readsOuterRowOnlyInKeys(in_readsOuterRowOnlyInKeys),
       m_canJudgeByKeyBytes(in_isConditionKeysAlone && DoAllKeysTellEquality(m_keys)),
-      m_judgesByKeyBytes(false)
+      m_judgesByKeyBytes(false),
+      m_passesRows(false),
+      m_isPassingOuterRow(false)
 {
     if (m_keys.empty())
     {
@@ -178,6 +180,10 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
     {
         Probe();
     }
+    if (m_passesRows)
+    {
+        return m_isPassingOuterRow && MoveToPassingRow();
+    }
     while (m_next < m_end)
     {
         const uint64_t entry = m_next;
@@ -188,6 +194,18 @@ bool ETKeyedSelect::DoMove(const ETMoveRequest& in_request)
         }
         // Matching key bytes are the condition's answer.
         if (m_judgesByKeyBytes || (VisitRow(entry) && (ET_TRUE == m_rightOperand->Evaluate())))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ETKeyedSelect::MoveToPassingRow()
+{
+    while (m_leftOperand->Move(ETMoveRequest(DSI::DSI_DIR_NEXT, 1)))
+    {
+        if (ET_TRUE == m_rightOperand->Evaluate())
         {
             return true;
         }
@@ -298,10 +316,14 @@ void ETKeyedSelect::Fill()
 {
     Forget();
     m_bookmarkSize = m_leftOperand->GetBookmarkSize();
-    if (0 == m_bookmarkSize)
+    m_filledExecution = m_context.GetExecutionNumber();
+    m_isFilled = true;
+    // An input whose rows cannot be found again (some give bookmarks only
+    // before they are read) is filtered as its rows pass, for each outer row.
+    m_passesRows = (0 == m_bookmarkSize);
+    if (m_passesRows)
     {
-        // The materializer gives this node only inputs with bookmarks.
-        SETHROW_INVALID_OPR_IN("Move", SOURCE);
+        return;
     }
     const std::atomic<bool>& isCanceled = m_context.IsCanceled();
     std::vector<unsigned char> bookmark(m_bookmarkSize);
@@ -330,8 +352,6 @@ void ETKeyedSelect::Fill()
         m_bookmarks.insert(m_bookmarks.end(), bookmark.begin(), bookmark.end());
     }
     OrderByBucket();
-    m_filledExecution = m_context.GetExecutionNumber();
-    m_isFilled = true;
 }
 
 void ETKeyedSelect::OrderByBucket()
@@ -425,6 +445,7 @@ void ETKeyedSelect::Forget()
     m_end = 0;
     m_isFilled = false;
     m_isProbed = false;
+    m_passesRows = false;
 }
 
 void ETKeyedSelect::Probe()
@@ -440,6 +461,12 @@ void ETKeyedSelect::Probe()
     m_next = 0;
     m_end = 0;
     m_probeKeys.clear();
+    m_isPassingOuterRow = isOuterRowTrue;
+    if (m_passesRows)
+    {
+        m_leftOperand->Reset();
+        return;
+    }
     if (!isOuterRowTrue || !HashKeys(false, m_probeHash, m_probeKeys))
     {
         return;

@@ -125,6 +125,25 @@ TEST_P(CorrelatedTest, RowsJudgedByTheirKeyBytesAreVisitedOnlyWhenRead)
     }
 }
 
+// Grouped inner rows over a table without bookmarks are read as they pass,
+// for each outer row.
+TEST_P(CorrelatedTest, GroupedInnerRowsOverEitherTableGiveSqlitesAnswer)
+{
+    const char* const shapes[] = {
+        "SELECT id FROM a WHERE EXISTS (SELECT T.g FROM T WHERE T.g = a.g GROUP BY T.g)",
+        "SELECT id FROM a WHERE NOT EXISTS (SELECT T.k FROM T WHERE T.k = a.k AND T.id < a.id GROUP BY T.k)",
+        "SELECT id FROM a WHERE a.g IN (SELECT MAX(T.g) FROM T WHERE T.k = a.k GROUP BY T.d)",
+    };
+    for (const char* shape : shapes)
+    {
+        for (const char* table : {"b", "e"})
+        {
+            const std::string sql = OverTable(shape, table);
+            EXPECT_EQ("", DifferenceFromSqlite(sql, {})) << sql;
+        }
+    }
+}
+
 // A parameter of the inner rows' condition and one of the outer row's are
 // read anew by each execution of one prepared statement.
 TEST_P(CorrelatedTest, EachExecutionAppliesItsOwnParameters)

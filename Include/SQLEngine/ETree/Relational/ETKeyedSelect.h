@@ -42,8 +42,9 @@ class ETValueExpr;
 // bytes instead of its bookmark, and the rows are judged by those bytes and
 // given without moving the input to any.
 //
-// The input must have bookmarks, and its rows must stay the same during a
-// run. The hash outlives the closes and opens a correlated subquery makes for
+// The input's rows must stay the same during a run. An input that gives no
+// bookmarks when it is to be hashed is filtered as its rows pass, for each
+// outer row, as a select would. The hash outlives the closes and opens a correlated subquery makes for
 // each outer row; it is made again in a later run, or after a close for good.
 class ETKeyedSelect : public ETSelect
 {
@@ -138,6 +139,9 @@ private:
     uint32_t KeyLengthAt(uint64_t in_entry) const;
     uint64_t EntrySizeAt(uint64_t in_entry) const;
     void Forget();
+    // Moves the input to its next row that meets the condition, without a
+    // hash.
+    bool MoveToPassingRow();
     // The rows of the outer row's keys, or none when the outer row's
     // condition is not TRUE; fills the hash first if it passes.
     void Probe();
@@ -185,6 +189,11 @@ private:
     // reads nothing of them.
     const bool m_canJudgeByKeyBytes;
     bool m_judgesByKeyBytes;
+    // The input had no bookmarks when it was to be hashed: its rows are
+    // filtered as they pass, and the probe only tells whether the outer row
+    // passes its own condition.
+    bool m_passesRows;
+    bool m_isPassingOuterRow;
 };
 
 } // namespace SQLEngine
