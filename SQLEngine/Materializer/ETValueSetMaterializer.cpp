@@ -313,6 +313,39 @@ bool IsInnerQuery(AENode* in_node, AENode* in_root)
     return ((AE_NT_RX_SUBQUERY == type) && (in_node != in_root)) || (AE_NT_VX_SUBQUERY == type);
 }
 
+// Takes the node's keyed select, if it is a select made one; false when one
+// was taken already (two keyed selects decide nothing alone).
+bool TakeKeyedSelect(AENode* in_node, ETKeyedSelect*& io_keyed, AESelect*& io_keyedNode)
+{
+    if (AE_NT_RX_SELECT != in_node->GetNodeType())
+    {
+        return true;
+    }
+    ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(in_node->GetAsRelationalExpr()->GetMaterializedExpr());
+    if (nullptr == select)
+    {
+        return true;
+    }
+    if (nullptr != io_keyed)
+    {
+        return false;
+    }
+    io_keyed = select;
+    io_keyedNode = in_node->GetAsRelationalExpr()->GetAsSelect();
+    return true;
+}
+
+// The nodes of the select's condition.
+std::set<AENode*> NodesOfCondition(AESelect& in_select)
+{
+    std::set<AENode*> nodes;
+    for (AETreeWalker walker(in_select.GetSelectCond()); walker.HasMore();)
+    {
+        nodes.insert(walker.GetNext());
+    }
+    return nodes;
+}
+
 } // namespace
 
 ETValueSetMaterializer::ETValueSetMaterializer(ETMaterializer* in_materializer) : m_materializer(in_materializer)
@@ -486,7 +519,6 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery*
     for (AETreeWalker walker(operand); walker.HasMore();)
     {
         AENode* node = walker.GetNext();
-        const AENodeType type = node->GetNodeType();
         if (IsInnerQuery(node, operand))
         {
             return nullptr;
@@ -496,29 +528,16 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectDecidingValue(AEValueSubQuery*
             continue;
         }
         relations.insert(node);
-        if (AE_NT_RX_SELECT == type)
+        if (!TakeKeyedSelect(node, keyed, keyedNode))
         {
-            ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(node->GetAsRelationalExpr()->GetMaterializedExpr());
-            if (nullptr != select)
-            {
-                if (nullptr != keyed)
-                {
-                    return nullptr;
-                }
-                keyed = select;
-                keyedNode = node->GetAsRelationalExpr()->GetAsSelect();
-            }
+            return nullptr;
         }
     }
     if ((nullptr == keyed) || !keyed->ReadsOuterRowOnlyInKeys())
     {
         return nullptr;
     }
-    std::set<AENode*> inCondition;
-    for (AETreeWalker walker(keyedNode->GetSelectCond()); walker.HasMore();)
-    {
-        inCondition.insert(walker.GetNext());
-    }
+    const std::set<AENode*> inCondition = NodesOfCondition(*keyedNode);
     // Whatever else reads the outer row (or a relation outside the
     // subquery) would change the value without changing the keys.
     for (AETreeWalker walker(operand); walker.HasMore();)
@@ -573,30 +592,16 @@ ETKeyedSelect* ETValueSetMaterializer::KeyedSelectOfUnreadRows(AERelationalExpr*
         {
             return nullptr;
         }
-        if (AE_NT_RX_SELECT != node->GetNodeType())
+        if (!TakeKeyedSelect(node, keyed, keyedNode))
         {
-            continue;
-        }
-        ETKeyedSelect* select = dynamic_cast<ETKeyedSelect*>(node->GetAsRelationalExpr()->GetMaterializedExpr());
-        if (nullptr != select)
-        {
-            if (nullptr != keyed)
-            {
-                return nullptr;
-            }
-            keyed = select;
-            keyedNode = node->GetAsRelationalExpr()->GetAsSelect();
+            return nullptr;
         }
     }
     if (nullptr == keyed)
     {
         return nullptr;
     }
-    std::set<AENode*> inCondition;
-    for (AETreeWalker walker(keyedNode->GetSelectCond()); walker.HasMore();)
-    {
-        inCondition.insert(walker.GetNext());
-    }
+    const std::set<AENode*> inCondition = NodesOfCondition(*keyedNode);
     const AETreeSearcher::RelationSet rows = AETreeSearcher::GetAllRelationsInSubtree(keyedNode);
     for (AETreeWalker walker(in_subquery); walker.HasMore();)
     {
