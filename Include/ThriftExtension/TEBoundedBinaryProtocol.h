@@ -18,6 +18,7 @@
 #include <thrift/protocol/TVirtualProtocol.h>
 #include <thrift/transport/TVirtualTransport.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -183,8 +184,17 @@ public:
     uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
 
-    // Whether the reply to the call written last is still to be read.
-    bool IsReplyAwaited() const { return m_isReplyAwaited; }
+    // Whether the reply to a call written is still to be read.
+    bool IsReplyAwaited() const { return 0 != m_awaitedCount; }
+
+    // The next call written is awaited after the calls already awaited, its
+    // reply read after theirs, instead of in their place: a caller sends two
+    // calls before it reads the first reply.
+    void QueueNextCall() { m_isNextCallQueued = true; }
+
+    // Whether no byte past the reply read last is held above the socket: the
+    // next reply has not begun to be read.
+    bool IsNextReplyUnread();
 
 private:
     // The 4 bytes in_offset bytes ahead as a big-endian i32, left unread.
@@ -200,14 +210,22 @@ private:
     uint64_t ElementBytes(TType in_type);
     void EnsureElements(uint32_t in_count, uint64_t in_elementBytes);
 
+    void AwaitCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);
     void CheckReplyBelongsToCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);
 
     transport::TEReadAheadTransport& m_readAhead;
     transport::TTransport* m_inner;
-    // The call written last whose reply is still to be read.
-    std::string m_awaitedName;
-    int32_t m_awaitedSequenceId = 0;
-    bool m_isReplyAwaited = false;
+    // The calls whose replies are still to be read, in the order written.
+    // The names keep their capacity from call to call.
+    struct AwaitedCall
+    {
+        std::string m_name;
+        int32_t m_sequenceId = 0;
+    };
+    std::array<AwaitedCall, 2> m_awaited;
+    size_t m_awaitedFirst = 0;
+    size_t m_awaitedCount = 0;
+    bool m_isNextCallQueued = false;
     int32_t m_nextSequenceId = 0;
 };
 

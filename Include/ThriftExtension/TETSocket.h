@@ -54,6 +54,11 @@ public:
     // its late reply, which can still be read whole.
     bool IsAtReplyStart() const { return m_isRequestWhole && 0 == m_replyBytes; }
 
+    // The reply read last was read whole and no byte of the next was read:
+    // the stream stands at the start of the next reply of two requests sent
+    // one after the other.
+    void NoteNextReplyStart() { m_replyBytes = 0; }
+
     // Whether bytes (or the peer's close or reset) wait to be read now,
     // without waiting: on an idle connection, a sign that the peer or the
     // network ended it; on one awaiting a late reply, that it has come.

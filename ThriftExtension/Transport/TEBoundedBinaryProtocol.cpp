@@ -224,10 +224,36 @@ uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, 
     // The generated client numbers every call 0: the number is ours.
     const int32_t sequenceId = m_nextSequenceId;
     m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
-    m_isReplyAwaited = (T_CALL == in_type);
-    m_awaitedName = in_name;
-    m_awaitedSequenceId = sequenceId;
+    AwaitCall(in_name, in_type, sequenceId);
     return TBinaryProtocolT<transport::TTransport>::writeMessageBegin(in_name, in_type, sequenceId);
+}
+
+bool TEBoundedBinaryProtocol::IsNextReplyUnread()
+{
+    // A buffered transport lends what it holds without reading more.
+    uint32_t length = 1;
+    return m_readAhead.IsEmpty() && nullptr == m_inner->borrow(nullptr, &length);
+}
+
+void TEBoundedBinaryProtocol::AwaitCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId)
+{
+    // A call written in the place of one whose reply never came (its
+    // stream given up) is the only call awaited.
+    const bool isQueued = m_isNextCallQueued && (m_awaitedCount < m_awaited.size());
+    m_isNextCallQueued = false;
+    if (!isQueued)
+    {
+        m_awaitedFirst = 0;
+        m_awaitedCount = 0;
+    }
+    if (T_CALL != in_type)
+    {
+        return;
+    }
+    AwaitedCall& call = m_awaited[(m_awaitedFirst + m_awaitedCount) % m_awaited.size()];
+    call.m_name = in_name;
+    call.m_sequenceId = in_sequenceId;
+    ++m_awaitedCount;
 }
 
 void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name, TMessageType in_type,
@@ -235,21 +261,23 @@ void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name
 {
     // Only a call written through this protocol is awaited: a reply read
     // alone (no call before it) is taken as it is.
-    if (!m_isReplyAwaited || ((T_REPLY != in_type) && (T_EXCEPTION != in_type)))
+    if ((0 == m_awaitedCount) || ((T_REPLY != in_type) && (T_EXCEPTION != in_type)))
     {
         return;
     }
-    m_isReplyAwaited = false;
-    if (in_name != m_awaitedName)
+    const AwaitedCall& call = m_awaited[m_awaitedFirst];
+    m_awaitedFirst = (m_awaitedFirst + 1) % m_awaited.size();
+    --m_awaitedCount;
+    if (in_name != call.m_name)
     {
         throw TApplicationException(TApplicationException::WRONG_METHOD_NAME,
-                                    "Wrong method name: the reply to " + in_name + " came for " + m_awaitedName);
+                                    "Wrong method name: the reply to " + in_name + " came for " + call.m_name);
     }
-    if (in_sequenceId != m_awaitedSequenceId)
+    if (in_sequenceId != call.m_sequenceId)
     {
         throw TApplicationException(TApplicationException::BAD_SEQUENCE_ID,
                                     "Bad sequence id: the reply to call " + std::to_string(in_sequenceId) +
-                                        " came for call " + std::to_string(m_awaitedSequenceId) + " (" + m_awaitedName +
+                                        " came for call " + std::to_string(call.m_sequenceId) + " (" + call.m_name +
                                         ")");
     }
 }

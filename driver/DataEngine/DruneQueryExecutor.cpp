@@ -306,6 +306,8 @@ void DruneQueryExecutor::SetEngineRefusal(Support::AutoPtr<Support::ErrorExcepti
 
 void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
 {
+    // The statement's result set reads its rows through FetchNext.
+    io_context.m_isReadByFetchNext = true;
     try
     {
         m_client->Execute(io_context);

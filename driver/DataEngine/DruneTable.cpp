@@ -288,6 +288,8 @@ bool DruneTable::MoveToNextRow()
     StartReadAgainIfAsked();
     if (!m_queryExecutionContext->m_hasExecuted)
     {
+        // The rows are read by the result set's fetches, through FetchNext.
+        m_queryExecutionContext->m_isReadByFetchNext = true;
         m_client->Execute(*m_queryExecutionContext);
     }
     return DruneResultSetBase::MoveToNextRow();

@@ -29,6 +29,8 @@
 #include "ThriftExtension/TSasl.h"
 
 #include <cinttypes>
+#include <exception>
+#include <utility>
 #include <cstdlib>
 
 namespace Tavro {
@@ -581,6 +583,12 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
             io_buffer.m_fetchResultsResp = std::move(io_context->m_directResults->resultSet);
             io_context->m_hasDirectResultSet = false;
             fromServer = false;
+            if (io_context->m_firstPageFailure)
+            {
+                // The page asked for with the columns failed as a fetch of
+                // its own would have.
+                std::rethrow_exception(std::exchange(io_context->m_firstPageFailure, nullptr));
+            }
         }
         else if (!io_context->m_hasMoreRows)
         {

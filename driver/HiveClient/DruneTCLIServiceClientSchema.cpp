@@ -10,6 +10,7 @@
 #include "driver/Core/DruneSettings.h"
 #include "driver/HiveClient/DruneHS2AutoQueryExecutionContext.h"
 #include "driver/HiveClient/DruneHiveResultSetUtilities.h"
+#include "driver/HiveClient/DruneSessionManager.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 #include "driver/HiveClient/DruneTCLIServiceUtils.h"
 
@@ -256,8 +257,11 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
         return nullptr;
     }
     io_context.m_hasDirectResultSetMetadata = false;
-    if (!GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct, &io_context) &&
-        !io_context.m_hasFetchedRows)
+    const bool isAnswered =
+        (nullptr == direct && AskColumnsWithFirstPage(io_context, reply))
+            ? IsSuccessStatus(reply.status)
+            : GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct, &io_context);
+    if (!isAnswered && !io_context.m_hasFetchedRows)
     {
         // The operation was lost on the server: run it again and ask once more.
         ExecuteWithConnRetry(io_context);
@@ -271,6 +275,78 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
         io_context.m_isLZ4Compressed = reply.lz4Compressed;
     }
     return &reply;
+}
+
+cli::TSparkDirectResults*
+DruneTCLIServiceClient::FirstPageToAskWithColumns(DruneHS2AutoQueryExecutionContext& io_context)
+{
+    // Only a result read by FetchNext takes the page; one answering to the
+    // extension protocol's page marks is left to its own fetches, and so are
+    // the system table, a query for columns only, a fetch resumed or already
+    // begun, and the fetch-speed hook's reads.
+    const cli::TOperationHandle& handle = io_context.m_executeResp.operationHandle;
+    if (!io_context.m_isReadByFetchNext || !io_context.m_executeResp.__isset.operationHandle || !handle.hasResultSet ||
+        nullptr != io_context.m_directResults || io_context.m_isSysEnvTableQuery || io_context.m_isLimitZeroQuery ||
+        io_context.m_hasFetchedRows || 0 != io_context.m_driverRowOffset || m_resumeStartRowOffset >= 0 ||
+        m_settings->m_fetchPerformanceBaselineTest ||
+        m_sessionManager.GetProtocolVersion() >= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 ||
+        !(io_context.m_fetchReq.operationHandle == handle) ||
+        !(io_context.m_resultSetMetadataReq.operationHandle == handle))
+    {
+        return nullptr;
+    }
+    if (io_context.m_firstPage.IsNull())
+    {
+        io_context.m_firstPage.Attach(new cli::TSparkDirectResults());
+    }
+    // The page the first fetch would ask for.
+    io_context.m_fetchReq.__set_startRowOffset(0);
+    return io_context.m_firstPage.Get();
+}
+
+bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,
+                                                     cli::TGetResultSetMetadataResp& out_response)
+{
+    cli::TSparkDirectResults* const firstPage = FirstPageToAskWithColumns(io_context);
+    if (nullptr == firstPage)
+    {
+        return false;
+    }
+    firstPage->__isset.resultSet = false;
+    std::exception_ptr pageFailure;
+    bool isAsked = false;
+    try
+    {
+        // The columns are one more wait of the statement, under its bound and
+        // its cancel; the page's text is read as the column retrievers read
+        // it.
+        CallWithinQueryTimeout(&io_context, true, "GetResultSetMetadata", [&] {
+            const Thrift::PackedCells::Scope packed(true);
+            isAsked = GetBackendCxn().GetResultSetMetadataAndFirstPage(out_response, io_context.m_resultSetMetadataReq,
+                                                                       firstPage->resultSet, io_context.m_fetchReq,
+                                                                       pageFailure);
+        });
+    }
+    catch (TTransportException& e)
+    {
+        // As for the columns asked alone: the connection is made again, and
+        // the columns asked alone.
+        m_log->LogError(DRUNE_LOG_NAMESPACE, CLASS_NAME, "AskColumnsWithFirstPage", "TTransportException: %s",
+                        e.what());
+        Reconnect(e, true);
+        out_response = cli::TGetResultSetMetadataResp();
+        return false;
+    }
+    if (isAsked && IsSuccessStatus(out_response.status))
+    {
+        // Read by the first fetch as a page the server sent with the
+        // execution; a failed reply is that fetch's failure.
+        firstPage->__isset.resultSet = true;
+        io_context.m_firstPageFailure = pageFailure;
+        io_context.m_directResults = firstPage;
+        io_context.m_hasDirectResultSet = true;
+    }
+    return isAsked;
 }
 
 bool DruneTCLIServiceClient::GetHiveResultSetSchemaWithProtocolShortCut(

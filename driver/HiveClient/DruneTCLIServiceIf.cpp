@@ -32,9 +32,7 @@ bool DruneTCLIServiceIf::HasBytesWaiting()
     return nullptr != socket && socket->HasBytesWaiting();
 }
 
-DruneTCLIServiceIf::DruneTCLIServiceIf(Support::ILogger& in_log) : m_log(&in_log), m_socketRef(m_socket)
-{
-}
+DruneTCLIServiceIf::DruneTCLIServiceIf(Support::ILogger& in_log) : m_log(&in_log), m_socketRef(m_socket) {}
 
 DruneTCLIServiceIf::DruneTCLIServiceIf(TSocket*& in_socket, Support::ILogger& in_log)
     : m_log(&in_log), m_socketRef(in_socket)
@@ -44,6 +42,15 @@ DruneTCLIServiceIf::DruneTCLIServiceIf(TSocket*& in_socket, Support::ILogger& in
 DruneTCLIServiceIf::~DruneTCLIServiceIf()
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "~DruneTCLIServiceIf");
+}
+
+bool DruneTCLIServiceIf::GetResultSetMetadataAndFirstPage(
+    apache::hive::service::cli::thrift::TGetResultSetMetadataResp&,
+    const apache::hive::service::cli::thrift::TGetResultSetMetadataReq&,
+    apache::hive::service::cli::thrift::TFetchResultsResp&, const apache::hive::service::cli::thrift::TFetchResultsReq&,
+    std::exception_ptr&)
+{
+    return false;
 }
 
 void DruneTCLIServiceIf::CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp&,

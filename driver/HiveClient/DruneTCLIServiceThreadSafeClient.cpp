@@ -235,6 +235,75 @@ void DruneTCLIServiceThreadSafeClient::BeforeCall(const cli::TOpenSessionReq&)
     }
 }
 
+void DruneTCLIServiceThreadSafeClient::BeginCallLocked()
+{
+    while (m_lateRepliesDue.load() > 0)
+    {
+        // Taken while a late reply is due (the session's close): the
+        // reply is read first, within the caller's bounds.
+        DrainLocked();
+    }
+    if (m_isOutOfStep.load())
+    {
+        // Its stream may still bring the reply of the call cut short:
+        // nothing is sent, and the call fails as that one did, so that
+        // a retry on it reads as the same time-out or loss.
+        throw apache::thrift::transport::TTransportException(m_outOfStepType, m_outOfStepCause);
+    }
+    if (m_settings.m_isLoginDeadlineSet && nullptr != m_socket)
+    {
+        // Each call of a connect gets what is left of its bound, so the
+        // calls together stay within it.
+        DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
+    }
+}
+
+template <typename Exchange>
+void DruneTCLIServiceThreadSafeClient::ExchangeLocked(const char* in_name, int in_repliesDue,
+                                                      const Exchange& in_exchange)
+{
+    try
+    {
+        in_exchange();
+    }
+    catch (const apache::thrift::TApplicationException& e)
+    {
+        if (!IsReplyReadWhole(e))
+        {
+            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+            throw;
+        }
+        // The server's answer: it goes on named with the call it answered.
+        // The replies to calls sent after it still come, and are read first.
+        m_lateRepliesDue = in_repliesDue - 1;
+        throw ClientErrors::ServerExceptionReply(e, in_name);
+    }
+    catch (const apache::thrift::transport::TTransportException& e)
+    {
+        if (IsCutAtReplyStart(e))
+        {
+            // Nothing of the reply was read: it can still be read whole,
+            // and the connection serve again.
+            ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, in_name,
+                             "The call ended before its reply began; the reply is read when it comes.");
+            m_lateRepliesDue = in_repliesDue;
+            throw;
+        }
+        PutOutOfStep(e.getType(), e.what());
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
+        throw;
+    }
+    catch (...)
+    {
+        PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, "the call failed");
+        throw;
+    }
+}
+
 template <bool LOGS_HANDLE, typename Response, typename Request>
 void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
                                             void (cli::TCLIServiceIf::*in_call)(Response&, const Request&),
@@ -246,65 +315,10 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
     }
     {
         Support::CriticalSectionLock lock(m_mutex);
-        if (m_isLateReplyDue.load())
-        {
-            // Taken while a late reply is due (the session's close): the
-            // reply is read first, within the caller's bounds.
-            DrainLocked();
-        }
-        if (m_isOutOfStep.load())
-        {
-            // Its stream may still bring the reply of the call cut short:
-            // nothing is sent, and the call fails as that one did, so that
-            // a retry on it reads as the same time-out or loss.
-            throw apache::thrift::transport::TTransportException(m_outOfStepType, m_outOfStepCause);
-        }
-        if (m_settings.m_isLoginDeadlineSet && nullptr != m_socket)
-        {
-            // Each call of a connect gets what is left of its bound, so the
-            // calls together stay within it.
-            DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
-        }
+        BeginCallLocked();
         BeforeCall(in_request);
         ProfileScope profile(*m_log, in_name);
-        try
-        {
-            (m_client->*in_call)(out_response, in_request);
-        }
-        catch (const apache::thrift::TApplicationException& e)
-        {
-            if (!IsReplyReadWhole(e))
-            {
-                PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
-                throw;
-            }
-            // The server's answer: it goes on named with the call it answered.
-            throw ClientErrors::ServerExceptionReply(e, in_name);
-        }
-        catch (const apache::thrift::transport::TTransportException& e)
-        {
-            if (IsCutAtReplyStart(e))
-            {
-                // Nothing of the reply was read: it can still be read whole,
-                // and the connection serve again.
-                ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, in_name,
-                                 "The call ended before its reply began; the reply is read when it comes.");
-                m_isLateReplyDue = true;
-                throw;
-            }
-            PutOutOfStep(e.getType(), e.what());
-            throw;
-        }
-        catch (const std::exception& e)
-        {
-            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
-            throw;
-        }
-        catch (...)
-        {
-            PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, "the call failed");
-            throw;
-        }
+        ExchangeLocked(in_name, 1, [&] { (m_client->*in_call)(out_response, in_request); });
         if constexpr (LOGS_HANDLE)
         {
             ThriftExtension::LogTOperationHandle(out_response.operationHandle, *m_log);
@@ -317,6 +331,56 @@ void DruneTCLIServiceThreadSafeClient::Call(const char* in_name,
             DebugText(*m_log, in_name, ResponseText(out_response));
         }
     }
+}
+
+bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
+    cli::TGetResultSetMetadataResp& out_metadata, const cli::TGetResultSetMetadataReq& in_metadataRequest,
+    cli::TFetchResultsResp& out_page, const cli::TFetchResultsReq& in_pageRequest, std::exception_ptr& out_pageFailure)
+{
+    auto* const protocol =
+        (nullptr == m_generated)
+            ? nullptr
+            : dynamic_cast<apache::thrift::protocol::TEBoundedBinaryProtocol*>(m_generated->getOutputProtocol().get());
+    auto* const socket = dynamic_cast<apache::thrift::transport::TETSocket*>(m_socket);
+    if (nullptr == protocol || nullptr == socket)
+    {
+        return false;
+    }
+    if (ClientLog::IsDebug(*m_log))
+    {
+        DebugText(*m_log, "GetResultSetMetadata", RequestText(in_metadataRequest));
+        DebugText(*m_log, "FetchResults", RequestText(in_pageRequest));
+    }
+    Support::CriticalSectionLock lock(m_mutex);
+    BeginCallLocked();
+    ProfileScope profile(*m_log, "GetResultSetMetadata");
+    // The server answers a connection's calls in turn: the page is asked for
+    // before the columns' reply is read, and comes without a wait of its own.
+    ExchangeLocked("GetResultSetMetadata", 2, [&] {
+        m_generated->send_GetResultSetMetadata(in_metadataRequest);
+        protocol->QueueNextCall();
+        m_generated->send_FetchResults(in_pageRequest);
+        m_generated->recv_GetResultSetMetadata(out_metadata);
+    });
+    if (protocol->IsNextReplyUnread())
+    {
+        // Not one byte of the page's reply was taken with the columns': a
+        // cancel may end its wait as it ends any call's.
+        socket->NoteNextReplyStart();
+    }
+    try
+    {
+        ExchangeLocked("FetchResults", 1, [&] { m_generated->recv_FetchResults(out_page); });
+    }
+    catch (const apache::thrift::transport::TTransportException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        out_pageFailure = std::current_exception();
+    }
+    return true;
 }
 
 bool DruneTCLIServiceThreadSafeClient::IsCutAtReplyStart(
@@ -347,7 +411,7 @@ void DruneTCLIServiceThreadSafeClient::DrainLocked()
         protocol->skip(apache::thrift::protocol::T_STRUCT);
         protocol->readMessageEnd();
         protocol->getTransport()->readEnd();
-        m_isLateReplyDue = false;
+        --m_lateRepliesDue;
         ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "DrainLateReply",
                          "The late reply to " + name + " was read and dropped.");
     }
@@ -355,14 +419,14 @@ void DruneTCLIServiceThreadSafeClient::DrainLocked()
     {
         if (!IsCutAtReplyStart(e))
         {
-            m_isLateReplyDue = false;
+            m_lateRepliesDue = 0;
             PutOutOfStep(e.getType(), e.what());
         }
         throw;
     }
     catch (const std::exception& e)
     {
-        m_isLateReplyDue = false;
+        m_lateRepliesDue = 0;
         PutOutOfStep(apache::thrift::transport::TTransportException::UNKNOWN, e.what());
         throw;
     }
@@ -371,12 +435,15 @@ void DruneTCLIServiceThreadSafeClient::DrainLocked()
 bool DruneTCLIServiceThreadSafeClient::DrainLateReply(std::chrono::milliseconds in_bound)
 {
     Support::CriticalSectionLock lock(m_mutex);
-    if (m_isLateReplyDue.load() && nullptr != m_socket)
+    if (m_lateRepliesDue.load() > 0 && nullptr != m_socket)
     {
         m_socket->setRecvTimeout(static_cast<int>(std::max<int64_t>(1, in_bound.count())));
         try
         {
-            DrainLocked();
+            while (m_lateRepliesDue.load() > 0)
+            {
+                DrainLocked();
+            }
         }
         catch (const std::exception& e)
         {
@@ -388,7 +455,7 @@ bool DruneTCLIServiceThreadSafeClient::DrainLateReply(std::chrono::milliseconds 
             DruneHiveCxnFactory::ApplySocketTimeout(*m_socket, m_settings);
         }
     }
-    return !m_isOutOfStep.load() && !m_isLateReplyDue.load();
+    return !m_isOutOfStep.load() && 0 == m_lateRepliesDue.load();
 }
 
 void DruneTCLIServiceThreadSafeClient::PutOutOfStep(

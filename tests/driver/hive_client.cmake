@@ -3,6 +3,11 @@ ferrow_test(drune_tcli_thread_safe_client_tests THREADS
   ${CMAKE_CURRENT_SOURCE_DIR}/tcli_thread_safe_client_test.cpp LIBS driver)
 target_include_directories(drune_tcli_thread_safe_client_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
 
+# Two calls sent before the first reply is read, over a loopback stream.
+ferrow_test(drune_pipelined_calls_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/pipelined_calls_test.cpp LIBS driver)
+target_include_directories(drune_pipelined_calls_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DriverSupport)
+
 # The HiveServer1 connection client against the test server's HiveServer1
 # face in this process.
 ferrow_test(drune_thrift_hive_thread_safe_client_tests THREADS

@@ -81,6 +81,11 @@ public:
     // The context of a "LIMIT 0" probe for a prepared statement's columns.
     bool m_isLimitZeroQuery;
 
+    // Its rows are read by the client's FetchNext alone, which takes a first
+    // page asked for with the result's columns: the client may ask for both
+    // at the execution.
+    bool m_isReadByFetchNext = false;
+
     // Run once per parameter set: never described through a "LIMIT 0" probe.
     bool m_skipLimitZeroQuery;
 

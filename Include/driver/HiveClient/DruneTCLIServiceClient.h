@@ -125,6 +125,18 @@ public:
         apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_response,
         apache::hive::service::cli::thrift::TSparkDirectResults* in_direct,
         const DruneHS2AutoQueryExecutionContext* in_context);
+    // The holder of the first page to ask for with an executed statement's
+    // columns, or null when the page is asked for apart: the server gave
+    // direct results, the statement has no result, its rows are read by
+    // other means or not from their start.
+    apache::hive::service::cli::thrift::TSparkDirectResults*
+    FirstPageToAskWithColumns(DruneHS2AutoQueryExecutionContext& io_context);
+    // Asks for the columns and the first page together where the statement
+    // and the connection allow; the page is then the context's direct page.
+    // False, with out_response as it was, when the columns are still to be
+    // asked alone.
+    bool AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,
+                                 apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_response);
 
     // The cached column descriptions of a kind of internal request, fetched
     // on first use; empty when the server refused.

@@ -3,6 +3,7 @@
 #include "thrift-generated/TCLIService.h"
 
 #include <chrono>
+#include <exception>
 
 namespace apache {
 namespace thrift {
@@ -69,6 +70,20 @@ public:
     // waiting: on an idle connection, that the peer or the network ended
     // it; on one whose late reply is due, that the reply has come.
     virtual bool HasBytesWaiting();
+
+    // The columns of an executed statement's result and its first page, both
+    // asked before the first reply is read: a server answers a connection's
+    // calls in turn. False, with nothing sent, over a connection whose
+    // exchanges are each a request of their own (HTTP): each is asked apart.
+    // A failure of the page's reply that leaves the columns read (an
+    // exception or a reply garbled) comes back in out_pageFailure; a
+    // transport's failure (a time-out, a cancel, a lost connection) is thrown.
+    virtual bool GetResultSetMetadataAndFirstPage(
+        apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_metadata,
+        const apache::hive::service::cli::thrift::TGetResultSetMetadataReq& in_metadataRequest,
+        apache::hive::service::cli::thrift::TFetchResultsResp& out_page,
+        const apache::hive::service::cli::thrift::TFetchResultsReq& in_pageRequest,
+        std::exception_ptr& out_pageFailure);
 
     // Not offered by the product's servers: raise without sending anything.
     void CloseImpalaOperation(apache::hive::service::cli::thrift::TCloseImpalaOperationResp& out_response,

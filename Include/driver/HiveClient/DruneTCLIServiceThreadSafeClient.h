@@ -36,7 +36,7 @@ public:
     void Open() override;
 
     bool IsOutOfStep() const override { return m_isOutOfStep.load(); }
-    bool IsLateReplyDue() const override { return m_isLateReplyDue.load(); }
+    bool IsLateReplyDue() const override { return m_lateRepliesDue.load() > 0; }
     bool DrainLateReply(std::chrono::milliseconds in_bound) override;
 
 #define DRUNE_TCLI_CALL(name, logsHandle)                                      \
@@ -45,12 +45,28 @@ public:
 #include "driver/HiveClient/DruneTCLIServiceCalls.def"
 #undef DRUNE_TCLI_CALL
 
+    // Over a binary, SASL or TLS stream.
+    bool GetResultSetMetadataAndFirstPage(
+        apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_metadata,
+        const apache::hive::service::cli::thrift::TGetResultSetMetadataReq& in_metadataRequest,
+        apache::hive::service::cli::thrift::TFetchResultsResp& out_page,
+        const apache::hive::service::cli::thrift::TFetchResultsReq& in_pageRequest,
+        std::exception_ptr& out_pageFailure) override;
+
 private:
     template <bool LOGS_HANDLE, typename Response, typename Request>
     void Call(const char* in_name,
               void (apache::hive::service::cli::thrift::TCLIServiceIf::*in_call)(Response&, const Request&),
               Response& out_response, const Request& in_request);
 
+    // Under the call's lock: reads the late replies due, or fails as the
+    // stream would; sets the connect's bounds.
+    void BeginCallLocked();
+    // Under the call's lock: runs in_exchange, which reads in_repliesDue
+    // replies at most (the last ones sent), and records how the stream is
+    // left when it fails.
+    template <typename Exchange>
+    void ExchangeLocked(const char* in_name, int in_repliesDue, const Exchange& in_exchange);
     void BeforeCall(const apache::hive::service::cli::thrift::TOpenSessionReq& in_request);
     template <typename Request>
     void BeforeCall(const Request&)
@@ -79,7 +95,8 @@ private:
     apache::hive::service::cli::thrift::TCLIServiceClient* m_generated = nullptr;
     // Read by the pool and by SQLCancel's thread without the call's lock.
     std::atomic<bool> m_isOutOfStep{false};
-    std::atomic<bool> m_isLateReplyDue{false};
+    // The replies still to come of calls cut before their reply began.
+    std::atomic<int> m_lateRepliesDue{0};
     apache::thrift::transport::TTransportException::TTransportExceptionType m_outOfStepType =
         apache::thrift::transport::TTransportException::UNKNOWN;
     std::string m_outOfStepCause;
