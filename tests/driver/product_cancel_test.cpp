@@ -47,7 +47,10 @@ protected:
     {
         ServerOptions options;
         options.port = m_server->Port();
-        options.transport = TransportKind::Binary;
+        options.transport = m_serverOptions.transport;
+        options.http = m_serverOptions.http;
+        options.tls = m_serverOptions.tls;
+        options.sasl = m_serverOptions.sasl;
         options.sessions = m_sessionRules;
         m_server.reset();
         m_server = std::make_unique<HS2Server>(options);
@@ -882,11 +885,14 @@ TEST_P(ProductBoundedWaitTest, AnExecutionEndsAtItsQueryTimeOut)
 // cancel and close after it within what is left of the half second.
 TEST_P(ProductBoundedWaitTest, AHeldPageEndsAtTheQueryTimeOutWhateverTheCancelAfterIt)
 {
-    ConnectOver(GetParam(), {}, "EnableDirectResults=0");
+    // The second page is held: over a stream the first comes with the
+    // result's columns.
+    ConnectOver(GetParam(), {}, "EnableDirectResults=0;RowsFetchedPerBlock=1");
     ASSERT_FALSE(HasFatalFailure());
     SetQueryTimeOut(m_statement, Bound::QueryTimeOut);
-    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42 AS paged"), SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42 AS paged UNION ALL SELECT 43"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
     HoldEvery("FetchResults");
     HoldEvery("CancelOperation");
     const TimedOutcome outcome = RunBounded(Bound::QueryTimeOut, "FetchResults", SQL_HANDLE_STMT, m_statement,
@@ -1159,9 +1165,11 @@ class ProductFirstPageLossTest : public ProductCancelTest, public ::testing::Wit
 // read, another statement having found the session gone and opened a new
 // one: nothing of it was delivered, so it runs again in the new session and
 // is read whole, never answering the server's word for an unknown operation.
+// Over HTTP the first page is asked for by the first fetch (a stream asks
+// for it with the result's columns).
 TEST_P(ProductFirstPageLossTest, AResultLostWithItsSessionBeforeItsFirstPageRunsAgainInTheNewSession)
 {
-    ConnectOver(kBinary, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
+    ConnectOver(kHttp, {}, "EnableDirectResults=0;RowsFetchedPerBlock=1000");
     ASSERT_FALSE(HasFatalFailure());
     SQLHSTMT other = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &other));
@@ -1439,13 +1447,14 @@ TEST_F(ProductCancelTest, AResultTheServerExpiredAnswers08S01AndTheSessionGoesOn
 
 // A result the server closed after it sat idle before a page of it was
 // read, in a session the server still knows: 08S01 naming the result, not
-// the server's word for an unknown operation.
+// the server's word for an unknown operation. Over HTTP the first page is
+// asked for by the first fetch.
 TEST_F(ProductCancelTest, AResultTheServerExpiredBeforeItsFirstPageAnswers08S01)
 {
     m_sessionRules.idleSessionTimeoutMs = 0;
     m_sessionRules.idleOperationTimeoutMs = 300;
     m_sessionRules.checkIntervalMs = 50;
-    ConnectOver(kBinary, {}, "EnableDirectResults=0");
+    ConnectOver(kHttp, {}, "EnableDirectResults=0");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 'expiring' AS t"), SQL_NTS))
         << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;

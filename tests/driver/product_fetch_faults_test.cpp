@@ -365,9 +365,8 @@ TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeave
         SCOPED_TRACE(c.name);
         StartOver("RowsFetchedPerBlock=" + std::to_string(c.pageRows) +
                   (c.directResults ? ";EnableDirectResults=1" : ""));
-        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
-            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        // Enough calls for every page fetched three times over.
+        // Enough calls for every page fetched three times over, the first
+        // page's too where the execution asks for it.
         const int calls = 3 * static_cast<int>(ROWS / c.pageRows + 1);
         const size_t before = m_server->CallCount("FetchResults");
         for (int call = 1; call <= calls; ++call)
@@ -378,6 +377,8 @@ TEST_F(ProductFetchFaultsTest, MisplacedPagesAmongFailedRepliesLoseNoRowAndLeave
                                                   std::to_string(before + static_cast<size_t>(call)) + "," + rule));
             }
         }
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
         Delivery delivery;
         {
             HangGuard guard;
@@ -475,9 +476,10 @@ TEST_F(ProductFetchFaultsTest, AFailedReplyMidResultLosesNoRowAndRepeatsNone)
     for (const FaultCase& c : ONCE_ON_PAGE_THREE)
     {
         SCOPED_TRACE(c.name);
+        // Set before the execution, which may ask for the first page.
+        m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(3) + "," + c.rule));
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
             << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
-        m_server->AddFault(ParseFaultRule("call=FetchResults,occurrence=" + FetchResultsCall(3) + "," + c.rule));
         const Delivery delivery = FetchAll();
         EXPECT_TRUE(delivery.inOrder);
         if (c.healed)
@@ -502,9 +504,11 @@ TEST_F(ProductFetchFaultsTest, AServerFailingEveryFetchEndsInAnErrorAfterBounded
         SCOPED_TRACE(c.name);
         // A rule for every call stays: each case has a server of its own.
         StartOver();
-        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS));
+        // Set before the execution, which may ask for the first page.
         const size_t before = m_server->CallCount("FetchResults");
         m_server->AddFault(ParseFaultRule(std::string("call=FetchResults,occurrence=0,") + c.rule));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text(NUMBERS), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
         Delivery delivery;
         {
             HangGuard guard;

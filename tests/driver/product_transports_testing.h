@@ -161,6 +161,7 @@ protected:
         {
             m_shapeServer(options);
         }
+        m_serverOptions = options;
         m_server = std::make_unique<HS2Server>(options);
         int port = m_server->Start();
         if (m_isBehindProxy)
@@ -248,6 +249,8 @@ protected:
     }
 
     std::unique_ptr<HS2Server> m_server;
+    // What the server of the last ConnectOver was started with.
+    ServerOptions m_serverOptions;
     // Set before ConnectOver: the connection goes through a proxy standing
     // for the network between, and the server's options are shaped.
     bool m_isBehindProxy = false;
