@@ -334,6 +334,7 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
             io_context.m_executeResp = cli::TExecuteStatementResp();
         }
         io_context.m_directResults = nullptr;
+        io_context.m_hasFirstPage = false;
         io_context.m_firstPageFailure = nullptr;
         io_context.m_hasDirectOperationStatus = false;
         io_context.m_hasDirectResultSetMetadata = false;

@@ -576,12 +576,9 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
     {
         io_context->m_downloadContext.m_resultLinks.clear();
         io_context->m_stragglerManager.ResetStragglerMitigation();
-        if (io_context->m_hasDirectResultSet && nullptr != io_context->m_directResults)
+        if (io_context->m_hasFirstPage)
         {
-            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer",
-                            "Using TFetchResultsResp from TSparkDirectResults");
-            io_buffer.m_fetchResultsResp = std::move(io_context->m_directResults->resultSet);
-            io_context->m_hasDirectResultSet = false;
+            io_context->m_hasFirstPage = false;
             fromServer = false;
             if (io_context->m_firstPageFailure)
             {
@@ -589,6 +586,16 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
                 // its own would have.
                 std::rethrow_exception(std::exchange(io_context->m_firstPageFailure, nullptr));
             }
+            using std::swap;
+            swap(io_buffer.m_fetchResultsResp, io_context->m_firstPage);
+        }
+        else if (io_context->m_hasDirectResultSet && nullptr != io_context->m_directResults)
+        {
+            m_log->LogTrace(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FetchFromServer",
+                            "Using TFetchResultsResp from TSparkDirectResults");
+            io_buffer.m_fetchResultsResp = std::move(io_context->m_directResults->resultSet);
+            io_context->m_hasDirectResultSet = false;
+            fromServer = false;
         }
         else if (!io_context->m_hasMoreRows)
         {

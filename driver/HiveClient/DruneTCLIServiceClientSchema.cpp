@@ -277,42 +277,32 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
     return &reply;
 }
 
-cli::TSparkDirectResults*
-DruneTCLIServiceClient::FirstPageToAskWithColumns(DruneHS2AutoQueryExecutionContext& io_context)
+bool DruneTCLIServiceClient::IsFirstPageAskedWithColumns(DruneHS2AutoQueryExecutionContext& io_context)
 {
     // Only a result read by FetchNext takes the page; one answering to the
     // extension protocol's page marks is left to its own fetches, and so are
     // the system table, a query for columns only, a fetch resumed or already
     // begun, and the fetch-speed hook's reads.
     const cli::TOperationHandle& handle = io_context.m_executeResp.operationHandle;
-    if (!io_context.m_isReadByFetchNext || !io_context.m_executeResp.__isset.operationHandle || !handle.hasResultSet ||
-        nullptr != io_context.m_directResults || io_context.m_isSysEnvTableQuery || io_context.m_isLimitZeroQuery ||
-        io_context.m_hasFetchedRows || 0 != io_context.m_driverRowOffset || m_resumeStartRowOffset >= 0 ||
-        m_settings->m_fetchPerformanceBaselineTest ||
-        m_sessionManager.GetProtocolVersion() >= cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 ||
-        !(io_context.m_fetchReq.operationHandle == handle) ||
-        !(io_context.m_resultSetMetadataReq.operationHandle == handle))
-    {
-        return nullptr;
-    }
-    if (io_context.m_firstPage.IsNull())
-    {
-        io_context.m_firstPage.Attach(new cli::TSparkDirectResults());
-    }
-    // The page the first fetch would ask for.
-    io_context.m_fetchReq.__set_startRowOffset(0);
-    return io_context.m_firstPage.Get();
+    return io_context.m_isReadByFetchNext && io_context.m_executeResp.__isset.operationHandle && handle.hasResultSet &&
+           nullptr == io_context.m_directResults && !io_context.m_isSysEnvTableQuery &&
+           !io_context.m_isLimitZeroQuery && !io_context.m_hasFetchedRows && 0 == io_context.m_driverRowOffset &&
+           m_resumeStartRowOffset < 0 && !m_settings->m_fetchPerformanceBaselineTest &&
+           m_sessionManager.GetProtocolVersion() < cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 &&
+           io_context.m_fetchReq.operationHandle == handle &&
+           io_context.m_resultSetMetadataReq.operationHandle == handle;
 }
 
 bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,
                                                      cli::TGetResultSetMetadataResp& out_response)
 {
-    cli::TSparkDirectResults* const firstPage = FirstPageToAskWithColumns(io_context);
-    if (nullptr == firstPage)
+    io_context.m_hasFirstPage = false;
+    if (!IsFirstPageAskedWithColumns(io_context))
     {
         return false;
     }
-    firstPage->__isset.resultSet = false;
+    // The page the first fetch would ask for.
+    io_context.m_fetchReq.__set_startRowOffset(0);
     std::exception_ptr pageFailure;
     bool isAsked = false;
     try
@@ -323,7 +313,7 @@ bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionC
         CallWithinQueryTimeout(&io_context, true, "GetResultSetMetadata", [&] {
             const Thrift::PackedCells::Scope packed(true);
             isAsked = GetBackendCxn().GetResultSetMetadataAndFirstPage(out_response, io_context.m_resultSetMetadataReq,
-                                                                       firstPage->resultSet, io_context.m_fetchReq,
+                                                                       io_context.m_firstPage, io_context.m_fetchReq,
                                                                        pageFailure);
         });
     }
@@ -337,15 +327,9 @@ bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionC
         out_response = cli::TGetResultSetMetadataResp();
         return false;
     }
-    if (isAsked && IsSuccessStatus(out_response.status))
-    {
-        // Read by the first fetch as a page the server sent with the
-        // execution; a failed reply is that fetch's failure.
-        firstPage->__isset.resultSet = true;
-        io_context.m_firstPageFailure = pageFailure;
-        io_context.m_directResults = firstPage;
-        io_context.m_hasDirectResultSet = true;
-    }
+    // A failed reply is the first fetch's failure.
+    io_context.m_hasFirstPage = isAsked && IsSuccessStatus(out_response.status);
+    io_context.m_firstPageFailure = io_context.m_hasFirstPage ? pageFailure : nullptr;
     return isAsked;
 }
 

@@ -186,6 +186,12 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServ
     m_socket = in_socket;
     m_generated = dynamic_cast<cli::TCLIServiceClient*>(in_client);
     m_openable = dynamic_cast<DruneTCLIServiceIf*>(in_client);
+    if (nullptr != m_generated)
+    {
+        m_streamProtocol =
+            dynamic_cast<apache::thrift::protocol::TEBoundedBinaryProtocol*>(m_generated->getOutputProtocol().get());
+        m_streamSocket = dynamic_cast<apache::thrift::transport::TETSocket*>(in_socket);
+    }
 }
 
 DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(DruneTCLIServiceIf* in_client,
@@ -337,12 +343,7 @@ bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
     cli::TGetResultSetMetadataResp& out_metadata, const cli::TGetResultSetMetadataReq& in_metadataRequest,
     cli::TFetchResultsResp& out_page, const cli::TFetchResultsReq& in_pageRequest, std::exception_ptr& out_pageFailure)
 {
-    auto* const protocol =
-        (nullptr == m_generated)
-            ? nullptr
-            : dynamic_cast<apache::thrift::protocol::TEBoundedBinaryProtocol*>(m_generated->getOutputProtocol().get());
-    auto* const socket = dynamic_cast<apache::thrift::transport::TETSocket*>(m_socket);
-    if (nullptr == protocol || nullptr == socket)
+    if (nullptr == m_streamProtocol || nullptr == m_streamSocket)
     {
         return false;
     }
@@ -358,15 +359,15 @@ bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
     // before the columns' reply is read, and comes without a wait of its own.
     ExchangeLocked("GetResultSetMetadata", 2, [&] {
         m_generated->send_GetResultSetMetadata(in_metadataRequest);
-        protocol->QueueNextCall();
+        m_streamProtocol->QueueNextCall();
         m_generated->send_FetchResults(in_pageRequest);
         m_generated->recv_GetResultSetMetadata(out_metadata);
     });
-    if (protocol->IsNextReplyUnread())
+    if (m_streamProtocol->IsNextReplyUnread())
     {
         // Not one byte of the page's reply was taken with the columns': a
         // cancel may end its wait as it ends any call's.
-        socket->NoteNextReplyStart();
+        m_streamSocket->NoteNextReplyStart();
     }
     try
     {

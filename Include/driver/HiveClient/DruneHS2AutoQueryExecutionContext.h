@@ -90,14 +90,15 @@ public:
     {
         return m_queryStartTime + std::chrono::seconds(m_queryTimeout);
     }
-    // Inside m_executeResp, or m_firstPage; not owned.
+    // Inside m_executeResp; not owned.
     apache::hive::service::cli::thrift::TSparkDirectResults* m_directResults = nullptr;
-    // The first page, asked with the result's columns when the server gave
-    // none with the execution: it is then the result's direct page. Made at
-    // its first use, and used again by later executions.
-    Support::AutoPtr<apache::hive::service::cli::thrift::TSparkDirectResults> m_firstPage;
-    // How the reply of the page in m_firstPage failed, if it did: thrown by
-    // the first fetch, which heals it as it heals its own.
+    // The first page, asked for with the result's columns when the server
+    // gave none with the execution, while m_hasFirstPage: the first fetch
+    // takes it as a page the server sent with the execution.
+    apache::hive::service::cli::thrift::TFetchResultsResp m_firstPage;
+    bool m_hasFirstPage = false;
+    // How the reply of that page failed, if it did: thrown by the first
+    // fetch, which heals it as it heals its own.
     std::exception_ptr m_firstPageFailure;
     // The offset in the whole result of the next row the driver needs.
     int64_t m_driverRowOffset = 0;

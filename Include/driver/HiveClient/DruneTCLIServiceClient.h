@@ -125,14 +125,12 @@ public:
         apache::hive::service::cli::thrift::TGetResultSetMetadataResp& out_response,
         apache::hive::service::cli::thrift::TSparkDirectResults* in_direct,
         const DruneHS2AutoQueryExecutionContext* in_context);
-    // The holder of the first page to ask for with an executed statement's
-    // columns, or null when the page is asked for apart: the server gave
-    // direct results, the statement has no result, its rows are read by
-    // other means or not from their start.
-    apache::hive::service::cli::thrift::TSparkDirectResults*
-    FirstPageToAskWithColumns(DruneHS2AutoQueryExecutionContext& io_context);
+    // Whether an executed statement's first page is asked for with its
+    // columns; not when the server gave direct results, the statement has
+    // no result, its rows are read by other means or not from their start.
+    bool IsFirstPageAskedWithColumns(DruneHS2AutoQueryExecutionContext& io_context);
     // Asks for the columns and the first page together where the statement
-    // and the connection allow; the page is then the context's direct page.
+    // and the connection allow; the page is then the context's first page.
     // False, with out_response as it was, when the columns are still to be
     // asked alone.
     bool AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,

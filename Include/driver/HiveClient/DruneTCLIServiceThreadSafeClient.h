@@ -8,6 +8,17 @@
 #include <atomic>
 #include <string>
 
+namespace apache {
+namespace thrift {
+namespace protocol {
+class TEBoundedBinaryProtocol;
+}
+namespace transport {
+class TETSocket;
+}
+} // namespace thrift
+} // namespace apache
+
 namespace Tavro {
 namespace Drune {
 
@@ -93,6 +104,10 @@ private:
     // a late reply can be read from; null over HTTP, whose exchanges are
     // not resumed.
     apache::hive::service::cli::thrift::TCLIServiceClient* m_generated = nullptr;
+    // The protocol and socket of m_generated's stream, which can carry two
+    // calls before their replies; null otherwise.
+    apache::thrift::protocol::TEBoundedBinaryProtocol* m_streamProtocol = nullptr;
+    apache::thrift::transport::TETSocket* m_streamSocket = nullptr;
     // Read by the pool and by SQLCancel's thread without the call's lock.
     std::atomic<bool> m_isOutOfStep{false};
     // The replies still to come of calls cut before their reply began.
