@@ -15,6 +15,8 @@
 #include "ThriftExtension/TETHttpClient.h"
 #include "ThriftExtension/TETSocket.h"
 
+#include <thrift-generated/RecycledList.h>
+
 #include <thrift/TApplicationException.h>
 #include <thrift/transport/TTransportException.h>
 
@@ -361,6 +363,9 @@ bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
         m_generated->send_GetResultSetMetadata(in_metadataRequest);
         m_streamProtocol->QueueNextCall();
         m_generated->send_FetchResults(in_pageRequest);
+        // The columns are read as when asked alone; the page as its caller
+        // reads pages.
+        const Thrift::PackedCells::Scope unpacked(false);
         m_generated->recv_GetResultSetMetadata(out_metadata);
     });
     if (m_streamProtocol->IsNextReplyUnread())

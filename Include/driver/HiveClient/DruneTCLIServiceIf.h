@@ -75,6 +75,8 @@ public:
     // asked before the first reply is read: a server answers a connection's
     // calls in turn. False, with nothing sent, over a connection whose
     // exchanges are each a request of their own (HTTP): each is asked apart.
+    // The page is read as the caller reads pages (its packed cells), the
+    // columns as when asked alone.
     // A failure of the page's reply that leaves the columns read (an
     // exception or a reply garbled) comes back in out_pageFailure; a
     // transport's failure (a time-out, a cancel, a lost connection) is thrown.
