@@ -96,10 +96,7 @@ public:
         column.columnName = "n";
         column.position = 1;
         response.schema.columns.push_back(column);
-        cli::TCLIService_GetResultSetMetadata_result result;
-        result.success = response;
-        result.__isset.success = true;
-        Write(in_request, result);
+        Answer<cli::TCLIService_GetResultSetMetadata_result>(in_request, response);
     }
 
     void AnswerPage(const Request& in_request)
@@ -111,20 +108,14 @@ public:
         column.i32Val.values.push_back(PAGE_VALUE);
         response.results.columns.push_back(column);
         response.results.__isset.columns = true;
-        cli::TCLIService_FetchResults_result result;
-        result.success = response;
-        result.__isset.success = true;
-        Write(in_request, result);
+        Answer<cli::TCLIService_FetchResults_result>(in_request, response);
     }
 
     void AnswerStatus(const Request& in_request)
     {
         cli::TGetOperationStatusResp response;
         response.__set_operationState(cli::TOperationState::FINISHED_STATE);
-        cli::TCLIService_GetOperationStatus_result result;
-        result.success = response;
-        result.__isset.success = true;
-        Write(in_request, result);
+        Answer<cli::TCLIService_GetOperationStatus_result>(in_request, response);
     }
 
     void AnswerWithException(const Request& in_request)
@@ -139,6 +130,15 @@ public:
     }
 
 private:
+    template <typename Result, typename Response>
+    void Answer(const Request& in_request, const Response& in_response)
+    {
+        Result result;
+        result.success = in_response;
+        result.__isset.success = true;
+        Write(in_request, result);
+    }
+
     template <typename Result>
     void Write(const Request& in_request, Result& in_result)
     {
@@ -233,59 +233,87 @@ TEST_F(PipelinedCalls, BothRequestsReachTheServerBeforeItAnswersAndEachReplyFill
     EXPECT_EQ(cli::TOperationState::FINISHED_STATE, AskStatus());
 }
 
-TEST_F(PipelinedCalls, AnExceptionForThePageComesBackWithTheColumnsRead)
+// The server's exception for the columns fails the pair, the page's reply
+// still to be read before the next call; one for the page comes back beside
+// the columns read, the stream in step.
+class PipelinedRefusal : public PipelinedCalls, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(PipelinedRefusal, AnExceptionForEitherCallLeavesTheStreamInStep)
+{
+    const bool isPageRefused = GetParam();
     Connect(5000);
     std::future<void> served = std::async(std::launch::async, [&] {
         const Request columns = m_server.Read();
         const Request page = m_server.Read();
-        m_server.AnswerColumns(columns);
-        m_server.AnswerWithException(page);
+        if (isPageRefused)
+        {
+            m_server.AnswerColumns(columns);
+            m_server.AnswerWithException(page);
+        }
+        else
+        {
+            m_server.AnswerWithException(columns);
+            m_server.AnswerPage(page);
+        }
     });
-    ASSERT_TRUE(AskBoth());
+    if (isPageRefused)
+    {
+        ASSERT_TRUE(AskBoth());
+        ASSERT_EQ(1u, m_columns.schema.columns.size());
+        ASSERT_TRUE(m_pageFailure);
+        EXPECT_THROW(std::rethrow_exception(m_pageFailure), apache::thrift::TApplicationException);
+    }
+    else
+    {
+        EXPECT_THROW(AskBoth(), apache::thrift::TApplicationException);
+    }
     served.get();
-    ASSERT_EQ(1u, m_columns.schema.columns.size());
-    ASSERT_TRUE(m_pageFailure);
-    EXPECT_THROW(std::rethrow_exception(m_pageFailure), apache::thrift::TApplicationException);
-    EXPECT_FALSE(m_client->IsLateReplyDue());
+    EXPECT_EQ(!isPageRefused, m_client->IsLateReplyDue());
     EXPECT_FALSE(m_client->IsOutOfStep());
+    // A page's reply still due is read and dropped first; the status is the
+    // status call's own.
     EXPECT_EQ(cli::TOperationState::FINISHED_STATE, AskStatus());
+    EXPECT_FALSE(m_client->IsLateReplyDue());
 }
 
-TEST_F(PipelinedCalls, AnExceptionForTheColumnsLeavesThePageToBeReadBeforeTheNextCall)
-{
-    Connect(5000);
-    std::future<void> served = std::async(std::launch::async, [&] {
-        const Request columns = m_server.Read();
-        const Request page = m_server.Read();
-        m_server.AnswerWithException(columns);
-        m_server.AnswerPage(page);
-    });
-    EXPECT_ANY_THROW(AskBoth());
-    served.get();
-    EXPECT_TRUE(m_client->IsLateReplyDue());
-    EXPECT_FALSE(m_client->IsOutOfStep());
-    // The page's reply is read and dropped first; the status is its own.
-    EXPECT_EQ(cli::TOperationState::FINISHED_STATE, AskStatus());
-    EXPECT_FALSE(m_client->IsLateReplyDue());
-}
+INSTANTIATE_TEST_SUITE_P(EitherCall, PipelinedRefusal, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& in_info) {
+                             return in_info.param ? "ThePage" : "TheColumns";
+                         });
 
-TEST_F(PipelinedCalls, AWaitCutBeforeTheFirstReplyLeavesBothRepliesDue)
+// A wait cut before the first reply leaves both replies due; one cut once
+// the columns came, the page's. Either way the next call reads them first,
+// and the stream serves on.
+class PipelinedCut : public PipelinedCalls, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(PipelinedCut, AWaitCutBeforeAReplyLeavesTheRepliesFromItOnDueAndTheStreamInStep)
+{
+    const bool isColumnsAnsweredFirst = GetParam();
     Connect(200);
     std::promise<void> cut;
     std::future<void> served = std::async(std::launch::async, [&] {
         const Request columns = m_server.Read();
         const Request page = m_server.Read();
-        // Both replies come only once the client has given up waiting.
+        if (isColumnsAnsweredFirst)
+        {
+            m_server.AnswerColumns(columns);
+        }
+        // The rest comes only once the client has given up waiting.
         cut.get_future().wait();
-        m_server.AnswerColumns(columns);
+        if (!isColumnsAnsweredFirst)
+        {
+            m_server.AnswerColumns(columns);
+        }
         m_server.AnswerPage(page);
     });
     try
     {
         AskBoth();
-        ADD_FAILURE() << "the wait for the first reply did not end";
+        ADD_FAILURE() << "the wait did not end";
     }
     catch (const TTransportException& e)
     {
@@ -293,6 +321,7 @@ TEST_F(PipelinedCalls, AWaitCutBeforeTheFirstReplyLeavesBothRepliesDue)
     }
     cut.set_value();
     served.get();
+    EXPECT_EQ(isColumnsAnsweredFirst ? 1u : 0u, m_columns.schema.columns.size());
     EXPECT_TRUE(m_client->IsLateReplyDue());
     EXPECT_FALSE(m_client->IsOutOfStep());
     m_socket->setRecvTimeout(5000);
@@ -301,26 +330,9 @@ TEST_F(PipelinedCalls, AWaitCutBeforeTheFirstReplyLeavesBothRepliesDue)
     EXPECT_FALSE(m_client->IsOutOfStep());
 }
 
-TEST_F(PipelinedCalls, AWaitCutBeforeThePageLeavesThePageDueAndTheStreamInStep)
-{
-    Connect(200);
-    std::promise<void> cut;
-    std::future<void> served = std::async(std::launch::async, [&] {
-        const Request columns = m_server.Read();
-        const Request page = m_server.Read();
-        m_server.AnswerColumns(columns);
-        cut.get_future().wait();
-        m_server.AnswerPage(page);
-    });
-    EXPECT_THROW(AskBoth(), TTransportException);
-    cut.set_value();
-    served.get();
-    ASSERT_EQ(1u, m_columns.schema.columns.size());
-    EXPECT_TRUE(m_client->IsLateReplyDue());
-    EXPECT_FALSE(m_client->IsOutOfStep());
-    m_socket->setRecvTimeout(5000);
-    EXPECT_EQ(cli::TOperationState::FINISHED_STATE, AskStatus());
-    EXPECT_FALSE(m_client->IsLateReplyDue());
-}
+INSTANTIATE_TEST_SUITE_P(BeforeEitherReply, PipelinedCut, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& in_info) {
+                             return in_info.param ? "OnceTheColumnsCame" : "BeforeTheColumns";
+                         });
 
 } // namespace
