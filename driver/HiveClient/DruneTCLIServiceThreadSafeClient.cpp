@@ -368,12 +368,7 @@ bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
         const Thrift::PackedCells::Scope unpacked(false);
         m_generated->recv_GetResultSetMetadata(out_metadata);
     });
-    if (m_streamProtocol->IsNextReplyUnread())
-    {
-        // Not one byte of the page's reply was taken with the columns': a
-        // cancel may end its wait as it ends any call's.
-        m_streamSocket->NoteNextReplyStart();
-    }
+    NoteNextReplyStartLocked();
     try
     {
         ExchangeLocked("FetchResults", 1, [&] { m_generated->recv_FetchResults(out_page); });
@@ -387,6 +382,16 @@ bool DruneTCLIServiceThreadSafeClient::GetResultSetMetadataAndFirstPage(
         out_pageFailure = std::current_exception();
     }
     return true;
+}
+
+void DruneTCLIServiceThreadSafeClient::NoteNextReplyStartLocked()
+{
+    if (nullptr != m_streamProtocol && nullptr != m_streamSocket && m_streamProtocol->IsNextReplyUnread())
+    {
+        // Not one byte of the next reply was taken with the one read: a
+        // cancel or a time-out may end its wait as at any reply's start.
+        m_streamSocket->NoteNextReplyStart();
+    }
 }
 
 bool DruneTCLIServiceThreadSafeClient::IsCutAtReplyStart(
@@ -418,6 +423,7 @@ void DruneTCLIServiceThreadSafeClient::DrainLocked()
         protocol->readMessageEnd();
         protocol->getTransport()->readEnd();
         --m_lateRepliesDue;
+        NoteNextReplyStartLocked();
         ClientLog::Debug(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, "DrainLateReply",
                          "The late reply to " + name + " was read and dropped.");
     }

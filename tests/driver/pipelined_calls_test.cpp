@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
@@ -334,5 +335,31 @@ INSTANTIATE_TEST_SUITE_P(BeforeEitherReply, PipelinedCut, ::testing::Values(fals
                          [](const ::testing::TestParamInfo<bool>& in_info) {
                              return in_info.param ? "OnceTheColumnsCame" : "BeforeTheColumns";
                          });
+
+// A drain reads the replies due one by one: one that has not begun when the
+// drain's bound ends stays due, the stream in step, and is read once it comes.
+TEST_F(PipelinedCalls, ADrainEndedBeforeTheLastReplyDueLeavesItDue)
+{
+    Connect(200);
+    std::promise<void> cut;
+    std::promise<void> drained;
+    std::future<void> served = std::async(std::launch::async, [&] {
+        const Request columns = m_server.Read();
+        const Request page = m_server.Read();
+        cut.get_future().wait();
+        m_server.AnswerColumns(columns);
+        drained.get_future().wait();
+        m_server.AnswerPage(page);
+    });
+    EXPECT_THROW(AskBoth(), TTransportException);
+    cut.set_value();
+    EXPECT_FALSE(m_client->DrainLateReply(std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(m_client->IsLateReplyDue());
+    EXPECT_FALSE(m_client->IsOutOfStep());
+    drained.set_value();
+    served.get();
+    EXPECT_TRUE(m_client->DrainLateReply(std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(m_client->IsLateReplyDue());
+}
 
 } // namespace

@@ -96,6 +96,9 @@ private:
     // Under the call's lock: whether the transport failure ended the call
     // before the first byte of its reply, the request sent whole.
     bool IsCutAtReplyStart(const apache::thrift::transport::TTransportException& in_cause) const;
+    // Under the call's lock, a reply read whole: marks the stream at the
+    // start of the next reply when no byte of it was read with that one.
+    void NoteNextReplyStartLocked();
     // Under the call's lock: reads the late reply and drops it, or fails as
     // the call cut short did (still due, or out of step).
     void DrainLocked();
