@@ -48,6 +48,25 @@ namespace SQLEngine {
 
 namespace {
 
+// TINYINT to BIGINT, signed or not.
+bool IsExactInteger(Support::TDWType in_type)
+{
+    switch (in_type)
+    {
+    case Support::TDW_SQL_STINYINT:
+    case Support::TDW_SQL_UTINYINT:
+    case Support::TDW_SQL_SSMALLINT:
+    case Support::TDW_SQL_USMALLINT:
+    case Support::TDW_SQL_SINTEGER:
+    case Support::TDW_SQL_UINTEGER:
+    case Support::TDW_SQL_SBIGINT:
+    case Support::TDW_SQL_UBIGINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Types whose held bytes are the value itself, hashed and compared alike.
 bool HasPlainBytes(const Support::SqlTypeMetadata& in_type)
 {
@@ -58,20 +77,12 @@ bool HasPlainBytes(const Support::SqlTypeMetadata& in_type)
     switch (in_type.GetTDWType())
     {
     case Support::TDW_SQL_BIT:
-    case Support::TDW_SQL_STINYINT:
-    case Support::TDW_SQL_UTINYINT:
-    case Support::TDW_SQL_SSMALLINT:
-    case Support::TDW_SQL_USMALLINT:
-    case Support::TDW_SQL_SINTEGER:
-    case Support::TDW_SQL_UINTEGER:
-    case Support::TDW_SQL_SBIGINT:
-    case Support::TDW_SQL_UBIGINT:
     case Support::TDW_SQL_REAL:
     case Support::TDW_SQL_FLOAT:
     case Support::TDW_SQL_DOUBLE:
         return true;
     default:
-        return false;
+        return IsExactInteger(in_type.GetTDWType());
     }
 }
 
@@ -290,20 +301,7 @@ ETKeyedSelect::KeyBytes KeyBytesOf(const Support::SqlTypeMetadata& in_type, cons
                                        (typeid(*in_column.m_collation) == typeid(DSI::DSIBinaryCollation));
         return isBinaryCollation ? ETKeyedSelect::KeyBytes::RIGHT_TRIMMED : ETKeyedSelect::KeyBytes::UNTOLD;
     }
-    switch (in_type.GetTDWType())
-    {
-    case Support::TDW_SQL_STINYINT:
-    case Support::TDW_SQL_UTINYINT:
-    case Support::TDW_SQL_SSMALLINT:
-    case Support::TDW_SQL_USMALLINT:
-    case Support::TDW_SQL_SINTEGER:
-    case Support::TDW_SQL_UINTEGER:
-    case Support::TDW_SQL_SBIGINT:
-    case Support::TDW_SQL_UBIGINT:
-        return ETKeyedSelect::KeyBytes::WHOLE;
-    default:
-        return ETKeyedSelect::KeyBytes::UNTOLD;
-    }
+    return IsExactInteger(in_type.GetTDWType()) ? ETKeyedSelect::KeyBytes::WHOLE : ETKeyedSelect::KeyBytes::UNTOLD;
 }
 
 // Whether a walk from the node meets a query inside it.

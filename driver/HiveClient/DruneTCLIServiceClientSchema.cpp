@@ -277,26 +277,25 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
     return &reply;
 }
 
-bool DruneTCLIServiceClient::IsFirstPageAskedWithColumns(DruneHS2AutoQueryExecutionContext& io_context)
+bool DruneTCLIServiceClient::IsFirstPageAskedWithColumns(const DruneHS2AutoQueryExecutionContext& in_context) const
 {
     // Only a result read by FetchNext takes the page; one answering to the
     // extension protocol's page marks is left to its own fetches, and so are
     // the system table, a query for columns only, a fetch resumed or already
     // begun, and the fetch-speed hook's reads.
-    const cli::TOperationHandle& handle = io_context.m_executeResp.operationHandle;
-    return io_context.m_isReadByFetchNext && io_context.m_executeResp.__isset.operationHandle && handle.hasResultSet &&
-           nullptr == io_context.m_directResults && !io_context.m_isSysEnvTableQuery &&
-           !io_context.m_isLimitZeroQuery && !io_context.m_hasFetchedRows && 0 == io_context.m_driverRowOffset &&
+    const cli::TOperationHandle& handle = in_context.m_executeResp.operationHandle;
+    return in_context.m_isReadByFetchNext && in_context.m_executeResp.__isset.operationHandle && handle.hasResultSet &&
+           nullptr == in_context.m_directResults && !in_context.m_isSysEnvTableQuery &&
+           !in_context.m_isLimitZeroQuery && !in_context.m_hasFetchedRows && 0 == in_context.m_driverRowOffset &&
            m_resumeStartRowOffset < 0 && !m_settings->m_fetchPerformanceBaselineTest &&
            m_sessionManager.GetProtocolVersion() < cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 &&
-           io_context.m_fetchReq.operationHandle == handle &&
-           io_context.m_resultSetMetadataReq.operationHandle == handle;
+           in_context.m_fetchReq.operationHandle == handle &&
+           in_context.m_resultSetMetadataReq.operationHandle == handle;
 }
 
 bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,
                                                      cli::TGetResultSetMetadataResp& out_response)
 {
-    io_context.m_hasFirstPage = false;
     if (!IsFirstPageAskedWithColumns(io_context))
     {
         return false;

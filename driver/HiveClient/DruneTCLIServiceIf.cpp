@@ -32,7 +32,9 @@ bool DruneTCLIServiceIf::HasBytesWaiting()
     return nullptr != socket && socket->HasBytesWaiting();
 }
 
-DruneTCLIServiceIf::DruneTCLIServiceIf(Support::ILogger& in_log) : m_log(&in_log), m_socketRef(m_socket) {}
+DruneTCLIServiceIf::DruneTCLIServiceIf(Support::ILogger& in_log) : m_log(&in_log), m_socketRef(m_socket)
+{
+}
 
 DruneTCLIServiceIf::DruneTCLIServiceIf(TSocket*& in_socket, Support::ILogger& in_log)
     : m_log(&in_log), m_socketRef(in_socket)

@@ -128,7 +128,7 @@ public:
     // Whether an executed statement's first page is asked for with its
     // columns; not when the server gave direct results, the statement has
     // no result, its rows are read by other means or not from their start.
-    bool IsFirstPageAskedWithColumns(DruneHS2AutoQueryExecutionContext& io_context);
+    bool IsFirstPageAskedWithColumns(const DruneHS2AutoQueryExecutionContext& in_context) const;
     // Asks for the columns and the first page together where the statement
     // and the connection allow; the page is then the context's first page.
     // False, with out_response as it was, when the columns are still to be
