@@ -81,19 +81,28 @@ std::string LowerCase(const std::string& in_name)
     return Support::NameToLower(name).GetAsUTF8();
 }
 
+// The translations a connection keeps at most, and their keys' and texts'
+// bytes: a dashboard's statements, and a few long generated ones.
+const size_t MAX_TRANSLATIONS = 256;
+const size_t MAX_TRANSLATION_BYTES = size_t(8) << 20;
+
 } // namespace
+
+void CopyColumns(DSI::DSIResultSetColumns& in_source, DSI::DSIResultSetColumns& out_copy)
+{
+    const uint16_t count = in_source.GetColumnCount();
+    out_copy.Reserve(count);
+    for (uint16_t index = 0; index < count; ++index)
+    {
+        DSI::IColumn& column = *in_source.GetColumn(index);
+        out_copy.AddColumn(Support::AutoPtr<DSI::IColumn>(
+            new DSI::DSIResultSetColumn(column.GetMetadata()->Clone(), column.GetColumnMetadata()->Clone())));
+    }
+}
 
 void CopyTableMetadata(const DruneTableMetadata& in_source, DruneTableMetadata& out_copy)
 {
-    DSI::DSIResultSetColumns& columns = *in_source.m_columns;
-    const uint16_t count = columns.GetColumnCount();
-    out_copy.m_columns->Reserve(count);
-    for (uint16_t index = 0; index < count; ++index)
-    {
-        DSI::IColumn& column = *columns.GetColumn(index);
-        out_copy.m_columns->AddColumn(Support::AutoPtr<DSI::IColumn>(
-            new DSI::DSIResultSetColumn(column.GetMetadata()->Clone(), column.GetColumnMetadata()->Clone())));
-    }
+    CopyColumns(*in_source.m_columns, *out_copy.m_columns);
     for (const auto& remark : in_source.m_columnRemarks)
     {
         Support::AutoPtr<Support::tavro_wstring>& copy = out_copy.m_columnRemarks[remark.first];
@@ -114,21 +123,36 @@ std::string DruneConnectionColumnCache::Key(const std::string& in_catalog, const
     return LowerCase(in_catalog) + separator + LowerCase(in_schema) + separator + LowerCase(in_table);
 }
 
-bool DruneConnectionColumnCache::IsFresh(const Entry& in_entry, Clock::time_point in_now) const
+bool DruneConnectionColumnCache::IsFresh(Clock::time_point in_readAt, Clock::time_point in_now) const
 {
-    return in_now - in_entry.m_readAt < m_lifetime;
+    return in_now - in_readAt < m_lifetime;
 }
 
 void DruneConnectionColumnCache::DropExpired(Clock::time_point in_now)
 {
     for (auto entry = m_entries.begin(); entry != m_entries.end();)
     {
-        entry = IsFresh(entry->second, in_now) ? std::next(entry) : m_entries.erase(entry);
+        entry = IsFresh(entry->second.m_readAt, in_now) ? std::next(entry) : m_entries.erase(entry);
+    }
+}
+
+void DruneConnectionColumnCache::DropExpiredTranslations(Clock::time_point in_now)
+{
+    for (auto kept = m_translations.begin(); kept != m_translations.end();)
+    {
+        if (IsFresh(kept->second.m_readAt, in_now))
+        {
+            ++kept;
+            continue;
+        }
+        m_translationBytes -= kept->first.size() + kept->second.m_serverText.size();
+        kept = m_translations.erase(kept);
     }
 }
 
 bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
-                                          const std::string& in_table, DruneTableMetadata& out_metadata)
+                                          const std::string& in_table, DruneTableMetadata& out_metadata,
+                                          Clock::time_point* out_readAt)
 {
     if (!IsEnabled())
     {
@@ -141,13 +165,81 @@ bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const s
     {
         return false;
     }
-    if (!IsFresh(found->second, Clock::now()))
+    if (!IsFresh(found->second.m_readAt, Clock::now()))
     {
         m_entries.erase(found);
         return false;
     }
     CopyTableMetadata(*found->second.m_metadata, out_metadata);
+    if (nullptr != out_readAt)
+    {
+        *out_readAt = found->second.m_readAt;
+    }
     return true;
+}
+
+bool DruneConnectionColumnCache::CopyTranslation(const std::string& in_key, bool in_isUniqueNames,
+                                                 std::string& out_serverText, DSI::DSIResultSetColumns& out_columns)
+{
+    if (!IsEnabled())
+    {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto found = m_translations.find(in_key);
+    if ((m_translations.end() == found) || (in_isUniqueNames != found->second.m_isUniqueNames))
+    {
+        return false;
+    }
+    if (!IsFresh(found->second.m_readAt, Clock::now()))
+    {
+        m_translationBytes -= found->first.size() + found->second.m_serverText.size();
+        m_translations.erase(found);
+        return false;
+    }
+    out_serverText = found->second.m_serverText;
+    CopyColumns(*found->second.m_columns, out_columns);
+    return true;
+}
+
+void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool in_isUniqueNames,
+                                                 const std::string& in_serverText, DSI::DSIResultSetColumns& in_columns,
+                                                 Clock::time_point in_oldestRead, const ReadTicket& in_ticket)
+{
+    const size_t bytes = in_key.size() + in_serverText.size();
+    if (!IsEnabled() || (bytes > MAX_TRANSLATION_BYTES))
+    {
+        return;
+    }
+    Translation translation;
+    translation.m_readAt = in_oldestRead;
+    translation.m_isUniqueNames = in_isUniqueNames;
+    translation.m_serverText = in_serverText;
+    translation.m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
+    CopyColumns(in_columns, *translation.m_columns);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (in_ticket.m_generation != m_generation)
+    {
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    DropExpiredTranslations(now);
+    const auto found = m_translations.find(in_key);
+    if (m_translations.end() != found)
+    {
+        m_translationBytes -= found->first.size() + found->second.m_serverText.size();
+        m_translations.erase(found);
+    }
+    // Bounded in count and bytes: a connection whose statements differ in
+    // their literals would otherwise keep one per statement for the
+    // lifetime.
+    if ((m_translations.size() >= MAX_TRANSLATIONS) || (m_translationBytes + bytes > MAX_TRANSLATION_BYTES) ||
+        !IsFresh(in_oldestRead, now))
+    {
+        return;
+    }
+    m_translationBytes += bytes;
+    m_translations.emplace(in_key, std::move(translation));
 }
 
 DruneConnectionColumnCache::ReadTicket DruneConnectionColumnCache::BeginRead() const
@@ -212,6 +304,8 @@ void DruneConnectionColumnCache::Forget()
     std::lock_guard<std::mutex> lock(m_lock);
     ++m_generation;
     m_entries.clear();
+    m_translations.clear();
+    m_translationBytes = 0;
 }
 
 } // namespace Drune

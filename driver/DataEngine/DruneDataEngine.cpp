@@ -231,6 +231,7 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_currentCatalog(in_currentDatabaseManager.GetCurrentCatalog()),
       m_currentDatabase(in_currentDatabaseManager.GetCurrentDatabase()),
       m_log(in_statement.GetLog()),
+      m_connectionColumns(in_statement.GetDruneConnection().GetColumnCache()),
       m_isMetadataId(false),
       m_isCatalogAsIdentifier(false),
       m_isPreparing(false),
@@ -238,17 +239,16 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
 {
     LogEntrance("FODataEngine");
     IDruneHiveClient& client = *in_statement.GetClient();
-    DruneConnectionColumnCache& connectionColumns = in_statement.GetDruneConnection().GetColumnCache();
     if (in_settings.m_enableTempTable)
     {
         m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *in_statement.GetTemporaryTableManager(),
                                                                in_settings, *m_log, m_currentCatalog,
-                                                               &connectionColumns));
+                                                               &m_connectionColumns));
     }
     else
     {
         m_metadataCache.Attach(
-            new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog, &connectionColumns));
+            new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog, &m_connectionColumns));
     }
 }
 
@@ -283,7 +283,9 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     }
     m_insertClause.clear();
     std::string text = RemoveTrailingSemicolons(in_sqlQuery);
-    // The engine query is the text before its clean-up.
+    // The engine query, and the key of its translation, are made of the
+    // text before its clean-up.
+    m_translationKey = m_settings.m_useNativeQuery ? std::string() : TranslationKey(text);
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text);
     RemoveSyntheticIdentifiers(text, mayNameTemp);
@@ -292,18 +294,29 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
         return NativeExecutor(WithBackendTableNames(text));
     }
     m_nativeQuery = text;
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
+                       Support::RedactStatementForLog(m_nativeQuery).c_str());
+    }
+    // A kept translation needs no engine query.
+    if (!m_translationKey.empty())
+    {
+        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor(m_translationKey);
+        if (!kept.IsNull())
+        {
+            return kept;
+        }
+        m_translationTicket = m_connectionColumns.BeginRead();
+    }
     RemoveSparkCatalogFromEngineQuery();
     // The engine reads #temp as a name only when it is quoted.
     if (mayNameTemp)
     {
         ReplaceInEngineQuery(TEMP_NAME + "\\.", "`#temp`.");
     }
-    if (m_log->GetLogLevel() >= Support::LOG_INFO)
-    {
-        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
-                       Support::RedactStatementForLog(m_nativeQuery).c_str());
-    }
     AutoPtr<DSI::IQueryExecutor> executor = PrepareTranslated(label);
+    m_translationKey.clear();
     if (!executor.IsNull())
     {
         return executor;
@@ -324,6 +337,44 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
         return NativeExecutor(WithBackendTableNames(createTableAsSelect));
     }
     return NativeExecutor(WithBackendTableNames(m_nativeQuery));
+}
+
+std::string DruneDataEngine::TranslationKey(const std::string& in_text) const
+{
+    // A #name's table lives in the temporary-table manager, which the
+    // column cache does not follow.
+    if (!m_connectionColumns.IsEnabled() || (m_settings.m_enableTempTable && (std::string::npos != in_text.find('#'))))
+    {
+        return std::string();
+    }
+    // A separator no text, catalog or schema name holds.
+    const char separator = '\0';
+    std::string key;
+    key.reserve(in_text.size() + m_currentCatalog.size() + m_currentDatabase.size() + 2);
+    key.append(in_text).append(1, separator).append(m_currentCatalog).append(1, separator).append(m_currentDatabase);
+    return key;
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const std::string& in_key)
+{
+    const bool isUniqueNames = DruneQueryExecutor::IsUniqueColumnNameRule(m_statement, m_settings);
+    std::string serverText;
+    AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
+    if (!m_connectionColumns.CopyTranslation(in_key, isUniqueNames, serverText, *columns))
+    {
+        return AutoPtr<DSI::IQueryExecutor>();
+    }
+    // The generator's line, as if it had written the text again.
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Translation kept from an earlier statement");
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
+                       Support::RedactStatementForLog(serverText).c_str());
+    }
+    const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
+    return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(serverText, std::move(columns), m_statement, m_settings,
+                                                               m_currentDatabaseManager,
+                                                               isServerText ? &m_nativeQuery : nullptr));
 }
 
 std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)

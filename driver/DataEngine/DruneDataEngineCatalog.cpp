@@ -529,7 +529,7 @@ void DruneDataEngine::CreateTable(SharedPtr<SQLEngine::TableSpecification> in_sp
     ConvertToLCaseUTF8(in_specification->GetSchema(), schema, m_currentDatabase.c_str());
     ConvertToLCaseUTF8(in_specification->GetName(), table);
     IDruneHiveClient& client = *m_statement.GetClient();
-    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_statement.GetDruneConnection().GetColumnCache());
+    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_connectionColumns);
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
         m_statement.GetTemporaryTableManager()->CreateTable(schema, table, *in_specification->GetColumns(),
@@ -550,7 +550,7 @@ void DruneDataEngine::DropTable(const tavro_wstring& in_catalog, const tavro_wst
     ConvertToLCaseUTF8(in_schema, schema, m_currentDatabase.c_str());
     ConvertToLCaseUTF8(in_table, table);
     IDruneHiveClient& client = *m_statement.GetClient();
-    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_statement.GetDruneConnection().GetColumnCache());
+    const DruneConnectionColumnCache::ForgetWhenDone forgetting(&m_connectionColumns);
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
         m_statement.GetTemporaryTableManager()->DropTable(schema, table, client);

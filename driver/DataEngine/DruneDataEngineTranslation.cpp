@@ -135,9 +135,30 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     // the server cannot read: its refusal of the generated text stands.
     const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
     const std::string* const fallback = isServerText ? &m_nativeQuery : nullptr;
-    return Support::AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
-                                                                        text, m_statement, context, m_settings,
-                                                                        m_currentDatabaseManager, fallback));
+    Support::AutoPtr<DruneQueryExecutor> executor(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
+                                                                         text, m_statement, context, m_settings,
+                                                                         m_currentDatabaseManager, fallback));
+    KeepTranslation(*statement, *executor);
+    return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+}
+
+void DruneDataEngine::KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor)
+{
+    // A query without parameters sends the same text at every execution;
+    // an INSERT ... SELECT split off its clause does not stand alone.
+    if (m_translationKey.empty() || (SQLEngine::AE_NT_STMT_QUERY != in_statement.GetNodeType()) ||
+        !m_insertClause.empty() || !in_executor.IsTranslationKeepable())
+    {
+        return;
+    }
+    DruneConnectionColumnCache::Clock::time_point oldestRead = m_translationTicket.m_startedAt;
+    if (!m_metadataCache->IsMadeOfConnectionColumns(oldestRead))
+    {
+        return;
+    }
+    m_connectionColumns.KeepTranslation(m_translationKey, in_executor.IsUniqueColumnNames(),
+                                        in_executor.GetStatementString(), *in_executor.GetPreparedColumns(), oldestRead,
+                                        m_translationTicket);
 }
 
 void DruneDataEngine::LogAETreeXML(SQLEngine::AEStatement* in_statement)

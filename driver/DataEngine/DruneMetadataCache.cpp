@@ -147,6 +147,7 @@ const std::set<std::string>& DruneMetadataCache::GetCatalogs()
         std::vector<std::string> names;
         if (m_settings.m_isServerSupportsCatalogs)
         {
+            m_hasReadOutsideConnection = true;
             m_client.GetCatalogs(names);
             if (m_settings.m_showSystemTable)
             {
@@ -215,6 +216,7 @@ const std::set<std::string>& DruneMetadataCache::GetSchemas(const std::string& i
     }
     else if (!hasCatalogs || !IsSchemaListFetchSkipped(in_catalog))
     {
+        m_hasReadOutsideConnection = true;
         m_client.GetSchemaNames(in_catalog, m_currentCatalog, names);
     }
     schemas.m_schemas.insert(names.begin(), names.end());
@@ -289,6 +291,7 @@ DruneTablesMetadataCache& DruneMetadataCache::GetAnsweringTablesNode(const std::
 
     if (!answering.m_isFetched)
     {
+        m_hasReadOutsideConnection = true;
         GetTablesFromBackend(catalog, in_schema, main, local, global);
         global.m_isFetched = true;
         if (isLocal || Support::IsEqualCI(in_schema, DRUNE_DEFAULT_DATABASE))
@@ -346,7 +349,12 @@ DSI::DSIResultSetColumns* DruneMetadataCache::GetTableColumns(const std::string&
 
     AutoPtr<DruneTableMetadata> metadata(new DruneTableMetadata());
     DruneConnectionColumnCache* const shared = ConnectionColumnsFor(in_table);
-    if ((nullptr == shared) || !shared->CopyInto(in_catalog, in_schema, in_table, *metadata))
+    DruneConnectionColumnCache::Clock::time_point readAt;
+    if ((nullptr != shared) && shared->CopyInto(in_catalog, in_schema, in_table, *metadata, &readAt))
+    {
+        NoteConnectionRead(readAt);
+    }
+    else
     {
         ReadTableColumns(in_catalog, in_schema, in_table, *metadata, shared);
     }
@@ -372,10 +380,29 @@ void DruneMetadataCache::ReadTableColumns(const std::string& in_catalog, const s
     GetColumnsMetadataFromBackend(DruneUtils::FromUTF8(in_catalog), DruneUtils::FromUTF8(in_schema),
                                   DruneUtils::FromUTF8(in_table), *out_metadata.m_columns, &remarks);
     DruneUtils::RetrieveColumnRemarks(remarks, in_catalog, in_schema, in_table, out_metadata.m_columnRemarks);
-    if (nullptr != io_shared)
+    if (nullptr == io_shared)
     {
-        io_shared->Keep(in_catalog, in_schema, in_table, out_metadata, ticket);
+        m_hasReadOutsideConnection = true;
+        return;
     }
+    io_shared->Keep(in_catalog, in_schema, in_table, out_metadata, ticket);
+    // A table without columns is not kept: it is looked for again.
+    if (0 == out_metadata.m_columns->GetColumnCount())
+    {
+        m_hasReadOutsideConnection = true;
+    }
+    NoteConnectionRead(ticket.m_startedAt);
+}
+
+void DruneMetadataCache::NoteConnectionRead(std::chrono::steady_clock::time_point in_readAt)
+{
+    m_oldestConnectionRead = std::min(m_oldestConnectionRead, in_readAt);
+}
+
+bool DruneMetadataCache::IsMadeOfConnectionColumns(std::chrono::steady_clock::time_point& io_oldestRead) const
+{
+    io_oldestRead = std::min(io_oldestRead, m_oldestConnectionRead);
+    return !m_hasReadOutsideConnection;
 }
 
 bool DruneMetadataCache::IsSharedWithConnection(const std::string&) const
@@ -425,6 +452,7 @@ bool DruneMetadataCache::PrefetchTablesMetadata(const tavro_wstring& in_catalog,
     bool isSuccess = true;
     if (in_fetch)
     {
+        m_hasReadOutsideConnection = true;
         isSuccess =
             m_client.GetTables(CatalogForPrefetch(in_catalog), in_schemaPattern, in_tablePattern, m_catalogCache);
     }
@@ -513,6 +541,7 @@ bool DruneMetadataCache::PrefetchColumnsMetadata(const tavro_wstring& in_catalog
                                          : in_schemaPattern;
         DSI::DSIResultSetColumns columns(true);
         DruneAutoCatalogColumnRemarks remarks;
+        m_hasReadOutsideConnection = true;
         isSuccess = m_client.GetColumns(columns, CatalogForPrefetch(in_catalog), schema, in_tablePattern,
                                         in_columnPattern, &remarks);
         if (isSuccess)
@@ -575,6 +604,7 @@ void DruneMetadataCache::ConverToBackendTableName(const std::string&, std::strin
 const std::vector<std::string>& DruneMetadataCache::GetFunctions()
 {
     LogEntrance("GetFunctions");
+    m_hasReadOutsideConnection = true;
     return m_client.GetFunctions();
 }
 

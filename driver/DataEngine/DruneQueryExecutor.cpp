@@ -167,8 +167,9 @@ void DruneQueryExecutor::PopulateParameters(DSI::IParameterManager* in_parameter
 {
     LogEntrance("PopulateParameters");
     // A native statement registers nothing; translated statements register
-    // theirs, whose values the generator inlines.
-    if (!m_isNativeQuery && (nullptr != in_parameterManager))
+    // theirs, whose values the generator inlines (a kept translation has
+    // none, nor a context to read them from).
+    if (!m_isNativeQuery && (0 != m_numParams) && (nullptr != in_parameterManager))
     {
         RegisterTranslatedParameters(*in_parameterManager);
     }

@@ -155,10 +155,8 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
         m_results->AddResult(new DruneRowCountResult());
         return;
     }
-    DruneUniqueColumnNameManager* names = m_statement.GetDruneConnection().GetUniqueColumnNameManager();
-    const bool isUnique = (SERVER_TYPE_WITHOUT_UNIQUE_NAMES != m_settings.m_serverType) &&
-                          m_settings.m_enableUniqueColumnName && (nullptr != names) &&
-                          names->IsUniqueColumnNameEnabled(*m_client);
+    const bool isUnique = IsUniqueColumnNameRule(m_statement, m_settings);
+    m_isUniqueColumnNames = isUnique;
     const SQLEngine::AEQuery* query = m_aeStatements->GetStatement(0)->GetAsQuery();
     Support::AutoPtr<DSI::DSIResultSetColumns> engineColumns = query->CreateResultSetColumns();
     m_resultColumns = DruneHiveResultSetUtilities::CreateResultSetColumns(
@@ -169,6 +167,43 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
     m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
         m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
     AddResultSet();
+}
+
+DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText,
+                                       Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
+                                       DruneStatement& in_statement, DruneSettings& in_settings,
+                                       DruneCurrentDatabaseManager& in_currentDatabaseManager,
+                                       const std::string* in_untranslatedQuery)
+    : m_statementText(in_statementText),
+      m_statement(in_statement),
+      m_isCancelled(false),
+      m_results(new DSI::DSIResults()),
+      m_settings(in_settings),
+      m_currentDatabaseManager(in_currentDatabaseManager),
+      m_resultColumns(std::move(in_columns)),
+      m_untranslatedQuery(in_untranslatedQuery),
+      m_client(in_statement.GetClient()),
+      m_numParams(0),
+      m_isNativeQuery(false),
+      m_hasRowCountResult(false),
+      m_resultSet(nullptr)
+{
+    if (m_resultColumns.IsNull())
+    {
+        SETHROW_INVALID_ARG();
+    }
+    LogEntrance("FOQueryExecutor");
+    m_resultSetSchema.m_preparedColumns = m_resultColumns.Get();
+    m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
+        m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
+    AddResultSet();
+}
+
+bool DruneQueryExecutor::IsUniqueColumnNameRule(DruneStatement& in_statement, const DruneSettings& in_settings)
+{
+    DruneUniqueColumnNameManager* names = in_statement.GetDruneConnection().GetUniqueColumnNameManager();
+    return (SERVER_TYPE_WITHOUT_UNIQUE_NAMES != in_settings.m_serverType) && in_settings.m_enableUniqueColumnName &&
+           (nullptr != names) && names->IsUniqueColumnNameEnabled(*in_statement.GetClient());
 }
 
 void DruneQueryExecutor::RegisterTranslatedParameters(DSI::IParameterManager& in_parameterManager)

@@ -23,6 +23,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+
 namespace Tavro {
 namespace Drune {
 
@@ -134,6 +136,18 @@ bool DruneTCLIServiceClient::GetResultSetSchemaWithLimitZeroQuery(DruneQueryExec
     return GetResultSetSchemaWithLimitZeroQueryBase(io_context, *this, *m_settings);
 }
 
+std::vector<Support::tavro_wstring> DruneTCLIServiceClient::PreparedNames(DSI::IColumns& in_prepared,
+                                                                          size_t in_described)
+{
+    const size_t count = std::min<size_t>(in_prepared.GetColumnCount(), in_described);
+    std::vector<Support::tavro_wstring> names(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        in_prepared.GetColumn(static_cast<uint16_t>(i))->GetName(names[i]);
+    }
+    return names;
+}
+
 void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecutionContext& io_context)
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetResultSetSchemaInternal");
@@ -147,29 +161,35 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
         cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
-        const bool isDescribedAlone = (nullptr == prepared) && !io_context.m_isLimitZeroQuery;
-        if (isDescribedAlone && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
-            (m_keptColumnSettings == CurrentColumnSettings()))
+        // The prepared columns name the columns; the server types them.
+        std::vector<Support::tavro_wstring> preparedNames;
+        if (nullptr != prepared)
+        {
+            preparedNames = PreparedNames(*prepared, descriptions.size());
+        }
+        // A LIMIT 0 probe's names are rectified in its reply: not kept.
+        const bool isKeepable = !io_context.m_isLimitZeroQuery;
+        schema.m_isNamedByPrepared = (nullptr != prepared);
+        if (isKeepable && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
+            (m_keptColumnSettings == CurrentColumnSettings()) && (m_isKeptNamedByPrepared == (nullptr != prepared)) &&
+            (m_keptNames == preparedNames))
         {
             schema.m_ownedColumns = std::move(m_keptColumns);
             schema.m_describedColumns = schema.m_ownedColumns.Get();
             schema.m_describingReply = reply;
+            schema.m_describingNames = std::move(preparedNames);
             schema.m_columns = schema.m_ownedColumns.Get();
             return;
         }
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         const DruneColumnNames& names = ResultSetColumnNames(m_settings->m_isServerSupportsCatalogs);
-        for (size_t i = 0; i < descriptions.size(); ++i)
+        const size_t count = (nullptr != prepared) ? preparedNames.size() : descriptions.size();
+        for (size_t i = 0; i < count; ++i)
         {
             Support::tavro_wstring name;
             if (nullptr != prepared)
             {
-                // The prepared columns name the columns; the server types them.
-                if (i >= prepared->GetColumnCount())
-                {
-                    break;
-                }
-                prepared->GetColumn(static_cast<uint16_t>(i))->GetName(name);
+                name = preparedNames[i];
             }
             else
             {
@@ -182,8 +202,9 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
             columns->AddColumn(TypeColumn(descriptions[i], names, name, *m_settings).Detach());
         }
         schema.m_ownedColumns = std::move(columns);
-        schema.m_describedColumns = isDescribedAlone ? schema.m_ownedColumns.Get() : nullptr;
+        schema.m_describedColumns = isKeepable ? schema.m_ownedColumns.Get() : nullptr;
         schema.m_describingReply = reply;
+        schema.m_describingNames = std::move(preparedNames);
     }
     catch (...)
     {
@@ -230,6 +251,8 @@ void DruneTCLIServiceClient::KeepResultColumns(DruneQueryExecutionContext& io_co
     m_keptDescriptions = std::move(context->m_resultSetMetadataResp->schema.columns);
     m_keptColumnSettings = CurrentColumnSettings();
     m_keptColumns = std::move(schema->m_ownedColumns);
+    m_isKeptNamedByPrepared = schema->m_isNamedByPrepared;
+    m_keptNames = std::move(schema->m_describingNames);
     schema->m_describedColumns = nullptr;
     schema->m_columns = schema->m_preparedColumns;
 }

@@ -422,7 +422,8 @@ TEST_F(TranslatedRoadTest, TheTreeIsLoggedAsXmlOnlyAtTheTraceLevel)
     Prepared("select 1");
     EXPECT_EQ(0u, XmlLines());
     m_log.SetLogLevel(Tavro::Support::LOG_TRACE);
-    Prepared("select 1");
+    // Another text: the first one's translation is kept, and has no tree.
+    Prepared("select 2");
     EXPECT_EQ(1u, XmlLines());
 }
 

@@ -91,13 +91,21 @@ protected:
     // message.
     std::vector<std::string> Rows(SQLHSTMT in_statement, const std::string& in_query)
     {
-        std::vector<std::string> rows;
         if (!SQL_SUCCEEDED(SQLExecDirect(in_statement, Text(in_query), SQL_NTS)))
         {
             const Diagnostic error = DiagnosticOf(SQL_HANDLE_STMT, in_statement);
             SQLFreeStmt(in_statement, SQL_CLOSE);
             return {error.m_state + " " + error.m_message};
         }
+        std::vector<std::string> rows = FetchedRows(in_statement);
+        SQLFreeStmt(in_statement, SQL_CLOSE);
+        return rows;
+    }
+
+    // The rows of the statement's open cursor, as Rows gives them.
+    static std::vector<std::string> FetchedRows(SQLHSTMT in_statement)
+    {
+        std::vector<std::string> rows;
         SQLSMALLINT count = 0;
         EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(in_statement, &count));
         while (SQL_SUCCESS == SQLFetch(in_statement))
@@ -114,7 +122,6 @@ protected:
             }
             rows.push_back(row);
         }
-        SQLFreeStmt(in_statement, SQL_CLOSE);
         return rows;
     }
 
@@ -1192,4 +1199,118 @@ TEST_F(DefaultRoadServerTest, AChangeByAnotherConnectionIsSeenOnceTheLifetimeHas
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(std::vector<std::string>{"1|NULL"}, Rows(reader, "SELECT * FROM elsewhere"));
     EXPECT_EQ((std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_INTEGER}), ColumnTypes(reader, "SELECT * FROM elsewhere"));
+}
+
+namespace {
+
+std::string TextAttribute(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLUSMALLINT in_field)
+{
+    SQLCHAR text[256] = {};
+    SQLSMALLINT length = 0;
+    EXPECT_TRUE(
+        SQL_SUCCEEDED(SQLColAttribute(in_statement, in_column, in_field, text, sizeof(text), &length, nullptr)));
+    return reinterpret_cast<const char*>(text);
+}
+
+std::string NumberAttribute(SQLHSTMT in_statement, SQLUSMALLINT in_column, SQLUSMALLINT in_field)
+{
+    SQLLEN number = 0;
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLColAttribute(in_statement, in_column, in_field, nullptr, 0, nullptr, &number)));
+    return std::to_string(number);
+}
+
+// Each result column as the application reads its description: one line a
+// column.
+std::vector<std::string> Descriptions(SQLHSTMT in_statement)
+{
+    const SQLUSMALLINT texts[] = {
+        SQL_DESC_NAME,       SQL_DESC_LABEL,       SQL_DESC_BASE_COLUMN_NAME, SQL_DESC_BASE_TABLE_NAME,
+        SQL_DESC_TABLE_NAME, SQL_DESC_SCHEMA_NAME, SQL_DESC_CATALOG_NAME,     SQL_DESC_TYPE_NAME};
+    const SQLUSMALLINT numbers[] = {SQL_DESC_CONCISE_TYPE, SQL_DESC_LENGTH,         SQL_DESC_OCTET_LENGTH,
+                                    SQL_DESC_PRECISION,    SQL_DESC_SCALE,          SQL_DESC_NULLABLE,
+                                    SQL_DESC_SEARCHABLE,   SQL_DESC_CASE_SENSITIVE, SQL_DESC_UNSIGNED,
+                                    SQL_DESC_UPDATABLE,    SQL_DESC_DISPLAY_SIZE};
+    SQLSMALLINT count = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(in_statement, &count));
+    std::vector<std::string> lines;
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c)
+    {
+        std::string line;
+        for (SQLUSMALLINT field : texts)
+        {
+            line += TextAttribute(in_statement, c, field) + "|";
+        }
+        for (SQLUSMALLINT field : numbers)
+        {
+            line += NumberAttribute(in_statement, c, field) + "|";
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+size_t CountOf(const std::string& in_text, const std::string& in_part)
+{
+    size_t count = 0;
+    for (size_t at = in_text.find(in_part); std::string::npos != at; at = in_text.find(in_part, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+struct KeptTranslationCase
+{
+    const char* keys;
+    size_t keptRuns; // of the three runs of the text
+};
+
+} // namespace
+
+// A text run again within the lifetime takes the translation its first run
+// made, without the engine: its result is described before and after it
+// runs, and read, exactly as the first time.
+TEST_F(DefaultRoadServerTest, ATextRunAgainIsDescribedAndReadAsTheFirstTime)
+{
+    SQLHSTMT writer = Connect();
+    Run(writer, "CREATE TABLE again (n INT, label STRING)");
+    Run(writer, "INSERT INTO again VALUES (1, 'one'), (2, 'two')");
+    const std::string query =
+        "SELECT n AS k, label, n + 1 AS next, CAST(n AS DOUBLE) AS d, {fn UCASE(label)} FROM again WHERE n < 3 "
+        "ORDER BY k";
+    const KeptTranslationCase cases[] = {
+        {"", 2},
+        {";MetadataCacheLifetime=0", 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const KeptTranslationCase& c = cases[i];
+        SCOPED_TRACE(c.keys);
+        const std::string logs = m_directory / ("kept-" + std::to_string(i));
+        std::filesystem::create_directory(logs);
+        SQLHSTMT statement = Connect(std::string(c.keys) + ";LogLevel=INFO;LogPath=" + logs);
+        std::vector<std::vector<std::string>> prepared, executed, rows;
+        for (int run = 0; run < 3; ++run)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLPrepare(statement, Text(query), SQL_NTS))
+                << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            prepared.push_back(Descriptions(statement));
+            ASSERT_TRUE(SQL_SUCCEEDED(SQLExecute(statement))) << DiagnosticOf(SQL_HANDLE_STMT, statement).m_message;
+            executed.push_back(Descriptions(statement));
+            rows.push_back(FetchedRows(statement));
+            SQLFreeStmt(statement, SQL_CLOSE);
+        }
+        EXPECT_EQ((std::vector<std::string>{"1|one|2|1|ONE", "2|two|3|2|TWO"}), rows[0]);
+        ASSERT_EQ(5u, prepared[0].size());
+        EXPECT_EQ(0u, prepared[0][0].find("k|k|k|")) << prepared[0][0];
+        for (int run = 1; run < 3; ++run)
+        {
+            EXPECT_EQ(prepared[0], prepared[run]);
+            EXPECT_EQ(executed[0], executed[run]);
+            EXPECT_EQ(rows[0], rows[run]);
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        SQLDisconnect(m_connections.back());
+        EXPECT_EQ(c.keptRuns, CountOf(DriverLogsIn(logs), "Translation kept from an earlier statement"));
+    }
 }

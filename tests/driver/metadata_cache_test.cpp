@@ -506,6 +506,151 @@ TEST_F(MetadataCacheTest, ColumnsTakenFromTheConnectionKeepTheirTypesAndRemarks)
     EXPECT_TRUE(second.GetColumnRemarks(cat, db, t, tavro_wstring("b"), 1).IsNull());
 }
 
+enum class BeforeCopy
+{
+    NOTHING,
+    FORGET,
+};
+
+struct TranslationCase
+{
+    const char* what;
+    uint32_t lifetime;
+    bool isForgetBeforeKeep; // between the ticket and the keep
+    int readSecondsAgo;      // the oldest columns it was made of
+    bool isKeptUniqueNames;  // the rule it was made under
+    BeforeCopy beforeCopy;
+    bool isFound; // by a statement of the same key under unique names
+};
+
+// A translation lasts as long as the columns it was made from: it goes with
+// them at a Forget, and when they are older than the lifetime.
+TEST_F(MetadataCacheTest, TranslationsLastAsLongAsTheColumnsTheyWereMadeOf)
+{
+    const TranslationCase cases[] = {
+        {"kept for the next statement", 60, false, 0, true, BeforeCopy::NOTHING, true},
+        {"lifetime 0 keeps none", 0, false, 0, true, BeforeCopy::NOTHING, false},
+        {"a Forget after the keep", 60, false, 0, true, BeforeCopy::FORGET, false},
+        {"a Forget overtook the translation", 60, true, 0, true, BeforeCopy::NOTHING, false},
+        {"made of columns read a lifetime ago", 60, false, 61, true, BeforeCopy::NOTHING, false},
+        {"made of columns read within the lifetime", 60, false, 50, true, BeforeCopy::NOTHING, true},
+        {"another rule for result column names", 60, false, 0, false, BeforeCopy::NOTHING, false},
+    };
+    m_client.columns = {{"cat", "db", "t", "a", ""}, {"cat", "db", "t", "b", ""}};
+    for (const TranslationCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Drune::DruneConnectionColumnCache connection(c.lifetime);
+        const Drune::DruneConnectionColumnCache::ReadTicket ticket = connection.BeginRead();
+        if (c.isForgetBeforeKeep)
+        {
+            connection.Forget();
+        }
+        DSI::DSIResultSetColumns made(true);
+        {
+            InspectedCache reader(m_client, m_settings, m_logger, "cur", nullptr);
+            Drune::CopyColumns(*reader.GetTableColumns("cat", "db", "t"), made);
+        }
+        const auto readAt = Drune::DruneConnectionColumnCache::Clock::now() - std::chrono::seconds(c.readSecondsAgo);
+        connection.KeepTranslation("key", c.isKeptUniqueNames, "SELECT `a`, `b` FROM `db`.`t`", made, readAt, ticket);
+        if (BeforeCopy::FORGET == c.beforeCopy)
+        {
+            connection.Forget();
+        }
+        std::string text;
+        DSI::DSIResultSetColumns copied(true);
+        ASSERT_EQ(c.isFound, connection.CopyTranslation("key", true, text, copied));
+        EXPECT_FALSE(connection.CopyTranslation("another key", true, text, copied));
+        if (c.isFound)
+        {
+            EXPECT_EQ("SELECT `a`, `b` FROM `db`.`t`", text);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(copied));
+        }
+    }
+}
+
+TEST_F(MetadataCacheTest, TheTranslationsOfAConnectionAreBounded)
+{
+    Drune::DruneConnectionColumnCache connection(60);
+    DSI::DSIResultSetColumns none(true);
+    const auto now = Drune::DruneConnectionColumnCache::Clock::now();
+    const size_t bound = 256;
+    for (size_t i = 0; i <= bound; ++i)
+    {
+        connection.KeepTranslation("key " + std::to_string(i), false, "SELECT " + std::to_string(i), none, now,
+                                   connection.BeginRead());
+    }
+    std::string text;
+    DSI::DSIResultSetColumns copied(true);
+    EXPECT_TRUE(connection.CopyTranslation("key " + std::to_string(bound - 1), false, text, copied));
+    EXPECT_EQ("SELECT " + std::to_string(bound - 1), text);
+    EXPECT_FALSE(connection.CopyTranslation("key " + std::to_string(bound), false, text, copied));
+    // A key seen again replaces its translation, also at the bound.
+    connection.KeepTranslation("key 0", false, "SELECT zero", none, now, connection.BeginRead());
+    EXPECT_TRUE(connection.CopyTranslation("key 0", false, text, copied));
+    EXPECT_EQ("SELECT zero", text);
+    // So is a text of more bytes than all translations may hold.
+    connection.Forget();
+    const std::string huge(size_t(9) << 20, 'x');
+    connection.KeepTranslation("huge", false, huge, none, now, connection.BeginRead());
+    EXPECT_FALSE(connection.CopyTranslation("huge", false, text, copied));
+}
+
+struct MadeOfCase
+{
+    const char* what;
+    bool isShared;    // a connection cache given
+    bool isReadTwice; // a second statement takes the columns from it
+    bool isMadeOf;
+};
+
+// Only a statement whose every server answer the connection's cache holds
+// may keep its translation, with the time the oldest of them was read.
+TEST_F(MetadataCacheTest, ATranslationIsKeptOnlyWhenTheConnectionHoldsWhatItRead)
+{
+    m_client.columns = {{"cat", "db", "t", "a", ""}};
+    const MadeOfCase cases[] = {
+        {"read and given to the connection", true, false, true},
+        {"taken from the connection", true, true, true},
+        {"read for the statement alone", false, false, false},
+    };
+    for (const MadeOfCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Drune::DruneConnectionColumnCache connection(60);
+        Drune::DruneConnectionColumnCache* shared = c.isShared ? &connection : nullptr;
+        const auto beforeRead = Drune::DruneConnectionColumnCache::Clock::now();
+        {
+            InspectedCache first(m_client, m_settings, m_logger, "cur", shared);
+            first.GetTableColumns("cat", "db", "t");
+            auto oldest = Drune::DruneConnectionColumnCache::Clock::time_point::max();
+            EXPECT_EQ(c.isMadeOf, first.IsMadeOfConnectionColumns(oldest));
+            if (c.isMadeOf && !c.isReadTwice)
+            {
+                EXPECT_LE(beforeRead, oldest);
+            }
+        }
+        if (!c.isReadTwice)
+        {
+            continue;
+        }
+        InspectedCache second(m_client, m_settings, m_logger, "cur", shared);
+        second.GetTableColumns("cat", "db", "t");
+        const auto madeAt = Drune::DruneConnectionColumnCache::Clock::now();
+        auto oldest = madeAt;
+        EXPECT_TRUE(second.IsMadeOfConnectionColumns(oldest));
+        // The time of the first statement's read, not the second's.
+        EXPECT_LE(beforeRead, oldest);
+        EXPECT_GT(madeAt, oldest);
+    }
+    // A table list asked of the server is the statement's own.
+    Drune::DruneConnectionColumnCache connection(60);
+    InspectedCache listing(m_client, m_settings, m_logger, "cur", &connection);
+    listing.GetSortedTableList("cat", "db");
+    auto oldest = Drune::DruneConnectionColumnCache::Clock::time_point::max();
+    EXPECT_FALSE(listing.IsMadeOfConnectionColumns(oldest));
+}
+
 TEST_F(MetadataCacheTest, StatementsThatLeaveTablesUnchanged)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -10,6 +10,12 @@
 // that may change tables drops them all (Forget), and a read that began
 // before a Forget is not kept, so no entry predates a change made through
 // the connection.
+//
+// The statements' translations made from those columns are kept beside
+// them: the text a statement of the same words, catalog and schema sends,
+// and the result columns it describes before it runs. A translation lasts
+// as long as the oldest columns it was made from, and a Forget drops it
+// with them, so it never outlives what it read.
 #pragma once
 
 #include "driver/DataEngine/DruneTablesMetadataCache.h"
@@ -68,8 +74,9 @@ public:
     // Copies the columns and remarks of an entry read less than the lifetime
     // ago into out_metadata (empty); false, out_metadata unchanged, when
     // there is none.
+    // out_readAt, when given, gets the time the entry was read at.
     bool CopyInto(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-                  DruneTableMetadata& out_metadata);
+                  DruneTableMetadata& out_metadata, Clock::time_point* out_readAt = nullptr);
 
     ReadTicket BeginRead() const;
 
@@ -79,7 +86,20 @@ public:
     void Keep(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
               const DruneTableMetadata& in_metadata, const ReadTicket& in_ticket);
 
-    // Drops every entry, and every read still under way.
+    // The server text and prepared result columns (into out_columns, empty)
+    // of the translation kept under in_key, if its columns are still fresh
+    // and it was made under the same rule for result column names.
+    bool CopyTranslation(const std::string& in_key, bool in_isUniqueNames, std::string& out_serverText,
+                         DSI::DSIResultSetColumns& out_columns);
+
+    // Keeps a translation made from columns read no earlier than
+    // in_oldestRead, unless a Forget came after in_ticket was taken or the
+    // kept translations are at their bound.
+    void KeepTranslation(const std::string& in_key, bool in_isUniqueNames, const std::string& in_serverText,
+                         DSI::DSIResultSetColumns& in_columns, Clock::time_point in_oldestRead,
+                         const ReadTicket& in_ticket);
+
+    // Drops every entry and translation, and every read still under way.
     void Forget();
 
     // Whether a statement of this text leaves every table's columns, and the
@@ -96,19 +116,35 @@ private:
         std::unique_ptr<DruneTableMetadata> m_metadata;
     };
 
+    struct Translation
+    {
+        Clock::time_point m_readAt;
+        bool m_isUniqueNames = false;
+        std::string m_serverText;
+        std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+    };
+
     static std::string Key(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table);
-    bool IsFresh(const Entry& in_entry, Clock::time_point in_now) const;
+    bool IsFresh(Clock::time_point in_readAt, Clock::time_point in_now) const;
     void DropExpired(Clock::time_point in_now);
+    void DropExpiredTranslations(Clock::time_point in_now);
 
     const std::chrono::seconds m_lifetime;
     mutable std::mutex m_lock;
     uint64_t m_generation = 0;
     std::map<std::string, Entry> m_entries;
+    std::map<std::string, Translation> m_translations;
+    // The bytes of the kept translations' keys and texts.
+    size_t m_translationBytes = 0;
 };
 
 // Copies columns (their type and column metadata) and remarks from one
 // table's metadata into another, empty one.
 void CopyTableMetadata(const DruneTableMetadata& in_source, DruneTableMetadata& out_copy);
+
+// Appends a copy of each column of in_source (its type and column metadata)
+// to out_copy.
+void CopyColumns(DSI::DSIResultSetColumns& in_source, DSI::DSIResultSetColumns& out_copy);
 
 } // namespace Drune
 } // namespace Tavro

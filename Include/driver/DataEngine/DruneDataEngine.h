@@ -6,6 +6,7 @@
 #pragma once
 
 #include "DSI/CatalogFunctionHelper.h"
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "SQLEngine/DSIExtSqlDataEngine.h"
 #include "Support/AutoPtr.h"
 #include "Support/Variant.h"
@@ -186,6 +187,16 @@ private:
     void RemoveSparkCatalog(std::string& io_text) const;
     void RemoveSparkCatalogFromEngineQuery();
     Support::AutoPtr<DSI::IQueryExecutor> PrepareTranslated(const char* in_label);
+    // What makes the translation of a text: its words, the catalog and the
+    // schema its names resolve in. Empty when the text's translation is not
+    // kept (no column cache, or ODBC temporary tables it may name).
+    std::string TranslationKey(const std::string& in_text) const;
+    // An executor over the translation an earlier statement of the
+    // connection made under in_key; null when none is kept.
+    Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor(const std::string& in_key);
+    // Gives the connection the translation in_executor carries, when it is
+    // one a later statement can use as it stands.
+    void KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor);
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();
     Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(const std::string& in_text);
@@ -241,12 +252,18 @@ private:
     // Made at the first tree logged.
     Support::AutoPtr<DruneAETreeXmlGenerator> m_aeTreeXmlGenerator;
     Support::ILogger* m_log;
+    // The connection's, which outlives every statement's data engine.
+    DruneConnectionColumnCache& m_connectionColumns;
     bool m_isMetadataId;
     bool m_isCatalogAsIdentifier;
     bool m_isPreparing;
     bool m_isMetadata;
     // Set by SetDirectExecute for the Prepare after it alone.
     bool m_isNextPrepareDirect = false;
+    // The key of the translation under way and the connection cache's state
+    // when it began; the key is empty when it is not to be kept.
+    std::string m_translationKey;
+    DruneConnectionColumnCache::ReadTicket m_translationTicket;
 };
 
 } // namespace Drune

@@ -20,6 +20,7 @@
 #include "driver/DataEngine/DruneCatalogMetadataCache.h"
 #include "driver/Utils/DruneUtils.h"
 
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +126,12 @@ public:
 
     // The client's sorted function names.
     const std::vector<std::string>& GetFunctions();
+
+    // Whether everything this cache learnt from the server it took from, or
+    // gave to, the connection's column cache: a translation made from it
+    // then lasts as long as those columns. io_oldestRead is lowered to the
+    // oldest time the columns were read at.
+    bool IsMadeOfConnectionColumns(std::chrono::steady_clock::time_point& io_oldestRead) const;
     // Exact, case-sensitive.
     bool HasProcedure(const std::string& in_name);
 
@@ -152,6 +159,14 @@ protected:
 
 private:
     DruneConnectionColumnCache* const m_connectionColumns;
+    // Set by a server read whose answer the connection's column cache does
+    // not hold.
+    bool m_hasReadOutsideConnection = false;
+    std::chrono::steady_clock::time_point m_oldestConnectionRead = std::chrono::steady_clock::time_point::max();
+
+    // A read of the connection's cache, or one given to it, made at
+    // in_readAt.
+    void NoteConnectionRead(std::chrono::steady_clock::time_point in_readAt);
 
     void LogEntrance(const char* in_function) const;
     // The connection's column cache when it keeps this table; else null.

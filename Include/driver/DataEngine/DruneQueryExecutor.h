@@ -61,7 +61,19 @@ public:
                        DruneSettings& in_settings, DruneCurrentDatabaseManager& in_currentDatabaseManager,
                        const std::string* in_untranslatedQuery);
 
+    // A query without parameters translated by an earlier statement: its
+    // server text and the result columns it described before it ran (taken
+    // over). It behaves as the translated executor that made them, without
+    // the engine's tree and context.
+    DruneQueryExecutor(const std::string& in_statementText, Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
+                       DruneStatement& in_statement, DruneSettings& in_settings,
+                       DruneCurrentDatabaseManager& in_currentDatabaseManager, const std::string* in_untranslatedQuery);
+
     ~DruneQueryExecutor() override;
+
+    // Whether the statement's result columns are named uniquely (table and
+    // column), as the server names them when told to.
+    static bool IsUniqueColumnNameRule(DruneStatement& in_statement, const DruneSettings& in_settings);
 
     // Sets the flag every context reads and, with asynchronous cancel over
     // HTTP, cancels the server operations of the contexts there are.
@@ -95,6 +107,17 @@ public:
     const std::string& GetStatementString() const;
 
     bool IsCanceled() const { return m_isCancelled.load(); }
+
+    // A translated query without parameters whose text is the same for
+    // every execution: what a later statement of the same text may use.
+    bool IsTranslationKeepable() const
+    {
+        return !m_isNativeQuery && !m_hasRowCountResult && (0 == m_numParams) && !m_resultColumns.IsNull();
+    }
+    // The result columns described before the statement runs; null for a
+    // native or row-count statement.
+    DSI::DSIResultSetColumns* GetPreparedColumns() { return m_resultColumns.Get(); }
+    bool IsUniqueColumnNames() const { return m_isUniqueColumnNames; }
 
     // For a text as written after the SQL engine refused it: the engine's
     // reason, reported beside the server's when the server refuses the
@@ -167,6 +190,8 @@ private:
     // A text as written that may be DDL: each execution makes the
     // connection's statements forget the table columns they kept.
     bool m_mayChangeTables = false;
+    // The rule the prepared result columns were named under.
+    bool m_isUniqueColumnNames = false;
 
     // The result set over m_queryExecutionContext in m_results; null for a
     // row-count statement.

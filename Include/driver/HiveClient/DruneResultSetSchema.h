@@ -2,6 +2,9 @@
 
 #include "DSI/DSIResultSetColumns.h"
 #include "Support/AutoPtr.h"
+#include "Support/tavro_wstring.h"
+
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -28,12 +31,15 @@ struct _DruneResultSetSchema
     // Set once the owned columns come from the executed statement.
     bool m_isFromExecution = false;
 
-    // When m_ownedColumns were made from the server's descriptions alone
-    // (no prepared columns, no LIMIT 0 probe): those columns, and the reply
-    // of the descriptions, so that the client may keep both for its next
-    // statement of the same columns. Null otherwise.
+    // When m_ownedColumns were made from the server's descriptions (not for
+    // a LIMIT 0 probe): those columns, and the reply of the descriptions, so
+    // that the client may keep both for its next statement of the same
+    // columns. Null otherwise.
     const DSI::DSIResultSetColumns* m_describedColumns = nullptr;
     const void* m_describingReply = nullptr;
+    // Whether the prepared columns named them, and those names.
+    bool m_isNamedByPrepared = false;
+    std::vector<Support::tavro_wstring> m_describingNames;
 };
 
 } // namespace Drune

@@ -595,12 +595,19 @@ private:
     };
     ColumnSettings CurrentColumnSettings() const;
 
-    // The columns of this statement's last result, with the descriptions
-    // and settings they were made of: a statement run again, or another of
-    // the same columns, takes them instead of making them anew.
+    // The names of the first in_described prepared columns, which name a
+    // result's columns.
+    static std::vector<Support::tavro_wstring> PreparedNames(DSI::IColumns& in_prepared, size_t in_described);
+
+    // The columns of this statement's last result, with the descriptions,
+    // settings and prepared names they were made of: a statement run again,
+    // or another of the same columns, takes them instead of making them
+    // anew.
     Support::AutoPtr<DSI::DSIResultSetColumns> m_keptColumns;
     std::vector<apache::hive::service::cli::thrift::TColumnDesc> m_keptDescriptions;
     ColumnSettings m_keptColumnSettings;
+    bool m_isKeptNamedByPrepared = false;
+    std::vector<Support::tavro_wstring> m_keptNames;
 };
 
 } // namespace Drune
