@@ -178,8 +178,8 @@ bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const s
     return true;
 }
 
-bool DruneConnectionColumnCache::CopyTranslation(const std::string& in_key, bool in_isUniqueNames,
-                                                 std::string& out_serverText, DSI::DSIResultSetColumns& out_columns)
+bool DruneConnectionColumnCache::TakeTranslation(const std::string& in_key, bool in_isUniqueNames,
+                                                 TakenTranslation& out_taken)
 {
     if (!IsEnabled())
     {
@@ -191,15 +191,39 @@ bool DruneConnectionColumnCache::CopyTranslation(const std::string& in_key, bool
     {
         return false;
     }
-    if (!IsFresh(found->second.m_readAt, Clock::now()))
+    Translation& translation = found->second;
+    if (!IsFresh(translation.m_readAt, Clock::now()))
     {
-        m_translationBytes -= found->first.size() + found->second.m_serverText.size();
+        m_translationBytes -= found->first.size() + translation.m_serverText.size();
         m_translations.erase(found);
         return false;
     }
-    out_serverText = found->second.m_serverText;
-    CopyColumns(*found->second.m_columns, out_columns);
+    out_taken.m_serverText = translation.m_serverText;
+    out_taken.m_serial = translation.m_serial;
+    if (!translation.m_spare.IsNull())
+    {
+        out_taken.m_columns = std::move(translation.m_spare);
+        return true;
+    }
+    out_taken.m_columns.Attach(new DSI::DSIResultSetColumns(true));
+    CopyColumns(*translation.m_columns, *out_taken.m_columns);
     return true;
+}
+
+void DruneConnectionColumnCache::GiveBack(const std::string& in_key, uint64_t in_serial,
+                                          Support::AutoPtr<DSI::DSIResultSetColumns> in_columns)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const auto found = m_translations.find(in_key);
+        if ((m_translations.end() != found) && (in_serial == found->second.m_serial) && found->second.m_spare.IsNull())
+        {
+            found->second.m_spare = std::move(in_columns);
+            return;
+        }
+    }
+    // Columns no translation takes go outside the lock.
+    in_columns.Attach(nullptr);
 }
 
 void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool in_isUniqueNames,
@@ -239,6 +263,7 @@ void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool
         return;
     }
     m_translationBytes += bytes;
+    translation.m_serial = ++m_lastSerial;
     m_translations.emplace(in_key, std::move(translation));
 }
 

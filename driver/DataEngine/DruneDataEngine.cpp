@@ -302,7 +302,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // A kept translation needs no engine query.
     if (!m_translationKey.empty())
     {
-        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor(m_translationKey);
+        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor();
         if (!kept.IsNull())
         {
             return kept;
@@ -355,12 +355,11 @@ std::string DruneDataEngine::TranslationKey(const std::string& in_text) const
     return key;
 }
 
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const std::string& in_key)
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
 {
     const bool isUniqueNames = DruneQueryExecutor::IsUniqueColumnNameRule(m_statement, m_settings);
-    std::string serverText;
-    AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
-    if (!m_connectionColumns.CopyTranslation(in_key, isUniqueNames, serverText, *columns))
+    DruneConnectionColumnCache::TakenTranslation taken;
+    if (!m_connectionColumns.TakeTranslation(m_translationKey, isUniqueNames, taken))
     {
         return AutoPtr<DSI::IQueryExecutor>();
     }
@@ -369,11 +368,11 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const std:
     {
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Translation kept from an earlier statement");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
-                       Support::RedactStatementForLog(serverText).c_str());
+                       Support::RedactStatementForLog(taken.m_serverText).c_str());
     }
     const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
-    return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(serverText, std::move(columns), m_statement, m_settings,
-                                                               m_currentDatabaseManager,
+    return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns, std::move(m_translationKey),
+                                                               m_statement, m_settings, m_currentDatabaseManager,
                                                                isServerText ? &m_nativeQuery : nullptr));
 }
 

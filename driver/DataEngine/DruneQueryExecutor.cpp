@@ -112,6 +112,13 @@ DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, Drun
 DruneQueryExecutor::~DruneQueryExecutor()
 {
     m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "~FOQueryExecutor");
+    // A kept translation's columns go back once nothing of this execution
+    // can read them.
+    Support::AutoPtr<DSI::DSIResultSetColumns> lent;
+    if (nullptr != m_keptBy)
+    {
+        lent = std::move(m_resultColumns);
+    }
     // The results read the contexts: they go first.
     m_aeStatements.Attach(nullptr);
     m_sqlizer.Attach(nullptr);
@@ -124,6 +131,12 @@ DruneQueryExecutor::~DruneQueryExecutor()
         m_client->KeepResultColumns(*m_queryExecutionContext);
     }
     m_queryExecutionContext.Attach(nullptr);
+    m_resultSetSchema.m_preparedColumns = nullptr;
+    m_resultSetSchema.m_columns = nullptr;
+    if (!lent.IsNull())
+    {
+        m_keptBy->GiveBack(m_keptKey, m_keptSerial, std::move(lent));
+    }
 }
 
 void DruneQueryExecutor::LogEntrance(const char* in_function) const

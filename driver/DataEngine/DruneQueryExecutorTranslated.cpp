@@ -169,23 +169,26 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
     AddResultSet();
 }
 
-DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText,
-                                       Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
+DruneQueryExecutor::DruneQueryExecutor(DruneConnectionColumnCache::TakenTranslation in_taken,
+                                       DruneConnectionColumnCache& io_keptBy, std::string in_key,
                                        DruneStatement& in_statement, DruneSettings& in_settings,
                                        DruneCurrentDatabaseManager& in_currentDatabaseManager,
                                        const std::string* in_untranslatedQuery)
-    : m_statementText(in_statementText),
+    : m_statementText(std::move(in_taken.m_serverText)),
       m_statement(in_statement),
       m_isCancelled(false),
       m_results(new DSI::DSIResults()),
       m_settings(in_settings),
       m_currentDatabaseManager(in_currentDatabaseManager),
-      m_resultColumns(std::move(in_columns)),
+      m_resultColumns(std::move(in_taken.m_columns)),
       m_untranslatedQuery(in_untranslatedQuery),
       m_client(in_statement.GetClient()),
       m_numParams(0),
       m_isNativeQuery(false),
       m_hasRowCountResult(false),
+      m_keptBy(&io_keptBy),
+      m_keptKey(std::move(in_key)),
+      m_keptSerial(in_taken.m_serial),
       m_resultSet(nullptr)
 {
     if (m_resultColumns.IsNull())

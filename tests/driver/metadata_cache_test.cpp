@@ -557,14 +557,14 @@ TEST_F(MetadataCacheTest, TranslationsLastAsLongAsTheColumnsTheyWereMadeOf)
         {
             connection.Forget();
         }
-        std::string text;
-        DSI::DSIResultSetColumns copied(true);
-        ASSERT_EQ(c.isFound, connection.CopyTranslation("key", true, text, copied));
-        EXPECT_FALSE(connection.CopyTranslation("another key", true, text, copied));
+        Drune::DruneConnectionColumnCache::TakenTranslation taken;
+        ASSERT_EQ(c.isFound, connection.TakeTranslation("key", true, taken));
+        Drune::DruneConnectionColumnCache::TakenTranslation none;
+        EXPECT_FALSE(connection.TakeTranslation("another key", true, none));
         if (c.isFound)
         {
-            EXPECT_EQ("SELECT `a`, `b` FROM `db`.`t`", text);
-            EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(copied));
+            EXPECT_EQ("SELECT `a`, `b` FROM `db`.`t`", taken.m_serverText);
+            EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(*taken.m_columns));
         }
     }
 }
@@ -580,20 +580,86 @@ TEST_F(MetadataCacheTest, TheTranslationsOfAConnectionAreBounded)
         connection.KeepTranslation("key " + std::to_string(i), false, "SELECT " + std::to_string(i), none, now,
                                    connection.BeginRead());
     }
-    std::string text;
-    DSI::DSIResultSetColumns copied(true);
-    EXPECT_TRUE(connection.CopyTranslation("key " + std::to_string(bound - 1), false, text, copied));
-    EXPECT_EQ("SELECT " + std::to_string(bound - 1), text);
-    EXPECT_FALSE(connection.CopyTranslation("key " + std::to_string(bound), false, text, copied));
+    const auto serverText = [&connection](const std::string& in_key) {
+        Drune::DruneConnectionColumnCache::TakenTranslation taken;
+        return connection.TakeTranslation(in_key, false, taken) ? taken.m_serverText : std::string("none");
+    };
+    EXPECT_EQ("SELECT " + std::to_string(bound - 1), serverText("key " + std::to_string(bound - 1)));
+    EXPECT_EQ("none", serverText("key " + std::to_string(bound)));
     // A key seen again replaces its translation, also at the bound.
     connection.KeepTranslation("key 0", false, "SELECT zero", none, now, connection.BeginRead());
-    EXPECT_TRUE(connection.CopyTranslation("key 0", false, text, copied));
-    EXPECT_EQ("SELECT zero", text);
-    // So is a text of more bytes than all translations may hold.
+    EXPECT_EQ("SELECT zero", serverText("key 0"));
+    // A text of more bytes than all translations may hold is not kept.
     connection.Forget();
     const std::string huge(size_t(9) << 20, 'x');
     connection.KeepTranslation("huge", false, huge, none, now, connection.BeginRead());
-    EXPECT_FALSE(connection.CopyTranslation("huge", false, text, copied));
+    EXPECT_EQ("none", serverText("huge"));
+}
+
+struct GiveBackCase
+{
+    const char* what;
+    bool isForgetBeforeGiveBack;
+    bool isKeptAgainBeforeGiveBack;
+    bool isTakenAgain; // the next statement takes the columns given back
+};
+
+// The columns a statement took with a translation serve the next statement
+// of the text, uncopied, unless the translation they came with is gone or
+// was made again meanwhile; a statement that finds none given back gets a
+// copy of its own.
+TEST_F(MetadataCacheTest, ColumnsGivenBackServeTheNextStatementOfTheirTranslation)
+{
+    const GiveBackCase cases[] = {
+        {"given back to the translation they came with", false, false, true},
+        {"the translation forgotten meanwhile", true, false, false},
+        {"the translation made again meanwhile", false, true, false},
+    };
+    m_client.columns = {{"cat", "db", "t", "a", ""}, {"cat", "db", "u", "b", ""}};
+    DSI::DSIResultSetColumns made(true);
+    DSI::DSIResultSetColumns madeAgain(true);
+    {
+        InspectedCache reader(m_client, m_settings, m_logger, "cur", nullptr);
+        Drune::CopyColumns(*reader.GetTableColumns("cat", "db", "t"), made);
+        Drune::CopyColumns(*reader.GetTableColumns("cat", "db", "u"), madeAgain);
+    }
+    for (const GiveBackCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Drune::DruneConnectionColumnCache connection(60);
+        const auto now = Drune::DruneConnectionColumnCache::Clock::now();
+        connection.KeepTranslation("key", false, "SELECT a", made, now, connection.BeginRead());
+        Drune::DruneConnectionColumnCache::TakenTranslation first;
+        ASSERT_TRUE(connection.TakeTranslation("key", false, first));
+        // Two statements of the text at once: each has columns of its own.
+        Drune::DruneConnectionColumnCache::TakenTranslation beside;
+        ASSERT_TRUE(connection.TakeTranslation("key", false, beside));
+        EXPECT_NE(first.m_columns.Get(), beside.m_columns.Get());
+        const DSI::DSIResultSetColumns* const given = first.m_columns.Get();
+        if (c.isForgetBeforeGiveBack)
+        {
+            connection.Forget();
+        }
+        if (c.isKeptAgainBeforeGiveBack)
+        {
+            connection.KeepTranslation("key", false, "SELECT b", madeAgain, now, connection.BeginRead());
+        }
+        connection.GiveBack("key", first.m_serial, std::move(first.m_columns));
+        Drune::DruneConnectionColumnCache::TakenTranslation next;
+        if (c.isForgetBeforeGiveBack)
+        {
+            EXPECT_FALSE(connection.TakeTranslation("key", false, next));
+            continue;
+        }
+        ASSERT_TRUE(connection.TakeTranslation("key", false, next));
+        // Columns refused are freed, and a copy may take their address.
+        if (c.isTakenAgain)
+        {
+            EXPECT_EQ(given, next.m_columns.Get());
+        }
+        const std::vector<std::string> names{c.isKeptAgainBeforeGiveBack ? "b" : "a"};
+        EXPECT_EQ(names, ColumnNames(*next.m_columns));
+    }
 }
 
 struct MadeOfCase

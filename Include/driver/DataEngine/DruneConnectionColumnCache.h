@@ -86,11 +86,25 @@ public:
     void Keep(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
               const DruneTableMetadata& in_metadata, const ReadTicket& in_ticket);
 
-    // The server text and prepared result columns (into out_columns, empty)
-    // of the translation kept under in_key, if its columns are still fresh
-    // and it was made under the same rule for result column names.
-    bool CopyTranslation(const std::string& in_key, bool in_isUniqueNames, std::string& out_serverText,
-                         DSI::DSIResultSetColumns& out_columns);
+    // What a statement takes of a kept translation: its server text, and
+    // prepared result columns of its own, which it gives back when it is
+    // done (GiveBack), so that the next statement of the text need not copy
+    // them again.
+    struct TakenTranslation
+    {
+        std::string m_serverText;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
+        uint64_t m_serial = 0;
+    };
+
+    // The translation kept under in_key, if its columns are still fresh and
+    // it was made under the same rule for result column names.
+    bool TakeTranslation(const std::string& in_key, bool in_isUniqueNames, TakenTranslation& out_taken);
+
+    // Columns taken with the translation of in_serial, kept for the next
+    // statement when that translation still stands and holds none to give;
+    // else they go.
+    void GiveBack(const std::string& in_key, uint64_t in_serial, Support::AutoPtr<DSI::DSIResultSetColumns> in_columns);
 
     // Keeps a translation made from columns read no earlier than
     // in_oldestRead, unless a Forget came after in_ticket was taken or the
@@ -120,8 +134,11 @@ private:
     {
         Clock::time_point m_readAt;
         bool m_isUniqueNames = false;
+        uint64_t m_serial = 0;
         std::string m_serverText;
+        // Copied for each statement that finds no spare.
         std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
+        Support::AutoPtr<DSI::DSIResultSetColumns> m_spare;
     };
 
     static std::string Key(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table);
@@ -136,6 +153,7 @@ private:
     std::map<std::string, Translation> m_translations;
     // The bytes of the kept translations' keys and texts.
     size_t m_translationBytes = 0;
+    uint64_t m_lastSerial = 0;
 };
 
 // Copies columns (their type and column metadata) and remarks from one

@@ -192,8 +192,9 @@ private:
     // kept (no column cache, or ODBC temporary tables it may name).
     std::string TranslationKey(const std::string& in_text) const;
     // An executor over the translation an earlier statement of the
-    // connection made under in_key; null when none is kept.
-    Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor(const std::string& in_key);
+    // connection made under m_translationKey, which it takes; null when none
+    // is kept.
+    Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor();
     // Gives the connection the translation in_executor carries, when it is
     // one a later statement can use as it stands.
     void KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor);

@@ -2,6 +2,7 @@
 // through the statement's backend client and hands back its results.
 #pragma once
 
+#include "driver/DataEngine/DruneConnectionColumnCache.h"
 #include "driver/HiveClient/DruneResultSetSchema.h"
 #include "driver/SQLizer/DrunePushedValues.h"
 
@@ -62,11 +63,12 @@ public:
                        const std::string* in_untranslatedQuery);
 
     // A query without parameters translated by an earlier statement: its
-    // server text and the result columns it described before it ran (taken
-    // over). It behaves as the translated executor that made them, without
+    // server text and the result columns it described before it ran, taken
+    // from the connection's cache under in_key and given back to it at the
+    // end. It behaves as the translated executor that made them, without
     // the engine's tree and context.
-    DruneQueryExecutor(const std::string& in_statementText, Support::AutoPtr<DSI::DSIResultSetColumns> in_columns,
-                       DruneStatement& in_statement, DruneSettings& in_settings,
+    DruneQueryExecutor(DruneConnectionColumnCache::TakenTranslation in_taken, DruneConnectionColumnCache& io_keptBy,
+                       std::string in_key, DruneStatement& in_statement, DruneSettings& in_settings,
                        DruneCurrentDatabaseManager& in_currentDatabaseManager, const std::string* in_untranslatedQuery);
 
     ~DruneQueryExecutor() override;
@@ -192,6 +194,11 @@ private:
     bool m_mayChangeTables = false;
     // The rule the prepared result columns were named under.
     bool m_isUniqueColumnNames = false;
+    // The cache a kept translation's columns go back to, and their key and
+    // serial there; null for an executor that made its own.
+    DruneConnectionColumnCache* m_keptBy = nullptr;
+    std::string m_keptKey;
+    uint64_t m_keptSerial = 0;
 
     // The result set over m_queryExecutionContext in m_results; null for a
     // row-count statement.
