@@ -481,14 +481,16 @@ void OneRowOnTableThroughTheGeneratedClient(benchmark::State& state)
 // Under callgrind (bench/statement_cost_callgrind.sh): the instructions of
 // CALLGRIND_STATEMENTS one-row statements on the table, on each road after
 // its first runs and by the generated client, each in a dump of its own
-// named after it. Every thread of this process counts; the server runs as a
-// child process of its own, uncounted.
-int CountUnderCallgrind()
+// named after it, on the default profile (V10) and on the extension profile
+// (direct results; dumps named with " (extensions)"). Every thread of this
+// process counts; the servers run as child processes of their own,
+// uncounted. The rows read.
+int64_t CountProfileUnderCallgrind(const std::vector<std::string>& in_serverOptions, const std::string& in_suffix)
 {
-    const FerrowBench::ServerProcess server;
+    const FerrowBench::ServerProcess server(in_serverOptions);
     const FerrowTest::TempDirectory files("ferrow-bench-statement-");
     PrepareRun(server.Port(), files);
-    const std::vector<std::pair<const char*, std::string>> roads = {
+    const std::vector<std::pair<std::string, std::string>> roads = {
         {"native road synchronous", NativeSettings(server.Port()) + SYNCHRONOUS},
         {"default road synchronous", DefaultRoadSettings(server.Port()) + SYNCHRONOUS},
         {"native road asynchronous", NativeSettings(server.Port())},
@@ -507,7 +509,10 @@ int CountUnderCallgrind()
         {
             rows += RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
         }
-        CALLGRIND_DUMP_STATS_AT(road.first);
+        // Callgrind reads the name when it writes the dump: it must outlive the call.
+        static std::vector<std::unique_ptr<std::string>> names;
+        names.push_back(std::make_unique<std::string>(road.first + in_suffix));
+        CALLGRIND_DUMP_STATS_AT(names.back()->c_str());
     }
     PlainClient plain(server.Port());
     for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
@@ -519,10 +524,19 @@ int CountUnderCallgrind()
     {
         rows += static_cast<int64_t>(RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE));
     }
-    CALLGRIND_DUMP_STATS_AT("generated client");
-    std::printf("statements %d\n", CALLGRIND_STATEMENTS);
+    static std::vector<std::unique_ptr<std::string>> referenceNames;
+    referenceNames.push_back(std::make_unique<std::string>("generated client" + in_suffix));
+    CALLGRIND_DUMP_STATS_AT(referenceNames.back()->c_str());
     const int64_t expected = static_cast<int64_t>(roads.size() + 1) * CALLGRIND_STATEMENTS;
     return expected == rows ? 0 : 1;
+}
+
+int CountUnderCallgrind()
+{
+    const int64_t failed = CountProfileUnderCallgrind({}, "") +
+                           CountProfileUnderCallgrind({"--profile", "spark-extensions"}, " (extensions)");
+    std::printf("statements %d\n", CALLGRIND_STATEMENTS);
+    return 0 == failed ? 0 : 1;
 }
 
 const int registered = [] {

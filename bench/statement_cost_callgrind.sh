@@ -3,7 +3,8 @@
 # callgrind over 200 statements of bench_statement_cost on each road after
 # its first runs, beside the generated TCLIService client making its calls
 # for the same text. The test server runs as a child process, uncounted.
-# Target: within 2x the generated client on both synchronous roads.
+# Target: within 2x the generated client on both synchronous roads, on the
+# default profile (V10) and on the extension profile (direct results).
 #
 #   bench/statement_cost_callgrind.sh
 set -euo pipefail
@@ -21,15 +22,18 @@ fi
 statements=$(awk '/^statements/ { print $2 }' "$work/counted.txt")
 [ -n "$statements" ] || { cat "$work/valgrind.log" >&2; exit 1; }
 # Each dump names what it counted in its trigger line.
-for dump in "$work"/out.*.*; do
+# In the order of the dumps (out.PID.1, .2, ... .10).
+for dump in $(ls -v "$work"/out.*.*); do
   awk '/^desc: Trigger: Client Request: / { sub(/^desc: Trigger: Client Request: /, ""); name = $0 }
        /^summary:/ { print $2 "\t" name }' "$dump"
 done | awk -F'\t' -v n="$statements" '
   { instructions[$2] = $1 / n; order[++count] = $2 }
   END {
-    reference = instructions["generated client"]
     for (i = 1; i <= count; ++i) {
       name = order[i]
-      printf "%-28s %9.0f instructions a statement  %5.2fx the generated client\n", name, instructions[name], instructions[name] / reference
+      # Each road beside the generated client on the same profile.
+      suffix = (name ~ / \(extensions\)$/) ? " (extensions)" : ""
+      reference = instructions["generated client" suffix]
+      printf "%-41s %9.0f instructions a statement  %5.2fx the generated client\n", name, instructions[name], instructions[name] / reference
     }
   }'

@@ -13,3 +13,7 @@ ferrow_test(drune_metadata_cache_server_tests EXTENSION_PROFILE ${CMAKE_CURRENT_
 target_compile_definitions(drune_metadata_cache_server_tests PRIVATE
   FERROW_ERROR_MESSAGES_DIR="${PROJECT_SOURCE_DIR}/ErrorMessages/")
 target_include_directories(drune_metadata_cache_server_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
+
+ferrow_test(drune_connection_translations_threads_tests THREADS
+            ${CMAKE_CURRENT_SOURCE_DIR}/connection_translations_threads_test.cpp LIBS driver)
+target_include_directories(drune_connection_translations_threads_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/DSI)
