@@ -72,7 +72,7 @@ public:
     AnsiOutputText& operator=(const AnsiOutputText&) = delete;
 
     /// What the wide method writes into; null without an application buffer.
-    void* Get() { return (nullptr == m_applicationBuffer) ? nullptr : m_scratch.data(); }
+    void* Get() { return (nullptr == m_applicationBuffer) ? nullptr : m_data; }
 
     /// The buffer length the wide method receives: the scratch capacity, or
     /// the application's buffer length unchanged without a buffer.
@@ -117,7 +117,14 @@ private:
     int32_t m_applicationBufferLength;
     bool m_lengthInBytes;
     int32_t m_capacity;
+    // A scratch that fits stays on the stack: the usual buffers (a message
+    // buffer of up to 2,048 bytes, a name) need no more at the worst growth
+    // of four bytes a byte, and an allocation a call costs as much as the
+    // rest of a diagnostic call.
+    static constexpr size_t INLINE_SCRATCH_BYTES = 2048 * 4 + 8;
+    unsigned char m_inline[INLINE_SCRATCH_BYTES];
     std::vector<unsigned char> m_scratch;
+    unsigned char* m_data = nullptr;
 };
 
 namespace AnsiCalls {

@@ -108,7 +108,15 @@ AnsiOutputText::AnsiOutputText(void* out_buffer, int32_t in_bufferLength, bool i
     // One zero code unit beyond the capacity: what the wide method leaves
     // unterminated (nothing at all for a capacity of 0) still reads as text
     // that ends inside the scratch.
-    m_scratch.assign(static_cast<size_t>(WideBytes(m_capacity, in_lengthInBytes) + AnsiCalls::WideCodeUnitBytes()), 0);
+    const size_t bytes = static_cast<size_t>(WideBytes(m_capacity, in_lengthInBytes) + AnsiCalls::WideCodeUnitBytes());
+    if (bytes <= INLINE_SCRATCH_BYTES)
+    {
+        std::memset(m_inline, 0, bytes);
+        m_data = m_inline;
+        return;
+    }
+    m_scratch.assign(bytes, 0);
+    m_data = m_scratch.data();
 }
 
 int16_t AnsiOutputText::GetSmallLength() const
@@ -119,9 +127,8 @@ int16_t AnsiOutputText::GetSmallLength() const
 bool AnsiOutputText::CopyBack(int32_t& out_ansiLength)
 {
     bool truncated = false;
-    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(m_scratch.data(), SQL_NTS, m_applicationBuffer,
-                                                              m_applicationBufferLength, &out_ansiLength,
-                                                              m_lengthInBytes, truncated);
+    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(
+        m_data, SQL_NTS, m_applicationBuffer, m_applicationBufferLength, &out_ansiLength, m_lengthInBytes, truncated);
     return truncated;
 }
 
