@@ -6,10 +6,15 @@
 #include "SQLEngine/SESqlEngineException.h"
 #include "Support/NumberConverter.h"
 
+#include <algorithm>
+
 namespace Tavro {
 namespace SQLEngine {
 
 namespace {
+
+// Columns a result usually has: the marks of their data take one block.
+constexpr size_t USUAL_COLUMN_COUNT = 16;
 
 [[noreturn]] void ThrowGeneralError(const wchar_t* in_key, int32_t in_value)
 {
@@ -48,6 +53,13 @@ void DSIExtSimpleResultSet::SetDataNeeded(uint16_t in_column, bool in_dataNeeded
 {
     if (in_column >= m_dataNeeded.size())
     {
+        // The columns are marked one by one from the first: room for a
+        // usual row at once instead of a block for every new column. A wider
+        // row grows as the vector grows, by doubling.
+        if (m_dataNeeded.empty())
+        {
+            m_dataNeeded.reserve(std::max<size_t>(static_cast<size_t>(in_column) + 1, USUAL_COLUMN_COUNT));
+        }
         m_dataNeeded.resize(static_cast<size_t>(in_column) + 1, 0);
     }
     m_dataNeeded[in_column] = in_dataNeeded ? 1 : 0;

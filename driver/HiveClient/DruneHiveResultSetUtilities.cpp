@@ -360,7 +360,7 @@ void QualifyColumnName(const SQLEngine::AEValueList& in_list, size_t in_index, t
 }
 
 // True when in_text, after leading blanks, begins with the keyword.
-bool BeginsWith(const std::string& in_upper, const std::string& in_lower, const std::string& in_text)
+bool BeginsWith(std::string_view in_upper, std::string_view in_lower, const std::string& in_text)
 {
     return DruneUtils::IsStringBeginsWith(in_upper, in_lower, in_text);
 }

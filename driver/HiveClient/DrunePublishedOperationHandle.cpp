@@ -1,7 +1,5 @@
 #include "driver/HiveClient/DrunePublishedOperationHandle.h"
 
-#include "Support/CriticalSectionLock.h"
-
 namespace Tavro {
 namespace Drune {
 
@@ -9,24 +7,21 @@ namespace cli = apache::hive::service::cli::thrift;
 
 void DrunePublishedOperationHandle::Reset()
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     m_handle.reset();
     m_isCancelKept = false;
 }
 
 void DrunePublishedOperationHandle::Withdraw()
 {
-    Support::CriticalSectionLock lock(m_lock);
-    while (0 != m_cancelsInFlight)
-    {
-        m_lock.Wait();
-    }
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_cancelsAnswered.wait(lock, [this] { return 0 == m_cancelsInFlight; });
     m_handle.reset();
 }
 
 bool DrunePublishedOperationHandle::Publish(const cli::TOperationHandle& in_handle)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     m_handle = in_handle;
     const bool isCancelKept = m_isCancelKept;
     m_isCancelKept = false;
@@ -35,7 +30,7 @@ bool DrunePublishedOperationHandle::Publish(const cli::TOperationHandle& in_hand
 
 std::optional<cli::TOperationHandle> DrunePublishedOperationHandle::GetOrKeepCancel()
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     if (!m_handle)
     {
         m_isCancelKept = true;
@@ -49,10 +44,10 @@ std::optional<cli::TOperationHandle> DrunePublishedOperationHandle::GetOrKeepCan
 
 void DrunePublishedOperationHandle::CancelAnswered()
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const std::lock_guard<std::mutex> lock(m_lock);
     if (0 != m_cancelsInFlight && 0 == --m_cancelsInFlight)
     {
-        m_lock.NotifyAll();
+        m_cancelsAnswered.notify_all();
     }
 }
 

@@ -224,7 +224,8 @@ DruneSessionManager::~DruneSessionManager()
 cli::TSessionHandle& DruneSessionManager::GetSession(DruneTCLIServiceIf& in_cxn, bool in_isStatementCxn)
 {
     CriticalSectionLock lock(m_criticalSection);
-    if (!m_isServerInfoRetrieved)
+    // Asked once for the sessions to come, until a reply brings the answers.
+    if (!m_isServerInfoRetrieved && !m_openSessionReq.__isset.getInfos)
     {
         ClientLog::Debug(m_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetSession",
                          "Setting SERVER_NAME and DBMS_VER in OpenSession getInfos field.");

@@ -5,7 +5,6 @@
 #include "driver/HiveClient/DruneDownloadClock.h"
 
 #include "DriverSupport/DSLogLines.h"
-#include "Support/CriticalSectionLock.h"
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@ namespace Tavro {
 namespace Drune {
 
 using DriverSupport::DSLogLines;
-using Support::CriticalSectionLock;
 
 namespace {
 
@@ -59,11 +57,11 @@ void DruneStragglerManager::ResetStragglerMitigation()
         return;
     }
     {
-        CriticalSectionLock lock(m_downloadCountCriticalSection);
+        const std::lock_guard<std::mutex> lock(m_downloadCountMutex);
         m_numUrlsInBatch = 0;
         m_numDownloadsCompleted = 0;
     }
-    CriticalSectionLock lock(m_throughputCriticalSection);
+    const std::lock_guard<std::mutex> lock(m_throughputMutex);
     m_throughputs.clear();
     m_medianThroughput = 0;
 }
@@ -91,7 +89,7 @@ void DruneStragglerManager::TrackThroughput(const std::string& in_fileGuid, uint
     lines.Debug("%sCalculated elapsed %llu milliseconds and throughput: %lf", in_fileGuid.c_str(),
                 static_cast<unsigned long long>(elapsed), throughput);
     m_hasRecords = true;
-    CriticalSectionLock lock(m_throughputCriticalSection);
+    const std::lock_guard<std::mutex> lock(m_throughputMutex);
     m_throughputs.push_back(throughput);
 }
 
@@ -102,7 +100,7 @@ void DruneStragglerManager::DownloadCompleted(const std::string& in_fileGuid, ui
     lines.Entrance();
     TrackThroughput(in_fileGuid, in_startTimeMs, in_numBytes);
     m_hasRecords = true;
-    CriticalSectionLock lock(m_downloadCountCriticalSection);
+    const std::lock_guard<std::mutex> lock(m_downloadCountMutex);
     ++m_numDownloadsCompleted;
     if (!m_isStragglerMitigationActive)
     {
@@ -124,7 +122,7 @@ void DruneStragglerManager::CalculateStragglerMitigationThreshold()
 {
     DSLogLines lines = Lines(m_logger, "CalculateStragglerMitigationThreshold");
     lines.Entrance();
-    CriticalSectionLock lock(m_throughputCriticalSection);
+    const std::lock_guard<std::mutex> lock(m_throughputMutex);
     std::sort(m_throughputs.begin(), m_throughputs.end());
     const size_t count = m_throughputs.size();
     if (0 == count)
@@ -150,7 +148,7 @@ bool DruneStragglerManager::CheckIfStraggler(const std::string& in_fileGuid, uin
         return false;
     }
     DSLogLines lines = Lines(m_logger, "CheckIfStraggler");
-    CriticalSectionLock lock(m_throughputCriticalSection);
+    const std::lock_guard<std::mutex> lock(m_throughputMutex);
     if (m_medianThroughput <= 0)
     {
         // Only downloads too quick to time completed: no norm yet.

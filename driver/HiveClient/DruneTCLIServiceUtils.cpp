@@ -192,7 +192,7 @@ void DruneTCLIServiceUtils::LogTStatus(const cli::TStatus& in_status, Support::I
     ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "LogTStatus", text);
 }
 
-void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, const std::string& in_operationName,
+void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, std::string_view in_operation,
                                               Support::ILogger& in_log, const DruneSettings& in_settings)
 {
     if (cli::TStatusCode::SUCCESS_STATUS == in_status.statusCode ||
@@ -200,10 +200,11 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
     {
         return;
     }
+    const std::string operationName(in_operation);
     std::string statusText;
     LogTStatusToString(in_status, statusText);
     ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnNotSuccess",
-                         "Backend returned non-SUCCESS status for operation " + in_operationName + ": " + statusText);
+                         "Backend returned non-SUCCESS status for operation " + operationName + ": " + statusText);
     const bool useServerState =
         in_settings.m_useSqlStateFromServer && in_status.__isset.sqlState && 5 == in_status.sqlState.size();
     const Support::SQLState serverState =
@@ -220,15 +221,15 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, con
         // The driver may not open a new session: the message says the
         // session is gone and which key would have replaced it.
         ThrowStatus(Support::SQLState(Support::DIAG_COMM_LINK_FAILURE), "DruneSessionLostNoRecoverError",
-                    {tavro_wstring(in_operationName), tavro_wstring(in_status.errorMessage)});
+                    {tavro_wstring(operationName), tavro_wstring(in_status.errorMessage)});
     }
     const Support::SQLState state = useServerState ? serverState : Support::SQLState(Support::DIAG_GENERAL_ERROR);
     if (!in_status.errorMessage.empty())
     {
         ThrowStatus(state, "DruneTCLIServiceClientStatusError",
-                    {tavro_wstring(CauseOf(in_status, in_operationName)), tavro_wstring(in_status.errorMessage)});
+                    {tavro_wstring(CauseOf(in_status, operationName)), tavro_wstring(in_status.errorMessage)});
     }
-    ThrowStatus(state, "ErrorFromHiveWithEmptyErrorMsg", {tavro_wstring(in_operationName + " " + statusText)});
+    ThrowStatus(state, "ErrorFromHiveWithEmptyErrorMsg", {tavro_wstring(operationName + " " + statusText)});
 }
 
 bool DruneTCLIServiceUtils::IsSyntaxOrSemanticAnalysisError(const cli::TStatus& in_status)

@@ -454,8 +454,7 @@ bool DruneUtils::IsPlainIdentifier(const std::string& in_name)
     });
 }
 
-bool DruneUtils::IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
-                                    const std::string& in_text)
+bool DruneUtils::IsStringBeginsWith(std::string_view in_upper, std::string_view in_lower, const std::string& in_text)
 {
     const size_t start = in_text.find_first_not_of("\t\n\v\f\r ");
     if (std::string::npos == start)

@@ -9,10 +9,10 @@
 // server answering the cancel with an unknown handle.
 #pragma once
 
-#include "Support/ConditionVariable.h"
-
 #include <thrift-generated/TCLIService_types.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 namespace Tavro {
@@ -42,7 +42,11 @@ public:
     void CancelAnswered();
 
 private:
-    Support::ConditionVariable m_lock;
+    // Made with every execution: a plain mutex and condition cost nothing
+    // to make, and none of the calls below takes the mutex twice.
+    std::mutex m_lock;
+    // Signalled when the last cancel in flight is answered.
+    std::condition_variable m_cancelsAnswered;
     std::optional<apache::hive::service::cli::thrift::TOperationHandle> m_handle;
     bool m_isCancelKept = false;
     int m_cancelsInFlight = 0;

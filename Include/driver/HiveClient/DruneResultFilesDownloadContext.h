@@ -5,7 +5,7 @@
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -45,8 +45,10 @@ struct DruneResultFilesDownloadContext
     // server's row-offset order.
     std::vector<apache::hive::service::cli::thrift::TSparkArrowResultLink> m_resultLinks;
 
-    // Downloads started and not yet handed over, oldest first.
-    std::deque<std::unique_ptr<DruneResultFileDownloadHandler>> m_downloadHandlers;
+    // Downloads started and not yet handed over, oldest first. A list: an
+    // execution without result files, nearly every one, allocates nothing
+    // for it (a deque allocates as it is made).
+    std::list<std::unique_ptr<DruneResultFileDownloadHandler>> m_downloadHandlers;
 
     // The rows the links of the last reply hold (set by the fetch code).
     uint64_t m_totalRowsInLinks = 0;

@@ -11,10 +11,9 @@
 // infinite one, and no sample is ever NaN.
 #pragma once
 
-#include "Support/CriticalSection.h"
-
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -67,10 +66,11 @@ private:
     // Set before any of the records above changes, cleared by the reset
     // that clears them.
     std::atomic<bool> m_hasRecords{false};
-    // Guards m_throughputs and m_medianThroughput.
-    Support::CriticalSection m_throughputCriticalSection;
+    // Guards m_throughputs and m_medianThroughput. Plain mutexes: none is
+    // taken again by its holder, and one is made with every execution.
+    std::mutex m_throughputMutex;
     // Guards m_numDownloadsCompleted; taken before the other when both are.
-    Support::CriticalSection m_downloadCountCriticalSection;
+    std::mutex m_downloadCountMutex;
     const DruneSettings& m_settings;
     Support::ILogger& m_logger;
 };

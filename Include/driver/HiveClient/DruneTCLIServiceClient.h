@@ -504,6 +504,14 @@ private:
     // in_callName names the wait in the message.
     void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
                                 const char* in_callName, const std::function<void()>& in_call);
+    // The same for a lambda, held by reference: its captures are not copied
+    // to the heap on every server call.
+    template <typename Call>
+    void CallWithinQueryTimeout(const DruneHS2AutoQueryExecutionContext* in_context, bool in_sinceQueryStart,
+                                const char* in_callName, const Call& in_call)
+    {
+        CallWithinQueryTimeout(in_context, in_sinceQueryStart, in_callName, std::function<void()>(std::cref(in_call)));
+    }
     // Runs in_call so that a cancel ends it: InterruptWait shuts down the
     // socket the call waits on (one the call opens included) and the
     // connection is discarded; a cancel that came before the call, or while a

@@ -6,6 +6,7 @@
 #include <thrift-generated/TCLIService.h>
 
 #include <string>
+#include <string_view>
 
 namespace Tavro {
 namespace Support {
@@ -32,8 +33,10 @@ public:
     // STILL_EXECUTING, raises the server's error naming the operation. The
     // server's SQLSTATE is used when UseSqlStateFromServer is on and it has
     // exactly five characters; the native code never comes from errorCode.
+    // in_operationName is a view: a successful call, nearly every one, builds
+    // no string from the literal that names it.
     static void ThrowOnNotSuccess(const apache::hive::service::cli::thrift::TStatus& in_status,
-                                  const std::string& in_operationName, Support::ILogger& in_log,
+                                  std::string_view in_operationName, Support::ILogger& in_log,
                                   const DruneSettings& in_settings);
 
     // A failure of the server's SQL compiler: the trigger of the fallback to

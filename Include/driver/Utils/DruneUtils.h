@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tavro {
@@ -174,8 +175,7 @@ public:
     // upper (in_upper) or lower (in_lower) form; no word boundary is needed.
     // Letters, digits and underscores only: a name that reads the same bare.
     static bool IsPlainIdentifier(const std::string& in_name);
-    static bool IsStringBeginsWith(const std::string& in_upper, const std::string& in_lower,
-                                   const std::string& in_text);
+    static bool IsStringBeginsWith(std::string_view in_upper, std::string_view in_lower, const std::string& in_text);
     // Cuts a server error text to "ErrMsgMaxLen" bytes at a character
     // boundary.
     static void RestrictErrMessageLen(std::string& io_message, const DruneSettings& in_settings);
