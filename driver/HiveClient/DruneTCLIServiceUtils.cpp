@@ -192,7 +192,7 @@ void DruneTCLIServiceUtils::LogTStatus(const cli::TStatus& in_status, Support::I
     ClientLog::Debug(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "LogTStatus", text);
 }
 
-void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, std::string_view in_operation,
+void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, std::string_view in_operationName,
                                               Support::ILogger& in_log, const DruneSettings& in_settings)
 {
     if (cli::TStatusCode::SUCCESS_STATUS == in_status.statusCode ||
@@ -200,7 +200,7 @@ void DruneTCLIServiceUtils::ThrowOnNotSuccess(const cli::TStatus& in_status, std
     {
         return;
     }
-    const std::string operationName(in_operation);
+    const std::string operationName(in_operationName);
     std::string statusText;
     LogTStatusToString(in_status, statusText);
     ClientLog::DebugIfOn(in_log, DRUNE_LOG_NAMESPACE, CLASS_NAME, "ThrowOnNotSuccess",
