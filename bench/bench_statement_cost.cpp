@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -478,14 +479,23 @@ void OneRowOnTableThroughTheGeneratedClient(benchmark::State& state)
     }
 }
 
+// A dump's name: callgrind reads it when it writes the dump, after the call
+// that names it, so it lives to the end of the run.
+const char* LastingName(std::string in_name)
+{
+    static std::deque<std::string> names;
+    names.push_back(std::move(in_name));
+    return names.back().c_str();
+}
+
 // Under callgrind (bench/statement_cost_callgrind.sh): the instructions of
 // CALLGRIND_STATEMENTS one-row statements on the table, on each road after
 // its first runs and by the generated client, each in a dump of its own
 // named after it, on the default profile (V10) and on the extension profile
 // (direct results; dumps named with " (extensions)"). Every thread of this
 // process counts; the servers run as child processes of their own,
-// uncounted. The rows read.
-int64_t CountProfileUnderCallgrind(const std::vector<std::string>& in_serverOptions, const std::string& in_suffix)
+// uncounted. Whether every statement read its row.
+bool IsEveryRowReadUnderCallgrind(const std::vector<std::string>& in_serverOptions, const std::string& in_suffix)
 {
     const FerrowBench::ServerProcess server(in_serverOptions);
     const FerrowTest::TempDirectory files("ferrow-bench-statement-");
@@ -509,10 +519,7 @@ int64_t CountProfileUnderCallgrind(const std::vector<std::string>& in_serverOpti
         {
             rows += RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
         }
-        // Callgrind reads the name when it writes the dump: it must outlive the call.
-        static std::vector<std::unique_ptr<std::string>> names;
-        names.push_back(std::make_unique<std::string>(road.first + in_suffix));
-        CALLGRIND_DUMP_STATS_AT(names.back()->c_str());
+        CALLGRIND_DUMP_STATS_AT(LastingName(road.first + in_suffix));
     }
     PlainClient plain(server.Port());
     for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
@@ -524,19 +531,17 @@ int64_t CountProfileUnderCallgrind(const std::vector<std::string>& in_serverOpti
     {
         rows += static_cast<int64_t>(RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE));
     }
-    static std::vector<std::unique_ptr<std::string>> referenceNames;
-    referenceNames.push_back(std::make_unique<std::string>("generated client" + in_suffix));
-    CALLGRIND_DUMP_STATS_AT(referenceNames.back()->c_str());
+    CALLGRIND_DUMP_STATS_AT(LastingName("generated client" + in_suffix));
     const int64_t expected = static_cast<int64_t>(roads.size() + 1) * CALLGRIND_STATEMENTS;
-    return expected == rows ? 0 : 1;
+    return expected == rows;
 }
 
 int CountUnderCallgrind()
 {
-    const int64_t failed = CountProfileUnderCallgrind({}, "") +
-                           CountProfileUnderCallgrind({"--profile", "spark-extensions"}, " (extensions)");
+    const bool isDefaultRead = IsEveryRowReadUnderCallgrind({}, "");
+    const bool isExtensionRead = IsEveryRowReadUnderCallgrind({"--profile", "spark-extensions"}, " (extensions)");
     std::printf("statements %d\n", CALLGRIND_STATEMENTS);
-    return 0 == failed ? 0 : 1;
+    return (isDefaultRead && isExtensionRead) ? 0 : 1;
 }
 
 const int registered = [] {

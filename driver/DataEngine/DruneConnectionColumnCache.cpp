@@ -145,9 +145,15 @@ void DruneConnectionColumnCache::DropExpiredTranslations(Clock::time_point in_no
             ++kept;
             continue;
         }
-        m_translationBytes -= kept->first.size() + kept->second.m_serverText.size();
-        kept = m_translations.erase(kept);
+        kept = EraseTranslation(kept);
     }
+}
+
+DruneConnectionColumnCache::Translations::iterator
+DruneConnectionColumnCache::EraseTranslation(Translations::iterator in_kept)
+{
+    m_translationBytes -= in_kept->first.size() + in_kept->second.m_serverText.size();
+    return m_translations.erase(in_kept);
 }
 
 bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
@@ -194,8 +200,7 @@ bool DruneConnectionColumnCache::TakeTranslation(const std::string& in_key, bool
     Translation& translation = found->second;
     if (!IsFresh(translation.m_readAt, Clock::now()))
     {
-        m_translationBytes -= found->first.size() + translation.m_serverText.size();
-        m_translations.erase(found);
+        EraseTranslation(found);
         return false;
     }
     out_taken.m_serverText = translation.m_serverText;
@@ -251,8 +256,7 @@ void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool
     const auto found = m_translations.find(in_key);
     if (m_translations.end() != found)
     {
-        m_translationBytes -= found->first.size() + found->second.m_serverText.size();
-        m_translations.erase(found);
+        EraseTranslation(found);
     }
     // Bounded in count and bytes: a connection whose statements differ in
     // their literals would otherwise keep one per statement for the

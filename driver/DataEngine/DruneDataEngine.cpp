@@ -370,10 +370,9 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
                        Support::RedactStatementForLog(taken.m_serverText).c_str());
     }
-    const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
-    return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns, std::move(m_translationKey),
-                                                               m_statement, m_settings, m_currentDatabaseManager,
-                                                               isServerText ? &m_nativeQuery : nullptr));
+    return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns,
+                                                               std::move(m_translationKey), m_statement, m_settings,
+                                                               m_currentDatabaseManager, FallbackText()));
 }
 
 std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)

@@ -130,16 +130,20 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
         return SQLEngine::DSIExtSqlDataEngine::CreateQueryExecutor(std::move(in_statements));
     }
     SQLEngine::DSIExtDataEngineContext* context = GetContext();
+    Support::AutoPtr<DruneQueryExecutor> executor(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
+                                                                         text, m_statement, context, m_settings,
+                                                                         m_currentDatabaseManager, FallbackText()));
+    KeepTranslation(*statement, *executor);
+    return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+}
+
+const std::string* DruneDataEngine::FallbackText() const
+{
     // The text as written is the fallback of a generated text the server
     // refuses, unless it holds an ODBC escape or a parameter marker, which
     // the server cannot read: its refusal of the generated text stands.
     const bool isServerText = !HoldsOdbcEscape(m_nativeQuery) && !HoldsParameterMarker(m_nativeQuery);
-    const std::string* const fallback = isServerText ? &m_nativeQuery : nullptr;
-    Support::AutoPtr<DruneQueryExecutor> executor(new DruneQueryExecutor(std::move(in_statements), std::move(sqlizer),
-                                                                         text, m_statement, context, m_settings,
-                                                                         m_currentDatabaseManager, fallback));
-    KeepTranslation(*statement, *executor);
-    return Support::AutoPtr<DSI::IQueryExecutor>(executor.Detach());
+    return isServerText ? &m_nativeQuery : nullptr;
 }
 
 void DruneDataEngine::KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor)

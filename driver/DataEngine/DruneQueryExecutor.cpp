@@ -131,8 +131,6 @@ DruneQueryExecutor::~DruneQueryExecutor()
         m_client->KeepResultColumns(*m_queryExecutionContext);
     }
     m_queryExecutionContext.Attach(nullptr);
-    m_resultSetSchema.m_preparedColumns = nullptr;
-    m_resultSetSchema.m_columns = nullptr;
     if (!lent.IsNull())
     {
         m_keptBy->GiveBack(m_keptKey, m_keptSerial, std::move(lent));

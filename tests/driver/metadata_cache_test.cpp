@@ -506,12 +506,6 @@ TEST_F(MetadataCacheTest, ColumnsTakenFromTheConnectionKeepTheirTypesAndRemarks)
     EXPECT_TRUE(second.GetColumnRemarks(cat, db, t, tavro_wstring("b"), 1).IsNull());
 }
 
-enum class BeforeCopy
-{
-    NOTHING,
-    FORGET,
-};
-
 struct TranslationCase
 {
     const char* what;
@@ -519,7 +513,7 @@ struct TranslationCase
     bool isForgetBeforeKeep; // between the ticket and the keep
     int readSecondsAgo;      // the oldest columns it was made of
     bool isKeptUniqueNames;  // the rule it was made under
-    BeforeCopy beforeCopy;
+    bool isForgetAfterKeep;
     bool isFound; // by a statement of the same key under unique names
 };
 
@@ -528,13 +522,13 @@ struct TranslationCase
 TEST_F(MetadataCacheTest, TranslationsLastAsLongAsTheColumnsTheyWereMadeOf)
 {
     const TranslationCase cases[] = {
-        {"kept for the next statement", 60, false, 0, true, BeforeCopy::NOTHING, true},
-        {"lifetime 0 keeps none", 0, false, 0, true, BeforeCopy::NOTHING, false},
-        {"a Forget after the keep", 60, false, 0, true, BeforeCopy::FORGET, false},
-        {"a Forget overtook the translation", 60, true, 0, true, BeforeCopy::NOTHING, false},
-        {"made of columns read a lifetime ago", 60, false, 61, true, BeforeCopy::NOTHING, false},
-        {"made of columns read within the lifetime", 60, false, 50, true, BeforeCopy::NOTHING, true},
-        {"another rule for result column names", 60, false, 0, false, BeforeCopy::NOTHING, false},
+        {"kept for the next statement", 60, false, 0, true, false, true},
+        {"lifetime 0 keeps none", 0, false, 0, true, false, false},
+        {"a Forget after the keep", 60, false, 0, true, true, false},
+        {"a Forget overtook the translation", 60, true, 0, true, false, false},
+        {"made of columns read a lifetime ago", 60, false, 61, true, false, false},
+        {"made of columns read within the lifetime", 60, false, 50, true, false, true},
+        {"another rule for result column names", 60, false, 0, false, false, false},
     };
     m_client.columns = {{"cat", "db", "t", "a", ""}, {"cat", "db", "t", "b", ""}};
     for (const TranslationCase& c : cases)
@@ -553,7 +547,7 @@ TEST_F(MetadataCacheTest, TranslationsLastAsLongAsTheColumnsTheyWereMadeOf)
         }
         const auto readAt = Drune::DruneConnectionColumnCache::Clock::now() - std::chrono::seconds(c.readSecondsAgo);
         connection.KeepTranslation("key", c.isKeptUniqueNames, "SELECT `a`, `b` FROM `db`.`t`", made, readAt, ticket);
-        if (BeforeCopy::FORGET == c.beforeCopy)
+        if (c.isForgetAfterKeep)
         {
             connection.Forget();
         }

@@ -145,12 +145,15 @@ private:
     bool IsFresh(Clock::time_point in_readAt, Clock::time_point in_now) const;
     void DropExpired(Clock::time_point in_now);
     void DropExpiredTranslations(Clock::time_point in_now);
+    using Translations = std::map<std::string, Translation>;
+    // Erases the translation and its bytes from the count; the next one.
+    Translations::iterator EraseTranslation(Translations::iterator in_kept);
 
     const std::chrono::seconds m_lifetime;
     mutable std::mutex m_lock;
     uint64_t m_generation = 0;
     std::map<std::string, Entry> m_entries;
-    std::map<std::string, Translation> m_translations;
+    Translations m_translations;
     // The bytes of the kept translations' keys and texts.
     size_t m_translationBytes = 0;
     uint64_t m_lastSerial = 0;

@@ -198,6 +198,9 @@ private:
     // Gives the connection the translation in_executor carries, when it is
     // one a later statement can use as it stands.
     void KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor);
+    // The text as written, for a translated executor to send when the server
+    // refuses the generated one; null when the server could not read it.
+    const std::string* FallbackText() const;
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();
     Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(const std::string& in_text);
