@@ -340,6 +340,13 @@ void Statement::SetDataEngine(AutoPtr<DSI::IDataEngine> in_dataEngine)
 
 void Statement::ReplaceQueryManager(QueryManager* in_queryManager)
 {
+    // The manager and the engine change only inside the statement's own
+    // calls, which never overlap: this call reads them without the lock, and
+    // dropping nothing takes none.
+    if ((nullptr == in_queryManager) && m_queryManager.IsNull() && m_dataEngine.IsNull())
+    {
+        return;
+    }
     AutoPtr<QueryManager> incoming(in_queryManager);
     AutoPtr<QueryManager> outgoing;
     AutoPtr<DSI::IDataEngine> engine;
