@@ -284,9 +284,12 @@ bool ExecutionResults::AreCachedRowCountsAllDefinitions() const
     return !m_cachedRowCounts.empty() && std::all_of(m_cachedRowCounts.begin(), m_cachedRowCounts.end(), isDefinition);
 }
 
-void ExecutionResults::Complete(AutoPtr<IQueryExecutorResultsToIResults> in_inner, ResultsState in_state)
+void ExecutionResults::Complete(AutoPtr<DSI::IQueryExecutor::Results> in_list, Support::IWarningListener& in_listener,
+                                ParameterSetStatusSet& in_statusSet, OutputParamSetIter& in_outputs,
+                                Statement& in_statement, DSI::IResult* in_current, ResultsState in_state)
 {
-    m_inner = std::move(in_inner);
+    m_inner.emplace(std::move(in_list), in_listener, in_statusSet, in_outputs, in_statement, in_current,
+                    &m_paramsProcessed);
     m_resultsState = in_state;
     if (!m_cachedRowCounts.empty())
     {
@@ -394,10 +397,9 @@ int16_t FinishExecution(ExecutionContextFactory& in_factory, ExecutionContext& i
 
     Support::IWarningListener& listener = *statement.GetDSIStatement()->GetWarningListener();
     DSI::IResult* pending = CacheRowcountResults(statement, *list, listener, outputs, statuses, *results);
-    results->Complete(
-        AutoPtr<IQueryExecutorResultsToIResults>(new IQueryExecutorResultsToIResults(
-            std::move(list), listener, statuses, outputs, statement, pending, results->GetParamsProcessedHolder())),
-        (nullptr != pending) ? ExecutionResults::RESULTS_STATE_HAS_CURRENT : ExecutionResults::RESULTS_STATE_NO_MORE);
+    results->Complete(std::move(list), listener, statuses, outputs, statement, pending,
+                      (nullptr != pending) ? ExecutionResults::RESULTS_STATE_HAS_CURRENT
+                                           : ExecutionResults::RESULTS_STATE_NO_MORE);
     if (nullptr == pending)
     {
         if (results->IsParamsProcessedDeferred())
