@@ -187,7 +187,7 @@ void Statement::Initialize()
     m_cursorName = tavro_wstring(L"SQL_CUR") +
                    Support::NumberConverter::ConvertUIntNativeToWString(reinterpret_cast<uintptr_t>(m_handle));
     m_dsiStatement->NotifyCursorNameChange(m_cursorName);
-    m_state.Attach(new StatementState1(this));
+    m_state.Attach(new (*this) StatementState1(this));
     if (m_parentConnection->GetStatementExecutionMode())
     {
         m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE,
