@@ -70,6 +70,37 @@ TEST(ParameterSetsTest, WithoutParametersOrIgnoredRowsOrRows)
     EXPECT_EQ(0u, ignored.GetNumParameterSets());
 }
 
+TEST(ParameterSetsTest, CopiesAndRebuildsKeepRunsOfTheirOwn)
+{
+    // A single row's run and runs split by an ignored row, each way round.
+    const uint16_t operations[4] = {0, IGNORE, 0, 0};
+    const std::vector<uint64_t> singleRow{0, 1, 0};
+    const std::vector<uint64_t> split{0, 1, 0, 2, 2, 1};
+    const ParameterSets single(1, nullptr, true);
+    EXPECT_EQ(singleRow, Flatten(single));
+    ParameterSets target(single);
+    {
+        const ParameterSets runs(4, operations, true);
+        target = runs;
+    }
+    EXPECT_EQ(split, Flatten(target)) << "the runs outlive the sets they came from";
+    EXPECT_EQ(4, target.MapDSIIParameterSetToApplicationParameterSet(3));
+    ParameterSets back(target);
+    back = single;
+    EXPECT_EQ(singleRow, Flatten(back));
+    EXPECT_EQ(split, Flatten(target));
+    ParameterSets::Iterator walk(back, false);
+    uint64_t row = 0;
+    EXPECT_TRUE(walk.GetNextParameterSet(row));
+    EXPECT_EQ(1u, row);
+    EXPECT_FALSE(walk.GetNextParameterSet(row));
+    target.CreateChunks(1, nullptr, false);
+    EXPECT_EQ(singleRow, Flatten(target));
+    target.CreateChunks(4, operations, true);
+    EXPECT_EQ(split, Flatten(target));
+    EXPECT_EQ(3u, target.GetNumParameterSets());
+}
+
 TEST(ParameterSetsTest, MappingsBothWaysAndTheWalkOverRowsNotIgnored)
 {
     const uint16_t operations[10] = {0, 0, IGNORE, IGNORE, 0, 0, 0, 0, IGNORE, 0};
