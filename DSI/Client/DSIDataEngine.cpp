@@ -83,11 +83,7 @@ int16_t MapDateTimeType(int16_t in_type, bool in_isODBCVersion3)
 } // namespace
 
 DSIDataEngine::DSIDataEngine(IStatement* in_statement)
-    : m_statement(in_statement),
-      m_isDirectExecute(false),
-      m_apiType(CatalogSupport::GetDataAccessApi(ConnectionOf(in_statement))),
-      m_isODBCVersion3(2 != CatalogSupport::GetOdbcVersion(ConnectionOf(in_statement))),
-      m_catalogFunctionHelper(ConnectionOf(in_statement))
+    : m_statement(in_statement), m_isDirectExecute(false), m_catalogFunctionHelper(ConnectionOf(in_statement))
 {
 }
 
@@ -96,20 +92,18 @@ DSIDataEngine::~DSIDataEngine() = default;
 AutoPtr<IResult> DSIDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
                                                       const std::vector<Variant>& in_restrictions,
                                                       const tavro_wstring& in_escapeChar,
-                                                      const tavro_wstring& in_identifierQuoteChar,
-                                                      bool in_isMetadataId)
+                                                      const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
 {
     // Only identifier arguments come from an OLE DB schema rowset.
-    const int32_t apiType = in_isMetadataId ? m_apiType : CatalogSupport::DATA_ACCESS_API_ODBC;
+    const int32_t apiType = in_isMetadataId ? GetApiType() : CatalogSupport::DATA_ACCESS_API_ODBC;
     const std::vector<Variant> arguments =
         (DSI_TYPE_INFO_METADATA == in_tableId) ? MapTypeValuesIfNecessary(in_restrictions, apiType) : in_restrictions;
     CatalogCallParts parts;
     try
     {
-        DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(arguments, in_tableId, in_escapeChar,
-                                                                in_identifierQuoteChar, in_isMetadataId,
-                                                                m_isODBCVersion3, parts.m_filters,
-                                                                &ConnectionOf(m_statement));
+        DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(
+            arguments, in_tableId, in_escapeChar, in_identifierQuoteChar, in_isMetadataId, IsODBCVersion3(),
+            parts.m_filters, &ConnectionOf(m_statement));
         DSIMetadataRestrictions restrictions;
         DSIMetadataRestrictionGenerator(restrictions, ShouldPerformFiltering())
             .PopulateDSIInputFilterMap(in_tableId, arguments, parts.m_filters);
@@ -137,12 +131,10 @@ void DSIDataEngine::SetDirectExecute()
     m_isDirectExecute = true;
 }
 
-AutoPtr<DSIMetadataSource> DSIDataEngine::MakeNewMetadataTable(DSIMetadataTableID in_tableId,
-                                                               DSIMetadataRestrictions& in_restrictions,
-                                                               const std::vector<DSIMetadataFilter*>&,
-                                                               const tavro_wstring& in_escapeChar,
-                                                               const tavro_wstring& in_identifierQuoteChar,
-                                                               bool in_isMetadataId)
+AutoPtr<DSIMetadataSource>
+DSIDataEngine::MakeNewMetadataTable(DSIMetadataTableID in_tableId, DSIMetadataRestrictions& in_restrictions,
+                                    const std::vector<DSIMetadataFilter*>&, const tavro_wstring& in_escapeChar,
+                                    const tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId)
 {
     return MakeNewMetadataTable(in_tableId, in_restrictions, in_escapeChar, in_identifierQuoteChar, in_isMetadataId);
 }
@@ -181,7 +173,20 @@ AutoPtr<IResult> DSIDataEngine::GetMetadataResultImplementation(DSIMetadataTable
 
 bool DSIDataEngine::IsODBCVersion3()
 {
-    return m_isODBCVersion3;
+    if (!m_isODBCVersion3.has_value())
+    {
+        m_isODBCVersion3 = (2 != CatalogSupport::GetOdbcVersion(ConnectionOf(m_statement)));
+    }
+    return *m_isODBCVersion3;
+}
+
+int32_t DSIDataEngine::GetApiType() const
+{
+    if (!m_apiType.has_value())
+    {
+        m_apiType = CatalogSupport::GetDataAccessApi(ConnectionOf(m_statement));
+    }
+    return *m_apiType;
 }
 
 Support::ILogger* DSIDataEngine::GetLog()
@@ -191,7 +196,7 @@ Support::ILogger* DSIDataEngine::GetLog()
 
 bool DSIDataEngine::IsOLEDB() const
 {
-    return CatalogSupport::DATA_ACCESS_API_OLEDB == m_apiType;
+    return CatalogSupport::DATA_ACCESS_API_OLEDB == GetApiType();
 }
 
 bool DSIDataEngine::ShouldPerformFiltering()

@@ -6,8 +6,8 @@
 namespace Tavro {
 namespace DSI {
 
-DSIResults::Record::Record(IResult* in_result, uint64_t in_parameterSet)
-    : m_result(in_result), m_parameterSet(in_parameterSet)
+DSIResults::Record::Record(Support::AutoPtr<IResult>&& in_result, uint64_t in_parameterSet)
+    : m_result(std::move(in_result)), m_parameterSet(in_parameterSet)
 {
 }
 
@@ -33,14 +33,14 @@ void DSIResults::AddResult(IResult* in_result)
 void DSIResults::AddResult(Support::AutoPtr<IResult> in_result, uint64_t in_parameterSet)
 {
     TAVRO_ASSERT(!in_result.IsNull());
-    // The record owns the result from here on, so it is freed if appending
-    // fails.
-    m_results.TakeOwnership(new Record(in_result.Detach(), in_parameterSet));
+    // The result moves into the record only once room for it is made, so it
+    // is freed if appending fails.
+    m_results.emplace_back(std::move(in_result), in_parameterSet);
 }
 
 IResult* DSIResults::GetCurrentResult()
 {
-    return HasCurrent() ? m_results[m_currentIndex]->m_result.Get() : nullptr;
+    return HasCurrent() ? m_results[m_currentIndex].m_result.Get() : nullptr;
 }
 
 bool DSIResults::GetSourceParameterSet(uint64_t& out_index) const
@@ -49,7 +49,7 @@ bool DSIResults::GetSourceParameterSet(uint64_t& out_index) const
     {
         return false;
     }
-    out_index = m_results[m_currentIndex]->m_parameterSet;
+    out_index = m_results[m_currentIndex].m_parameterSet;
     return 0 != out_index;
 }
 

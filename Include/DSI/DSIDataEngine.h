@@ -4,6 +4,7 @@
 #include "DSI/IDataEngine.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Tavro {
@@ -92,8 +93,12 @@ protected:
     bool m_isDirectExecute;
 
 private:
-    int32_t m_apiType;
-    bool m_isODBCVersion3;
+    // The environment's, read at the first catalog call: most statements
+    // make none, and neither can change while a connection exists.
+    int32_t GetApiType() const;
+
+    mutable std::optional<int32_t> m_apiType;
+    std::optional<bool> m_isODBCVersion3;
     CatalogFunctionHelper m_catalogFunctionHelper;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Tavro {
 namespace DSI {
@@ -41,11 +42,13 @@ public:
     // One result with the parameter set it came from.
     struct Record
     {
-        Record(IResult* in_result, uint64_t in_parameterSet);
+        Record(Support::AutoPtr<IResult>&& in_result, uint64_t in_parameterSet);
         ~Record();
 
         Record(const Record&) = delete;
         Record& operator=(const Record&) = delete;
+        Record(Record&&) noexcept = default;
+        Record& operator=(Record&&) noexcept = default;
 
         Support::AutoPtr<IResult> m_result;
         uint64_t m_parameterSet;
@@ -54,7 +57,8 @@ public:
 private:
     bool HasCurrent() const { return m_currentIndex < m_results.size(); }
 
-    Support::AutoVector<Record> m_results;
+    // Held by value: a result costs one allocation, not two.
+    std::vector<Record> m_results;
     size_t m_currentIndex;
 };
 

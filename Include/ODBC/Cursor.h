@@ -72,6 +72,9 @@ public:
         uint64_t m_recordVersion;
         /// The binding changed since the converters were last built.
         bool m_changed;
+        /// Whether SQLGetData may read the column; valid while
+        /// m_getDataAllowedKnown. Kept when the binding is forgotten.
+        bool m_getDataAllowed;
         Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
         Support::AutoPtr<FixedWidthCellConverter> m_fixedConverter;
     };
@@ -92,6 +95,13 @@ public:
         uint64_t m_recordVersion;
     };
 
+    /// What the cursor keeps of one result column.
+    struct ColumnState
+    {
+        ColumnTypeInfo m_type;
+        GetDataCache m_getData;
+    };
+
     /// The result and the diagnostic manager must outlive the cursor; with
     /// in_restrictGetData SQLGetData follows ODBC's strict column rules
     /// (only unbound columns above the highest bound one, in ascending
@@ -108,12 +118,8 @@ public:
     /// Fetches the next rowset into the ARD's buffers. Either pointer may be
     /// null. Returns SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR (every
     /// fetched row failed) or SQL_NO_DATA. Inline: every fetch passes.
-    int16_t FetchRowset(uint16_t in_orientation,
-                        int64_t in_offset,
-                        uint64_t in_rowsetSize,
-                        AppDescriptor* in_ard,
-                        uint16_t* out_rowStatuses,
-                        uint64_t* out_rowsFetched)
+    int16_t FetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize, AppDescriptor* in_ard,
+                        uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
     {
         TAVRO_ASSERT(nullptr != in_ard);
         const int16_t code =
@@ -123,7 +129,7 @@ public:
         m_lastGetDataColumn = 0;
         if (1 != in_rowsetSize)
         {
-            m_getDataAllowed.clear();
+            m_getDataAllowedKnown = false;
         }
         return code;
     }
@@ -131,12 +137,8 @@ public:
     /// SQLGetData on the current row: in_targetType may be a C type,
     /// SQL_ARD_TYPE or SQL_C_DEFAULT. SQL_NO_DATA comes as a NoDataException,
     /// every other outcome as posted diagnostics or exceptions.
-    void GetData(AppDescriptor* in_ard,
-                 uint16_t in_column,
-                 int16_t in_targetType,
-                 void* out_target,
-                 int64_t in_bufferLength,
-                 int64_t* out_lengthOrIndicator);
+    void GetData(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType, void* out_target,
+                 int64_t in_bufferLength, int64_t* out_lengthOrIndicator);
 
     /// The number (from 1) of the first row of the current rowset; 24000
     /// unless the cursor stands on a rowset.
@@ -151,12 +153,8 @@ public:
     uint16_t GetColumnCount() const { return m_columnCount; }
 
 protected:
-    virtual int16_t DoFetchRowset(uint16_t in_orientation,
-                                  int64_t in_offset,
-                                  uint64_t in_rowsetSize,
-                                  AppDescriptor* in_ard,
-                                  uint16_t* out_rowStatuses,
-                                  uint64_t* out_rowsFetched) = 0;
+    virtual int16_t DoFetchRowset(uint16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize,
+                                  AppDescriptor* in_ard, uint16_t* out_rowStatuses, uint64_t* out_rowsFetched) = 0;
 
     /// The refusals of SQLGetData on the column, before anything changes.
     virtual void CheckForGetDataErrors(uint16_t in_column);
@@ -178,7 +176,7 @@ protected:
             return WalkBoundColumns(in_ard);
         }
         // A rowset of several rows forgot which columns SQLGetData may read.
-        if (m_getDataAllowed.empty())
+        if (!m_getDataAllowedKnown)
         {
             AllowGetData(m_highestBoundRecord);
         }
@@ -205,13 +203,14 @@ protected:
     void CheckForIllegalConversion(int16_t in_sqlType, int16_t in_cType, uint16_t in_column) const;
 
     Statement& m_statement;
-    std::vector<ColumnTypeInfo> m_columnTypes;
     DSI::IResult* m_result;
     DiagManager* m_diagMgr;
     uint16_t m_columnCount;
     uint16_t m_highestBoundRecord;
+    // One entry a column, from the bookmark column 0.
     std::vector<RecordCache> m_recordCache;
-    std::vector<GetDataCache> m_getDataCache;
+    // One entry a column, from column 1.
+    std::vector<ColumnState> m_columns;
     Location m_location;
     bool m_useBookmarks;
     bool m_restrictGetData;
@@ -233,7 +232,9 @@ protected:
     uint16_t m_lastGetDataColumn;
     bool m_lastGetDataSucceeded;
     bool m_getDataInProgress;
-    std::vector<unsigned char> m_getDataAllowed;
+    /// The entries' m_getDataAllowed are set; a rowset of several rows
+    /// forgets them.
+    bool m_getDataAllowedKnown;
 
 private:
     /// CheckBoundColumns for an ARD not seen as it is now: every column's
@@ -258,8 +259,8 @@ private:
                                int64_t in_bufferLength) const;
 
     /// Retypes the column's SQLGetData buffer; true when the binding changed.
-    bool PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType,
-                              int64_t in_bufferLength, GetDataCache& io_entry);
+    bool PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targetType, int64_t in_bufferLength,
+                              GetDataCache& io_entry);
 
     /// The C type a multipart strategy writes for the buffer's type.
     int16_t StrategyTypeFor(uint16_t in_column, int16_t in_cType) const;

@@ -11,6 +11,7 @@
 
 #include "DSI/IParameterSetStatusSet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     ParameterSetStatusSet(uint16_t* in_applicationArray, const ParameterSets& in_sets);
 
     ~ParameterSetStatusSet() override;
+
+    // The own array may be a member: the set stays where it was made.
+    ParameterSetStatusSet(const ParameterSetStatusSet&) = delete;
+    ParameterSetStatusSet& operator=(const ParameterSetStatusSet&) = delete;
 
     /// Sets are numbered from 1 as the data store counts them. A number
     /// outside 1 ... GetNumParameterSets() raises "InvalidExecStatusCode".
@@ -68,7 +73,12 @@ private:
     void LowerHighestSetSet(uint64_t in_rowIndex);
 
     const ParameterSets& m_paramSets;
-    std::vector<uint16_t> m_ownArray;
+    // The own array: the status of a single set, the usual case, needs no
+    // allocation.
+    uint16_t m_singleStatus;
+    std::vector<uint16_t> m_manyStatuses;
+    uint16_t* m_ownArray;
+    size_t m_ownCount;
     // Null when the application gave none or the driver keeps the statuses.
     uint16_t* m_applicationArray;
     bool m_mirrorsToApplication;

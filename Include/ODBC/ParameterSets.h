@@ -91,7 +91,7 @@ public:
     /// which must lie in 1 ... GetNumParameterSets().
     uint64_t GetApplicationRowIndex(uint64_t in_dsiParameterSet) const;
 
-    const std::vector<ParamSetChunk>& GetChunks() const { return m_chunks; }
+    const std::vector<ParamSetChunk>& GetChunks() const { return *m_chunks; }
 
 private:
     /// The chunk holding the 0-based data-store index, which must be below
@@ -99,7 +99,12 @@ private:
     /// sets are mostly visited in order.
     const ParamSetChunk& FindChunk(uint64_t in_dsiIndex) const;
 
-    std::vector<ParamSetChunk> m_chunks;
+    /// The runs are the shared single row's rather than the own ones.
+    bool IsShared() const { return m_chunks != &m_ownChunks; }
+
+    std::vector<ParamSetChunk> m_ownChunks;
+    // The own runs, or the shared run of a single row.
+    const std::vector<ParamSetChunk>* m_chunks;
     uint64_t m_totalNumParamSets;
     uint64_t m_numParamSets;
     // An index rather than a pointer, so that copies need no fixing up.

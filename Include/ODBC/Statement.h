@@ -18,6 +18,7 @@
 #include "ODBC/IDescriptorListener.h"
 #include "ODBC/ODBCTaskContainer.h"
 #include "ODBC/StatementLock.h"
+#include "ODBC/StatementStateRoom.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/IMessageSource.h"
@@ -116,6 +117,9 @@ public:
 
     /// The data engine, made by the first prepare or catalog function.
     DSI::IDataEngine* GetDataEngine() const { return m_dataEngine.Get(); }
+
+    /// Where the statement's states live.
+    StatementStateRoom& GetStateRoom() { return m_stateRoom; }
     void SetDataEngine(Support::AutoPtr<DSI::IDataEngine> in_dataEngine);
 
     QueryManager* GetQueryManager() const { return m_queryManager.Get(); }
@@ -209,10 +213,7 @@ public:
     /// into the statement's own ARD, and the statement lock has not been
     /// taken by any other call since (a binding, attribute or descriptor
     /// change takes it) nor the state changed. Asked under the lock.
-    bool IsFetchFloatingPointFree() const
-    {
-        return m_floatingPointFreeFetchAt == m_criticalSection.GetEntryCount();
-    }
+    bool IsFetchFloatingPointFree() const { return m_floatingPointFreeFetchAt == m_criticalSection.GetEntryCount(); }
 
     /// From any thread: signals a cancelable function running on the
     /// statement, or lets the state act when none runs.
@@ -421,6 +422,8 @@ private:
     void* m_handle;
     // Keeps the diagnostics' message source alive for the statement's life.
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
+    // Before the state: the state gives its room back when it goes.
+    StatementStateRoom m_stateRoom;
     Support::AutoPtr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
     Connection* m_parentConnection;

@@ -14,6 +14,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct TransitionResult
 class StatementState
 {
 public:
+    /// A state is made at every transition: one made for a statement takes
+    /// the room the statement keeps for its states.
+    static void* operator new(std::size_t in_size, Statement& in_statement);
+    static void* operator new(std::size_t in_size);
+    static void operator delete(void* in_block) noexcept;
+    /// For a constructor that throws.
+    static void operator delete(void* in_block, Statement& in_statement) noexcept;
+
     virtual ~StatementState();
 
     StatementState(const StatementState&) = delete;

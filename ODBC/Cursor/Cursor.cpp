@@ -59,7 +59,10 @@ uint16_t CountResultColumns(DSI::IResult& in_result, Support::ILogger* in_log)
 
 // Caches --------------------------------------------------------------------------------------
 
-Cursor::RecordCache::RecordCache() : m_record(nullptr), m_cData(nullptr), m_recordVersion(0), m_changed(false) {}
+Cursor::RecordCache::RecordCache()
+    : m_record(nullptr), m_cData(nullptr), m_recordVersion(0), m_changed(false), m_getDataAllowed(false)
+{
+}
 
 Cursor::RecordCache::~RecordCache() = default;
 
@@ -87,7 +90,7 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_columnCount(CountResultColumns(*in_result, in_statement.GetLog())),
       m_highestBoundRecord(0),
       m_recordCache(static_cast<size_t>(m_columnCount) + 1),
-      m_getDataCache(m_columnCount),
+      m_columns(m_columnCount),
       m_location(BEFORE_RESULT_SET),
       m_useBookmarks(in_useBookmarks),
       m_restrictGetData(in_restrictGetData),
@@ -102,14 +105,14 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_lastFetchFloatingPointFree(false),
       m_lastGetDataColumn(0),
       m_lastGetDataSucceeded(true),
-      m_getDataInProgress(false)
+      m_getDataInProgress(false),
+      m_getDataAllowedKnown(false)
 {
-    m_columnTypes.reserve(m_columnCount);
     DSI::IColumns* columns = m_result->GetSelectColumns();
     for (uint16_t i = 0; i < m_columnCount; ++i)
     {
         Support::SqlTypeMetadata* metadata = columns->GetColumn(i)->GetMetadata();
-        m_columnTypes.push_back(ColumnTypeInfo{metadata, metadata->GetSqlType(), metadata->IsCharacterOrBinaryType()});
+        m_columns[i].m_type = ColumnTypeInfo{metadata, metadata->GetSqlType(), metadata->IsCharacterOrBinaryType()};
     }
 }
 
@@ -155,8 +158,9 @@ Cursor::~Cursor()
 
 void Cursor::ReleaseGetDataBuffers() noexcept
 {
-    for (GetDataCache& entry : m_getDataCache)
+    for (ColumnState& column : m_columns)
     {
+        GetDataCache& entry = column.m_getData;
         entry.m_multipartConverter.Attach(nullptr);
         entry.m_fixedConverter.Attach(nullptr);
         if (!entry.m_cData.IsNull())
@@ -195,7 +199,7 @@ bool Cursor::WalkBoundColumns(AppDescriptor& in_ard)
             const uint64_t version = in_ard.GetChangeCounter(i);
             if ((nullptr == entry.m_record) || (entry.m_recordVersion != version))
             {
-                CheckForIllegalConversion(m_columnTypes[i - 1].m_sqlType, record->GetConciseType(), i);
+                CheckForIllegalConversion(m_columns[i - 1].m_type.m_sqlType, record->GetConciseType(), i);
                 entry.m_changed = true;
                 entry.m_recordVersion = version;
                 entry.m_record = record;
@@ -225,27 +229,36 @@ bool Cursor::WalkBoundColumns(AppDescriptor& in_ard)
 
 void Cursor::AllowGetData(uint16_t in_highestBound)
 {
-    m_getDataAllowed.resize(static_cast<size_t>(m_columnCount) + 1, m_restrictGetData ? 0 : 1);
+    // Once known, the columns allowed stay allowed until a rowset of several
+    // rows forgets them.
+    if (!m_getDataAllowedKnown)
+    {
+        for (RecordCache& entry : m_recordCache)
+        {
+            entry.m_getDataAllowed = !m_restrictGetData;
+        }
+        m_getDataAllowedKnown = true;
+    }
     if (m_restrictGetData)
     {
         // Strict ODBC: only unbound columns after the last bound one.
         if (m_useBookmarks && (0 == in_highestBound))
         {
-            m_getDataAllowed[0] = 1;
+            m_recordCache[0].m_getDataAllowed = true;
         }
         for (size_t i = static_cast<size_t>(in_highestBound) + 1; i <= m_columnCount; ++i)
         {
-            m_getDataAllowed[i] = 1;
+            m_recordCache[i].m_getDataAllowed = true;
         }
         for (uint16_t i = 1; i <= m_columnCount; ++i)
         {
-            const bool needed = (1 == m_getDataAllowed[i]) || (nullptr != m_recordCache[i].m_record);
+            const bool needed = m_recordCache[i].m_getDataAllowed || (nullptr != m_recordCache[i].m_record);
             m_result->SetDataNeeded(static_cast<uint16_t>(i - 1), needed);
         }
     }
     else if (!m_useBookmarks)
     {
-        m_getDataAllowed[0] = 0;
+        m_recordCache[0].m_getDataAllowed = false;
     }
 }
 
@@ -301,7 +314,7 @@ void Cursor::CreateConverter(uint16_t in_column, RecordCache& io_entry)
 {
     const int16_t cType = io_entry.m_cData->GetMetadata()->GetSqlCType();
     const bool multipart =
-        m_columnTypes[in_column - 1].m_isCharOrBinary &&
+        m_columns[in_column - 1].m_type.m_isCharOrBinary &&
         ((SQL_C_DEFAULT == cType) || m_connection->GetSqlCDataTypeUtilities()->IsCharacterOrBinaryType(cType));
     if (multipart)
     {
@@ -323,7 +336,8 @@ void Cursor::CreateConverter(uint16_t in_column, RecordCache& io_entry)
     {
         if (io_entry.m_fixedConverter.IsNull())
         {
-            io_entry.m_fixedConverter.Attach(new FixedWidthCellConverter(*m_connection, *m_result, m_diagMgr, in_column));
+            io_entry.m_fixedConverter.Attach(
+                new FixedWidthCellConverter(*m_connection, *m_result, m_diagMgr, in_column));
             io_entry.m_multipartConverter.Attach(nullptr);
         }
         else if (!io_entry.m_changed)
@@ -342,11 +356,10 @@ int16_t Cursor::StrategyTypeFor(uint16_t in_column, int16_t in_cType) const
         return in_cType;
     }
     return Support::TypeConversionInfo::GetSqlTypeForTDWType(
-        Support::TypeConversionInfo::GetCDefaultType(m_columnTypes[in_column - 1].m_metadata->GetTDWType()));
+        Support::TypeConversionInfo::GetCDefaultType(m_columns[in_column - 1].m_type.m_metadata->GetTDWType()));
 }
 
-void Cursor::PointStrategy(uint16_t in_column, OutputDataMultipartConverter& io_converter,
-                           Support::SqlCData* in_target)
+void Cursor::PointStrategy(uint16_t in_column, OutputDataMultipartConverter& io_converter, Support::SqlCData* in_target)
 {
     const int16_t type = StrategyTypeFor(in_column, in_target->GetMetadata()->GetSqlCType());
     if ((nullptr == io_converter.GetStrategy()) || (io_converter.GetStrategy()->GetTargetType() != type))
@@ -430,7 +443,7 @@ void Cursor::CheckForGetDataErrors(uint16_t in_column)
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
                                   tavro_wstring(L"BookmarkColumnNotSupported")));
     }
-    if ((in_column >= m_getDataAllowed.size()) || (0 == m_getDataAllowed[in_column]))
+    if (!m_getDataAllowedKnown || (in_column > m_columnCount) || !m_recordCache[in_column].m_getDataAllowed)
     {
         TAVROTHROW(ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
                                   tavro_wstring(L"InvalidColNumInResultSet"), 0, in_column));

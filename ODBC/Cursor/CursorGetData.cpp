@@ -96,9 +96,9 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor* in_ard, uint16_t in_column, int
     }
     // A type taken from a record is unchanged while the record is; an
     // explicit type while it is the same.
-    const bool sameRecord = (io_entry.m_descRecord == record) &&
-                            ((nullptr == record) ||
-                             (in_ard->HasIdentity(m_lastArdId) && (io_entry.m_recordVersion == version)));
+    const bool sameRecord =
+        (io_entry.m_descRecord == record) &&
+        ((nullptr == record) || (in_ard->HasIdentity(m_lastArdId) && (io_entry.m_recordVersion == version)));
     const bool unchanged = !io_entry.m_cData.IsNull() && (io_entry.m_lastCType == cType) && sameRecord;
     if (!unchanged)
     {
@@ -134,7 +134,7 @@ void Cursor::GetData(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targe
     TAVRO_ASSERT(nullptr != in_ard);
     CheckForGetDataErrors(in_column);
     ResolveGetDataType(in_ard, in_column, in_targetType, in_bufferLength);
-    GetDataCache& entry = m_getDataCache[in_column - 1];
+    GetDataCache& entry = m_columns[in_column - 1].m_getData;
     const bool changed = PrepareGetDataTarget(in_ard, in_column, in_targetType, in_bufferLength, entry);
 
     Support::SqlCData& target = *entry.m_cData;
@@ -146,14 +146,14 @@ void Cursor::GetData(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targe
                                                    : metadata.GetFixedOctetLength());
 
     Driver::GetDriver()->GetSemantics()->SqlGetDataPreHook(*m_statement.GetDSIStatement(), in_column,
-                                                            *m_columnTypes[in_column - 1].m_metadata, target);
+                                                           *m_columns[in_column - 1].m_type.m_metadata, target);
 
     // A zero-length buffer only asks whether there is data: the value stays
     // unread for the next call.
     const bool probe = (0 == metadata.GetOctetLength()) && entry.m_multipartConverter.IsNull();
     if (probe)
     {
-        CheckForIllegalConversion(m_columnTypes[in_column - 1].m_sqlType, entry.m_lastCType, in_column);
+        CheckForIllegalConversion(m_columns[in_column - 1].m_type.m_sqlType, entry.m_lastCType, in_column);
         if (nullptr != out_lengthOrIndicator)
         {
             *out_lengthOrIndicator = SQL_NO_TOTAL;
@@ -179,8 +179,7 @@ void Cursor::GetData(AppDescriptor* in_ard, uint16_t in_column, int16_t in_targe
     m_getDataInProgress = true;
 }
 
-void Cursor::ConvertPart(uint16_t in_column, OutputDataMultipartConverter& io_converter,
-                         int64_t* out_lengthOrIndicator)
+void Cursor::ConvertPart(uint16_t in_column, OutputDataMultipartConverter& io_converter, int64_t* out_lengthOrIndicator)
 {
     io_converter.SetRow(1);
     if (io_converter.GetStrategy()->Convert(out_lengthOrIndicator, out_lengthOrIndicator))
@@ -216,10 +215,9 @@ void Cursor::ContinueGetData(uint16_t in_column, int16_t in_cType, bool in_chang
     ConvertPart(in_column, *converter, out_lengthOrIndicator);
 }
 
-void Cursor::StartGetData(uint16_t in_column, bool in_changed, GetDataCache& io_entry,
-                          int64_t* out_lengthOrIndicator)
+void Cursor::StartGetData(uint16_t in_column, bool in_changed, GetDataCache& io_entry, int64_t* out_lengthOrIndicator)
 {
-    const ColumnTypeInfo& column = m_columnTypes[in_column - 1];
+    const ColumnTypeInfo& column = m_columns[in_column - 1].m_type;
     const int16_t cType = io_entry.m_lastCType;
     const bool multipart =
         column.m_isCharOrBinary &&

@@ -391,7 +391,7 @@ bool ForwardOnlyCursor::PrepareBulkProcessors(AppDescriptor& in_ard)
             if (rebuild)
             {
                 m_bulkProcessors.TakeOwnership(new SqlToCBulkConverterWrapper(
-                    static_cast<uint16_t>(i - 1), *m_columnTypes[i - 1].m_metadata, cMetadata, data, elementSize,
+                    static_cast<uint16_t>(i - 1), *m_columns[i - 1].m_type.m_metadata, cMetadata, data, elementSize,
                     valueStride, lengths, indicators, lengthStride, *m_diagMgr, *m_typeConversionInfo,
                     *m_connection->GetSqlToCBulkConverterFactory()));
             }

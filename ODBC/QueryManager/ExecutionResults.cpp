@@ -47,10 +47,9 @@ constexpr int32_t RESULT_KIND_SUCCESS_WITH_INFO = 2;
 
 bool IsODBC2Application(Statement& in_statement)
 {
-    const Support::AttributeData* version = in_statement.GetParentConnection()
-                                                ->GetParentEnvironment()
-                                                ->GetAttributes()
-                                                ->GetAttribute(SQL_ATTR_ODBC_VERSION);
+    const Support::AttributeData* version =
+        in_statement.GetParentConnection()->GetParentEnvironment()->GetAttributes()->GetAttribute(
+            SQL_ATTR_ODBC_VERSION);
     return (nullptr != version) && (SQL_OV_ODBC2 == version->GetInt32Value());
 }
 
@@ -81,7 +80,8 @@ int16_t CheckExecutionFailed(Statement& in_statement, const ParameterSetStatusSe
                              uint64_t in_totalNumParamSets)
 {
     TAVRO_TRACE(4, "CheckExecutionFailed");
-    if (IsODBC2Application(in_statement) && in_statuses.AnyFailed())
+    // The environment's version is read only when it can change the outcome.
+    if (in_statuses.AnyFailed() && IsODBC2Application(in_statement))
     {
         return FailExecution(in_statement,
                              "One or more parameter sets failed in ODBC 2.x mode, considering an error...");
@@ -101,15 +101,13 @@ int16_t CheckExecutionFailed(Statement& in_statement, const ParameterSetStatusSe
     {
         return (0 != (behaviour & MULTI_PARAMSET_FAILURES_SUCCEED))
                    ? SQL_SUCCESS
-                   : FailExecution(in_statement,
-                                   "No parameter sets succeeded for multi-parameter-set execution, "
-                                   "considering an error...");
+                   : FailExecution(in_statement, "No parameter sets succeeded for multi-parameter-set execution, "
+                                                 "considering an error...");
     }
     return (0 != (behaviour & SINGLE_PARAMSET_FAILURES_SUCCEED))
                ? SQL_SUCCESS
-               : FailExecution(in_statement,
-                               "No parameter sets succeeded for non-multi-parameter-set execution, "
-                               "considering an error...");
+               : FailExecution(in_statement, "No parameter sets succeeded for non-multi-parameter-set execution, "
+                                             "considering an error...");
 }
 
 /// Presents the leading zero counts from the cache; returns the first result
@@ -162,10 +160,12 @@ private:
 
 // The walker of the data store's list.
 
-IQueryExecutorResultsToIResults::IQueryExecutorResultsToIResults(
-    AutoPtr<DSI::IQueryExecutor::Results> in_results, Support::IWarningListener& in_listener,
-    ParameterSetStatusSet& in_statusSet, OutputParamSetIter& in_outputs, Statement& in_statement,
-    DSI::IResult* in_current, uint64_t* out_paramsProcessed)
+IQueryExecutorResultsToIResults::IQueryExecutorResultsToIResults(AutoPtr<DSI::IQueryExecutor::Results> in_results,
+                                                                 Support::IWarningListener& in_listener,
+                                                                 ParameterSetStatusSet& in_statusSet,
+                                                                 OutputParamSetIter& in_outputs,
+                                                                 Statement& in_statement, DSI::IResult* in_current,
+                                                                 uint64_t* out_paramsProcessed)
     : m_results(std::move(in_results)),
       m_listener(in_listener),
       m_statusSet(in_statusSet),
@@ -255,15 +255,28 @@ void ExecutionResults::CacheRowCount(const DSI::ExecutedSQLInfo& in_info)
 bool ExecutionResults::AreCachedRowCountsAllDefinitions() const
 {
     using DSI::ExecutedSQLInfo;
-    static const ExecutedSQLInfo* const DEFINITIONS[] = {
-        &ExecutedSQLInfo::ALTER_DOMAIN,      &ExecutedSQLInfo::ALTER_TABLE,        &ExecutedSQLInfo::CREATE_ASSERTION,
-        &ExecutedSQLInfo::CREATE_CHARACTER_SET, &ExecutedSQLInfo::CREATE_COLLATION, &ExecutedSQLInfo::CREATE_DOMAIN,
-        &ExecutedSQLInfo::DROP_ASSERTION,    &ExecutedSQLInfo::DROP_CHARACTER_SET, &ExecutedSQLInfo::DROP_COLLATION,
-        &ExecutedSQLInfo::DROP_DOMAIN,       &ExecutedSQLInfo::DROP_SCHEMA,        &ExecutedSQLInfo::DROP_TABLE,
-        &ExecutedSQLInfo::DROP_TRANSLATION,  &ExecutedSQLInfo::DROP_VIEW,          &ExecutedSQLInfo::GRANT,
-        &ExecutedSQLInfo::REVOKE,            &ExecutedSQLInfo::CREATE_SCHEMA,      &ExecutedSQLInfo::CREATE_TABLE,
-        &ExecutedSQLInfo::CREATE_TRANSLATION, &ExecutedSQLInfo::CREATE_VIEW,       &ExecutedSQLInfo::CREATE_INDEX,
-        &ExecutedSQLInfo::DROP_INDEX};
+    static const ExecutedSQLInfo* const DEFINITIONS[] = {&ExecutedSQLInfo::ALTER_DOMAIN,
+                                                         &ExecutedSQLInfo::ALTER_TABLE,
+                                                         &ExecutedSQLInfo::CREATE_ASSERTION,
+                                                         &ExecutedSQLInfo::CREATE_CHARACTER_SET,
+                                                         &ExecutedSQLInfo::CREATE_COLLATION,
+                                                         &ExecutedSQLInfo::CREATE_DOMAIN,
+                                                         &ExecutedSQLInfo::DROP_ASSERTION,
+                                                         &ExecutedSQLInfo::DROP_CHARACTER_SET,
+                                                         &ExecutedSQLInfo::DROP_COLLATION,
+                                                         &ExecutedSQLInfo::DROP_DOMAIN,
+                                                         &ExecutedSQLInfo::DROP_SCHEMA,
+                                                         &ExecutedSQLInfo::DROP_TABLE,
+                                                         &ExecutedSQLInfo::DROP_TRANSLATION,
+                                                         &ExecutedSQLInfo::DROP_VIEW,
+                                                         &ExecutedSQLInfo::GRANT,
+                                                         &ExecutedSQLInfo::REVOKE,
+                                                         &ExecutedSQLInfo::CREATE_SCHEMA,
+                                                         &ExecutedSQLInfo::CREATE_TABLE,
+                                                         &ExecutedSQLInfo::CREATE_TRANSLATION,
+                                                         &ExecutedSQLInfo::CREATE_VIEW,
+                                                         &ExecutedSQLInfo::CREATE_INDEX,
+                                                         &ExecutedSQLInfo::DROP_INDEX};
     const auto isDefinition = [](const std::pair<const Support::tavro_wstring*, int16_t>& in_count) {
         return std::any_of(std::begin(DEFINITIONS), std::end(DEFINITIONS),
                            [&](const ExecutedSQLInfo* in_kind) { return in_kind->GetCode() == in_count.second; });
@@ -271,9 +284,12 @@ bool ExecutionResults::AreCachedRowCountsAllDefinitions() const
     return !m_cachedRowCounts.empty() && std::all_of(m_cachedRowCounts.begin(), m_cachedRowCounts.end(), isDefinition);
 }
 
-void ExecutionResults::Complete(AutoPtr<IQueryExecutorResultsToIResults> in_inner, ResultsState in_state)
+void ExecutionResults::Complete(AutoPtr<DSI::IQueryExecutor::Results> in_list, Support::IWarningListener& in_listener,
+                                ParameterSetStatusSet& in_statusSet, OutputParamSetIter& in_outputs,
+                                Statement& in_statement, DSI::IResult* in_current, ResultsState in_state)
 {
-    m_inner = std::move(in_inner);
+    m_inner.emplace(std::move(in_list), in_listener, in_statusSet, in_outputs, in_statement, in_current,
+                    &m_paramsProcessed);
     m_resultsState = in_state;
     if (!m_cachedRowCounts.empty())
     {
@@ -381,9 +397,7 @@ int16_t FinishExecution(ExecutionContextFactory& in_factory, ExecutionContext& i
 
     Support::IWarningListener& listener = *statement.GetDSIStatement()->GetWarningListener();
     DSI::IResult* pending = CacheRowcountResults(statement, *list, listener, outputs, statuses, *results);
-    results->Complete(AutoPtr<IQueryExecutorResultsToIResults>(new IQueryExecutorResultsToIResults(
-                          std::move(list), listener, statuses, outputs, statement, pending,
-                          results->GetParamsProcessedHolder())),
+    results->Complete(std::move(list), listener, statuses, outputs, statement, pending,
                       (nullptr != pending) ? ExecutionResults::RESULTS_STATE_HAS_CURRENT
                                            : ExecutionResults::RESULTS_STATE_NO_MORE);
     if (nullptr == pending)
@@ -395,7 +409,7 @@ int16_t FinishExecution(ExecutionContextFactory& in_factory, ExecutionContext& i
         }
         if (!statuses.AnyFailed())
         {
-            if ((!IsODBC2Application(statement) || !results->HasCachedRowCounts()) &&
+            if ((!results->HasCachedRowCounts() || !IsODBC2Application(statement)) &&
                 !results->AreCachedRowCountsAllDefinitions())
             {
                 code = SQL_NO_DATA;

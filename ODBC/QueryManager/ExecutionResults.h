@@ -13,6 +13,7 @@
 #include "Support/tavro_wstring.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -47,8 +48,8 @@ public:
     /// processed count goes to *out_paramsProcessed once the list runs out.
     IQueryExecutorResultsToIResults(Support::AutoPtr<DSI::IQueryExecutor::Results> in_results,
                                     Support::IWarningListener& in_listener, ParameterSetStatusSet& in_statusSet,
-                                    OutputParamSetIter& in_outputs, Statement& in_statement,
-                                    DSI::IResult* in_current, uint64_t* out_paramsProcessed);
+                                    OutputParamSetIter& in_outputs, Statement& in_statement, DSI::IResult* in_current,
+                                    uint64_t* out_paramsProcessed);
     ~IQueryExecutorResultsToIResults() override;
 
     DSI::IResult* GetCurrentResult() override { return m_current; }
@@ -108,16 +109,17 @@ public:
     /// and succeeds; SQL_NO_DATA says that a data change touched none.
     bool AreCachedRowCountsAllDefinitions() const;
 
-    /// After the collection: the list's walker takes over the list, and the
-    /// first cached count (if any) becomes current.
-    void Complete(Support::AutoPtr<IQueryExecutorResultsToIResults> in_inner, ResultsState in_state);
+    /// After the collection: the list's walker, made in place with the
+    /// given arguments, takes over the list, and the first cached count (if
+    /// any) becomes current.
+    void Complete(Support::AutoPtr<DSI::IQueryExecutor::Results> in_list, Support::IWarningListener& in_listener,
+                  ParameterSetStatusSet& in_statusSet, OutputParamSetIter& in_outputs, Statement& in_statement,
+                  DSI::IResult* in_current, ResultsState in_state);
 
     /// The processed count is written once all results are consumed.
     void DeferParamsProcessed() { m_isParamsProcessedDeferred = true; }
     bool IsParamsProcessedDeferred() const { return m_isParamsProcessedDeferred; }
     void ClearParamsProcessedDeferred() { m_isParamsProcessedDeferred = false; }
-
-    uint64_t* GetParamsProcessedHolder() { return &m_paramsProcessed; }
 
 private:
     void SetInfoFromBack();
@@ -127,7 +129,8 @@ private:
     // The next entry to present is at the back once the collection is done.
     std::vector<std::pair<const Support::tavro_wstring*, int16_t>> m_cachedRowCounts;
     DSI::ExecutedSQLInfo m_executedSQLInfo;
-    Support::AutoPtr<IQueryExecutorResultsToIResults> m_inner;
+    // Held in place: the walker lives exactly as long as these results.
+    std::optional<IQueryExecutorResultsToIResults> m_inner;
     uint64_t m_paramsProcessed;
     ResultsState m_resultsState;
     bool m_isParamsProcessedDeferred;

@@ -102,7 +102,12 @@ ParameterSetStatusSet::ParameterSetStatusSet(Statement& in_statement, DSI::IQuer
 
 ParameterSetStatusSet::ParameterSetStatusSet(uint16_t* in_applicationArray, const ParameterSets& in_sets)
     : m_paramSets(in_sets),
-      m_ownArray(static_cast<size_t>(in_sets.GetTotalNumParameterSets()), static_cast<uint16_t>(SQL_PARAM_UNUSED)),
+      m_singleStatus(static_cast<uint16_t>(SQL_PARAM_UNUSED)),
+      m_manyStatuses((1 < in_sets.GetTotalNumParameterSets()) ? static_cast<size_t>(in_sets.GetTotalNumParameterSets())
+                                                              : 0,
+                     static_cast<uint16_t>(SQL_PARAM_UNUSED)),
+      m_ownArray(m_manyStatuses.empty() ? &m_singleStatus : m_manyStatuses.data()),
+      m_ownCount(static_cast<size_t>(in_sets.GetTotalNumParameterSets())),
       m_applicationArray(nullptr),
       m_mirrorsToApplication(true),
       m_highestSetSet(0),
@@ -122,9 +127,9 @@ uint16_t* ParameterSetStatusSet::ArrayToMirror(Statement& in_statement, DSI::IQu
     }
     uint16_t* operations = static_cast<uint16_t*>(in_statement.GetAPD()->GetHeader().GetArrayStatusPtr());
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
-    const bool driverKeepsThem = (nullptr != semantics) &&
-                                 semantics->HandleParameterSetStatuses(in_executor, application, operations,
-                                                                       in_sets.GetTotalNumParameterSets());
+    const bool driverKeepsThem =
+        (nullptr != semantics) &&
+        semantics->HandleParameterSetStatuses(in_executor, application, operations, in_sets.GetTotalNumParameterSets());
     return driverKeepsThem ? nullptr : application;
 }
 
@@ -265,7 +270,7 @@ void ParameterSetStatusSet::AdoptApplicationArray(uint16_t* in_applicationArray)
     m_applicationArray = in_applicationArray;
     if (nullptr != m_applicationArray)
     {
-        std::copy(m_ownArray.begin(), m_ownArray.end(), m_applicationArray);
+        std::copy(m_ownArray, m_ownArray + m_ownCount, m_applicationArray);
     }
 }
 

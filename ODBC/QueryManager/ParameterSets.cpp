@@ -18,10 +18,18 @@ constexpr uint16_t PARAM_IGNORE = 1;
 // What diagnostics show for a row that cannot be told.
 constexpr int64_t ROW_NUMBER_UNKNOWN = -2;
 
+// The one run of an execution of a single row, with or without parameters:
+// shared by every such execution, so making it allocates nothing.
+const std::vector<ParameterSets::ParamSetChunk>& SingleRowChunks()
+{
+    static const std::vector<ParameterSets::ParamSetChunk> chunks{ParameterSets::ParamSetChunk{0, 1, 0}};
+    return chunks;
+}
+
 } // namespace
 
 ParameterSets::ParameterSets(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters)
-    : m_totalNumParamSets(0), m_numParamSets(0), m_lastChunk(0)
+    : m_chunks(&m_ownChunks), m_totalNumParamSets(0), m_numParamSets(0), m_lastChunk(0)
 {
     CreateChunks(in_arraySize, in_operations, in_hasParameters);
 }
@@ -33,7 +41,8 @@ ParameterSets::ParameterSets(const AppDescriptor& in_apd, bool in_hasParameters)
 }
 
 ParameterSets::ParameterSets(const ParameterSets& in_other)
-    : m_chunks(in_other.m_chunks),
+    : m_ownChunks(in_other.m_ownChunks),
+      m_chunks(in_other.IsShared() ? in_other.m_chunks : &m_ownChunks),
       m_totalNumParamSets(in_other.m_totalNumParamSets),
       m_numParamSets(in_other.m_numParamSets),
       m_lastChunk(0)
@@ -42,7 +51,8 @@ ParameterSets::ParameterSets(const ParameterSets& in_other)
 
 ParameterSets& ParameterSets::operator=(const ParameterSets& in_other)
 {
-    m_chunks = in_other.m_chunks;
+    m_ownChunks = in_other.m_ownChunks;
+    m_chunks = in_other.IsShared() ? in_other.m_chunks : &m_ownChunks;
     m_totalNumParamSets = in_other.m_totalNumParamSets;
     m_numParamSets = in_other.m_numParamSets;
     m_lastChunk.store(0, std::memory_order_relaxed);
@@ -51,16 +61,17 @@ ParameterSets& ParameterSets::operator=(const ParameterSets& in_other)
 
 void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_operations, bool in_hasParameters)
 {
-    m_chunks.clear();
+    m_ownChunks.clear();
+    m_chunks = &m_ownChunks;
     m_lastChunk.store(0, std::memory_order_relaxed);
     m_totalNumParamSets = in_hasParameters ? in_arraySize : 1;
-    if (!in_hasParameters)
+    if (!in_hasParameters || ((1 == in_arraySize) && (nullptr == in_operations)))
     {
-        m_chunks.push_back(ParamSetChunk{0, 1, 0});
+        m_chunks = &SingleRowChunks();
     }
     else if ((0 != in_arraySize) && (nullptr == in_operations))
     {
-        m_chunks.push_back(ParamSetChunk{0, in_arraySize, 0});
+        m_ownChunks.push_back(ParamSetChunk{0, in_arraySize, 0});
     }
     else
     {
@@ -74,7 +85,7 @@ void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_opera
                 if (inRun)
                 {
                     TAVRO_ASSERT(row > runStart);
-                    m_chunks.push_back(ParamSetChunk{runStart, row - runStart, before});
+                    m_ownChunks.push_back(ParamSetChunk{runStart, row - runStart, before});
                     before += row - runStart;
                     inRun = false;
                 }
@@ -87,35 +98,36 @@ void ParameterSets::CreateChunks(uint64_t in_arraySize, const uint16_t* in_opera
         }
         if (inRun)
         {
-            m_chunks.push_back(ParamSetChunk{runStart, in_arraySize - runStart, before});
+            m_ownChunks.push_back(ParamSetChunk{runStart, in_arraySize - runStart, before});
         }
     }
-    m_numParamSets = m_chunks.empty() ? 0 : (m_chunks.back().DSIIStartOffset + m_chunks.back().Length);
+    m_numParamSets = m_chunks->empty() ? 0 : (m_chunks->back().DSIIStartOffset + m_chunks->back().Length);
 }
 
 const ParameterSets::ParamSetChunk& ParameterSets::FindChunk(uint64_t in_dsiIndex) const
 {
     TAVRO_ASSERT(in_dsiIndex < m_numParamSets);
-    const ParamSetChunk& last = m_chunks[m_lastChunk.load(std::memory_order_relaxed)];
+    const ParamSetChunk& last = (*m_chunks)[m_lastChunk.load(std::memory_order_relaxed)];
     if ((last.DSIIStartOffset <= in_dsiIndex) && (in_dsiIndex < last.DSIIStartOffset + last.Length))
     {
         return last;
     }
     // The last chunk starting at or before the index.
     const auto after = std::upper_bound(
-        m_chunks.begin(), m_chunks.end(), in_dsiIndex,
+        m_chunks->begin(), m_chunks->end(), in_dsiIndex,
         [](uint64_t in_index, const ParamSetChunk& in_chunk) { return in_index < in_chunk.DSIIStartOffset; });
-    const size_t found = static_cast<size_t>(after - m_chunks.begin()) - 1;
+    const size_t found = static_cast<size_t>(after - m_chunks->begin()) - 1;
     m_lastChunk.store(found, std::memory_order_relaxed);
-    return m_chunks[found];
+    return (*m_chunks)[found];
 }
 
 uint64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSetStrict(uint64_t in_dsiParameterSet) const
 {
     if ((0 == in_dsiParameterSet) || (in_dsiParameterSet > m_numParamSets))
     {
-        Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid row %" PRIu64 " passed in (must be in [1, %" PRIu64 "])",
-                             in_dsiParameterSet, m_numParamSets);
+        Support::tavro_abort(__func__, __FILE__, __LINE__,
+                             "Invalid row %" PRIu64 " passed in (must be in [1, %" PRIu64 "])", in_dsiParameterSet,
+                             m_numParamSets);
     }
     return GetApplicationRowIndex(in_dsiParameterSet) + 1;
 }
@@ -133,9 +145,9 @@ uint64_t ParameterSets::MapApplicationParameterSetToDSIIParameterSet(uint64_t in
     // The last chunk starting at or before the row; the remembered chunk is
     // left alone, it serves the lookups by set number.
     const auto after = std::upper_bound(
-        m_chunks.begin(), m_chunks.end(), in_physicalIndex,
+        m_chunks->begin(), m_chunks->end(), in_physicalIndex,
         [](uint64_t in_index, const ParamSetChunk& in_chunk) { return in_index < in_chunk.StartOffset; });
-    if ((after == m_chunks.begin()) || (in_physicalIndex >= (after - 1)->StartOffset + (after - 1)->Length))
+    if ((after == m_chunks->begin()) || (in_physicalIndex >= (after - 1)->StartOffset + (after - 1)->Length))
     {
         Support::tavro_abort(__func__, __FILE__, __LINE__, "Ignored parameter set index %" PRIu64 " passed in.",
                              in_physicalIndex);
@@ -169,7 +181,7 @@ int64_t ParameterSets::MapDSIIParameterSetToApplicationParameterSet(int64_t in_d
 }
 
 ParameterSets::Iterator::Iterator(const ParameterSets& in_sets, bool in_position)
-    : m_chunks(&in_sets.m_chunks), m_count(in_sets.GetNumParameterSets()), m_currentChunk(0), m_position(0)
+    : m_chunks(in_sets.m_chunks), m_count(in_sets.GetNumParameterSets()), m_currentChunk(0), m_position(0)
 {
     if (in_position)
     {

@@ -67,8 +67,8 @@ void CheckForIllegalConversionAndInitEncodings(Statement& in_statement, uint16_t
         AppDescriptorRecord* appRecord = apd.GetBoundRecord(i);
         if (nullptr == appRecord)
         {
-            TAVROTHROW(ErrorException(Support::DIAG_WRONG_COUNT_FIELD, Support::ODBC_ERROR,
-                                      tavro_wstring(L"DescRecNotSeq")));
+            TAVROTHROW(
+                ErrorException(Support::DIAG_WRONG_COUNT_FIELD, Support::ODBC_ERROR, tavro_wstring(L"DescRecNotSeq")));
         }
         ImplParamDescriptorRecord* implRecord = ipd.GetExistingRecord(i);
         if (nullptr == implRecord)
@@ -104,13 +104,17 @@ constexpr uint32_t SEND_MORE_BOUND_PARAMS = 2;
 
 } // namespace
 
-uint16_t QueryExecutor::Execution::GetNumParamsToSend(Statement& in_statement,
-                                                      DSI::IQueryExecutor& in_dsiQueryExecutor)
+uint16_t QueryExecutor::Execution::GetNumParamsToSend(Statement& in_statement, DSI::IQueryExecutor& in_dsiQueryExecutor)
 {
     const uint16_t demanded = in_dsiQueryExecutor.GetNumParams();
     const uint16_t boundApp = in_statement.GetAPD()->GetNumContiguousBoundRecords();
     const uint16_t described = CountContiguousRecords(*in_statement.GetIPD());
     const uint16_t bound = (boundApp < described) ? boundApp : described;
+    // The setting only decides between differing counts.
+    if (bound == demanded)
+    {
+        return demanded;
+    }
     const uint32_t flags = in_statement.GetParentConnection()
                                ->GetDSIConnection()
                                ->GetProperty(DSI::DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT)

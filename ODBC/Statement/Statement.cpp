@@ -187,7 +187,7 @@ void Statement::Initialize()
     m_cursorName = tavro_wstring(L"SQL_CUR") +
                    Support::NumberConverter::ConvertUIntNativeToWString(reinterpret_cast<uintptr_t>(m_handle));
     m_dsiStatement->NotifyCursorNameChange(m_cursorName);
-    m_state.Attach(new StatementState1(this));
+    m_state.Attach(new (*this) StatementState1(this));
     if (m_parentConnection->GetStatementExecutionMode())
     {
         m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE,
@@ -340,6 +340,13 @@ void Statement::SetDataEngine(AutoPtr<DSI::IDataEngine> in_dataEngine)
 
 void Statement::ReplaceQueryManager(QueryManager* in_queryManager)
 {
+    // The manager and the engine change only inside the statement's own
+    // calls, which never overlap: this call reads them without the lock, and
+    // dropping nothing takes none.
+    if ((nullptr == in_queryManager) && m_queryManager.IsNull() && m_dataEngine.IsNull())
+    {
+        return;
+    }
     AutoPtr<QueryManager> incoming(in_queryManager);
     AutoPtr<QueryManager> outgoing;
     AutoPtr<DSI::IDataEngine> engine;

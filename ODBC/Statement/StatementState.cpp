@@ -22,6 +22,7 @@
 #include "ODBC/QueryManager.h"
 #include "ODBC/Statement.h"
 #include "ODBC/StatementAttributes.h"
+#include "ODBC/StatementStateRoom.h"
 #include "ODBC/StatementTextCheck.h"
 #include "ODBC/StatementState1.h"
 #include "ODBC/StatementState2.h"
@@ -132,6 +133,26 @@ StatementState::StatementState(Statement* in_statement) : m_statement(in_stateme
 
 StatementState::~StatementState() = default;
 
+void* StatementState::operator new(std::size_t in_size, Statement& in_statement)
+{
+    return in_statement.GetStateRoom().Allocate(in_size);
+}
+
+void* StatementState::operator new(std::size_t in_size)
+{
+    return StatementStateRoom::AllocateOnHeap(in_size);
+}
+
+void StatementState::operator delete(void* in_block) noexcept
+{
+    StatementStateRoom::Free(in_block);
+}
+
+void StatementState::operator delete(void* in_block, Statement&) noexcept
+{
+    StatementStateRoom::Free(in_block);
+}
+
 TransitionResult StatementState::MoveTo(StatementState* in_nextState, int16_t in_returnCode)
 {
     return TransitionResult{AutoPtr<StatementState>(in_nextState), in_returnCode};
@@ -163,9 +184,9 @@ StatementState* StatementState::MakeNewPreparedState() const
     QueryManager* queryManager = m_statement->GetQueryManager();
     if ((nullptr != queryManager) && (nullptr != queryManager->GetPrepareMetadata()))
     {
-        return new StatementState3(m_statement);
+        return new (*m_statement) StatementState3(m_statement);
     }
-    return new StatementState2(m_statement);
+    return new (*m_statement) StatementState2(m_statement);
 }
 
 void StatementState::LogCurrentException(const char* in_className, const char* in_function) const noexcept
@@ -177,7 +198,7 @@ void StatementState::LogCurrentException(const char* in_className, const char* i
 TransitionResult StatementState::FailToState1(const char* in_className, const char* in_function)
 {
     m_statement->ReportCurrentException(in_className, in_function);
-    return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+    return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_ERROR);
 }
 
 TransitionResult StatementState::ExecDirectOrGiveUp(const char* in_className, void* in_text, int32_t in_length)
@@ -195,14 +216,14 @@ TransitionResult StatementState::ExecDirectOrGiveUp(const char* in_className, vo
     {
         if (SQL_ERROR == code)
         {
-            return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+            return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_ERROR);
         }
         if (SQL_NEED_DATA == code)
         {
-            return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
+            return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
         }
-        return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
-                                     : new StatementState4(m_statement),
+        return MoveTo(HasResultSet() ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                                     : new (*m_statement) StatementState4(m_statement),
                       code);
     }
     catch (...)
@@ -224,7 +245,7 @@ TransitionResult StatementState::CatalogFunctionOrGiveUp(const char* in_classNam
     {
         return FailToState1(in_className, "ExecuteCatalogFunction");
     }
-    return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+    return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
 }
 
 void StatementState::PopulateIRD(DSI::IResult* in_result)

@@ -52,7 +52,7 @@ TransitionResult StatementState10::SQLParamData(void** out_value)
             {
                 *out_value = value;
             }
-            return MoveTo(new StatementState9(m_statement, m_needDataSource), SQL_NEED_DATA);
+            return MoveTo(new (*m_statement) StatementState9(m_statement, m_needDataSource), SQL_NEED_DATA);
         }
         switch (m_needDataSource)
         {
@@ -60,11 +60,11 @@ TransitionResult StatementState10::SQLParamData(void** out_value)
         case NEED_DATA_SOURCE_EXECUTE:
             break;
         case NEED_DATA_SOURCE_STATE7:
-            return MoveTo(new StatementState7(m_statement), SQL_SUCCESS);
+            return MoveTo(new (*m_statement) StatementState7(m_statement), SQL_SUCCESS);
         case NEED_DATA_SOURCE_STATE5:
-            return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+            return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
         case NEED_DATA_SOURCE_STATE6:
-            return MoveTo(new StatementState6(m_statement), SQL_SUCCESS);
+            return MoveTo(new (*m_statement) StatementState6(m_statement), SQL_SUCCESS);
         default:
             Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid need data source %d",
                                  static_cast<int>(m_needDataSource));
@@ -74,8 +74,8 @@ TransitionResult StatementState10::SQLParamData(void** out_value)
         if (SQL_ERROR != code)
         {
             PopulateIRD(m_statement->GetQueryManager()->GetCurrentResult());
-            return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
-                                         : new StatementState4(m_statement),
+            return MoveTo(HasResultSet() ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                                         : new (*m_statement) StatementState4(m_statement),
                           code);
         }
     }

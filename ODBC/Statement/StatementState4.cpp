@@ -32,7 +32,7 @@ TransitionResult StatementState4::SQLExecute()
     const int16_t code = DoExecute();
     if (SQL_NEED_DATA == code)
     {
-        return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
+        return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
     }
     return Stay(code);
 }

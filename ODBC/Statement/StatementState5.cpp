@@ -41,21 +41,21 @@ TransitionResult StatementState5::SQLExtendedFetch(uint16_t in_orientation, int6
 {
     LogEntry(STATE_CLASS, "SQLExtendedFetch");
     const int16_t code = DoExtendedFetch(in_orientation, in_offset, out_rowCount, out_rowStatus);
-    return MoveTo(new StatementState7(m_statement), code);
+    return MoveTo(new (*m_statement) StatementState7(m_statement), code);
 }
 
 TransitionResult StatementState5::SQLFetch()
 {
     LogEntry(STATE_CLASS, "SQLFetch");
     const int16_t code = CheckFetchResult(DoFetchScroll(SQL_FETCH_NEXT, 0));
-    return MoveTo(new StatementState6(m_statement), code);
+    return MoveTo(new (*m_statement) StatementState6(m_statement), code);
 }
 
 TransitionResult StatementState5::SQLFetchScroll(int16_t in_orientation, int64_t in_offset)
 {
     LogEntry(STATE_CLASS, "SQLFetchScroll");
     const int16_t code = CheckFetchResult(DoFetchScroll(in_orientation, in_offset));
-    return MoveTo(new StatementState6(m_statement), code);
+    return MoveTo(new (*m_statement) StatementState6(m_statement), code);
 }
 
 TransitionResult StatementState5::SQLGetData(uint16_t, int16_t, void*, int64_t, int64_t*)

@@ -39,7 +39,7 @@ TransitionResult StatementState8::SQLParamData(void** out_value)
         {
             *out_value = value;
         }
-        return MoveTo(new StatementState9(m_statement, m_needDataSource), SQL_NEED_DATA);
+        return MoveTo(new (*m_statement) StatementState9(m_statement, m_needDataSource), SQL_NEED_DATA);
     }
     catch (...)
     {

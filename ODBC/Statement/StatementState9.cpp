@@ -37,7 +37,7 @@ TransitionResult StatementState9::SQLPutData(void* in_data, int64_t in_length)
     try
     {
         GetWaitingExecutor().PutData(in_data, in_length);
-        return MoveTo(new StatementState10(m_statement, m_needDataSource), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState10(m_statement, m_needDataSource), SQL_SUCCESS);
     }
     catch (...)
     {

@@ -54,10 +54,10 @@ TransitionResult StatementStateAllocated::SQLExecDirectW(void* in_text, int32_t 
         }
         if (SQL_NEED_DATA == code)
         {
-            return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
+            return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
         }
-        return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
-                                     : new StatementState4(m_statement),
+        return MoveTo(HasResultSet() ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                                     : new (*m_statement) StatementState4(m_statement),
                       code);
     }
     catch (...)
@@ -138,7 +138,7 @@ TransitionResult StatementStateAllocated::ExecuteCatalogFunction(CatalogFunction
 {
     LogEntry(STATE_CLASS, "ExecuteCatalogFunction");
     DoExecuteCatalogFunction(in_function, in_arguments);
-    return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+    return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
 }
 
 } // namespace ODBC

@@ -127,17 +127,17 @@ TransitionResult StatementStateCursor::EndTransaction(int16_t in_completionType,
     }
     if (SQL_CB_DELETE == behaviour)
     {
-        return MoveTo(new StatementState1(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_SUCCESS);
     }
     if (SQL_CB_CLOSE == behaviour)
     {
         if (in_keepExecutedState)
         {
-            return MoveTo(new StatementState4(m_statement), SQL_SUCCESS);
+            return MoveTo(new (*m_statement) StatementState4(m_statement), SQL_SUCCESS);
         }
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
-                          ? static_cast<StatementState*>(new StatementState3(m_statement))
-                          : new StatementState1(m_statement),
+                          ? static_cast<StatementState*>(new (*m_statement) StatementState3(m_statement))
+                          : new (*m_statement) StatementState1(m_statement),
                       SQL_SUCCESS);
     }
     return Stay(SQL_SUCCESS);
@@ -166,7 +166,7 @@ TransitionResult GiveUpAbandonedQuery(Statement& in_statement, const char* in_fu
     in_statement.ReplaceQueryManager(nullptr);
     ErrorException error = ErrorException::GetCurrentExceptionAsErrorException(Support::ODBC_ERROR);
     in_statement.GetDiagManager().PostError(error);
-    return TransitionResult{AutoPtr<StatementState>(new StatementState1(&in_statement)), SQL_ERROR};
+    return TransitionResult{AutoPtr<StatementState>(new (in_statement) StatementState1(&in_statement)), SQL_ERROR};
 }
 
 } // namespace
@@ -186,14 +186,14 @@ TransitionResult StatementStateCursor::SQLExecDirectW(void* in_text, int32_t in_
     }
     if (SQL_ERROR == code)
     {
-        return MoveTo(new StatementState1(m_statement), SQL_ERROR);
+        return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_ERROR);
     }
     if (SQL_NEED_DATA == code)
     {
-        return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
+        return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXEC_DIRECT), SQL_NEED_DATA);
     }
-    return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
-                                 : new StatementState4(m_statement),
+    return MoveTo(HasResultSet() ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                                 : new (*m_statement) StatementState4(m_statement),
                   code);
 }
 
@@ -212,15 +212,15 @@ TransitionResult StatementStateCursor::SQLExecute()
         {
         case SQL_SUCCESS:
         case SQL_SUCCESS_WITH_INFO:
-            return MoveTo(HasResultSet() ? static_cast<StatementState*>(new StatementState5(m_statement))
-                                         : new StatementState4(m_statement),
+            return MoveTo(HasResultSet() ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                                         : new (*m_statement) StatementState4(m_statement),
                           code);
         case SQL_NO_DATA:
-            return MoveTo(new StatementState4(m_statement), code);
+            return MoveTo(new (*m_statement) StatementState4(m_statement), code);
         case SQL_NEED_DATA:
-            return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
+            return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
         case SQL_ERROR:
-            return MoveTo(new StatementState1(m_statement), code);
+            return MoveTo(new (*m_statement) StatementState1(m_statement), code);
         default:
             AbortUnexpectedResult(code);
         }
@@ -279,16 +279,16 @@ TransitionResult StatementStateCursor::SQLMoreResults()
     if (nullptr == result)
     {
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
-                          ? static_cast<StatementState*>(new StatementState3(m_statement))
-                          : new StatementState1(m_statement),
+                          ? static_cast<StatementState*>(new (*m_statement) StatementState3(m_statement))
+                          : new (*m_statement) StatementState1(m_statement),
                       SQL_NO_DATA);
     }
     switch (result->GetResultType())
     {
     case DSI::RESULT_SET:
-        return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
     case DSI::ROW_COUNT:
-        return MoveTo(new StatementState4(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState4(m_statement), SQL_SUCCESS);
     default:
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidStmtResultType")));
     }
@@ -358,7 +358,7 @@ TransitionResult StatementStateCursor::ExecuteCatalogFunction(CatalogFunctionId 
     {
         return GiveUpAbandonedQuery(*m_statement, "ExecuteCatalogFunction");
     }
-    return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+    return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
 }
 
 StatementState* StatementStateCursor::CloseCursorState()
@@ -372,11 +372,11 @@ StatementState* StatementStateCursor::CloseCursorState()
     if (m_statement->GetPreparedBySQLPrepare())
     {
         m_statement->GetAttributes()->RevertToSavedSettings();
-        return new StatementState3(m_statement);
+        return new (*m_statement) StatementState3(m_statement);
     }
     m_statement->ReplaceQueryManager(nullptr);
     m_statement->GetAttributes()->RevertToSavedSettings();
-    return new StatementState1(m_statement);
+    return new (*m_statement) StatementState1(m_statement);
 }
 
 namespace {

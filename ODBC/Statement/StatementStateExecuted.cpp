@@ -64,13 +64,13 @@ TransitionResult StatementStateExecuted::EndTransaction(int16_t in_completionTyp
     const uint16_t behaviour = GetCursorBehaviour(in_completionType);
     if (SQL_CB_DELETE == behaviour)
     {
-        return MoveTo(new StatementState1(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_SUCCESS);
     }
     if ((SQL_CB_CLOSE == behaviour) && !in_keepExecutedState)
     {
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
-                          ? static_cast<StatementState*>(new StatementState2(m_statement))
-                          : new StatementState1(m_statement),
+                          ? static_cast<StatementState*>(new (*m_statement) StatementState2(m_statement))
+                          : new (*m_statement) StatementState1(m_statement),
                       SQL_SUCCESS);
     }
     return Stay(SQL_SUCCESS);
@@ -90,10 +90,10 @@ AutoPtr<StatementState> StatementStateExecuted::SQLFreeStmt(uint16_t in_option)
     }
     if (m_statement->GetPreparedBySQLPrepare())
     {
-        return AutoPtr<StatementState>(new StatementState2(m_statement));
+        return AutoPtr<StatementState>(new (*m_statement) StatementState2(m_statement));
     }
     // Entering S1 releases the query manager.
-    return AutoPtr<StatementState>(new StatementState1(m_statement));
+    return AutoPtr<StatementState>(new (*m_statement) StatementState1(m_statement));
 }
 
 TransitionResult StatementStateExecuted::SQLGetData(uint16_t, int16_t, void*, int64_t, int64_t*)
@@ -124,14 +124,14 @@ TransitionResult StatementStateExecuted::SQLMoreResults()
     if (nullptr == result)
     {
         return MoveTo(m_statement->GetPreparedBySQLPrepare()
-                          ? static_cast<StatementState*>(new StatementState2(m_statement))
-                          : new StatementState1(m_statement),
+                          ? static_cast<StatementState*>(new (*m_statement) StatementState2(m_statement))
+                          : new (*m_statement) StatementState1(m_statement),
                       SQL_NO_DATA);
     }
     const DSI::DSIResultType type = result->GetResultType();
     if (DSI::RESULT_SET == type)
     {
-        return MoveTo(new StatementState5(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState5(m_statement), SQL_SUCCESS);
     }
     if (DSI::ROW_COUNT != type)
     {

@@ -99,14 +99,16 @@ DSI::IDataEngine& StatementState::GetOrCreateDataEngine()
 
 void StatementState::LogQueryText(const tavro_wstring& in_text) const
 {
-    if (QUERY_TEXT_LOG_INFO !=
-        m_statement->GetParentConnection()->GetDriverPropertyAsInt32(DSI::DSI_DRIVER_QUERY_TEXT_LOG_LEVEL))
-    {
-        return;
-    }
+    // The cheap question first: with logging and tracing off the setting
+    // is not read.
     Support::ILogger* log = m_statement->GetLog();
     const bool isLogged = (nullptr != log) && (log->GetLogLevel() >= Support::LOG_INFO);
     if (!tavro_trace_on() && !isLogged)
+    {
+        return;
+    }
+    if (QUERY_TEXT_LOG_INFO !=
+        m_statement->GetParentConnection()->GetDriverPropertyAsInt32(DSI::DSI_DRIVER_QUERY_TEXT_LOG_LEVEL))
     {
         return;
     }

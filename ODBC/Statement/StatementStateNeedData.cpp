@@ -72,15 +72,15 @@ StatementState* StatementStateNeedData::MakeNewLeaveNeedDataState()
     switch (m_needDataSource)
     {
     case NEED_DATA_SOURCE_EXEC_DIRECT:
-        return new StatementState1(m_statement);
+        return new (*m_statement) StatementState1(m_statement);
     case NEED_DATA_SOURCE_EXECUTE:
         return MakeNewPreparedState();
     case NEED_DATA_SOURCE_STATE7:
-        return new StatementState7(m_statement);
+        return new (*m_statement) StatementState7(m_statement);
     case NEED_DATA_SOURCE_STATE5:
-        return new StatementState5(m_statement);
+        return new (*m_statement) StatementState5(m_statement);
     case NEED_DATA_SOURCE_STATE6:
-        return new StatementState6(m_statement);
+        return new (*m_statement) StatementState6(m_statement);
     }
     Support::tavro_abort(__func__, __FILE__, __LINE__, "Invalid need data source %d",
                          static_cast<int>(m_needDataSource));

@@ -42,7 +42,7 @@ TransitionResult StatementStatePrepared::EndTransaction(int16_t in_completionTyp
     LogEntry(STATE_CLASS, "EndTransaction");
     if (SQL_CB_DELETE == GetCursorBehaviour(in_completionType))
     {
-        return MoveTo(new StatementState1(m_statement), SQL_SUCCESS);
+        return MoveTo(new (*m_statement) StatementState1(m_statement), SQL_SUCCESS);
     }
     return Stay(SQL_SUCCESS);
 }
@@ -162,9 +162,9 @@ TransitionResult StatementStatePrepared::ExecutePrepared(bool in_expectsResultSe
     case SQL_SUCCESS_WITH_INFO:
         break;
     case SQL_NO_DATA:
-        return MoveTo(new StatementState4(m_statement), code);
+        return MoveTo(new (*m_statement) StatementState4(m_statement), code);
     case SQL_NEED_DATA:
-        return MoveTo(new StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
+        return MoveTo(new (*m_statement) StatementState8(m_statement, NEED_DATA_SOURCE_EXECUTE), code);
     case SQL_ERROR:
         return Stay(code);
     default:
@@ -176,8 +176,8 @@ TransitionResult StatementStatePrepared::ExecutePrepared(bool in_expectsResultSe
         0 !=
         (m_statement->GetParentConnection()->GetDriverPropertyAsUInt32(DSI::DSI_DRIVER_RESULT_SET_AFTER_EXECUTE) & 1u);
     const bool toCursor = checkResultType ? HasResultSet() : in_expectsResultSet;
-    return MoveTo(toCursor ? static_cast<StatementState*>(new StatementState5(m_statement))
-                           : new StatementState4(m_statement),
+    return MoveTo(toCursor ? static_cast<StatementState*>(new (*m_statement) StatementState5(m_statement))
+                           : new (*m_statement) StatementState4(m_statement),
                   code);
 }
 

@@ -273,8 +273,7 @@ TEST_F(CursorGetDataTest, NullValuesNeedAnIndicator)
 
 TEST_F(CursorGetDataTest, RefusalsBeforeAnythingChanges)
 {
-    OpenRow({{SQL_INTEGER}, {SQL_VARCHAR, 100, AppEncoding()}},
-            {TestCell::Of<int32_t>(5), TestCell::Bytes("text")});
+    OpenRow({{SQL_INTEGER}, {SQL_VARCHAR, 100, AppEncoding()}}, {TestCell::Of<int32_t>(5), TestCell::Bytes("text")});
     char buffer[16] = {};
     int64_t length = 0;
     const struct
@@ -380,11 +379,8 @@ TEST_F(CursorGetDataTest, StrictOrderOnlyAfterTheBoundColumns)
         uint16_t m_column;
         const char* m_key; // empty: delivered
     } calls[] = {
-        {1, "InvalidColNumInResultSet"},
-        {2, "InvalidColNumInResultSet"},
-        {4, ""},
-        {3, "NotAllowedToGetSpecifiedColumn"},
-        {4, "NotAllowedToGetSpecifiedColumn"},
+        {1, "InvalidColNumInResultSet"},       {2, "InvalidColNumInResultSet"},       {4, ""},
+        {3, "NotAllowedToGetSpecifiedColumn"}, {4, "NotAllowedToGetSpecifiedColumn"},
     };
     for (const auto& call : calls)
     {
@@ -400,6 +396,46 @@ TEST_F(CursorGetDataTest, StrictOrderOnlyAfterTheBoundColumns)
     ASSERT_EQ(SQL_SUCCESS, Fetch(1));
     EXPECT_EQ(SQL_SUCCESS, GetData(3, SQL_C_SLONG, &value, 4, &length).m_rc);
     EXPECT_EQ(13, value);
+}
+
+TEST_F(CursorGetDataTest, StrictColumnsDecidedAfreshAfterARowsetOfSeveralRows)
+{
+    TestResultScript script;
+    script.m_columns = {{SQL_INTEGER}, {SQL_INTEGER}, {SQL_INTEGER}};
+    for (int32_t row = 0; row < 4; ++row)
+    {
+        script.m_rows.push_back({TestCell::Of<int32_t>(row * 10 + 1), TestCell::Of<int32_t>(row * 10 + 2),
+                                 TestCell::Of<int32_t>(row * 10 + 3)});
+    }
+    Open(script, true);
+    int32_t value = 0;
+    int64_t length = 0;
+    // Nothing bound: every column may be read.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &value, 4, &length).m_rc);
+    EXPECT_EQ(1, value);
+    int32_t bound[2] = {};
+    int64_t boundLength[2] = {};
+    Bind(2, SQL_C_SLONG, bound, 0, boundLength, boundLength);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    // Back to single rows with column 2 bound: only column 3 is left.
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(32, bound[0]);
+    const struct
+    {
+        uint16_t m_column;
+        const char* m_key; // empty: delivered
+    } calls[] = {
+        {1, "InvalidColNumInResultSet"},
+        {2, "InvalidColNumInResultSet"},
+        {3, ""},
+    };
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE(call.m_column);
+        EXPECT_EQ(call.m_key, GetData(call.m_column, SQL_C_SLONG, &value, 4, &length).m_key);
+    }
+    EXPECT_EQ(33, value);
 }
 
 } // namespace

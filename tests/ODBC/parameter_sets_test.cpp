@@ -10,8 +10,8 @@
 #include <vector>
 
 using Tavro::DSI::DSIParamSetStatus;
-using Tavro::ODBC::ParameterSetStatusSet;
 using Tavro::ODBC::ParameterSets;
+using Tavro::ODBC::ParameterSetStatusSet;
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST(ParameterSetsTest, IgnoredRowsSplitTheArrayIntoRuns)
     EXPECT_EQ(10u, sets.GetTotalNumParameterSets());
     EXPECT_EQ(7u, sets.GetNumParameterSets());
 
-    const std::vector<std::pair<int64_t, int64_t>> mapped{{1, 1}, {2, 2}, {3, 5}, {7, 9}, {5, 7}, {1, 1},
-                                                          {8, -2}, {0, 0}, {-1, -1}, {-2, -2}};
+    const std::vector<std::pair<int64_t, int64_t>> mapped{{1, 1}, {2, 2},  {3, 5}, {7, 9},   {5, 7},
+                                                          {1, 1}, {8, -2}, {0, 0}, {-1, -1}, {-2, -2}};
     for (const auto& m : mapped)
     {
         EXPECT_EQ(m.second, sets.MapDSIIParameterSetToApplicationParameterSet(m.first)) << m.first;
@@ -68,6 +68,37 @@ TEST(ParameterSetsTest, WithoutParametersOrIgnoredRowsOrRows)
     const ParameterSets ignored(3, allIgnored, true);
     EXPECT_EQ(3u, ignored.GetTotalNumParameterSets());
     EXPECT_EQ(0u, ignored.GetNumParameterSets());
+}
+
+TEST(ParameterSetsTest, CopiesAndRebuildsKeepRunsOfTheirOwn)
+{
+    // A single row's run and runs split by an ignored row, each way round.
+    const uint16_t operations[4] = {0, IGNORE, 0, 0};
+    const std::vector<uint64_t> singleRow{0, 1, 0};
+    const std::vector<uint64_t> split{0, 1, 0, 2, 2, 1};
+    const ParameterSets single(1, nullptr, true);
+    EXPECT_EQ(singleRow, Flatten(single));
+    ParameterSets target(single);
+    {
+        const ParameterSets runs(4, operations, true);
+        target = runs;
+    }
+    EXPECT_EQ(split, Flatten(target)) << "the runs outlive the sets they came from";
+    EXPECT_EQ(4, target.MapDSIIParameterSetToApplicationParameterSet(3));
+    ParameterSets back(target);
+    back = single;
+    EXPECT_EQ(singleRow, Flatten(back));
+    EXPECT_EQ(split, Flatten(target));
+    ParameterSets::Iterator walk(back, false);
+    uint64_t row = 0;
+    EXPECT_TRUE(walk.GetNextParameterSet(row));
+    EXPECT_EQ(1u, row);
+    EXPECT_FALSE(walk.GetNextParameterSet(row));
+    target.CreateChunks(1, nullptr, false);
+    EXPECT_EQ(singleRow, Flatten(target));
+    target.CreateChunks(4, operations, true);
+    EXPECT_EQ(split, Flatten(target));
+    EXPECT_EQ(3u, target.GetNumParameterSets());
 }
 
 TEST(ParameterSetsTest, MappingsBothWaysAndTheWalkOverRowsNotIgnored)
@@ -117,12 +148,11 @@ constexpr uint16_t S = SQL_PARAM_SUCCESS, I = SQL_PARAM_SUCCESS_WITH_INFO, U = S
 TEST(ParameterSetStatusSetTest, EveryTransitionWithItsCounters)
 {
     using namespace Tavro::DSI;
-    const std::vector<std::pair<std::vector<DSIParamSetStatus>, uint16_t>> olds{
-        {{}, U},
-        {{DSI_PARAMSET_SUCCESS}, S},
-        {{DSI_PARAMSET_SUCCESS_WITH_INFO}, I},
-        {{DSI_PARAMSET_DIAG_UNAVAILABLE}, D},
-        {{DSI_PARAMSET_ERROR}, E}};
+    const std::vector<std::pair<std::vector<DSIParamSetStatus>, uint16_t>> olds{{{}, U},
+                                                                                {{DSI_PARAMSET_SUCCESS}, S},
+                                                                                {{DSI_PARAMSET_SUCCESS_WITH_INFO}, I},
+                                                                                {{DSI_PARAMSET_DIAG_UNAVAILABLE}, D},
+                                                                                {{DSI_PARAMSET_ERROR}, E}};
     // Rows: old status U, S, I, D, E; columns: reported SUCCESS,
     // SUCCESS_WITH_INFO, UNUSED, DIAG_UNAVAILABLE, ERROR.
     const uint16_t expected[5][5] = {
@@ -147,7 +177,11 @@ TEST(ParameterSetStatusSetTest, EveryTransitionWithItsCounters)
             statuses.SetStatus(1, static_cast<DSIParamSetStatus>(reported));
             const uint16_t after = expected[old][reported];
             EXPECT_EQ(after, application[0]) << "old " << old << " reported " << reported;
-            EXPECT_EQ(static_cast<DSIParamSetStatus>(after == S ? 0 : after == I ? 1 : after == U ? 2 : after == D ? 3 : 4),
+            EXPECT_EQ(static_cast<DSIParamSetStatus>(after == S   ? 0
+                                                     : after == I ? 1
+                                                     : after == U ? 2
+                                                     : after == D ? 3
+                                                                  : 4),
                       statuses.GetStatus(1));
             const bool successful = (S == after) || (I == after) || (D == after);
             EXPECT_EQ(successful, statuses.AnySucceeded()) << "old " << old << " reported " << reported;
@@ -221,6 +255,27 @@ TEST(ParameterSetStatusSetTest, StatusesLiveInTheOwnArrayAndReachEachApplication
     EXPECT_EQ(DSI_PARAMSET_SUCCESS_WITH_INFO, statuses.GetStatus(2));
 }
 
+TEST(ParameterSetStatusSetTest, TheStatusOfASingleSetReachesAnArrayGivenLater)
+{
+    using namespace Tavro::DSI;
+    // Without parameters an execution has one set, with or without an array.
+    for (const bool hasParameters : {false, true})
+    {
+        SCOPED_TRACE(hasParameters);
+        const ParameterSets sets(1, nullptr, hasParameters);
+        ParameterSetStatusSet statuses(nullptr, sets);
+        statuses.SetStatus(1, DSI_PARAMSET_SUCCESS_WITH_INFO);
+        uint16_t adopted[2] = {0xDEAD, 0xDEAD};
+        statuses.UpdateStatusArrayPtr(adopted);
+        EXPECT_EQ(I, adopted[0]);
+        EXPECT_EQ(0xDEAD, adopted[1]) << "only the set's own row is written";
+        statuses.SetStatus(1, DSI_PARAMSET_ERROR);
+        EXPECT_EQ(E, adopted[0]);
+        EXPECT_EQ(DSI_PARAMSET_ERROR, statuses.GetStatus(1));
+        EXPECT_EQ(1u, statuses.GetParamsProcessed());
+    }
+}
+
 TEST(ParameterSetStatusSetTest, UnknownStatusesAndSetNumbersAreRefused)
 {
     using namespace Tavro::DSI;
@@ -249,4 +304,3 @@ TEST(ParameterSetStatusSetTest, UnknownStatusesAndSetNumbersAreRefused)
 }
 
 } // namespace
-

@@ -11,6 +11,11 @@ ferrow_test(odbc_statement_cancel_tests THREADS
   ${CMAKE_CURRENT_LIST_DIR}/connection_testbed.cpp
   LIBS odbc_test_fixture dsi_test_driver)
 
+# The room a statement keeps for its states, from several threads.
+ferrow_test(odbc_statement_state_room_tests THREADS
+  ${CMAKE_CURRENT_LIST_DIR}/statement_state_room_test.cpp
+  LIBS ODBC)
+
 # Step messages: the program exports the step hook the driver looks up in the
 # running program, and plays the host harness.
 ferrow_test(odbc_statement_steps_tests THREADS
