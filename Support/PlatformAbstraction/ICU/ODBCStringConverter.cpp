@@ -186,6 +186,11 @@ int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes, int32_
     return in_bytes;
 }
 
+bool IsAsciiOnly(const uint8_t* in_bytes, size_t in_length)
+{
+    return std::all_of(in_bytes, in_bytes + in_length, [](uint8_t in_byte) { return in_byte < 0x80; });
+}
+
 } // namespace
 
 ODBCStringConverter::ODBCStringConverter(IWStringConverter& in_wideConverter)
@@ -506,6 +511,48 @@ void ODBCStringConverter::ConvertSQLCHARCharsToWString(const uint8_t* in_buffer,
         ConverterErrors::ThrowKey(L"ICUBadInputLength");
     }
     m_wideConverter.ConvertToWString(in_buffer, length, in_encoding, out_string);
+}
+
+int32_t ODBCStringConverter::ConvertSQLCHARToSQLWCHARString(const uint8_t* in_text, int32_t in_length,
+                                                            uint8_t* in_buffer, int32_t in_bufferLength,
+                                                            bool in_lengthInBytes, bool& out_truncated)
+{
+    // Statement texts mostly: ASCII in UTF-8 that fits whole widens byte for
+    // byte into little-endian units, with no decoded string between. Any
+    // other text takes the two steps.
+    const bool isLittleEndianForm = (Form::UTF16_LE == m_form) || (Form::UTF32_LE == m_form);
+    if ((nullptr != in_text) && (nullptr != in_buffer) && isLittleEndianForm && (in_bufferLength > 0) &&
+        ((in_length >= 0) || (NUL_TERMINATED == in_length)) && (ENC_UTF_8 == tavro_wstring::s_appCharEncoding.load()))
+    {
+        const size_t length = (NUL_TERMINATED == in_length) ? std::strlen(reinterpret_cast<const char*>(in_text))
+                                                            : static_cast<size_t>(in_length);
+        const int64_t room = static_cast<int64_t>(in_bufferLength) * (in_lengthInBytes ? 1 : m_codeUnitSize);
+        const int64_t unitsNeeded = static_cast<int64_t>(length) + 1;
+        if ((unitsNeeded * m_codeUnitSize <= room) && IsAsciiOnly(in_text, length))
+        {
+            if (2 == m_codeUnitSize)
+            {
+                for (size_t i = 0; i < length; ++i)
+                {
+                    Store16<false>(in_buffer + 2 * i, in_text[i]);
+                }
+            }
+            else
+            {
+                for (size_t i = 0; i < length; ++i)
+                {
+                    Store32<false>(in_buffer + 4 * i, in_text[i]);
+                }
+            }
+            std::memset(in_buffer + length * static_cast<size_t>(m_codeUnitSize), 0,
+                        static_cast<size_t>(m_codeUnitSize));
+            out_truncated = false;
+            const int64_t written = static_cast<int64_t>(length) * (in_lengthInBytes ? m_codeUnitSize : 1);
+            return static_cast<int32_t>(written);
+        }
+    }
+    return IODBCStringConverter::ConvertSQLCHARToSQLWCHARString(in_text, in_length, in_buffer, in_bufferLength,
+                                                                in_lengthInBytes, out_truncated);
 }
 
 } // namespace Support
