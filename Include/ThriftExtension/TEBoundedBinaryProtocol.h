@@ -82,9 +82,20 @@ public:
         return TakeBuffered(out_buffer, in_length) ? in_length : ReadAllUnbuffered(out_buffer, in_length);
     }
     uint32_t readEnd() override { return m_inner->readEnd(); }
-    void write(const uint8_t* in_buffer, uint32_t in_length) { m_inner->write(in_buffer, in_length); }
-    uint32_t writeEnd() override { return m_inner->writeEnd(); }
-    void flush() override { m_inner->flush(); }
+    // A call's bytes are gathered here and handed to the inner transport in
+    // one write when the call ends: a call of a few dozen fields costs no
+    // virtual call through the transport per field.
+    void write(const uint8_t* in_buffer, uint32_t in_length) { Put(in_buffer, in_length); }
+    uint32_t writeEnd() override
+    {
+        PassOnWritten();
+        return m_inner->writeEnd();
+    }
+    void flush() override
+    {
+        PassOnWritten();
+        m_inner->flush();
+    }
     const std::string getOrigin() const override { return m_inner->getOrigin(); }
 
     const uint8_t* borrow(uint8_t* in_buffer, uint32_t* io_length);
@@ -97,6 +108,20 @@ public:
     void Ensure(uint64_t in_length);
 
     std::shared_ptr<TTransport> GetInner() const { return m_inner; }
+
+    void Put(const uint8_t* in_bytes, uint32_t in_length)
+    {
+        if (m_writeBuffer.size() - m_written < in_length)
+        {
+            GrowWriteBuffer(in_length);
+        }
+        std::memcpy(m_writeBuffer.data() + m_written, in_bytes, in_length);
+        m_written += in_length;
+    }
+
+    // Forgets the bytes of a call that was not ended (its writing failed):
+    // the next call starts on nothing of it.
+    void DropUnsent() { m_written = 0; }
     bool IsEmpty() const { return m_end == m_position; }
 
     // The next in_length bytes when the buffer holds them all, left unread;
@@ -142,6 +167,9 @@ private:
     // Reads at least one byte into in_room bytes at out_buffer, of which
     // in_missing at least are still to come.
     uint32_t ReadInner(uint8_t* out_buffer, size_t in_room, size_t in_missing);
+    void GrowWriteBuffer(uint32_t in_length);
+    // Hands the gathered bytes to the inner transport.
+    void PassOnWritten();
 
     std::shared_ptr<TTransport> m_inner;
     TSocket* m_socket;
@@ -149,6 +177,8 @@ private:
     std::vector<uint8_t, UninitialisedAllocator<uint8_t>> m_buffer;
     size_t m_position = 0;
     size_t m_end = 0;
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> m_writeBuffer;
+    size_t m_written = 0;
 };
 
 } // namespace transport
@@ -162,6 +192,77 @@ public:
     explicit TEBoundedBinaryProtocol(std::shared_ptr<transport::TEReadAheadTransport> in_transport);
 
     uint32_t writeMessageBegin(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);
+    // Thrift's own encoding, put straight into the read-ahead's gathered
+    // bytes: every write of a call goes there, in the order made.
+    uint32_t writeFieldBegin(const char*, TType in_type, int16_t in_id)
+    {
+        const uint8_t bytes[3] = {static_cast<uint8_t>(in_type),
+                                  static_cast<uint8_t>(static_cast<uint16_t>(in_id) >> 8), static_cast<uint8_t>(in_id)};
+        m_readAhead.Put(bytes, sizeof(bytes));
+        return sizeof(bytes);
+    }
+    uint32_t writeFieldStop() { return writeByte(static_cast<int8_t>(T_STOP)); }
+    uint32_t writeMapBegin(TType in_keyType, TType in_valueType, uint32_t in_size)
+    {
+        writeByte(static_cast<int8_t>(in_keyType));
+        writeByte(static_cast<int8_t>(in_valueType));
+        writeI32(static_cast<int32_t>(in_size));
+        return 6;
+    }
+    uint32_t writeListBegin(TType in_elementType, uint32_t in_size)
+    {
+        writeByte(static_cast<int8_t>(in_elementType));
+        writeI32(static_cast<int32_t>(in_size));
+        return 5;
+    }
+    uint32_t writeSetBegin(TType in_elementType, uint32_t in_size) { return writeListBegin(in_elementType, in_size); }
+    uint32_t writeBool(bool in_value) { return writeByte(in_value ? 1 : 0); }
+    uint32_t writeByte(int8_t in_byte)
+    {
+        const uint8_t byte = static_cast<uint8_t>(in_byte);
+        m_readAhead.Put(&byte, 1);
+        return 1;
+    }
+    uint32_t writeI16(int16_t in_value)
+    {
+        const uint16_t wire = TNetworkBigEndian::toWire16(static_cast<uint16_t>(in_value));
+        m_readAhead.Put(reinterpret_cast<const uint8_t*>(&wire), sizeof(wire));
+        return sizeof(wire);
+    }
+    uint32_t writeI32(int32_t in_value)
+    {
+        const uint32_t wire = TNetworkBigEndian::toWire32(static_cast<uint32_t>(in_value));
+        m_readAhead.Put(reinterpret_cast<const uint8_t*>(&wire), sizeof(wire));
+        return sizeof(wire);
+    }
+    uint32_t writeI64(int64_t in_value)
+    {
+        const uint64_t wire = TNetworkBigEndian::toWire64(static_cast<uint64_t>(in_value));
+        m_readAhead.Put(reinterpret_cast<const uint8_t*>(&wire), sizeof(wire));
+        return sizeof(wire);
+    }
+    uint32_t writeDouble(double in_value)
+    {
+        const uint64_t wire = TNetworkBigEndian::toWire64(bitwise_cast<uint64_t>(in_value));
+        m_readAhead.Put(reinterpret_cast<const uint8_t*>(&wire), sizeof(wire));
+        return sizeof(wire);
+    }
+    template <typename StrType>
+    uint32_t writeString(const StrType& in_text)
+    {
+        if (in_text.size() > static_cast<size_t>(INT32_MAX))
+        {
+            throw TProtocolException(TProtocolException::SIZE_LIMIT);
+        }
+        const uint32_t size = static_cast<uint32_t>(in_text.size());
+        writeI32(static_cast<int32_t>(size));
+        if (size > 0)
+        {
+            m_readAhead.Put(reinterpret_cast<const uint8_t*>(in_text.data()), size);
+        }
+        return 4 + size;
+    }
+    uint32_t writeBinary(const std::string& in_bytes) { return writeString(in_bytes); }
     uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
     uint32_t readString(std::string& out_text);
     uint32_t readBinary(std::string& out_bytes);

@@ -17,6 +17,8 @@ namespace {
 // one, grown for one big reply, is given back once empty.
 const size_t REFILL_SIZE = 64u * 1024u;
 const size_t KEPT_CAPACITY = 4u * 1024u * 1024u;
+// The room first made for a call's bytes: a statement's call fits.
+const size_t WRITE_SIZE = 4u * 1024u;
 
 } // namespace
 
@@ -51,13 +53,39 @@ uint32_t TEReadAheadTransport::ReadInner(uint8_t* out_buffer, size_t in_room, si
 void TEReadAheadTransport::open()
 {
     m_position = m_end = 0;
+    m_written = 0;
     m_inner->open();
 }
 
 void TEReadAheadTransport::close()
 {
     m_position = m_end = 0;
+    m_written = 0;
     m_inner->close();
+}
+
+void TEReadAheadTransport::GrowWriteBuffer(uint32_t in_length)
+{
+    const size_t needed = m_written + in_length;
+    m_writeBuffer.resize(std::max<size_t>(needed, std::max<size_t>(2 * m_writeBuffer.size(), WRITE_SIZE)));
+}
+
+void TEReadAheadTransport::PassOnWritten()
+{
+    // Forgotten before it is passed on: a write that fails leaves nothing
+    // for the next call to send again.
+    const size_t written = m_written;
+    m_written = 0;
+    for (size_t sent = 0; sent < written;)
+    {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(written - sent, UINT32_MAX));
+        m_inner->write(m_writeBuffer.data() + sent, piece);
+        sent += piece;
+    }
+    if (m_writeBuffer.size() > KEPT_CAPACITY)
+    {
+        decltype(m_writeBuffer)().swap(m_writeBuffer);
+    }
 }
 
 void TEReadAheadTransport::Compact()
@@ -225,7 +253,18 @@ uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, 
     const int32_t sequenceId = m_nextSequenceId;
     m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
     AwaitCall(in_name, in_type, sequenceId);
-    return TBinaryProtocolT<transport::TTransport>::writeMessageBegin(in_name, in_type, sequenceId);
+    m_readAhead.DropUnsent();
+    if (strict_write_)
+    {
+        writeI32(static_cast<int32_t>(VERSION_1) | static_cast<int32_t>(in_type));
+        writeString(in_name);
+        writeI32(sequenceId);
+        return 12 + static_cast<uint32_t>(in_name.size());
+    }
+    writeString(in_name);
+    writeByte(static_cast<int8_t>(in_type));
+    writeI32(sequenceId);
+    return 9 + static_cast<uint32_t>(in_name.size());
 }
 
 bool TEBoundedBinaryProtocol::IsNextReplyUnread()

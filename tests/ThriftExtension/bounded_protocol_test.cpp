@@ -17,9 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace hs2 = apache::hive::service::cli::thrift;
 using apache::thrift::protocol::TECreateReplyProtocol;
@@ -345,4 +347,154 @@ TEST(BoundedProtocol, ASocketsRepliesComeInLargeReadsAndEndWithTheReply)
     server.join();
     socket->close();
     close(ends[1]);
+}
+
+namespace {
+
+// A transport that records what reaches it: the bytes, each write and where
+// each flush fell.
+class RecordingTransport : public apache::thrift::transport::TVirtualTransport<RecordingTransport>
+{
+public:
+    RecordingTransport()
+        : TVirtualTransport<RecordingTransport>(apache::thrift::transport::TEGetTransportConfiguration())
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t read(uint8_t*, uint32_t) { return 0; }
+    void write(const uint8_t* in_bytes, uint32_t in_length)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(in_bytes), in_length);
+        ++m_writes;
+    }
+    void flush() override { m_flushedAt.push_back(m_bytes.size()); }
+
+    std::string m_bytes;
+    int m_writes = 0;
+    std::vector<size_t> m_flushedAt;
+};
+
+using WriteAll = std::function<void(apache::thrift::protocol::TProtocol&)>;
+
+// What Thrift's own binary protocol writes for the same calls.
+std::string WrittenByThrift(const WriteAll& in_write)
+{
+    auto buffer = std::make_shared<TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
+    in_write(protocol);
+    return buffer->getBufferAsString();
+}
+
+} // namespace
+
+// Every value a call can hold is encoded as Thrift's binary protocol encodes
+// it, and nothing reaches the transport before the call ends: then its bytes
+// come in one write, before the flush.
+TEST(BoundedProtocol, CallsAreWrittenAsWithThriftsProtocolInOneWriteAtTheirEnd)
+{
+    using namespace apache::thrift::protocol;
+    const struct
+    {
+        const char* name;
+        WriteAll write;
+    } cases[] = {
+        {"field headers and stop",
+         [](TProtocol& p) {
+             p.writeFieldBegin("a", T_I32, 1);
+             p.writeFieldBegin("b", T_STRUCT, -2);
+             p.writeFieldBegin("c", T_LIST, 0x7FFF);
+             p.writeFieldStop();
+         }},
+        {"integers at their limits",
+         [](TProtocol& p) {
+             p.writeByte(-128);
+             p.writeI16(-32768);
+             p.writeI16(0x1234);
+             p.writeI32(INT32_MIN);
+             p.writeI32(0x01020304);
+             p.writeI64(INT64_MIN);
+             p.writeI64(0x0102030405060708);
+         }},
+        {"booleans and doubles",
+         [](TProtocol& p) {
+             p.writeBool(true);
+             p.writeBool(false);
+             p.writeDouble(-1.5e300);
+             p.writeDouble(0.0);
+         }},
+        {"text and bytes",
+         [](TProtocol& p) {
+             p.writeString("");
+             p.writeString(std::string("a\0b", 3));
+             p.writeBinary(std::string(5000, '\xFF'));
+         }},
+        {"containers",
+         [](TProtocol& p) {
+             p.writeListBegin(T_STRING, 3);
+             p.writeSetBegin(T_I64, 0);
+             p.writeMapBegin(T_STRING, T_STRUCT, 70000);
+             p.writeListEnd();
+             p.writeSetEnd();
+             p.writeMapEnd();
+         }},
+        {"a statement's request",
+         [](TProtocol& p) {
+             hs2::TExecuteStatementReq request;
+             request.sessionHandle.sessionId.guid = std::string(16, '\x01');
+             request.sessionHandle.sessionId.secret = std::string(16, '\x02');
+             request.statement = "SELECT n, label FROM numbers WHERE n = 1";
+             request.confOverlay = {{"spark.a", "1"}, {"spark.b", ""}};
+             request.__set_runAsync(true);
+             request.__set_queryTimeout(-7);
+             request.__set_getDirectResults(hs2::TSparkGetDirectResults());
+             request.getDirectResults.maxRows = 10000;
+             request.write(&p);
+         }},
+    };
+    for (const auto& one : cases)
+    {
+        auto wire = std::make_shared<RecordingTransport>();
+        auto protocol = TECreateReplyProtocol(wire);
+        const std::string expected = WrittenByThrift([&](TProtocol& p) {
+            p.writeMessageBegin("ExecuteStatement", T_CALL, 0);
+            one.write(p);
+            p.writeMessageEnd();
+        });
+        protocol->writeMessageBegin("ExecuteStatement", T_CALL, 0);
+        one.write(*protocol);
+        protocol->writeMessageEnd();
+        EXPECT_EQ(0, wire->m_writes) << one.name << ": written before the call ended";
+        protocol->getTransport()->writeEnd();
+        protocol->getTransport()->flush();
+        EXPECT_EQ(expected, wire->m_bytes) << one.name;
+        EXPECT_EQ(1, wire->m_writes) << one.name;
+        EXPECT_EQ(std::vector<size_t>{expected.size()}, wire->m_flushedAt) << one.name;
+    }
+}
+
+// A call whose writing stopped before its end (a value that could not be
+// encoded) sends nothing: the next call's bytes are all that is sent, under
+// the next sequence number.
+TEST(BoundedProtocol, ACallCutShortLeavesNothingForTheNextCall)
+{
+    using namespace apache::thrift::protocol;
+    auto wire = std::make_shared<RecordingTransport>();
+    auto protocol = TECreateReplyProtocol(wire);
+    protocol->writeMessageBegin("GetInfo", T_CALL, 0);
+    protocol->writeFieldBegin("req", T_STRUCT, 1);
+    protocol->writeI32(7);
+    protocol->writeMessageBegin("CloseSession", T_CALL, 0);
+    protocol->writeFieldStop();
+    protocol->writeMessageEnd();
+    protocol->getTransport()->flush();
+    const std::string expected = WrittenByThrift([](TProtocol& p) {
+        p.writeMessageBegin("CloseSession", T_CALL, 1);
+        p.writeFieldStop();
+    });
+    EXPECT_EQ(expected, wire->m_bytes);
+    // A flush with nothing gathered passes no bytes on.
+    protocol->getTransport()->flush();
+    EXPECT_EQ(expected, wire->m_bytes);
+    EXPECT_EQ(1, wire->m_writes);
 }
