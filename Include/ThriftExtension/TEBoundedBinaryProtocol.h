@@ -264,8 +264,25 @@ public:
     }
     uint32_t writeBinary(const std::string& in_bytes) { return writeString(in_bytes); }
     uint32_t readMessageBegin(std::string& out_name, TMessageType& out_type, int32_t& out_sequenceId);
-    uint32_t readString(std::string& out_text);
-    uint32_t readBinary(std::string& out_bytes);
+    // The common path of the reads below is inline: nearly every value of a
+    // reply lies whole in the read-ahead, and is taken from it with no call
+    // (and no virtual hop through the transport); any other case, and every
+    // refusal, is left to the out-of-line path.
+    uint32_t readString(std::string& out_text)
+    {
+        if (const uint8_t* const bytes = m_readAhead.PeekBuffered(4))
+        {
+            const uint32_t length = BigEndian32(bytes);
+            if ((length <= static_cast<uint32_t>(INT32_MAX)) && (nullptr != m_readAhead.PeekBuffered(4u + length)))
+            {
+                out_text.assign(reinterpret_cast<const char*>(bytes) + 4, length);
+                m_readAhead.SkipBuffered(4u + length);
+                return 4u + length;
+            }
+        }
+        return ReadStringSlowly(out_text);
+    }
+    uint32_t readBinary(std::string& out_bytes) { return readString(out_bytes); }
     // Struct names are not on the wire: the name is emptied without the
     // string assignment Thrift's own makes for every struct.
     uint32_t readStructBegin(std::string& out_name)
@@ -273,14 +290,93 @@ public:
         out_name.clear();
         return 0;
     }
-    uint32_t readFieldBegin(std::string& out_name, TType& out_type, int16_t& out_id);
-    // Thrift's own, but taken straight from the read-ahead while it holds
-    // the bytes: no virtual call through the transport per field.
-    uint32_t readByte(int8_t& out_byte);
-    uint32_t readI16(int16_t& out_value);
-    uint32_t readI32(int32_t& out_value);
-    uint32_t readI64(int64_t& out_value);
-    uint32_t readDouble(double& out_value);
+    // The field name is not on the wire either: it is left untouched.
+    uint32_t readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
+    {
+        if (const uint8_t* const bytes = m_readAhead.PeekBuffered(3))
+        {
+            const int8_t code = static_cast<int8_t>(bytes[0]);
+            if (T_STOP == code)
+            {
+                m_readAhead.SkipBuffered(1);
+                out_type = T_STOP;
+                out_id = 0;
+                return 1;
+            }
+            if (IsTypeCode(code, false))
+            {
+                out_type = static_cast<TType>(code);
+                out_id = static_cast<int16_t>((static_cast<uint16_t>(bytes[1]) << 8) | static_cast<uint16_t>(bytes[2]));
+                m_readAhead.SkipBuffered(3);
+                return 3;
+            }
+        }
+        return ReadFieldBeginSlowly(out_type, out_id);
+    }
+    uint32_t readBool(bool& out_value)
+    {
+        int8_t byte = 0;
+        const uint32_t read = readByte(byte);
+        out_value = (0 != byte);
+        return read;
+    }
+    uint32_t readBool(std::vector<bool>::reference out_value)
+    {
+        bool value = false;
+        const uint32_t read = readBool(value);
+        out_value = value;
+        return read;
+    }
+    uint32_t readByte(int8_t& out_byte)
+    {
+        uint8_t byte = 0;
+        if (!m_readAhead.TakeBuffered(&byte, 1))
+        {
+            return TBinaryProtocolT<transport::TTransport>::readByte(out_byte);
+        }
+        out_byte = static_cast<int8_t>(byte);
+        return 1;
+    }
+    uint32_t readI16(int16_t& out_value)
+    {
+        uint16_t wire = 0;
+        if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+        {
+            return TBinaryProtocolT<transport::TTransport>::readI16(out_value);
+        }
+        out_value = static_cast<int16_t>(TNetworkBigEndian::fromWire16(wire));
+        return sizeof(wire);
+    }
+    uint32_t readI32(int32_t& out_value)
+    {
+        uint32_t wire = 0;
+        if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+        {
+            return TBinaryProtocolT<transport::TTransport>::readI32(out_value);
+        }
+        out_value = static_cast<int32_t>(TNetworkBigEndian::fromWire32(wire));
+        return sizeof(wire);
+    }
+    uint32_t readI64(int64_t& out_value)
+    {
+        uint64_t wire = 0;
+        if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+        {
+            return TBinaryProtocolT<transport::TTransport>::readI64(out_value);
+        }
+        out_value = static_cast<int64_t>(TNetworkBigEndian::fromWire64(wire));
+        return sizeof(wire);
+    }
+    uint32_t readDouble(double& out_value)
+    {
+        uint64_t wire = 0;
+        if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
+        {
+            return TBinaryProtocolT<transport::TTransport>::readDouble(out_value);
+        }
+        out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
+        return sizeof(wire);
+    }
     uint32_t readListBegin(TType& out_type, uint32_t& out_size);
     uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
@@ -302,13 +398,33 @@ private:
     int32_t PeekI32(uint32_t in_offset);
     TType ReadType(bool in_stopAllowed);
     // Whether a type code from the wire names a type a field or an element
-    // can have (T_STOP too when in_stopAllowed).
-    static bool IsTypeCode(int8_t in_code, bool in_stopAllowed);
+    // can have (T_STOP too when in_stopAllowed): stored into TType as it
+    // stands, another byte would be a value outside the enumeration.
+    static bool IsTypeCode(int8_t in_code, bool in_stopAllowed)
+    {
+        // One bit per type code a field or an element can have: one test
+        // per field header instead of a branch table.
+        constexpr uint32_t TYPE_CODES = (1u << T_BOOL) | (1u << T_BYTE) | (1u << T_DOUBLE) | (1u << T_I16) |
+                                        (1u << T_I32) | (1u << T_I64) | (1u << T_STRING) | (1u << T_STRUCT) |
+                                        (1u << T_MAP) | (1u << T_SET) | (1u << T_LIST);
+        if (T_STOP == in_code)
+        {
+            return in_stopAllowed;
+        }
+        return (in_code > 0) && (in_code < 32) && (0 != ((TYPE_CODES >> in_code) & 1u));
+    }
     [[noreturn]] static void ThrowInvalidTypeCode(int8_t in_code);
+    static uint32_t BigEndian32(const uint8_t* in_bytes)
+    {
+        return (static_cast<uint32_t>(in_bytes[0]) << 24) | (static_cast<uint32_t>(in_bytes[1]) << 16) |
+               (static_cast<uint32_t>(in_bytes[2]) << 8) | static_cast<uint32_t>(in_bytes[3]);
+    }
+    uint32_t ReadStringSlowly(std::string& out_text);
+    uint32_t ReadFieldBeginSlowly(TType& out_type, int16_t& out_id);
     uint32_t ReadCount(uint64_t in_elementBytes);
     void Route();
     void Ensure(uint64_t in_length);
-    uint64_t ElementBytes(TType in_type);
+    static uint64_t ElementBytes(TType in_type);
     void EnsureElements(uint32_t in_count, uint64_t in_elementBytes);
 
     void AwaitCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);

@@ -230,7 +230,24 @@ int32_t TEBoundedBinaryProtocol::PeekI32(uint32_t in_offset)
 // type they expect, whatever type the list names.
 uint64_t TEBoundedBinaryProtocol::ElementBytes(TType in_type)
 {
-    return static_cast<uint64_t>(std::max(getMinSerializedSize(in_type), 1));
+    // Thrift's least sizes, known here without its virtual call: only the
+    // type codes ReadType lets through come here.
+    switch (in_type)
+    {
+    case T_DOUBLE:
+    case T_I64:
+        return 8;
+    case T_I16:
+        return 2;
+    case T_I32:
+    case T_STRING:
+    case T_MAP:
+    case T_SET:
+    case T_LIST:
+        return 4;
+    default:
+        return 1;
+    }
 }
 
 void TEBoundedBinaryProtocol::Ensure(uint64_t in_length)
@@ -352,7 +369,7 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     return read;
 }
 
-uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
+uint32_t TEBoundedBinaryProtocol::ReadStringSlowly(std::string& out_text)
 {
     Route();
     // Most strings lie whole in the buffer of the transport read from.
@@ -387,28 +404,6 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
     return TBinaryProtocolT<transport::TTransport>::readString(out_text);
 }
 
-uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
-{
-    return readString(out_bytes);
-}
-
-// A type code from the wire, refused unless it names a type a field or an
-// element can have: stored into TType as it stands, another byte would be a
-// value outside the enumeration.
-bool TEBoundedBinaryProtocol::IsTypeCode(int8_t in_code, bool in_stopAllowed)
-{
-    // One bit per type code a field or an element can have: one test per
-    // field header instead of a branch table.
-    constexpr uint32_t TYPE_CODES = (1u << T_BOOL) | (1u << T_BYTE) | (1u << T_DOUBLE) | (1u << T_I16) | (1u << T_I32) |
-                                    (1u << T_I64) | (1u << T_STRING) | (1u << T_STRUCT) | (1u << T_MAP) |
-                                    (1u << T_SET) | (1u << T_LIST);
-    if (T_STOP == in_code)
-    {
-        return in_stopAllowed;
-    }
-    return (in_code > 0) && (in_code < 32) && (0 != ((TYPE_CODES >> in_code) & 1u));
-}
-
 void TEBoundedBinaryProtocol::ThrowInvalidTypeCode(int8_t in_code)
 {
     throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(in_code));
@@ -439,7 +434,7 @@ uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
     return size;
 }
 
-uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
+uint32_t TEBoundedBinaryProtocol::ReadFieldBeginSlowly(TType& out_type, int16_t& out_id)
 {
     Route();
     // A field's type and id, taken from the read-ahead at once when it
@@ -469,61 +464,6 @@ uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, 
         return 1;
     }
     return 1 + readI16(out_id);
-}
-
-uint32_t TEBoundedBinaryProtocol::readByte(int8_t& out_byte)
-{
-    uint8_t byte = 0;
-    if (!m_readAhead.TakeBuffered(&byte, 1))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readByte(out_byte);
-    }
-    out_byte = static_cast<int8_t>(byte);
-    return 1;
-}
-
-uint32_t TEBoundedBinaryProtocol::readI16(int16_t& out_value)
-{
-    uint16_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI16(out_value);
-    }
-    out_value = static_cast<int16_t>(TNetworkBigEndian::fromWire16(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readI32(int32_t& out_value)
-{
-    uint32_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI32(out_value);
-    }
-    out_value = static_cast<int32_t>(TNetworkBigEndian::fromWire32(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readI64(int64_t& out_value)
-{
-    uint64_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI64(out_value);
-    }
-    out_value = static_cast<int64_t>(TNetworkBigEndian::fromWire64(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readDouble(double& out_value)
-{
-    uint64_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readDouble(out_value);
-    }
-    out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
-    return sizeof(wire);
 }
 
 uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)

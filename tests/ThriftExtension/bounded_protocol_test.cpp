@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
@@ -497,4 +498,110 @@ TEST(BoundedProtocol, ACallCutShortLeavesNothingForTheNextCall)
     protocol->getTransport()->flush();
     EXPECT_EQ(expected, wire->m_bytes);
     EXPECT_EQ(1, wire->m_writes);
+}
+
+namespace {
+
+// A transport that hands over at most m_piece bytes a read and lends none:
+// a reply then lies partly in the read-ahead, partly still below it, its
+// values cut at every place in turn.
+class TricklingTransport : public apache::thrift::transport::TVirtualTransport<TricklingTransport>
+{
+public:
+    TricklingTransport(std::string in_bytes, uint32_t in_piece)
+        : TVirtualTransport<TricklingTransport>(apache::thrift::transport::TEGetTransportConfiguration()),
+          m_bytes(std::move(in_bytes)),
+          m_piece(in_piece)
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t read(uint8_t* out_buffer, uint32_t in_length)
+    {
+        const size_t handed = std::min<size_t>({in_length, m_piece, m_bytes.size() - m_at});
+        std::memcpy(out_buffer, m_bytes.data() + m_at, handed);
+        m_at += handed;
+        return static_cast<uint32_t>(handed);
+    }
+    const uint8_t* borrow(uint8_t*, uint32_t*) { return nullptr; }
+    void consume(uint32_t) {}
+
+private:
+    std::string m_bytes;
+    uint32_t m_piece;
+    size_t m_at = 0;
+};
+
+// The first in_columns of a column of each type.
+hs2::TFetchResultsResp PageOfEveryType(size_t in_columns)
+{
+    hs2::TFetchResultsResp reply;
+    reply.status.statusCode = hs2::TStatusCode::SUCCESS_WITH_INFO_STATUS;
+    reply.status.__set_infoMessages({"one", ""});
+    reply.status.__set_errorCode(-3);
+    reply.__set_hasMoreRows(false);
+    std::vector<hs2::TColumn> columns(8);
+    columns[0].__set_boolVal(hs2::TBoolColumn());
+    columns[0].boolVal.values = {true, false, true};
+    columns[1].__set_byteVal(hs2::TByteColumn());
+    columns[1].byteVal.values = {-128, 0, 127};
+    columns[2].__set_i16Val(hs2::TI16Column());
+    columns[2].i16Val.values = {-32768, 1, 32767};
+    columns[3].__set_i32Val(hs2::TI32Column());
+    columns[3].i32Val.values = {INT32_MIN, 2, INT32_MAX};
+    columns[4].__set_i64Val(hs2::TI64Column());
+    columns[4].i64Val.values = {INT64_MIN, 3, INT64_MAX};
+    columns[5].__set_doubleVal(hs2::TDoubleColumn());
+    columns[5].doubleVal.values = {-0.5, 1e300, 0.0};
+    columns[6].__set_stringVal(hs2::TStringColumn());
+    columns[6].stringVal.values = {"", "ab", std::string(300, 'z')};
+    columns[7].__set_binaryVal(hs2::TBinaryColumn());
+    columns[7].binaryVal.values = {std::string("\0\1", 2), "", "x"};
+    for (hs2::TColumn& column : columns)
+    {
+        // Each column's null bits, whichever member it sets.
+        column.boolVal.nulls = column.byteVal.nulls = column.i16Val.nulls = column.i32Val.nulls = column.i64Val.nulls =
+            column.doubleVal.nulls = column.stringVal.nulls = column.binaryVal.nulls = std::string(1, '\x02');
+    }
+    columns.resize(in_columns);
+    hs2::TRowSet rows;
+    rows.__set_columns(columns);
+    rows.startRowOffset = 9;
+    reply.__set_results(rows);
+    return reply;
+}
+
+} // namespace
+
+// Replies that reach the protocol a few bytes at a time decode as wholes: a
+// field header, a number or a text cut by the end of what was read ahead is
+// read across it.
+TEST(BoundedProtocol, RepliesPartlyReadAheadDecodeAsWholes)
+{
+    // What is read ahead for a list ends a byte per element after its
+    // header: a list of one or two structs ends it inside a field header.
+    for (const size_t columns : {1u, 2u, 8u})
+    {
+        const hs2::TFetchResultsResp reply = PageOfEveryType(columns);
+        const std::string bytes = Encoded(reply) + Encoded(reply);
+        for (const uint32_t piece : {1u, 3u, 4096u})
+        {
+            auto protocol = TECreateReplyProtocol(std::make_shared<TricklingTransport>(bytes, piece));
+            for (int copy = 0; copy < 2; ++copy)
+            {
+                hs2::TFetchResultsResp decoded;
+                try
+                {
+                    decoded.read(protocol.get());
+                }
+                catch (const std::exception& e)
+                {
+                    ADD_FAILURE() << columns << " columns, pieces of " << piece << ", copy " << copy << ": "
+                                  << e.what();
+                    break;
+                }
+                EXPECT_EQ(reply, decoded) << columns << " columns, pieces of " << piece << ", copy " << copy;
+            }
+        }
+    }
 }
