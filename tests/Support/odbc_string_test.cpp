@@ -389,6 +389,69 @@ INSTANTIATE_TEST_SUITE_P(DriverManagerEncodings, OdbcWide,
                              return name;
                          });
 
+// ASCII runs and terminators are found wherever they end in texts longer and
+// shorter than the blocks the converters take at a time: decoding, encoding
+// and widening each give what the text spelled out unit by unit gives.
+TEST(OdbcAsciiRuns, EveryLengthAndEveryPlaceOfTheFirstOtherUnit)
+{
+    ODBCStringConverter converter(Wide(), ENC_UTF_16LE);
+    const EncodingType before = tavro_wstring::s_appCharEncoding.load();
+    tavro_wstring::s_appCharEncoding = ENC_UTF_8;
+    for (size_t length = 0; length <= 70; ++length)
+    {
+        // -1: all ASCII; else U+00E9 (or a zero unit) at that place.
+        for (int64_t other = -1; other < static_cast<int64_t>(length); ++other)
+        {
+            std::u16string units;
+            std::string utf8;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const bool isOther = (static_cast<int64_t>(i) == other);
+                const char ascii = static_cast<char>('!' + i % 90);
+                units.push_back(isOther ? u'\u00E9' : static_cast<char16_t>(ascii));
+                utf8 += isOther ? std::string("\xC3\xA9") : std::string(1, ascii);
+            }
+            const std::string where = std::to_string(length) + " units, other at " + std::to_string(other);
+
+            tavro_wstring decoded;
+            Wide().ConvertToWString(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int32_t>(utf8.size()),
+                                    ENC_UTF_8, decoded);
+            EXPECT_EQ(units, Units(decoded)) << where;
+            EXPECT_EQ(utf8, WString(units).GetAsEncodedBytes(ENC_UTF_8)) << where;
+
+            Bytes wide(2 * units.size() + 2, 0xAB);
+            bool cut = true;
+            const int32_t written = converter.ConvertSQLCHARToSQLWCHARString(
+                reinterpret_cast<const uint8_t*>(utf8.c_str()), SQL_NTS, wide.data(),
+                static_cast<int32_t>(units.size()) + 1, false, cut);
+            Bytes expected;
+            for (const char16_t unit : units)
+            {
+                expected.push_back(static_cast<uint8_t>(unit));
+                expected.push_back(static_cast<uint8_t>(unit >> 8));
+            }
+            expected.push_back(0);
+            expected.push_back(0);
+            EXPECT_EQ(static_cast<int32_t>(units.size()), written) << where;
+            EXPECT_FALSE(cut) << where;
+            EXPECT_EQ(expected, wide) << where;
+
+            // A zero unit in the other's place ends wide text of a given
+            // length there.
+            if (other >= 0)
+            {
+                std::u16string withZero = units;
+                withZero[static_cast<size_t>(other)] = 0;
+                tavro_wstring ended;
+                converter.ConvertSQLWCHARCharsToWString(reinterpret_cast<const uint8_t*>(withZero.data()),
+                                                        static_cast<int32_t>(length), false, ended);
+                EXPECT_EQ(units.substr(0, static_cast<size_t>(other)), Units(ended)) << where;
+            }
+        }
+    }
+    tavro_wstring::s_appCharEncoding = before;
+}
+
 // The ICU path keeps its converters clean after a cut conversion.
 TEST(OdbcIcuPath, CutConversionLeavesNoStateBehind)
 {

@@ -169,7 +169,9 @@ int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes, int32_
 {
     if (2 == in_unitSize)
     {
-        return BytesBeforeTerminator<uint16_t>(in_buffer, in_bytes);
+        const size_t units = static_cast<size_t>(in_bytes) / 2;
+        const size_t zero = UnicodeForms::ZeroUnit16(in_buffer, units);
+        return (zero == units) ? in_bytes : static_cast<int64_t>(2 * zero);
     }
     if (4 == in_unitSize)
     {
@@ -184,11 +186,6 @@ int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes, int32_
         }
     }
     return in_bytes;
-}
-
-bool IsAsciiOnly(const uint8_t* in_bytes, size_t in_length)
-{
-    return std::all_of(in_bytes, in_bytes + in_length, [](uint8_t in_byte) { return in_byte < 0x80; });
 }
 
 } // namespace
@@ -528,14 +525,11 @@ int32_t ODBCStringConverter::ConvertSQLCHARToSQLWCHARString(const uint8_t* in_te
                                                             : static_cast<size_t>(in_length);
         const int64_t room = static_cast<int64_t>(in_bufferLength) * (in_lengthInBytes ? 1 : m_codeUnitSize);
         const int64_t unitsNeeded = static_cast<int64_t>(length) + 1;
-        if ((unitsNeeded * m_codeUnitSize <= room) && IsAsciiOnly(in_text, length))
+        if ((unitsNeeded * m_codeUnitSize <= room) && (UnicodeForms::AsciiPrefix(in_text, length) == length))
         {
             if (2 == m_codeUnitSize)
             {
-                for (size_t i = 0; i < length; ++i)
-                {
-                    Store16<false>(in_buffer + 2 * i, in_text[i]);
-                }
+                UnicodeForms::WidenAscii(in_text, length, in_buffer);
             }
             else
             {
