@@ -131,6 +131,9 @@ public:
         return (Buffered() >= in_length) ? m_buffer.data() + m_position : nullptr;
     }
 
+    // Whether the buffer holds in_length bytes or more.
+    bool HoldsBuffered(uint64_t in_length) const { return Buffered() >= in_length; }
+
     // Consumes in_length of the bytes PeekBuffered gave.
     void SkipBuffered(uint32_t in_length)
     {
@@ -293,7 +296,8 @@ public:
     // The field name is not on the wire either: it is left untouched.
     uint32_t readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
     {
-        if (const uint8_t* const bytes = m_readAhead.PeekBuffered(3))
+        // A struct's stop is a byte alone, often the last of a reply.
+        if (const uint8_t* const bytes = m_readAhead.PeekBuffered(1))
         {
             const int8_t code = static_cast<int8_t>(bytes[0]);
             if (T_STOP == code)
@@ -303,7 +307,7 @@ public:
                 out_id = 0;
                 return 1;
             }
-            if (IsTypeCode(code, false))
+            if (m_readAhead.HoldsBuffered(3) && IsTypeCode(code, false))
             {
                 out_type = static_cast<TType>(code);
                 out_id = static_cast<int16_t>((static_cast<uint16_t>(bytes[1]) << 8) | static_cast<uint16_t>(bytes[2]));
@@ -377,8 +381,26 @@ public:
         out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
         return sizeof(wire);
     }
-    uint32_t readListBegin(TType& out_type, uint32_t& out_size);
-    uint32_t readSetBegin(TType& out_type, uint32_t& out_size);
+    // A list whose elements' least bytes the read-ahead holds after its
+    // header is begun at once.
+    uint32_t readListBegin(TType& out_type, uint32_t& out_size)
+    {
+        if (const uint8_t* const bytes = m_readAhead.PeekBuffered(5))
+        {
+            const int8_t code = static_cast<int8_t>(bytes[0]);
+            const uint32_t count = BigEndian32(bytes + 1);
+            if (IsTypeCode(code, false) && (count <= static_cast<uint32_t>(INT32_MAX)) &&
+                m_readAhead.HoldsBuffered(5u + count * ElementBytes(static_cast<TType>(code))))
+            {
+                out_type = static_cast<TType>(code);
+                out_size = count;
+                m_readAhead.SkipBuffered(5);
+                return 5;
+            }
+        }
+        return ReadListBeginSlowly(out_type, out_size);
+    }
+    uint32_t readSetBegin(TType& out_type, uint32_t& out_size) { return readListBegin(out_type, out_size); }
     uint32_t readMapBegin(TType& out_keyType, TType& out_valueType, uint32_t& out_size);
 
     // Whether the reply to a call written is still to be read.
@@ -420,11 +442,39 @@ private:
                (static_cast<uint32_t>(in_bytes[2]) << 8) | static_cast<uint32_t>(in_bytes[3]);
     }
     uint32_t ReadStringSlowly(std::string& out_text);
+    // The header past its checks: the version word (or an old-style name's
+    // length) and the name's length already peeked.
+    uint32_t ReadMessageHeader(int32_t in_first, int32_t in_nameLength, std::string& out_name, TMessageType& out_type,
+                               int32_t& out_sequenceId);
     uint32_t ReadFieldBeginSlowly(TType& out_type, int16_t& out_id);
     uint32_t ReadCount(uint64_t in_elementBytes);
     void Route();
     void Ensure(uint64_t in_length);
-    static uint64_t ElementBytes(TType in_type);
+    // Thrift's least sizes of the types ReadType lets through, known here
+    // without its virtual call; every element takes a byte at least:
+    // Thrift counts none for a struct (whose field stop is a byte), and the
+    // generated readers read the element type they expect, whatever type
+    // the list names.
+    static uint64_t ElementBytes(TType in_type)
+    {
+        switch (in_type)
+        {
+        case T_DOUBLE:
+        case T_I64:
+            return 8;
+        case T_I16:
+            return 2;
+        case T_I32:
+        case T_STRING:
+        case T_MAP:
+        case T_SET:
+        case T_LIST:
+            return 4;
+        default:
+            return 1;
+        }
+    }
+    uint32_t ReadListBeginSlowly(TType& out_type, uint32_t& out_size);
     void EnsureElements(uint32_t in_count, uint64_t in_elementBytes);
 
     void AwaitCall(const std::string& in_name, TMessageType in_type, int32_t in_sequenceId);

@@ -225,31 +225,6 @@ int32_t TEBoundedBinaryProtocol::PeekI32(uint32_t in_offset)
                                 (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
 }
 
-// Every element takes a byte at least: Thrift counts none for a struct
-// (whose field stop is a byte), and the generated readers read the element
-// type they expect, whatever type the list names.
-uint64_t TEBoundedBinaryProtocol::ElementBytes(TType in_type)
-{
-    // Thrift's least sizes, known here without its virtual call: only the
-    // type codes ReadType lets through come here.
-    switch (in_type)
-    {
-    case T_DOUBLE:
-    case T_I64:
-        return 8;
-    case T_I16:
-        return 2;
-    case T_I32:
-    case T_STRING:
-    case T_MAP:
-    case T_SET:
-    case T_LIST:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 void TEBoundedBinaryProtocol::Ensure(uint64_t in_length)
 {
     m_readAhead.Ensure(in_length);
@@ -338,6 +313,27 @@ void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name
     }
 }
 
+uint32_t TEBoundedBinaryProtocol::ReadMessageHeader(int32_t in_first, int32_t in_nameLength, std::string& out_name,
+                                                    TMessageType& out_type, int32_t& out_sequenceId)
+{
+    // A versioned header the read-ahead holds whole, sequence number too,
+    // is taken from it at once; any other is left to Thrift's reading,
+    // with its refusals.
+    const uint64_t headerBytes = 12u + static_cast<uint64_t>(in_nameLength);
+    if ((in_first < 0) && (VERSION_1 == (in_first & VERSION_MASK)) && (in_nameLength >= 0) &&
+        m_readAhead.HoldsBuffered(headerBytes))
+    {
+        const uint32_t length = static_cast<uint32_t>(headerBytes);
+        const uint8_t* const bytes = m_readAhead.PeekBuffered(length);
+        out_name.assign(reinterpret_cast<const char*>(bytes) + 8, static_cast<size_t>(in_nameLength));
+        out_type = static_cast<TMessageType>(in_first & 0xFF);
+        out_sequenceId = static_cast<int32_t>(BigEndian32(bytes + 8 + in_nameLength));
+        m_readAhead.SkipBuffered(length);
+        return length;
+    }
+    return TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+}
+
 uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessageType& out_type,
                                                    int32_t& out_sequenceId)
 {
@@ -346,9 +342,15 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     // old-style one starts with it.
     const int32_t first = PeekI32(0);
     const int32_t nameLength = first < 0 ? PeekI32(4) : first;
-    if (nameLength > 0)
+    // A versioned header is read ahead to its sequence number, an old-style
+    // one to its name.
+    if ((first < 0) && (nameLength >= 0))
     {
-        Ensure((first < 0 ? 8u : 4u) + static_cast<uint64_t>(nameLength));
+        Ensure(12u + static_cast<uint64_t>(nameLength));
+    }
+    else if (nameLength > 0)
+    {
+        Ensure(4u + static_cast<uint64_t>(nameLength));
     }
     // The message type, checked before Thrift stores it into its enumeration:
     // the version word's low byte, or the byte after an old-style name.
@@ -364,7 +366,7 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     {
         throw TProtocolException(TProtocolException::INVALID_DATA, "invalid message type " + std::to_string(type));
     }
-    const uint32_t read = TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+    const uint32_t read = ReadMessageHeader(first, nameLength, out_name, out_type, out_sequenceId);
     CheckReplyBelongsToCall(out_name, out_type, out_sequenceId);
     return read;
 }
@@ -466,14 +468,7 @@ uint32_t TEBoundedBinaryProtocol::ReadFieldBeginSlowly(TType& out_type, int16_t&
     return 1 + readI16(out_id);
 }
 
-uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)
-{
-    out_type = ReadType(false);
-    out_size = ReadCount(ElementBytes(out_type));
-    return 5;
-}
-
-uint32_t TEBoundedBinaryProtocol::readSetBegin(TType& out_type, uint32_t& out_size)
+uint32_t TEBoundedBinaryProtocol::ReadListBeginSlowly(TType& out_type, uint32_t& out_size)
 {
     out_type = ReadType(false);
     out_size = ReadCount(ElementBytes(out_type));

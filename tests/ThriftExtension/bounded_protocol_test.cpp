@@ -605,3 +605,114 @@ TEST(BoundedProtocol, RepliesPartlyReadAheadDecodeAsWholes)
         }
     }
 }
+
+// A message header read ahead whole is read as Thrift reads it, and what
+// follows it is left in place; Thrift's refusals stay.
+TEST(BoundedProtocol, MessageHeadersReadAheadReadAsThriftReadsThem)
+{
+    using namespace apache::thrift::protocol;
+    const struct
+    {
+        const char* name;
+        std::string messageName;
+        bool versioned;
+        int32_t versionWord; // 0: the version Thrift writes
+        int refusal;         // -1: read; else the TProtocolException type
+    } cases[] = {
+        {"a versioned header", "ExecuteStatement", true, 0, -1},
+        {"an empty name", "", true, 0, -1},
+        {"an old-style header", "GetInfo", false, 0, -1},
+        {"another version", "GetInfo", true, static_cast<int32_t>(0x80020000u | T_REPLY),
+         TProtocolException::BAD_VERSION},
+    };
+    for (const auto& one : cases)
+    {
+        const hs2::TFetchResultsResp body = PageOfEveryType(2);
+        auto buffer = std::make_shared<TMemoryBuffer>();
+        TBinaryProtocol server(buffer);
+        server.setStrict(false, one.versioned);
+        if (0 != one.versionWord)
+        {
+            server.writeI32(one.versionWord);
+            server.writeString(one.messageName);
+            server.writeI32(41);
+        }
+        else
+        {
+            server.writeMessageBegin(one.messageName, T_REPLY, 41);
+        }
+        body.write(&server);
+        for (const uint32_t piece : {1u, 4096u})
+        {
+            auto protocol =
+                TECreateReplyProtocol(std::make_shared<TricklingTransport>(buffer->getBufferAsString(), piece));
+            std::string name;
+            TMessageType type = T_CALL;
+            int32_t sequence = 0;
+            try
+            {
+                protocol->readMessageBegin(name, type, sequence);
+                EXPECT_EQ(-1, one.refusal) << one.name << " was read";
+                EXPECT_EQ(one.messageName, name) << one.name;
+                EXPECT_EQ(T_REPLY, type) << one.name;
+                EXPECT_EQ(41, sequence) << one.name;
+                hs2::TFetchResultsResp decoded;
+                decoded.read(protocol.get());
+                EXPECT_EQ(body, decoded) << one.name;
+            }
+            catch (const TProtocolException& e)
+            {
+                EXPECT_EQ(one.refusal, e.getType()) << one.name << ": " << e.what();
+            }
+        }
+    }
+}
+
+// Replies that arrived whole over a socket are read from the read-ahead at
+// once, headers, lists and values alike, each as Thrift reads it.
+TEST(BoundedProtocol, RepliesReadAheadWholeDecodeAsWholes)
+{
+    using namespace apache::thrift::protocol;
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    auto socket = std::make_shared<apache::thrift::transport::TSocket>(ends[0]);
+    socket->setRecvTimeout(10000);
+    auto protocol =
+        TECreateReplyProtocol(std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, 512, 512));
+    const std::vector<hs2::TFetchResultsResp> replies = {PageOfEveryType(8), PageOfEveryType(1), PageOfEveryType(2)};
+    std::string bytes;
+    for (size_t i = 0; i < replies.size(); ++i)
+    {
+        auto buffer = std::make_shared<TMemoryBuffer>();
+        TBinaryProtocol server(buffer);
+        server.writeMessageBegin("FetchResults", T_REPLY, static_cast<int32_t>(i));
+        replies[i].write(&server);
+        server.writeMessageEnd();
+        bytes += buffer->getBufferAsString();
+    }
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), send(ends[1], bytes.data(), bytes.size(), 0));
+    for (size_t i = 0; i < replies.size(); ++i)
+    {
+        std::string name;
+        TMessageType type = T_CALL;
+        int32_t sequence = -1;
+        hs2::TFetchResultsResp decoded;
+        try
+        {
+            protocol->readMessageBegin(name, type, sequence);
+            decoded.read(protocol.get());
+            protocol->readMessageEnd();
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << "reply " << i << ": " << e.what();
+            break;
+        }
+        EXPECT_EQ("FetchResults", name) << "reply " << i;
+        EXPECT_EQ(T_REPLY, type) << "reply " << i;
+        EXPECT_EQ(static_cast<int32_t>(i), sequence) << "reply " << i;
+        EXPECT_EQ(replies[i], decoded) << "reply " << i;
+    }
+    socket->close();
+    close(ends[1]);
+}
