@@ -78,9 +78,9 @@ void TEReadAheadTransport::PassOnWritten()
     m_written = 0;
     for (size_t sent = 0; sent < written;)
     {
-        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(written - sent, UINT32_MAX));
-        m_inner->write(m_writeBuffer.data() + sent, piece);
-        sent += piece;
+        const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(written - sent, UINT32_MAX));
+        m_inner->write(m_writeBuffer.data() + sent, chunk);
+        sent += chunk;
     }
     if (m_writeBuffer.size() > KEPT_CAPACITY)
     {

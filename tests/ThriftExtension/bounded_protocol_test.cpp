@@ -502,23 +502,23 @@ TEST(BoundedProtocol, ACallCutShortLeavesNothingForTheNextCall)
 
 namespace {
 
-// A transport that hands over at most m_piece bytes a read and lends none:
+// A transport that hands over at most m_readSize bytes a read and lends none:
 // a reply then lies partly in the read-ahead, partly still below it, its
 // values cut at every place in turn.
 class TricklingTransport : public apache::thrift::transport::TVirtualTransport<TricklingTransport>
 {
 public:
-    TricklingTransport(std::string in_bytes, uint32_t in_piece)
+    TricklingTransport(std::string in_bytes, uint32_t in_readSize)
         : TVirtualTransport<TricklingTransport>(apache::thrift::transport::TEGetTransportConfiguration()),
           m_bytes(std::move(in_bytes)),
-          m_piece(in_piece)
+          m_readSize(in_readSize)
     {
     }
 
     bool isOpen() const override { return true; }
     uint32_t read(uint8_t* out_buffer, uint32_t in_length)
     {
-        const size_t handed = std::min<size_t>({in_length, m_piece, m_bytes.size() - m_at});
+        const size_t handed = std::min<size_t>({in_length, m_readSize, m_bytes.size() - m_at});
         std::memcpy(out_buffer, m_bytes.data() + m_at, handed);
         m_at += handed;
         return static_cast<uint32_t>(handed);
@@ -528,7 +528,7 @@ public:
 
 private:
     std::string m_bytes;
-    uint32_t m_piece;
+    uint32_t m_readSize;
     size_t m_at = 0;
 };
 
@@ -584,9 +584,9 @@ TEST(BoundedProtocol, RepliesPartlyReadAheadDecodeAsWholes)
     {
         const hs2::TFetchResultsResp reply = PageOfEveryType(columns);
         const std::string bytes = Encoded(reply) + Encoded(reply);
-        for (const uint32_t piece : {1u, 3u, 4096u})
+        for (const uint32_t readSize : {1u, 3u, 4096u})
         {
-            auto protocol = TECreateReplyProtocol(std::make_shared<TricklingTransport>(bytes, piece));
+            auto protocol = TECreateReplyProtocol(std::make_shared<TricklingTransport>(bytes, readSize));
             for (int copy = 0; copy < 2; ++copy)
             {
                 hs2::TFetchResultsResp decoded;
@@ -596,11 +596,11 @@ TEST(BoundedProtocol, RepliesPartlyReadAheadDecodeAsWholes)
                 }
                 catch (const std::exception& e)
                 {
-                    ADD_FAILURE() << columns << " columns, pieces of " << piece << ", copy " << copy << ": "
+                    ADD_FAILURE() << columns << " columns, reads of " << readSize << ", copy " << copy << ": "
                                   << e.what();
                     break;
                 }
-                EXPECT_EQ(reply, decoded) << columns << " columns, pieces of " << piece << ", copy " << copy;
+                EXPECT_EQ(reply, decoded) << columns << " columns, reads of " << readSize << ", copy " << copy;
             }
         }
     }
@@ -642,10 +642,10 @@ TEST(BoundedProtocol, MessageHeadersReadAheadReadAsThriftReadsThem)
             server.writeMessageBegin(one.messageName, T_REPLY, 41);
         }
         body.write(&server);
-        for (const uint32_t piece : {1u, 4096u})
+        for (const uint32_t readSize : {1u, 4096u})
         {
             auto protocol =
-                TECreateReplyProtocol(std::make_shared<TricklingTransport>(buffer->getBufferAsString(), piece));
+                TECreateReplyProtocol(std::make_shared<TricklingTransport>(buffer->getBufferAsString(), readSize));
             std::string name;
             TMessageType type = T_CALL;
             int32_t sequence = 0;
