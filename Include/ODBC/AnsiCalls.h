@@ -41,7 +41,7 @@ public:
     AnsiInputText& operator=(const AnsiInputText&) = delete;
 
     /// The wide text, terminated; null for a null text.
-    void* Get() { return m_isNull ? nullptr : m_buffer.data(); }
+    void* Get() { return m_isNull ? nullptr : m_data; }
 
     /// Code units (bytes under in_lengthInBytes) without the terminator,
     /// never SQL_NTS; the given length for a null text.
@@ -52,7 +52,12 @@ public:
     int16_t GetSmallLength() const;
 
 private:
+    // A wide text that fits stays on the stack: a statement's text of a few
+    // hundred characters needs no allocation a call.
+    static constexpr size_t INLINE_BYTES = 1024;
+    unsigned char m_inline[INLINE_BYTES];
     std::vector<unsigned char> m_buffer;
+    unsigned char* m_data = nullptr;
     int32_t m_length;
     bool m_isNull;
 };

@@ -65,9 +65,19 @@ AnsiInputText::AnsiInputText(const void* in_text, int32_t in_length, bool in_len
         Converter().GetSQLCHARToSQLWCHARMaxBufferLength(static_cast<const uint8_t*>(in_text), in_length,
                                                         in_lengthInBytes, true),
         __func__, __FILE__, __LINE__);
-    m_buffer.assign(static_cast<size_t>(WideBytes(capacity, in_lengthInBytes)), 0);
+    const size_t bytes = static_cast<size_t>(WideBytes(capacity, in_lengthInBytes));
+    if (bytes <= INLINE_BYTES)
+    {
+        std::memset(m_inline, 0, bytes);
+        m_data = m_inline;
+    }
+    else
+    {
+        m_buffer.assign(bytes, 0);
+        m_data = m_buffer.data();
+    }
     bool truncated = false;
-    m_length = CInterfaceUtilities::ConvertSQLCHARBufferToSQLWCHARBuffer(in_text, in_length, m_buffer.data(), capacity,
+    m_length = CInterfaceUtilities::ConvertSQLCHARBufferToSQLWCHARBuffer(in_text, in_length, m_data, capacity,
                                                                          in_lengthInBytes, truncated);
     if (truncated)
     {

@@ -56,11 +56,9 @@ int32_t CInterfaceUtilities::ConvertSQLCHARBufferToSQLWCHARBuffer(const void* in
         return 0;
     }
     CheckInputLength(in_length);
-    Support::IODBCStringConverter& converter = Converter();
-    tavro_wstring text;
-    converter.ConvertSQLCHARCharsToWString(static_cast<const uint8_t*>(in_text), in_length, true, text);
-    return converter.ConvertWStringToSQLWCHARString(text, static_cast<uint8_t*>(out_buffer), in_bufferLength,
-                                                    in_lengthInBytes, out_truncated);
+    return Converter().ConvertSQLCHARToSQLWCHARString(static_cast<const uint8_t*>(in_text), in_length,
+                                                      static_cast<uint8_t*>(out_buffer), in_bufferLength,
+                                                      in_lengthInBytes, out_truncated);
 }
 
 void CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(const void* in_wideText, int32_t in_length,

@@ -30,16 +30,44 @@ bool IsTrailingSurrogate(uint16_t in_unit)
     return (in_unit >= 0xDC00) && (in_unit <= 0xDFFF);
 }
 
+// Whether any of the code units packed in a word is zero.
+template <class CodeUnit>
+bool HoldsZeroUnit(uint64_t in_word)
+{
+    constexpr uint64_t ONES = (sizeof(CodeUnit) == 2) ? 0x0001000100010001u : 0x0000000100000001u;
+    constexpr uint64_t TOPS = ONES << (8 * sizeof(CodeUnit) - 1);
+    return 0 != ((in_word - ONES) & ~in_word & TOPS);
+}
+
+// The index of the first NUL code unit, or in_length without one; a word
+// of units at a time up to the word that holds it.
+template <class CodeUnit>
+int32_t FirstNul(const unsigned char* in_text, int32_t in_length)
+{
+    constexpr int32_t PER_WORD = static_cast<int32_t>(sizeof(uint64_t) / sizeof(CodeUnit));
+    int32_t nul = 0;
+    for (; nul + PER_WORD <= in_length; nul += PER_WORD)
+    {
+        uint64_t word;
+        std::memcpy(&word, in_text + static_cast<size_t>(nul) * sizeof(CodeUnit), sizeof(word));
+        if (HoldsZeroUnit<CodeUnit>(word))
+        {
+            break;
+        }
+    }
+    while ((nul < in_length) && (0 != CodeUnitAt<CodeUnit>(in_text, nul)))
+    {
+        ++nul;
+    }
+    return nul;
+}
+
 template <class CodeUnit>
 int64_t FindNul(const unsigned char* in_text, int32_t in_length)
 {
     // Every statement text is searched, and holds no NUL: its characters
     // are counted only once one is found.
-    int32_t nul = 0;
-    while ((nul < in_length) && (0 != CodeUnitAt<CodeUnit>(in_text, nul)))
-    {
-        ++nul;
-    }
+    const int32_t nul = FirstNul<CodeUnit>(in_text, in_length);
     if (nul == in_length)
     {
         return 0;

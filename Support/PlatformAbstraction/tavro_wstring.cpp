@@ -10,6 +10,7 @@
 #include "Support/Platform.h"
 #include "Support/Tavro.h"
 #include "ICU/ConverterErrors.h"
+#include "ICU/UnicodeForms.h"
 #include "SharedUnicodeStringInline.h"
 #include "Tools/trace.h"
 
@@ -229,15 +230,7 @@ bool NarrowAscii(const icu::UnicodeString& in_text, std::string& out_bytes)
     const UChar* units = in_text.getBuffer();
     const size_t count = static_cast<size_t>(in_text.length());
     out_bytes.resize(count);
-    for (size_t index = 0; index < count; ++index)
-    {
-        if (units[index] >= 0x80)
-        {
-            return false;
-        }
-        out_bytes[index] = static_cast<char>(units[index]);
-    }
-    return true;
+    return UnicodeForms::NarrowAsciiPrefix(reinterpret_cast<const char16_t*>(units), count, &out_bytes[0]) == count;
 }
 
 std::string Encode(const icu::UnicodeString& in_text, EncodingType in_encoding)

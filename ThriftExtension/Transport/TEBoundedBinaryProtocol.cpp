@@ -17,6 +17,8 @@ namespace {
 // one, grown for one big reply, is given back once empty.
 const size_t REFILL_SIZE = 64u * 1024u;
 const size_t KEPT_CAPACITY = 4u * 1024u * 1024u;
+// The room first made for a call's bytes: a statement's call fits.
+const size_t WRITE_SIZE = 4u * 1024u;
 
 } // namespace
 
@@ -51,13 +53,39 @@ uint32_t TEReadAheadTransport::ReadInner(uint8_t* out_buffer, size_t in_room, si
 void TEReadAheadTransport::open()
 {
     m_position = m_end = 0;
+    m_written = 0;
     m_inner->open();
 }
 
 void TEReadAheadTransport::close()
 {
     m_position = m_end = 0;
+    m_written = 0;
     m_inner->close();
+}
+
+void TEReadAheadTransport::GrowWriteBuffer(uint32_t in_length)
+{
+    const size_t needed = m_written + in_length;
+    m_writeBuffer.resize(std::max<size_t>(needed, std::max<size_t>(2 * m_writeBuffer.size(), WRITE_SIZE)));
+}
+
+void TEReadAheadTransport::PassOnWritten()
+{
+    // Forgotten before it is passed on: a write that fails leaves nothing
+    // for the next call to send again.
+    const size_t written = m_written;
+    m_written = 0;
+    for (size_t sent = 0; sent < written;)
+    {
+        const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(written - sent, UINT32_MAX));
+        m_inner->write(m_writeBuffer.data() + sent, chunk);
+        sent += chunk;
+    }
+    if (m_writeBuffer.size() > KEPT_CAPACITY)
+    {
+        decltype(m_writeBuffer)().swap(m_writeBuffer);
+    }
 }
 
 void TEReadAheadTransport::Compact()
@@ -197,14 +225,6 @@ int32_t TEBoundedBinaryProtocol::PeekI32(uint32_t in_offset)
                                 (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]));
 }
 
-// Every element takes a byte at least: Thrift counts none for a struct
-// (whose field stop is a byte), and the generated readers read the element
-// type they expect, whatever type the list names.
-uint64_t TEBoundedBinaryProtocol::ElementBytes(TType in_type)
-{
-    return static_cast<uint64_t>(std::max(getMinSerializedSize(in_type), 1));
-}
-
 void TEBoundedBinaryProtocol::Ensure(uint64_t in_length)
 {
     m_readAhead.Ensure(in_length);
@@ -225,7 +245,18 @@ uint32_t TEBoundedBinaryProtocol::writeMessageBegin(const std::string& in_name, 
     const int32_t sequenceId = m_nextSequenceId;
     m_nextSequenceId = (INT32_MAX == sequenceId) ? 0 : sequenceId + 1;
     AwaitCall(in_name, in_type, sequenceId);
-    return TBinaryProtocolT<transport::TTransport>::writeMessageBegin(in_name, in_type, sequenceId);
+    m_readAhead.DropUnsent();
+    if (strict_write_)
+    {
+        writeI32(static_cast<int32_t>(VERSION_1) | static_cast<int32_t>(in_type));
+        writeString(in_name);
+        writeI32(sequenceId);
+        return 12 + static_cast<uint32_t>(in_name.size());
+    }
+    writeString(in_name);
+    writeByte(static_cast<int8_t>(in_type));
+    writeI32(sequenceId);
+    return 9 + static_cast<uint32_t>(in_name.size());
 }
 
 bool TEBoundedBinaryProtocol::IsNextReplyUnread()
@@ -282,6 +313,27 @@ void TEBoundedBinaryProtocol::CheckReplyBelongsToCall(const std::string& in_name
     }
 }
 
+uint32_t TEBoundedBinaryProtocol::ReadMessageHeader(int32_t in_first, int32_t in_nameLength, std::string& out_name,
+                                                    TMessageType& out_type, int32_t& out_sequenceId)
+{
+    // A versioned header the read-ahead holds whole, sequence number too,
+    // is taken from it at once; any other is left to Thrift's reading,
+    // with its refusals.
+    const uint64_t headerBytes = 12u + static_cast<uint64_t>(in_nameLength);
+    if ((in_first < 0) && (VERSION_1 == (in_first & VERSION_MASK)) && (in_nameLength >= 0) &&
+        m_readAhead.HoldsBuffered(headerBytes))
+    {
+        const uint32_t length = static_cast<uint32_t>(headerBytes);
+        const uint8_t* const bytes = m_readAhead.PeekBuffered(length);
+        out_name.assign(reinterpret_cast<const char*>(bytes) + 8, static_cast<size_t>(in_nameLength));
+        out_type = static_cast<TMessageType>(in_first & 0xFF);
+        out_sequenceId = static_cast<int32_t>(BigEndian32(bytes + 8 + in_nameLength));
+        m_readAhead.SkipBuffered(length);
+        return length;
+    }
+    return TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+}
+
 uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessageType& out_type,
                                                    int32_t& out_sequenceId)
 {
@@ -290,9 +342,15 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     // old-style one starts with it.
     const int32_t first = PeekI32(0);
     const int32_t nameLength = first < 0 ? PeekI32(4) : first;
-    if (nameLength > 0)
+    // A versioned header is read ahead to its sequence number, an old-style
+    // one to its name.
+    if ((first < 0) && (nameLength >= 0))
     {
-        Ensure((first < 0 ? 8u : 4u) + static_cast<uint64_t>(nameLength));
+        Ensure(12u + static_cast<uint64_t>(nameLength));
+    }
+    else if (nameLength > 0)
+    {
+        Ensure(4u + static_cast<uint64_t>(nameLength));
     }
     // The message type, checked before Thrift stores it into its enumeration:
     // the version word's low byte, or the byte after an old-style name.
@@ -308,12 +366,12 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
     {
         throw TProtocolException(TProtocolException::INVALID_DATA, "invalid message type " + std::to_string(type));
     }
-    const uint32_t read = TBinaryProtocolT<transport::TTransport>::readMessageBegin(out_name, out_type, out_sequenceId);
+    const uint32_t read = ReadMessageHeader(first, nameLength, out_name, out_type, out_sequenceId);
     CheckReplyBelongsToCall(out_name, out_type, out_sequenceId);
     return read;
 }
 
-uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
+uint32_t TEBoundedBinaryProtocol::ReadStringSlowly(std::string& out_text)
 {
     Route();
     // Most strings lie whole in the buffer of the transport read from.
@@ -348,28 +406,6 @@ uint32_t TEBoundedBinaryProtocol::readString(std::string& out_text)
     return TBinaryProtocolT<transport::TTransport>::readString(out_text);
 }
 
-uint32_t TEBoundedBinaryProtocol::readBinary(std::string& out_bytes)
-{
-    return readString(out_bytes);
-}
-
-// A type code from the wire, refused unless it names a type a field or an
-// element can have: stored into TType as it stands, another byte would be a
-// value outside the enumeration.
-bool TEBoundedBinaryProtocol::IsTypeCode(int8_t in_code, bool in_stopAllowed)
-{
-    // One bit per type code a field or an element can have: one test per
-    // field header instead of a branch table.
-    constexpr uint32_t TYPE_CODES = (1u << T_BOOL) | (1u << T_BYTE) | (1u << T_DOUBLE) | (1u << T_I16) | (1u << T_I32) |
-                                    (1u << T_I64) | (1u << T_STRING) | (1u << T_STRUCT) | (1u << T_MAP) |
-                                    (1u << T_SET) | (1u << T_LIST);
-    if (T_STOP == in_code)
-    {
-        return in_stopAllowed;
-    }
-    return (in_code > 0) && (in_code < 32) && (0 != ((TYPE_CODES >> in_code) & 1u));
-}
-
 void TEBoundedBinaryProtocol::ThrowInvalidTypeCode(int8_t in_code)
 {
     throw TProtocolException(TProtocolException::INVALID_DATA, "invalid type code " + std::to_string(in_code));
@@ -400,7 +436,7 @@ uint32_t TEBoundedBinaryProtocol::ReadCount(uint64_t in_elementBytes)
     return size;
 }
 
-uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, int16_t& out_id)
+uint32_t TEBoundedBinaryProtocol::ReadFieldBeginSlowly(TType& out_type, int16_t& out_id)
 {
     Route();
     // A field's type and id, taken from the read-ahead at once when it
@@ -432,69 +468,7 @@ uint32_t TEBoundedBinaryProtocol::readFieldBegin(std::string&, TType& out_type, 
     return 1 + readI16(out_id);
 }
 
-uint32_t TEBoundedBinaryProtocol::readByte(int8_t& out_byte)
-{
-    uint8_t byte = 0;
-    if (!m_readAhead.TakeBuffered(&byte, 1))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readByte(out_byte);
-    }
-    out_byte = static_cast<int8_t>(byte);
-    return 1;
-}
-
-uint32_t TEBoundedBinaryProtocol::readI16(int16_t& out_value)
-{
-    uint16_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI16(out_value);
-    }
-    out_value = static_cast<int16_t>(TNetworkBigEndian::fromWire16(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readI32(int32_t& out_value)
-{
-    uint32_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI32(out_value);
-    }
-    out_value = static_cast<int32_t>(TNetworkBigEndian::fromWire32(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readI64(int64_t& out_value)
-{
-    uint64_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readI64(out_value);
-    }
-    out_value = static_cast<int64_t>(TNetworkBigEndian::fromWire64(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readDouble(double& out_value)
-{
-    uint64_t wire = 0;
-    if (!m_readAhead.TakeBuffered(reinterpret_cast<uint8_t*>(&wire), sizeof(wire)))
-    {
-        return TBinaryProtocolT<transport::TTransport>::readDouble(out_value);
-    }
-    out_value = bitwise_cast<double>(TNetworkBigEndian::fromWire64(wire));
-    return sizeof(wire);
-}
-
-uint32_t TEBoundedBinaryProtocol::readListBegin(TType& out_type, uint32_t& out_size)
-{
-    out_type = ReadType(false);
-    out_size = ReadCount(ElementBytes(out_type));
-    return 5;
-}
-
-uint32_t TEBoundedBinaryProtocol::readSetBegin(TType& out_type, uint32_t& out_size)
+uint32_t TEBoundedBinaryProtocol::ReadListBeginSlowly(TType& out_type, uint32_t& out_size)
 {
     out_type = ReadType(false);
     out_size = ReadCount(ElementBytes(out_type));

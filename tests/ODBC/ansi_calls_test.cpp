@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
 
 using namespace Tavro::ODBC;
@@ -281,6 +282,39 @@ TEST_F(AnsiCallsTest, StatementTextReachesTheWideMethodWithItsCodeUnitCount)
         });
         EXPECT_EQ(c.expected, received);
         EXPECT_EQ(W(c.expected).GetLength(), receivedLength);
+    }
+}
+
+// Texts shorter and longer than the room kept on the stack for them reach
+// the wide method whole and terminated, ASCII or not.
+TEST_F(AnsiCallsTest, StatementTextsOfAnyLengthReachTheWideMethodWholeAndTerminated)
+{
+    ScopedAppEncoding encoding(ENC_UTF_8);
+    for (const size_t characters : {size_t{0}, size_t{100}, size_t{254}, size_t{255}, size_t{256}, size_t{70000}})
+    {
+        for (const char* filler : {"x", "\xC3\xA9"})
+        {
+            std::string text;
+            for (size_t i = 0; i < characters; ++i)
+            {
+                text += filler;
+            }
+            std::string received;
+            int32_t receivedLength = SQL_NTS;
+            bool terminated = false;
+            AnsiCalls::StatementText(text.c_str(), SQL_NTS, [&](void* in_text, int32_t in_length) {
+                received = FromWide(in_text, in_length);
+                receivedLength = in_length;
+                const int16_t unit = AnsiCalls::WideCodeUnitBytes();
+                const auto* end = static_cast<const unsigned char*>(in_text) + static_cast<size_t>(in_length) * unit;
+                terminated = std::all_of(end, end + unit, [](unsigned char in_byte) { return 0 == in_byte; });
+                return SQL_SUCCESS;
+            });
+            const std::string where = std::to_string(characters) + " of " + filler;
+            EXPECT_EQ(text, received) << where;
+            EXPECT_EQ(W(text.c_str()).GetLength(), receivedLength) << where;
+            EXPECT_TRUE(terminated) << where;
+        }
     }
 }
 

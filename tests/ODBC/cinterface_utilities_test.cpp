@@ -7,6 +7,7 @@
 #include "ODBC/AppDescriptor.h"
 #include "ODBC/CatalogFunctionUtilities.h"
 #include "ODBC/DiagManager.h"
+#include "ODBC/StatementTextCheck.h"
 #include "ODBC/Driver.h"
 #include "Support/Exceptions/ComponentId.h"
 
@@ -18,6 +19,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -453,3 +455,52 @@ TEST_F(DiagnosticsOfHandlesTest, RecordsAreReadThroughTheHandlesDiagnostics)
 }
 
 } // namespace
+
+// The first NUL is found wherever it lies in texts longer and shorter than
+// the words the search reads at a time, and named by its character: a
+// surrogate pair before it counts once.
+TEST(FindNulCharacterTest, TheFirstNulIsNamedByItsCharacterWhereverItLies)
+{
+    for (const int16_t unitBytes : {int16_t{2}, int16_t{4}})
+    {
+        for (int32_t length = 0; length <= 40; ++length)
+        {
+            for (int32_t nul = -1; nul < length; ++nul)
+            {
+                for (const bool withPair : {false, true})
+                {
+                    // Text of 'a'; a pair at the start (UTF-16 only);
+                    // NULs at nul and at every third unit after it.
+                    std::vector<uint32_t> units(static_cast<size_t>(length), 'a');
+                    const bool pair = withPair && (2 == unitBytes) && (length >= 2) && (nul != 0) && (nul != 1);
+                    if (pair)
+                    {
+                        units[0] = 0xD83D;
+                        units[1] = 0xDE00;
+                    }
+                    for (int32_t at = nul; at >= 0 && at < length; at += 3)
+                    {
+                        units[static_cast<size_t>(at)] = 0;
+                    }
+                    std::vector<unsigned char> bytes(units.size() * static_cast<size_t>(unitBytes));
+                    for (size_t i = 0; i < units.size(); ++i)
+                    {
+                        if (2 == unitBytes)
+                        {
+                            const uint16_t unit = static_cast<uint16_t>(units[i]);
+                            std::memcpy(bytes.data() + 2 * i, &unit, 2);
+                        }
+                        else
+                        {
+                            std::memcpy(bytes.data() + 4 * i, &units[i], 4);
+                        }
+                    }
+                    const int64_t expected = (nul < 0) ? 0 : (nul + 1 - (pair ? 1 : 0));
+                    EXPECT_EQ(expected, FindNulCharacter(bytes.data(), length, unitBytes))
+                        << unitBytes << "-byte units, length " << length << ", NUL at " << nul
+                        << (pair ? " after a pair" : "");
+                }
+            }
+        }
+    }
+}

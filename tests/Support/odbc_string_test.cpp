@@ -19,8 +19,7 @@
 using namespace Tavro::Support;
 using namespace ConvertersTesting;
 
-namespace
-{
+namespace {
 
 WideStringConverter& Wide()
 {
@@ -103,7 +102,8 @@ TEST_P(OdbcWide, OutputIsTheLongestWholeCodePointPrefixThatFits)
         bool truncated = !expectTruncated;
         const int32_t result =
             m_converter.ConvertWStringToSQLWCHARString(WString(text), buffer.data(), length, inBytes, truncated);
-        SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length << (inBytes ? " bytes" : " units"));
+        SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length
+                                        << (inBytes ? " bytes" : " units"));
         if (capacity < m_unit)
         {
             EXPECT_TRUE(truncated);
@@ -147,15 +147,15 @@ TEST_P(OdbcWide, AbcIntoBuffersOfEachSize)
     };
     const int u = m_unit;
     const Case cases[] = {
-        {4 * u, true, 3 * u, false, 3}, {3 * u, true, 2 * u, true, 2}, {u - 1, true, 0, true, 0},
-        {u, true, 0, true, 0},          {4, false, 3, false, 3},        {3, false, 2, true, 2},
-        {1, false, 0, true, 0},
+        {4 * u, true, 3 * u, false, 3}, {3 * u, true, 2 * u, true, 2}, {u - 1, true, 0, true, 0}, {u, true, 0, true, 0},
+        {4, false, 3, false, 3},        {3, false, 2, true, 2},        {1, false, 0, true, 0},
     };
     for (const Case& c : cases)
     {
         Bytes buffer(64, 0xEE);
         bool truncated = !c.truncated;
-        EXPECT_EQ(c.result, m_converter.ConvertWStringToSQLWCHARString(abc, buffer.data(), c.length, c.inBytes, truncated))
+        EXPECT_EQ(c.result,
+                  m_converter.ConvertWStringToSQLWCHARString(abc, buffer.data(), c.length, c.inBytes, truncated))
             << c.length << (c.inBytes ? " bytes" : " units");
         EXPECT_EQ(c.truncated, truncated) << c.length;
         const size_t bytes = c.chars * static_cast<size_t>(u);
@@ -205,7 +205,8 @@ TEST_P(OdbcWide, SurrogatePairIsAllOrNothingAndTheNextCallStartsClean)
     }
 
     Bytes next(32, 0xEE);
-    EXPECT_EQ(2 * m_unit, m_converter.ConvertWStringToSQLWCHARString(tavro_wstring(L"xy"), next.data(), 32, true, truncated));
+    EXPECT_EQ(2 * m_unit,
+              m_converter.ConvertWStringToSQLWCHARString(tavro_wstring(L"xy"), next.data(), 32, true, truncated));
     EXPECT_FALSE(truncated);
     EXPECT_EQ(IcuEncode(u"xy", GetParam()), Bytes(next.begin(), next.begin() + 2 * m_unit));
 }
@@ -220,7 +221,8 @@ TEST_P(OdbcWide, NulTerminatedLengthIsRejectedForOutputBuffers)
     EXPECT_THROW(m_converter.ConvertWStringToSQLWCHARString(tavro_wstring(L"abc"), buffer.data(), -3, true, truncated),
                  InvalidArgumentException);
     EXPECT_EQ("InvalidArgumentParam", RaisedKey([&] {
-                  m_converter.ConvertWStringToSQLWCHARString(tavro_wstring(L"abc"), buffer.data(), -3, false, truncated);
+                  m_converter.ConvertWStringToSQLWCHARString(tavro_wstring(L"abc"), buffer.data(), -3, false,
+                                                             truncated);
               }));
     EXPECT_EQ('z', buffer[0]);
     EXPECT_EQ("ICUBadInputLength", RaisedKey([&] {
@@ -281,6 +283,62 @@ TEST_P(OdbcWide, LengthsAndNarrowInput)
     EXPECT_TRUE(out.IsNull());
 }
 
+// Narrow text straight into a wide buffer writes what decoding it and then
+// encoding the string writes, byte for byte, and gives the same length and
+// cut: ASCII statement texts take a shorter way there, any other text and
+// any buffer too small for the whole text the two steps themselves.
+TEST_P(OdbcWide, NarrowTextIntoWideBuffersAsDecodingThenEncoding)
+{
+    struct Case
+    {
+        const char* m_name;
+        std::string m_bytes;
+        int32_t m_length;
+        EncodingType m_appEncoding;
+    };
+    const std::vector<Case> cases = {
+        {"terminated ASCII", "SELECT n FROM t", SQL_NTS, ENC_UTF_8},
+        {"ASCII by length", "abcdef", 3, ENC_UTF_8},
+        {"embedded NUL by length", std::string("ab\0cd", 5), 5, ENC_UTF_8},
+        {"empty", "", SQL_NTS, ENC_UTF_8},
+        {"empty by length", "x", 0, ENC_UTF_8},
+        {"UTF-8 beyond ASCII", "caf\xC3\xA9 \xE2\x82\xAC", SQL_NTS, ENC_UTF_8},
+        {"malformed UTF-8", "ab\xC3", SQL_NTS, ENC_UTF_8},
+        {"ASCII in Latin-1", "abc", SQL_NTS, ENC_LATIN1},
+        {"Latin-1 beyond ASCII", "caf\xE9", SQL_NTS, ENC_LATIN1},
+    };
+    const EncodingType before = tavro_wstring::s_appCharEncoding.load();
+    for (const Case& c : cases)
+    {
+        tavro_wstring::s_appCharEncoding = c.m_appEncoding;
+        const auto* narrow = reinterpret_cast<const uint8_t*>(c.m_bytes.c_str());
+        const int32_t units = static_cast<int32_t>(c.m_bytes.size()) + 1;
+        for (const bool inBytes : {false, true})
+        {
+            // Too small for any unit, one unit short of the whole text with
+            // its terminator, an exact fit and ample room.
+            for (const int32_t room : {1, units - 1, units, 4 * units + 3})
+            {
+                const int32_t bufferLength = inBytes ? room * m_unit : room;
+                Bytes expected(static_cast<size_t>(4 * units + 3) * 4 + 8, 0xAB);
+                Bytes actual = expected;
+                bool expectedCut = false;
+                bool actualCut = true;
+                const int32_t expectedLength = m_converter.IODBCStringConverter::ConvertSQLCHARToSQLWCHARString(
+                    narrow, c.m_length, expected.data(), bufferLength, inBytes, expectedCut);
+                const int32_t actualLength = m_converter.ConvertSQLCHARToSQLWCHARString(
+                    narrow, c.m_length, actual.data(), bufferLength, inBytes, actualCut);
+                const std::string where =
+                    std::string(c.m_name) + ", room " + std::to_string(room) + (inBytes ? " bytes" : " units");
+                EXPECT_EQ(expectedLength, actualLength) << where;
+                EXPECT_EQ(expectedCut, actualCut) << where;
+                EXPECT_EQ(expected, actual) << where;
+            }
+        }
+    }
+    tavro_wstring::s_appCharEncoding = before;
+}
+
 TEST_P(OdbcWide, ThreadsShareOneConverter)
 {
     constexpr int THREADS = 16;
@@ -331,6 +389,69 @@ INSTANTIATE_TEST_SUITE_P(DriverManagerEncodings, OdbcWide,
                              return name;
                          });
 
+// ASCII runs and terminators are found wherever they end in texts longer and
+// shorter than the blocks the converters take at a time: decoding, encoding
+// and widening each give what the text spelled out unit by unit gives.
+TEST(OdbcAsciiRuns, EveryLengthAndEveryPlaceOfTheFirstOtherUnit)
+{
+    ODBCStringConverter converter(Wide(), ENC_UTF_16LE);
+    const EncodingType before = tavro_wstring::s_appCharEncoding.load();
+    tavro_wstring::s_appCharEncoding = ENC_UTF_8;
+    for (size_t length = 0; length <= 70; ++length)
+    {
+        // -1: all ASCII; else U+00E9 (or a zero unit) at that place.
+        for (int64_t other = -1; other < static_cast<int64_t>(length); ++other)
+        {
+            std::u16string units;
+            std::string utf8;
+            for (size_t i = 0; i < length; ++i)
+            {
+                const bool isOther = (static_cast<int64_t>(i) == other);
+                const char ascii = static_cast<char>('!' + i % 90);
+                units.push_back(isOther ? u'\u00E9' : static_cast<char16_t>(ascii));
+                utf8 += isOther ? std::string("\xC3\xA9") : std::string(1, ascii);
+            }
+            const std::string where = std::to_string(length) + " units, other at " + std::to_string(other);
+
+            tavro_wstring decoded;
+            Wide().ConvertToWString(reinterpret_cast<const uint8_t*>(utf8.data()), static_cast<int32_t>(utf8.size()),
+                                    ENC_UTF_8, decoded);
+            EXPECT_EQ(units, Units(decoded)) << where;
+            EXPECT_EQ(utf8, WString(units).GetAsEncodedBytes(ENC_UTF_8)) << where;
+
+            Bytes wide(2 * units.size() + 2, 0xAB);
+            bool cut = true;
+            const int32_t written = converter.ConvertSQLCHARToSQLWCHARString(
+                reinterpret_cast<const uint8_t*>(utf8.c_str()), SQL_NTS, wide.data(),
+                static_cast<int32_t>(units.size()) + 1, false, cut);
+            Bytes expected;
+            for (const char16_t unit : units)
+            {
+                expected.push_back(static_cast<uint8_t>(unit));
+                expected.push_back(static_cast<uint8_t>(unit >> 8));
+            }
+            expected.push_back(0);
+            expected.push_back(0);
+            EXPECT_EQ(static_cast<int32_t>(units.size()), written) << where;
+            EXPECT_FALSE(cut) << where;
+            EXPECT_EQ(expected, wide) << where;
+
+            // A zero unit in the other's place ends wide text of a given
+            // length there.
+            if (other >= 0)
+            {
+                std::u16string withZero = units;
+                withZero[static_cast<size_t>(other)] = 0;
+                tavro_wstring ended;
+                converter.ConvertSQLWCHARCharsToWString(reinterpret_cast<const uint8_t*>(withZero.data()),
+                                                        static_cast<int32_t>(length), false, ended);
+                EXPECT_EQ(units.substr(0, static_cast<size_t>(other)), Units(ended)) << where;
+            }
+        }
+    }
+    tavro_wstring::s_appCharEncoding = before;
+}
+
 // The ICU path keeps its converters clean after a cut conversion.
 TEST(OdbcIcuPath, CutConversionLeavesNoStateBehind)
 {
@@ -359,11 +480,16 @@ TEST(RightTrim, InPlaceForms)
         std::u16string trimmed;
     };
     const Case cases[] = {
-        {ENC_UTF_16LE, u"ab  ", u"ab"},         {ENC_UTF_16LE, u" \t \t", u""},
-        {ENC_UTF_16LE, u"ab\u00A0", u"ab\u00A0"}, {ENC_UTF_16BE, u"x\t ", u"x"},
-        {ENC_UTF_32LE, u"q \t", u"q"},          {ENC_UTF_32BE, u"\u2000 ", u"\u2000"},
-        {ENC_UTF_8, u"a\t \t", u"a"},           {ENC_LATIN1, u"\u00E9  ", u"\u00E9"},
-        {ENC_CP1252, u"\u20AC\t", u"\u20AC"},   {ENC_UTF_16BE, u"\u0920", u"\u0920"},
+        {ENC_UTF_16LE, u"ab  ", u"ab"},
+        {ENC_UTF_16LE, u" \t \t", u""},
+        {ENC_UTF_16LE, u"ab\u00A0", u"ab\u00A0"},
+        {ENC_UTF_16BE, u"x\t ", u"x"},
+        {ENC_UTF_32LE, u"q \t", u"q"},
+        {ENC_UTF_32BE, u"\u2000 ", u"\u2000"},
+        {ENC_UTF_8, u"a\t \t", u"a"},
+        {ENC_LATIN1, u"\u00E9  ", u"\u00E9"},
+        {ENC_CP1252, u"\u20AC\t", u"\u20AC"},
+        {ENC_UTF_16BE, u"\u0920", u"\u0920"},
     };
     for (const Case& c : cases)
     {
@@ -371,8 +497,7 @@ TEST(RightTrim, InPlaceForms)
         const Bytes bytes = IcuEncode(c.text, c.encoding);
         const RightTrimResult result = trimmer->RightTrim(bytes.data(), static_cast<uint32_t>(bytes.size()));
         EXPECT_EQ(bytes.data(), result.m_data) << "in place";
-        EXPECT_EQ(IcuEncode(c.trimmed, c.encoding),
-                  Bytes(result.m_data, result.m_data + result.m_byteLength))
+        EXPECT_EQ(IcuEncode(c.trimmed, c.encoding), Bytes(result.m_data, result.m_data + result.m_byteLength))
             << ICUUtils::GetEncoding(c.encoding);
     }
 }

@@ -17,9 +17,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace hs2 = apache::hive::service::cli::thrift;
 using apache::thrift::protocol::TECreateReplyProtocol;
@@ -343,6 +346,373 @@ TEST(BoundedProtocol, ASocketsRepliesComeInLargeReadsAndEndWithTheReply)
     }
     EXPECT_EQ(second, again);
     server.join();
+    socket->close();
+    close(ends[1]);
+}
+
+namespace {
+
+// A transport that records what reaches it: the bytes, each write and where
+// each flush fell.
+class RecordingTransport : public apache::thrift::transport::TVirtualTransport<RecordingTransport>
+{
+public:
+    RecordingTransport()
+        : TVirtualTransport<RecordingTransport>(apache::thrift::transport::TEGetTransportConfiguration())
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t read(uint8_t*, uint32_t) { return 0; }
+    void write(const uint8_t* in_bytes, uint32_t in_length)
+    {
+        m_bytes.append(reinterpret_cast<const char*>(in_bytes), in_length);
+        ++m_writes;
+    }
+    void flush() override { m_flushedAt.push_back(m_bytes.size()); }
+
+    std::string m_bytes;
+    int m_writes = 0;
+    std::vector<size_t> m_flushedAt;
+};
+
+using WriteAll = std::function<void(apache::thrift::protocol::TProtocol&)>;
+
+// What Thrift's own binary protocol writes for the same calls.
+std::string WrittenByThrift(const WriteAll& in_write)
+{
+    auto buffer = std::make_shared<TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
+    in_write(protocol);
+    return buffer->getBufferAsString();
+}
+
+} // namespace
+
+// Every value a call can hold is encoded as Thrift's binary protocol encodes
+// it, and nothing reaches the transport before the call ends: then its bytes
+// come in one write, before the flush.
+TEST(BoundedProtocol, CallsAreWrittenAsWithThriftsProtocolInOneWriteAtTheirEnd)
+{
+    using namespace apache::thrift::protocol;
+    const struct
+    {
+        const char* name;
+        WriteAll write;
+    } cases[] = {
+        {"field headers and stop",
+         [](TProtocol& p) {
+             p.writeFieldBegin("a", T_I32, 1);
+             p.writeFieldBegin("b", T_STRUCT, -2);
+             p.writeFieldBegin("c", T_LIST, 0x7FFF);
+             p.writeFieldStop();
+         }},
+        {"integers at their limits",
+         [](TProtocol& p) {
+             p.writeByte(-128);
+             p.writeI16(-32768);
+             p.writeI16(0x1234);
+             p.writeI32(INT32_MIN);
+             p.writeI32(0x01020304);
+             p.writeI64(INT64_MIN);
+             p.writeI64(0x0102030405060708);
+         }},
+        {"booleans and doubles",
+         [](TProtocol& p) {
+             p.writeBool(true);
+             p.writeBool(false);
+             p.writeDouble(-1.5e300);
+             p.writeDouble(0.0);
+         }},
+        {"text and bytes",
+         [](TProtocol& p) {
+             p.writeString("");
+             p.writeString(std::string("a\0b", 3));
+             p.writeBinary(std::string(5000, '\xFF'));
+         }},
+        {"containers",
+         [](TProtocol& p) {
+             p.writeListBegin(T_STRING, 3);
+             p.writeSetBegin(T_I64, 0);
+             p.writeMapBegin(T_STRING, T_STRUCT, 70000);
+             p.writeListEnd();
+             p.writeSetEnd();
+             p.writeMapEnd();
+         }},
+        {"a statement's request",
+         [](TProtocol& p) {
+             hs2::TExecuteStatementReq request;
+             request.sessionHandle.sessionId.guid = std::string(16, '\x01');
+             request.sessionHandle.sessionId.secret = std::string(16, '\x02');
+             request.statement = "SELECT n, label FROM numbers WHERE n = 1";
+             request.confOverlay = {{"spark.a", "1"}, {"spark.b", ""}};
+             request.__set_runAsync(true);
+             request.__set_queryTimeout(-7);
+             request.__set_getDirectResults(hs2::TSparkGetDirectResults());
+             request.getDirectResults.maxRows = 10000;
+             request.write(&p);
+         }},
+    };
+    for (const auto& one : cases)
+    {
+        auto wire = std::make_shared<RecordingTransport>();
+        auto protocol = TECreateReplyProtocol(wire);
+        const std::string expected = WrittenByThrift([&](TProtocol& p) {
+            p.writeMessageBegin("ExecuteStatement", T_CALL, 0);
+            one.write(p);
+            p.writeMessageEnd();
+        });
+        protocol->writeMessageBegin("ExecuteStatement", T_CALL, 0);
+        one.write(*protocol);
+        protocol->writeMessageEnd();
+        EXPECT_EQ(0, wire->m_writes) << one.name << ": written before the call ended";
+        protocol->getTransport()->writeEnd();
+        protocol->getTransport()->flush();
+        EXPECT_EQ(expected, wire->m_bytes) << one.name;
+        EXPECT_EQ(1, wire->m_writes) << one.name;
+        EXPECT_EQ(std::vector<size_t>{expected.size()}, wire->m_flushedAt) << one.name;
+    }
+}
+
+// A call whose writing stopped before its end (a value that could not be
+// encoded) sends nothing: the next call's bytes are all that is sent, under
+// the next sequence number.
+TEST(BoundedProtocol, ACallCutShortLeavesNothingForTheNextCall)
+{
+    using namespace apache::thrift::protocol;
+    auto wire = std::make_shared<RecordingTransport>();
+    auto protocol = TECreateReplyProtocol(wire);
+    protocol->writeMessageBegin("GetInfo", T_CALL, 0);
+    protocol->writeFieldBegin("req", T_STRUCT, 1);
+    protocol->writeI32(7);
+    protocol->writeMessageBegin("CloseSession", T_CALL, 0);
+    protocol->writeFieldStop();
+    protocol->writeMessageEnd();
+    protocol->getTransport()->flush();
+    const std::string expected = WrittenByThrift([](TProtocol& p) {
+        p.writeMessageBegin("CloseSession", T_CALL, 1);
+        p.writeFieldStop();
+    });
+    EXPECT_EQ(expected, wire->m_bytes);
+    // A flush with nothing gathered passes no bytes on.
+    protocol->getTransport()->flush();
+    EXPECT_EQ(expected, wire->m_bytes);
+    EXPECT_EQ(1, wire->m_writes);
+}
+
+namespace {
+
+// A transport that hands over at most m_readSize bytes a read and lends none:
+// a reply then lies partly in the read-ahead, partly still below it, its
+// values cut at every place in turn.
+class TricklingTransport : public apache::thrift::transport::TVirtualTransport<TricklingTransport>
+{
+public:
+    TricklingTransport(std::string in_bytes, uint32_t in_readSize)
+        : TVirtualTransport<TricklingTransport>(apache::thrift::transport::TEGetTransportConfiguration()),
+          m_bytes(std::move(in_bytes)),
+          m_readSize(in_readSize)
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t read(uint8_t* out_buffer, uint32_t in_length)
+    {
+        const size_t handed = std::min<size_t>({in_length, m_readSize, m_bytes.size() - m_at});
+        std::memcpy(out_buffer, m_bytes.data() + m_at, handed);
+        m_at += handed;
+        return static_cast<uint32_t>(handed);
+    }
+    const uint8_t* borrow(uint8_t*, uint32_t*) { return nullptr; }
+    void consume(uint32_t) {}
+
+private:
+    std::string m_bytes;
+    uint32_t m_readSize;
+    size_t m_at = 0;
+};
+
+// The first in_columns of a column of each type.
+hs2::TFetchResultsResp PageOfEveryType(size_t in_columns)
+{
+    hs2::TFetchResultsResp reply;
+    reply.status.statusCode = hs2::TStatusCode::SUCCESS_WITH_INFO_STATUS;
+    reply.status.__set_infoMessages({"one", ""});
+    reply.status.__set_errorCode(-3);
+    reply.__set_hasMoreRows(false);
+    std::vector<hs2::TColumn> columns(8);
+    columns[0].__set_boolVal(hs2::TBoolColumn());
+    columns[0].boolVal.values = {true, false, true};
+    columns[1].__set_byteVal(hs2::TByteColumn());
+    columns[1].byteVal.values = {-128, 0, 127};
+    columns[2].__set_i16Val(hs2::TI16Column());
+    columns[2].i16Val.values = {-32768, 1, 32767};
+    columns[3].__set_i32Val(hs2::TI32Column());
+    columns[3].i32Val.values = {INT32_MIN, 2, INT32_MAX};
+    columns[4].__set_i64Val(hs2::TI64Column());
+    columns[4].i64Val.values = {INT64_MIN, 3, INT64_MAX};
+    columns[5].__set_doubleVal(hs2::TDoubleColumn());
+    columns[5].doubleVal.values = {-0.5, 1e300, 0.0};
+    columns[6].__set_stringVal(hs2::TStringColumn());
+    columns[6].stringVal.values = {"", "ab", std::string(300, 'z')};
+    columns[7].__set_binaryVal(hs2::TBinaryColumn());
+    columns[7].binaryVal.values = {std::string("\0\1", 2), "", "x"};
+    for (hs2::TColumn& column : columns)
+    {
+        // Each column's null bits, whichever member it sets.
+        column.boolVal.nulls = column.byteVal.nulls = column.i16Val.nulls = column.i32Val.nulls = column.i64Val.nulls =
+            column.doubleVal.nulls = column.stringVal.nulls = column.binaryVal.nulls = std::string(1, '\x02');
+    }
+    columns.resize(in_columns);
+    hs2::TRowSet rows;
+    rows.__set_columns(columns);
+    rows.startRowOffset = 9;
+    reply.__set_results(rows);
+    return reply;
+}
+
+} // namespace
+
+// Replies that reach the protocol a few bytes at a time decode as wholes: a
+// field header, a number or a text cut by the end of what was read ahead is
+// read across it.
+TEST(BoundedProtocol, RepliesPartlyReadAheadDecodeAsWholes)
+{
+    // What is read ahead for a list ends a byte per element after its
+    // header: a list of one or two structs ends it inside a field header.
+    for (const size_t columns : {1u, 2u, 8u})
+    {
+        const hs2::TFetchResultsResp reply = PageOfEveryType(columns);
+        const std::string bytes = Encoded(reply) + Encoded(reply);
+        for (const uint32_t readSize : {1u, 3u, 4096u})
+        {
+            auto protocol = TECreateReplyProtocol(std::make_shared<TricklingTransport>(bytes, readSize));
+            for (int copy = 0; copy < 2; ++copy)
+            {
+                hs2::TFetchResultsResp decoded;
+                try
+                {
+                    decoded.read(protocol.get());
+                }
+                catch (const std::exception& e)
+                {
+                    ADD_FAILURE() << columns << " columns, reads of " << readSize << ", copy " << copy << ": "
+                                  << e.what();
+                    break;
+                }
+                EXPECT_EQ(reply, decoded) << columns << " columns, reads of " << readSize << ", copy " << copy;
+            }
+        }
+    }
+}
+
+// A message header read ahead whole is read as Thrift reads it, and what
+// follows it is left in place; Thrift's refusals stay.
+TEST(BoundedProtocol, MessageHeadersReadAheadReadAsThriftReadsThem)
+{
+    using namespace apache::thrift::protocol;
+    const struct
+    {
+        const char* name;
+        std::string messageName;
+        bool versioned;
+        int32_t versionWord; // 0: the version Thrift writes
+        int refusal;         // -1: read; else the TProtocolException type
+    } cases[] = {
+        {"a versioned header", "ExecuteStatement", true, 0, -1},
+        {"an empty name", "", true, 0, -1},
+        {"an old-style header", "GetInfo", false, 0, -1},
+        {"another version", "GetInfo", true, static_cast<int32_t>(0x80020000u | T_REPLY),
+         TProtocolException::BAD_VERSION},
+    };
+    for (const auto& one : cases)
+    {
+        const hs2::TFetchResultsResp body = PageOfEveryType(2);
+        auto buffer = std::make_shared<TMemoryBuffer>();
+        TBinaryProtocol server(buffer);
+        server.setStrict(false, one.versioned);
+        if (0 != one.versionWord)
+        {
+            server.writeI32(one.versionWord);
+            server.writeString(one.messageName);
+            server.writeI32(41);
+        }
+        else
+        {
+            server.writeMessageBegin(one.messageName, T_REPLY, 41);
+        }
+        body.write(&server);
+        for (const uint32_t readSize : {1u, 4096u})
+        {
+            auto protocol =
+                TECreateReplyProtocol(std::make_shared<TricklingTransport>(buffer->getBufferAsString(), readSize));
+            std::string name;
+            TMessageType type = T_CALL;
+            int32_t sequence = 0;
+            try
+            {
+                protocol->readMessageBegin(name, type, sequence);
+                EXPECT_EQ(-1, one.refusal) << one.name << " was read";
+                EXPECT_EQ(one.messageName, name) << one.name;
+                EXPECT_EQ(T_REPLY, type) << one.name;
+                EXPECT_EQ(41, sequence) << one.name;
+                hs2::TFetchResultsResp decoded;
+                decoded.read(protocol.get());
+                EXPECT_EQ(body, decoded) << one.name;
+            }
+            catch (const TProtocolException& e)
+            {
+                EXPECT_EQ(one.refusal, e.getType()) << one.name << ": " << e.what();
+            }
+        }
+    }
+}
+
+// Replies that arrived whole over a socket are read from the read-ahead at
+// once, headers, lists and values alike, each as Thrift reads it.
+TEST(BoundedProtocol, RepliesReadAheadWholeDecodeAsWholes)
+{
+    using namespace apache::thrift::protocol;
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    auto socket = std::make_shared<apache::thrift::transport::TSocket>(ends[0]);
+    socket->setRecvTimeout(10000);
+    auto protocol =
+        TECreateReplyProtocol(std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, 512, 512));
+    const std::vector<hs2::TFetchResultsResp> replies = {PageOfEveryType(8), PageOfEveryType(1), PageOfEveryType(2)};
+    std::string bytes;
+    for (size_t i = 0; i < replies.size(); ++i)
+    {
+        auto buffer = std::make_shared<TMemoryBuffer>();
+        TBinaryProtocol server(buffer);
+        server.writeMessageBegin("FetchResults", T_REPLY, static_cast<int32_t>(i));
+        replies[i].write(&server);
+        server.writeMessageEnd();
+        bytes += buffer->getBufferAsString();
+    }
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), send(ends[1], bytes.data(), bytes.size(), 0));
+    for (size_t i = 0; i < replies.size(); ++i)
+    {
+        std::string name;
+        TMessageType type = T_CALL;
+        int32_t sequence = -1;
+        hs2::TFetchResultsResp decoded;
+        try
+        {
+            protocol->readMessageBegin(name, type, sequence);
+            decoded.read(protocol.get());
+            protocol->readMessageEnd();
+        }
+        catch (const std::exception& e)
+        {
+            ADD_FAILURE() << "reply " << i << ": " << e.what();
+            break;
+        }
+        EXPECT_EQ("FetchResults", name) << "reply " << i;
+        EXPECT_EQ(T_REPLY, type) << "reply " << i;
+        EXPECT_EQ(static_cast<int32_t>(i), sequence) << "reply " << i;
+        EXPECT_EQ(replies[i], decoded) << "reply " << i;
+    }
     socket->close();
     close(ends[1]);
 }

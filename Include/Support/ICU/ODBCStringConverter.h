@@ -5,10 +5,8 @@
 #include "Support/ICU/IWStringConverter.h"
 #include "Support/ICU/WideStringConverter.h"
 
-namespace Tavro
-{
-namespace Support
-{
+namespace Tavro {
+namespace Support {
 
 /// Applies the ODBC buffer rules: lengths in bytes or code units, room for a
 /// terminator, truncation reported by a flag, and output that never ends
@@ -35,33 +33,23 @@ public:
 
     using IODBCStringConverter::ConvertSQLCHARCharsToWString;
 
-    int32_t ConvertWStringToSQLWCHARString(
-        const tavro_wstring& in_text,
-        uint8_t* in_buffer,
-        int32_t in_bufferLength,
-        bool in_lengthInBytes,
-        bool& out_truncated) override;
+    int32_t ConvertWStringToSQLWCHARString(const tavro_wstring& in_text, uint8_t* in_buffer, int32_t in_bufferLength,
+                                           bool in_lengthInBytes, bool& out_truncated) override;
 
     int32_t GetLengthAsSQLWCHARString(const tavro_wstring& in_text, bool in_lengthInBytes) override;
 
-    void ConvertSQLWCHARCharsToWString(
-        const uint8_t* in_buffer,
-        int32_t in_length,
-        bool in_lengthInBytes,
-        tavro_wstring& out_string) override;
+    void ConvertSQLWCHARCharsToWString(const uint8_t* in_buffer, int32_t in_length, bool in_lengthInBytes,
+                                       tavro_wstring& out_string) override;
 
-    void ConvertSQLCHARCharsToWString(
-        const uint8_t* in_buffer,
-        EncodingType in_encoding,
-        int32_t in_length,
-        bool in_lengthInBytes,
-        tavro_wstring& out_string) override;
+    void ConvertSQLCHARCharsToWString(const uint8_t* in_buffer, EncodingType in_encoding, int32_t in_length,
+                                      bool in_lengthInBytes, tavro_wstring& out_string) override;
 
-    int64_t GetSQLCHARToSQLWCHARMaxBufferLength(
-        const uint8_t* in_buffer,
-        int32_t in_length,
-        bool in_lengthInBytes,
-        bool in_addTerminator) override;
+    int32_t ConvertSQLCHARToSQLWCHARString(const uint8_t* in_text, int32_t in_length, uint8_t* in_buffer,
+                                           int32_t in_bufferLength, bool in_lengthInBytes,
+                                           bool& out_truncated) override;
+
+    int64_t GetSQLCHARToSQLWCHARMaxBufferLength(const uint8_t* in_buffer, int32_t in_length, bool in_lengthInBytes,
+                                                bool in_addTerminator) override;
 
     /// Byte length of NUL-terminated wide text, the terminator excluded.
     int32_t GetSQLWCHARStringLength(const uint8_t* in_buffer);

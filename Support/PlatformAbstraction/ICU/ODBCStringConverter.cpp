@@ -169,7 +169,9 @@ int64_t BytesBeforeTerminator(const uint8_t* in_buffer, int64_t in_bytes, int32_
 {
     if (2 == in_unitSize)
     {
-        return BytesBeforeTerminator<uint16_t>(in_buffer, in_bytes);
+        const size_t units = static_cast<size_t>(in_bytes) / 2;
+        const size_t zero = UnicodeForms::ZeroUnit16(in_buffer, units);
+        return (zero == units) ? in_bytes : static_cast<int64_t>(2 * zero);
     }
     if (4 == in_unitSize)
     {
@@ -506,6 +508,45 @@ void ODBCStringConverter::ConvertSQLCHARCharsToWString(const uint8_t* in_buffer,
         ConverterErrors::ThrowKey(L"ICUBadInputLength");
     }
     m_wideConverter.ConvertToWString(in_buffer, length, in_encoding, out_string);
+}
+
+int32_t ODBCStringConverter::ConvertSQLCHARToSQLWCHARString(const uint8_t* in_text, int32_t in_length,
+                                                            uint8_t* in_buffer, int32_t in_bufferLength,
+                                                            bool in_lengthInBytes, bool& out_truncated)
+{
+    // Statement texts mostly: ASCII in UTF-8 that fits whole widens byte for
+    // byte into little-endian units, with no decoded string between. Any
+    // other text takes the two steps.
+    const bool isLittleEndianForm = (Form::UTF16_LE == m_form) || (Form::UTF32_LE == m_form);
+    if ((nullptr != in_text) && (nullptr != in_buffer) && isLittleEndianForm && (in_bufferLength > 0) &&
+        ((in_length >= 0) || (NUL_TERMINATED == in_length)) && (ENC_UTF_8 == tavro_wstring::s_appCharEncoding.load()))
+    {
+        const size_t length = (NUL_TERMINATED == in_length) ? std::strlen(reinterpret_cast<const char*>(in_text))
+                                                            : static_cast<size_t>(in_length);
+        const int64_t room = static_cast<int64_t>(in_bufferLength) * (in_lengthInBytes ? 1 : m_codeUnitSize);
+        const int64_t unitsNeeded = static_cast<int64_t>(length) + 1;
+        if ((unitsNeeded * m_codeUnitSize <= room) && (UnicodeForms::AsciiPrefix(in_text, length) == length))
+        {
+            if (2 == m_codeUnitSize)
+            {
+                UnicodeForms::WidenAscii(in_text, length, in_buffer);
+            }
+            else
+            {
+                for (size_t i = 0; i < length; ++i)
+                {
+                    Store32<false>(in_buffer + 4 * i, in_text[i]);
+                }
+            }
+            std::memset(in_buffer + length * static_cast<size_t>(m_codeUnitSize), 0,
+                        static_cast<size_t>(m_codeUnitSize));
+            out_truncated = false;
+            const int64_t written = static_cast<int64_t>(length) * (in_lengthInBytes ? m_codeUnitSize : 1);
+            return static_cast<int32_t>(written);
+        }
+    }
+    return IODBCStringConverter::ConvertSQLCHARToSQLWCHARString(in_text, in_length, in_buffer, in_bufferLength,
+                                                                in_lengthInBytes, out_truncated);
 }
 
 } // namespace Support

@@ -6,23 +6,31 @@
 #include <emmintrin.h>
 #endif
 
-namespace Tavro
-{
-namespace Support
-{
-namespace UnicodeForms
-{
+namespace Tavro {
+namespace Support {
+namespace UnicodeForms {
 
-namespace
-{
+namespace {
 
 constexpr char16_t REPLACEMENT = 0xFFFD;
 
-inline bool IsSurrogate(uint32_t in_unit) { return (in_unit & 0xF800) == 0xD800; }
-inline bool IsLead(uint32_t in_unit) { return (in_unit & 0xFC00) == 0xD800; }
-inline bool IsTrail(uint32_t in_unit) { return (in_unit & 0xFC00) == 0xDC00; }
+inline bool IsSurrogate(uint32_t in_unit)
+{
+    return (in_unit & 0xF800) == 0xD800;
+}
+inline bool IsLead(uint32_t in_unit)
+{
+    return (in_unit & 0xFC00) == 0xD800;
+}
+inline bool IsTrail(uint32_t in_unit)
+{
+    return (in_unit & 0xFC00) == 0xDC00;
+}
 
-inline uint32_t Swap16(uint32_t in_unit) { return ((in_unit & 0xFF) << 8) | (in_unit >> 8); }
+inline uint32_t Swap16(uint32_t in_unit)
+{
+    return ((in_unit & 0xFF) << 8) | (in_unit >> 8);
+}
 
 inline void Store32(uint8_t* out, uint32_t in_value, bool in_bigEndian)
 {
@@ -57,8 +65,14 @@ inline uint32_t CodePointAt(const char16_t* in_text, size_t in_count, size_t i, 
 
 #if defined(__SSE2__)
 
-inline __m128i Load128(const void* in) { return _mm_loadu_si128(static_cast<const __m128i*>(in)); }
-inline void Store128(void* out, __m128i in_value) { _mm_storeu_si128(static_cast<__m128i*>(out), in_value); }
+inline __m128i Load128(const void* in)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(in));
+}
+inline void Store128(void* out, __m128i in_value)
+{
+    _mm_storeu_si128(static_cast<__m128i*>(out), in_value);
+}
 
 // Whether any of the 8 units is a surrogate.
 inline bool AnySurrogate8(__m128i in_units)
@@ -67,7 +81,10 @@ inline bool AnySurrogate8(__m128i in_units)
     return _mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))) != 0;
 }
 
-inline __m128i SwapBytes16(__m128i in_units) { return _mm_or_si128(_mm_slli_epi16(in_units, 8), _mm_srli_epi16(in_units, 8)); }
+inline __m128i SwapBytes16(__m128i in_units)
+{
+    return _mm_or_si128(_mm_slli_epi16(in_units, 8), _mm_srli_epi16(in_units, 8));
+}
 
 #endif
 
@@ -80,8 +97,8 @@ size_t SurrogateFreePrefix(const char16_t* in_text, size_t in_count)
     for (; i + 8 <= in_count; i += 8)
     {
         const __m128i top = _mm_and_si128(Load128(in_text + i), _mm_set1_epi16(static_cast<short>(0xF800)));
-        const unsigned surrogates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))));
+        const unsigned surrogates =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(top, _mm_set1_epi16(static_cast<short>(0xD800)))));
         if (surrogates != 0)
         {
             return i + static_cast<size_t>(__builtin_ctz(surrogates)) / 2;
@@ -91,6 +108,98 @@ size_t SurrogateFreePrefix(const char16_t* in_text, size_t in_count)
     while (i < in_count && !IsSurrogate(in_text[i]))
     {
         ++i;
+    }
+    return i;
+}
+
+size_t AsciiPrefix(const uint8_t* in_bytes, size_t in_count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= in_count; i += 16)
+    {
+        // The top bit of each byte.
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(Load128(in_bytes + i)));
+        if (high != 0)
+        {
+            return i + static_cast<size_t>(__builtin_ctz(high));
+        }
+    }
+#endif
+    while (i < in_count && in_bytes[i] < 0x80)
+    {
+        ++i;
+    }
+    return i;
+}
+
+void WidenAscii(const uint8_t* in_bytes, size_t in_count, uint8_t* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= in_count; i += 16)
+    {
+        const __m128i bytes = Load128(in_bytes + i);
+        Store128(out + 2 * i, _mm_unpacklo_epi8(bytes, zero));
+        Store128(out + 2 * i + 16, _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < in_count; ++i)
+    {
+        out[2 * i] = in_bytes[i];
+        out[2 * i + 1] = 0;
+    }
+}
+
+size_t NarrowAsciiPrefix(const char16_t* in_text, size_t in_count, char* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= in_count; i += 16)
+    {
+        const __m128i low = Load128(in_text + i);
+        const __m128i high = Load128(in_text + i + 8);
+        const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, zero)) != 0xFFFF)
+        {
+            break;
+        }
+        Store128(out + i, _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < in_count && in_text[i] < 0x80; ++i)
+    {
+        out[i] = static_cast<char>(in_text[i]);
+    }
+    return i;
+}
+
+size_t ZeroUnit16(const uint8_t* in_bytes, size_t in_count)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= in_count; i += 8)
+    {
+        const unsigned zeros =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(Load128(in_bytes + 2 * i), zero)));
+        if (zeros != 0)
+        {
+            return i + static_cast<size_t>(__builtin_ctz(zeros)) / 2;
+        }
+    }
+#endif
+    for (; i < in_count; ++i)
+    {
+        uint16_t unit;
+        std::memcpy(&unit, in_bytes + 2 * i, sizeof unit);
+        if (0 == unit)
+        {
+            return i;
+        }
     }
     return i;
 }
@@ -212,10 +321,9 @@ uint64_t Utf8Length(const char16_t* in_text, size_t in_count)
             const __m128i biased = _mm_xor_si128(units, bias);
             const __m128i small = _mm_cmplt_epi16(biased, _mm_xor_si128(below80, bias));
             const __m128i middle = _mm_cmplt_epi16(biased, _mm_xor_si128(below800, bias));
-            const unsigned fewer = static_cast<unsigned>(__builtin_popcount(
-                                       static_cast<unsigned>(_mm_movemask_epi8(small)))) +
-                                   static_cast<unsigned>(__builtin_popcount(
-                                       static_cast<unsigned>(_mm_movemask_epi8(middle))));
+            const unsigned fewer =
+                static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(small)))) +
+                static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(middle))));
             length += 24 - fewer / 2;
         }
         if (i == in_count)
@@ -344,8 +452,7 @@ size_t DecodeUtf16Swapped(const uint8_t* in_bytes, size_t in_length, char16_t* o
         }
         if (IsLead(unit) && i + 1 < whole)
         {
-            const uint32_t next =
-                Swap16(static_cast<uint32_t>(in_bytes[2 * i + 2]) | (in_bytes[2 * i + 3] << 8));
+            const uint32_t next = Swap16(static_cast<uint32_t>(in_bytes[2 * i + 2]) | (in_bytes[2 * i + 3] << 8));
             if (IsTrail(next))
             {
                 *out++ = static_cast<char16_t>(unit);

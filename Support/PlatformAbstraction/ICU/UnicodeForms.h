@@ -9,16 +9,24 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace Tavro
-{
-namespace Support
-{
-namespace UnicodeForms
-{
+namespace Tavro {
+namespace Support {
+namespace UnicodeForms {
 
 // How many units from the start of the text are not surrogates.
 size_t SurrogateFreePrefix(const char16_t* in_text, size_t in_count);
 
+// How many bytes from the start are ASCII (below 0x80).
+size_t AsciiPrefix(const uint8_t* in_bytes, size_t in_count);
+// ASCII bytes as their UTF-16LE units (2 * count bytes; out need not be
+// aligned).
+void WidenAscii(const uint8_t* in_bytes, size_t in_count, uint8_t* out);
+// Units below 0x80 from the start copied as bytes into out (which holds
+// count bytes); returns how many there are.
+size_t NarrowAsciiPrefix(const char16_t* in_text, size_t in_count, char* out);
+// The index of the first zero among the 16-bit units at in_bytes (which
+// need not be aligned), or count without one.
+size_t ZeroUnit16(const uint8_t* in_bytes, size_t in_count);
 // Units without surrogates as UTF-32 of the given order (4 * count bytes).
 void WidenUnits(const char16_t* in_text, size_t in_count, uint8_t* out, bool in_bigEndian);
 
@@ -26,7 +34,10 @@ void WidenUnits(const char16_t* in_text, size_t in_count, uint8_t* out, bool in_
 void SwapUnits(const char16_t* in_text, size_t in_count, uint8_t* out);
 
 // Bytes written by the encoders below for count units: at most 4 per unit.
-constexpr size_t MaxUtf32Bytes(size_t in_units) { return 4 * in_units; }
+constexpr size_t MaxUtf32Bytes(size_t in_units)
+{
+    return 4 * in_units;
+}
 
 // UTF-16 units into UTF-32 code points of the given byte order; returns the
 // bytes written (out holds MaxUtf32Bytes(count)).

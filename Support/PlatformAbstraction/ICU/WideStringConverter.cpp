@@ -105,7 +105,7 @@ size_t ShardOfThisThread(size_t in_shards)
 // Whether every byte is below 0x80.
 bool IsAsciiOnly(const uint8_t* in_bytes, int32_t in_length)
 {
-    return std::all_of(in_bytes, in_bytes + in_length, [](uint8_t in_byte) { return in_byte < 0x80; });
+    return UnicodeForms::AsciiPrefix(in_bytes, static_cast<size_t>(in_length)) == static_cast<size_t>(in_length);
 }
 
 } // namespace
@@ -294,7 +294,7 @@ void WideStringConverter::ConvertToWString(const uint8_t* in_source, int32_t in_
         // Statement texts and names mostly: each byte is its code unit.
         const int32_t bytes = length * 2;
         UChar* target = WritableOrThrow(out_string, bytes);
-        std::copy(in_source, in_source + length, target);
+        UnicodeForms::WidenAscii(in_source, static_cast<size_t>(length), reinterpret_cast<uint8_t*>(target));
         out_string.ReleaseWritableBuffer(bytes);
         return;
     }
