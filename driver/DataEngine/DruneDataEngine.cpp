@@ -238,18 +238,26 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_isMetadata(false)
 {
     LogEntrance("FODataEngine");
-    IDruneHiveClient& client = *in_statement.GetClient();
-    if (in_settings.m_enableTempTable)
+}
+
+DruneMetadataCache& DruneDataEngine::GetMetadataCache()
+{
+    if (m_metadataCache.IsNull())
     {
-        m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *in_statement.GetTemporaryTableManager(),
-                                                               in_settings, *m_log, m_currentCatalog,
-                                                               &m_connectionColumns));
+        IDruneHiveClient& client = *m_statement.GetClient();
+        if (m_settings.m_enableTempTable)
+        {
+            m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *m_statement.GetTemporaryTableManager(),
+                                                                   m_settings, *m_log, m_currentCatalog,
+                                                                   &m_connectionColumns));
+        }
+        else
+        {
+            m_metadataCache.Attach(
+                new DruneMetadataCache(client, m_settings, *m_log, m_currentCatalog, &m_connectionColumns));
+        }
     }
-    else
-    {
-        m_metadataCache.Attach(
-            new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog, &m_connectionColumns));
-    }
+    return *m_metadataCache;
 }
 
 DruneDataEngine::~DruneDataEngine()
