@@ -128,13 +128,36 @@ tavro_wstring FromUTF8(const std::string& in_text)
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
     // The names are ASCII, so folding the text's ASCII letters is enough;
-    // done inline, as the text is scanned at every byte.
-    const auto found = std::search(
-        in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(), [](char in_byte, char in_nameByte) {
-            const char lower = (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
-            return in_nameByte == lower;
-        });
-    return in_text.end() != found;
+    // done inline, as the text is scanned at every byte, and only where the
+    // name's first letter stands.
+    const auto lower = [](char in_byte) {
+        return (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
+    };
+    const size_t length = in_lowerName.size();
+    if (in_text.size() < length)
+    {
+        return false;
+    }
+    const char first = in_lowerName[0];
+    const char* const text = in_text.data();
+    const size_t last = in_text.size() - length;
+    for (size_t start = 0; start <= last; ++start)
+    {
+        if (first != lower(text[start]))
+        {
+            continue;
+        }
+        size_t matched = 1;
+        while ((matched < length) && (in_lowerName[matched] == lower(text[start + matched])))
+        {
+            ++matched;
+        }
+        if (length == matched)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 const std::string TEMP_LOWER_NAME = "#temp";
@@ -299,7 +322,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
-        return NativeExecutor(WithBackendTableNames(text));
+        return NativeExecutor(WithBackendTableNames(std::move(text)));
     }
     m_nativeQuery = text;
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
@@ -342,7 +365,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))
     {
-        return NativeExecutor(WithBackendTableNames(createTableAsSelect));
+        return NativeExecutor(WithBackendTableNames(std::move(createTableAsSelect)));
     }
     return NativeExecutor(WithBackendTableNames(m_nativeQuery));
 }
@@ -383,7 +406,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
                                                                m_currentDatabaseManager, FallbackText()));
 }
 
-std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)
+std::string DruneDataEngine::WithBackendTableNames(std::string in_text)
 {
     if (!m_settings.m_enableTempTable || (std::string::npos == in_text.find('#')))
     {
@@ -643,10 +666,10 @@ bool DruneDataEngine::SplitInsertSelect()
     return false;
 }
 
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(const std::string& in_text)
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(std::string in_text)
 {
     AutoPtr<DruneQueryExecutor> executor(
-        new DruneQueryExecutor(in_text, m_statement, m_settings, m_currentDatabaseManager));
+        new DruneQueryExecutor(std::move(in_text), m_statement, m_settings, m_currentDatabaseManager));
     // After a refusal the engine's reason goes along: it explains a failure
     // of the text as written too.
     executor->SetEngineRefusal(std::move(m_engineRefusal));

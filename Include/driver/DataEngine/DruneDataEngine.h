@@ -205,10 +205,10 @@ private:
     const std::string* FallbackText() const;
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();
-    Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(const std::string& in_text);
+    Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(std::string in_text);
     // A text that goes to the server as written, its `#` tables named as
     // the server knows them.
-    std::string WithBackendTableNames(const std::string& in_text);
+    std::string WithBackendTableNames(std::string in_text);
 
     // A replacement in the engine query outside its literals and comments;
     // the wide text is kept when nothing changes.
