@@ -122,14 +122,29 @@ tavro_wstring FromUTF8(const std::string& in_text)
     return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
 }
 
+// The first byte at or after in_from that is in_byte or in_otherByte; null
+// when none is.
+const char* FindEither(const char* in_from, const char* in_end, char in_byte, char in_otherByte)
+{
+    const size_t length = static_cast<size_t>(in_end - in_from);
+    const char* const found = static_cast<const char*>(std::memchr(in_from, in_byte, length));
+    if (in_byte == in_otherByte)
+    {
+        return found;
+    }
+    const size_t otherLength = (nullptr == found) ? length : static_cast<size_t>(found - in_from);
+    const char* const other = static_cast<const char*>(std::memchr(in_from, in_otherByte, otherLength));
+    return (nullptr == other) ? found : other;
+}
+
 // Whether the text holds the name in any case: a regular-expression pass
 // for a qualifier of that name cannot change a text without it, and each
 // pass costs a conversion of the whole text to wide characters and back.
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
-    // The names are ASCII, so folding the text's ASCII letters is enough;
-    // done inline, as the text is scanned at every byte, and only where the
-    // name's first letter stands.
+    // The names are ASCII, so folding the text's ASCII letters is enough.
+    // The text is scanned for the name's first letter in either case, and
+    // compared only where it stands.
     const auto lower = [](char in_byte) {
         return (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
     };
@@ -139,16 +154,15 @@ bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_low
         return false;
     }
     const char first = in_lowerName[0];
-    const char* const text = in_text.data();
-    const size_t last = in_text.size() - length;
-    for (size_t start = 0; start <= last; ++start)
+    const char firstUpper = (('a' <= first) && (first <= 'z')) ? char(first - 'a' + 'A') : first;
+    const char* const end = in_text.data() + in_text.size();
+    // The last place the name may start, plus one.
+    const char* const stop = end - length + 1;
+    for (const char* start = FindEither(in_text.data(), stop, first, firstUpper); nullptr != start;
+         start = FindEither(start + 1, stop, first, firstUpper))
     {
-        if (first != lower(text[start]))
-        {
-            continue;
-        }
         size_t matched = 1;
-        while ((matched < length) && (in_lowerName[matched] == lower(text[start + matched])))
+        while ((matched < length) && (in_lowerName[matched] == lower(start[matched])))
         {
             ++matched;
         }
