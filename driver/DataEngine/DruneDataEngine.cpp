@@ -332,7 +332,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // text before its clean-up.
     m_translationKey = m_settings.m_useNativeQuery ? std::string() : TranslationKey(text);
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
-    ThrowIfTempSchemaStatement(text);
+    ThrowIfTempSchemaStatement(text, mayNameTemp);
     RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
@@ -450,8 +450,13 @@ std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sq
     return text;
 }
 
-void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) const
+void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text, bool in_mayNameTemp) const
 {
+    // Both patterns name the schema.
+    if (!in_mayNameTemp)
+    {
+        return;
+    }
     const boost::regex* pattern = nullptr;
     if (DruneUtils::IsStringBeginsWith(CREATE_UCASE, CREATE_LCASE, in_text) ||
         DruneUtils::IsStringBeginsWith(ALTER_UCASE, ALTER_LCASE, in_text))

@@ -180,9 +180,9 @@ private:
 
     // Step by step, in the order Prepare takes them.
     std::string RemoveTrailingSemicolons(const Support::tavro_wstring& in_sqlQuery);
-    void ThrowIfTempSchemaStatement(const std::string& in_text) const;
     // in_mayNameTemp: whether the text holds "#temp" in any case, as the
     // caller has already learnt.
+    void ThrowIfTempSchemaStatement(const std::string& in_text, bool in_mayNameTemp) const;
     void RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const;
     // The synthetic catalog qualifier (SPARK.) removed, but from SET
     // statements; the text has no leading white space.
