@@ -334,7 +334,11 @@ void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
 
 void DruneQueryExecutor::AddResultSet()
 {
-    DruneResultSet* const resultSet = new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
+    // A native statement's context runs the very text the executor read
+    // when it was made; a kept translation's was never read.
+    DruneResultSet* const resultSet =
+        m_isNativeQuery ? new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings, m_hasRowCountResult)
+                        : new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
     m_results->AddResult(resultSet);
     m_resultSet = resultSet;
 }
