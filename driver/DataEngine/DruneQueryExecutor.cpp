@@ -334,11 +334,10 @@ void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
 
 void DruneQueryExecutor::AddResultSet()
 {
-    // A native statement's context runs the very text the executor read
-    // when it was made; a kept translation's was never read.
+    // The context runs the executor's own text, whose row-count answer the
+    // executor has: a kept translation was kept for having a result set.
     DruneResultSet* const resultSet =
-        m_isNativeQuery ? new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings, m_hasRowCountResult)
-                        : new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
+        new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings, m_hasRowCountResult);
     m_results->AddResult(resultSet);
     m_resultSet = resultSet;
 }
