@@ -122,19 +122,56 @@ tavro_wstring FromUTF8(const std::string& in_text)
     return tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Support::ENC_UTF_8);
 }
 
+// The first byte at or after in_from that is in_byte or in_otherByte; null
+// when none is.
+const char* FindEither(const char* in_from, const char* in_end, char in_byte, char in_otherByte)
+{
+    const size_t length = static_cast<size_t>(in_end - in_from);
+    const char* const found = static_cast<const char*>(std::memchr(in_from, in_byte, length));
+    if (in_byte == in_otherByte)
+    {
+        return found;
+    }
+    const size_t otherLength = (nullptr == found) ? length : static_cast<size_t>(found - in_from);
+    const char* const other = static_cast<const char*>(std::memchr(in_from, in_otherByte, otherLength));
+    return (nullptr == other) ? found : other;
+}
+
 // Whether the text holds the name in any case: a regular-expression pass
 // for a qualifier of that name cannot change a text without it, and each
 // pass costs a conversion of the whole text to wide characters and back.
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
-    // The names are ASCII, so folding the text's ASCII letters is enough;
-    // done inline, as the text is scanned at every byte.
-    const auto found = std::search(
-        in_text.begin(), in_text.end(), in_lowerName.begin(), in_lowerName.end(), [](char in_byte, char in_nameByte) {
-            const char lower = (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
-            return in_nameByte == lower;
-        });
-    return in_text.end() != found;
+    // The names are ASCII, so folding the text's ASCII letters is enough.
+    // The text is scanned for the name's first letter in either case, and
+    // compared only where it stands.
+    const auto lower = [](char in_byte) {
+        return (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
+    };
+    const size_t length = in_lowerName.size();
+    if (in_text.size() < length)
+    {
+        return false;
+    }
+    const char first = in_lowerName[0];
+    const char firstUpper = (('a' <= first) && (first <= 'z')) ? char(first - 'a' + 'A') : first;
+    const char* const end = in_text.data() + in_text.size();
+    // The last place the name may start, plus one.
+    const char* const stop = end - length + 1;
+    for (const char* start = FindEither(in_text.data(), stop, first, firstUpper); nullptr != start;
+         start = FindEither(start + 1, stop, first, firstUpper))
+    {
+        size_t matched = 1;
+        while ((matched < length) && (in_lowerName[matched] == lower(start[matched])))
+        {
+            ++matched;
+        }
+        if (length == matched)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 const std::string TEMP_LOWER_NAME = "#temp";
@@ -238,18 +275,26 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_isMetadata(false)
 {
     LogEntrance("FODataEngine");
-    IDruneHiveClient& client = *in_statement.GetClient();
-    if (in_settings.m_enableTempTable)
+}
+
+DruneMetadataCache& DruneDataEngine::GetMetadataCache()
+{
+    if (m_metadataCache.IsNull())
     {
-        m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *in_statement.GetTemporaryTableManager(),
-                                                               in_settings, *m_log, m_currentCatalog,
-                                                               &m_connectionColumns));
+        IDruneHiveClient& client = *m_statement.GetClient();
+        if (m_settings.m_enableTempTable)
+        {
+            m_metadataCache.Attach(new DruneTempTableMetadataCache(client, *m_statement.GetTemporaryTableManager(),
+                                                                   m_settings, *m_log, m_currentCatalog,
+                                                                   &m_connectionColumns));
+        }
+        else
+        {
+            m_metadataCache.Attach(
+                new DruneMetadataCache(client, m_settings, *m_log, m_currentCatalog, &m_connectionColumns));
+        }
     }
-    else
-    {
-        m_metadataCache.Attach(
-            new DruneMetadataCache(client, in_settings, *m_log, m_currentCatalog, &m_connectionColumns));
-    }
+    return *m_metadataCache;
 }
 
 DruneDataEngine::~DruneDataEngine()
@@ -287,11 +332,11 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // text before its clean-up.
     m_translationKey = m_settings.m_useNativeQuery ? std::string() : TranslationKey(text);
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
-    ThrowIfTempSchemaStatement(text);
+    ThrowIfTempSchemaStatement(text, mayNameTemp);
     RemoveSyntheticIdentifiers(text, mayNameTemp);
     if (m_settings.m_useNativeQuery)
     {
-        return NativeExecutor(WithBackendTableNames(text));
+        return NativeExecutor(WithBackendTableNames(std::move(text)));
     }
     m_nativeQuery = text;
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
@@ -334,7 +379,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     std::string createTableAsSelect;
     if (RewriteCreateTableAsSelect(m_nativeQuery, createTableAsSelect))
     {
-        return NativeExecutor(WithBackendTableNames(createTableAsSelect));
+        return NativeExecutor(WithBackendTableNames(std::move(createTableAsSelect)));
     }
     return NativeExecutor(WithBackendTableNames(m_nativeQuery));
 }
@@ -375,7 +420,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
                                                                m_currentDatabaseManager, FallbackText()));
 }
 
-std::string DruneDataEngine::WithBackendTableNames(const std::string& in_text)
+std::string DruneDataEngine::WithBackendTableNames(std::string in_text)
 {
     if (!m_settings.m_enableTempTable || (std::string::npos == in_text.find('#')))
     {
@@ -405,8 +450,13 @@ std::string DruneDataEngine::RemoveTrailingSemicolons(const tavro_wstring& in_sq
     return text;
 }
 
-void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text) const
+void DruneDataEngine::ThrowIfTempSchemaStatement(const std::string& in_text, bool in_mayNameTemp) const
 {
+    // Both patterns name the schema.
+    if (!in_mayNameTemp)
+    {
+        return;
+    }
     const boost::regex* pattern = nullptr;
     if (DruneUtils::IsStringBeginsWith(CREATE_UCASE, CREATE_LCASE, in_text) ||
         DruneUtils::IsStringBeginsWith(ALTER_UCASE, ALTER_LCASE, in_text))
@@ -635,10 +685,10 @@ bool DruneDataEngine::SplitInsertSelect()
     return false;
 }
 
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(const std::string& in_text)
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::NativeExecutor(std::string in_text)
 {
     AutoPtr<DruneQueryExecutor> executor(
-        new DruneQueryExecutor(in_text, m_statement, m_settings, m_currentDatabaseManager));
+        new DruneQueryExecutor(std::move(in_text), m_statement, m_settings, m_currentDatabaseManager));
     // After a refusal the engine's reason goes along: it explains a failure
     // of the text as written too.
     executor->SetEngineRefusal(std::move(m_engineRefusal));

@@ -405,23 +405,23 @@ AutoPtr<DSI::DSIMetadataSource> DruneDataEngine::MakeNewMetadataTable(DSI::DSIMe
             DruneUtils::GenerateCatalogFunctionFilter(m_tableFilter, in_escapeChar, m_isMetadataId);
         if (DSI::DSI_TABLE_METADATA == in_tableId)
         {
-            m_metadataCache->PrefetchTablesMetadata(catalog, schema, table, isMatching);
+            GetMetadataCache().PrefetchTablesMetadata(catalog, schema, table, isMatching);
             return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSDSIExtTablesMetadataSource(
-                in_restrictions, CreateMetadataHelper(), *m_metadataCache, this, *m_log));
+                in_restrictions, CreateMetadataHelper(), GetMetadataCache(), this, *m_log));
         }
         const tavro_wstring column =
             m_isMetadataId ? tavro_wstring(DRUNE_NULL_COL_FILTER)
                            : DruneUtils::GenerateCatalogFunctionFilter(m_columnFilter, in_escapeChar, false);
-        m_metadataCache->PrefetchColumnsMetadata(catalog, schema, table, column, isMatching);
+        GetMetadataCache().PrefetchColumnsMetadata(catalog, schema, table, column, isMatching);
         return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSDSIExtColumnMetadataSource(
-            in_restrictions, CreateMetadataHelper(), *m_metadataCache, this, *m_log));
+            in_restrictions, CreateMetadataHelper(), GetMetadataCache(), this, *m_log));
     }
     case DSI::DSI_CATALOG_METADATA:
         return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSCatalogOnlyMetadataSource(
-            in_restrictions, m_metadataCache->GetCatalogsForSQLTablesCatalogOnly()));
+            in_restrictions, GetMetadataCache().GetCatalogsForSQLTablesCatalogOnly()));
     case DSI::DSI_SCHEMA_METADATA:
         return AutoPtr<DSI::DSIMetadataSource>(new DriverSupport::DSSchemaOnlyMetadataSource(
-            in_restrictions, *m_metadataCache->GetSchemasForSQLTablesSchemaOnly()));
+            in_restrictions, *GetMetadataCache().GetSchemasForSQLTablesSchemaOnly()));
     case DSI::DSI_TYPE_INFO_METADATA:
         return AutoPtr<DSI::DSIMetadataSource>(
             new DruneTypeInfoMetadataSource(in_restrictions, *m_log, m_settings, IsODBCVersion3()));
@@ -434,7 +434,7 @@ AutoPtr<SQLEngine::DSIExtMetadataHelper> DruneDataEngine::CreateMetadataHelper()
 {
     LogEntrance("CreateMetadataHelper");
     return AutoPtr<SQLEngine::DSIExtMetadataHelper>(
-        new DruneMetadataHelper(m_statement, *m_metadataCache, m_catalogFilter, m_schemaFilter, EscapeOrNull(),
+        new DruneMetadataHelper(m_statement, GetMetadataCache(), m_catalogFilter, m_schemaFilter, EscapeOrNull(),
                                 m_isCatalogAsIdentifier, m_isMetadataId, m_settings, m_currentCatalog));
 }
 
@@ -478,8 +478,8 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
     if (isSynthetic && isSysEnvTable)
     {
         m_statement.GetDruneConnection().MeasureSysEnvValuesOnce();
-        return SharedPtr<SQLEngine::DSIExtResultSet>(
-            new DruneSysEnvTable(m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table));
+        return SharedPtr<SQLEngine::DSIExtResultSet>(new DruneSysEnvTable(m_statement, m_settings, GetMetadataCache(),
+                                                                          catalog, m_currentCatalog, schema, table));
     }
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
@@ -488,11 +488,12 @@ SharedPtr<SQLEngine::DSIExtResultSet> DruneDataEngine::OpenTable(const tavro_wst
         {
             return SharedPtr<SQLEngine::DSIExtResultSet>();
         }
-        return SharedPtr<SQLEngine::DSIExtResultSet>(new DruneTemporaryTable(
-            m_statement, m_settings, *m_metadataCache, manager, catalog, m_currentCatalog, schema, table, in_openType));
+        return SharedPtr<SQLEngine::DSIExtResultSet>(
+            new DruneTemporaryTable(m_statement, m_settings, GetMetadataCache(), manager, catalog, m_currentCatalog,
+                                    schema, table, in_openType));
     }
     SharedPtr<SQLEngine::DSIExtResultSet> opened(
-        new DruneTable(m_statement, m_settings, *m_metadataCache, catalog, m_currentCatalog, schema, table, true));
+        new DruneTable(m_statement, m_settings, GetMetadataCache(), catalog, m_currentCatalog, schema, table, true));
     try
     {
         opened->GetSelectColumns();
@@ -514,7 +515,7 @@ SharedPtr<SQLEngine::DSIExtProcedure> DruneDataEngine::OpenProcedure(const tavro
 {
     LogEntrance("OpenProcedure");
     if (in_catalog.IsEqual(DruneUtils::FromUTF8(m_currentCatalog), false) && in_schema.IsEmpty() &&
-        m_metadataCache->HasProcedure(in_procedure.GetAsUTF8()))
+        GetMetadataCache().HasProcedure(in_procedure.GetAsUTF8()))
     {
         return SharedPtr<SQLEngine::DSIExtProcedure>(new DruneEmptyProcedure(in_catalog, in_schema, in_procedure));
     }
@@ -533,11 +534,11 @@ void DruneDataEngine::CreateTable(SharedPtr<SQLEngine::TableSpecification> in_sp
     if (m_settings.m_enableTempTable && DruneTemporaryTableManager::IsOdbcTempTableName(table))
     {
         m_statement.GetTemporaryTableManager()->CreateTable(schema, table, *in_specification->GetColumns(),
-                                                            *m_metadataCache, client);
+                                                            GetMetadataCache(), client);
         return;
     }
     DruneTable::CreateTable(in_specification->GetCatalog(), m_currentCatalog, schema, table,
-                            *in_specification->GetColumns(), m_settings, client, *m_metadataCache, *m_log, false,
+                            *in_specification->GetColumns(), m_settings, client, GetMetadataCache(), *m_log, false,
                             nullptr);
 }
 

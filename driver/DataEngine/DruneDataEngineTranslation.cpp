@@ -120,8 +120,9 @@ DruneDataEngine::CreateQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements> i
     {
         parseTree = SQLEngine::PSParser::Parse(GetStatement()->GetParentConnection(), m_engineQuery, false);
     }
-    Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(
-        this, statement, std::move(parseTree), m_log, *m_metadataCache, m_settings, m_insertClause, m_currentCatalog));
+    Support::AutoPtr<DruneSQLizer> sqlizer(new DruneSQLizer(this, statement, std::move(parseTree), m_log,
+                                                            GetMetadataCache(), m_settings, m_insertClause,
+                                                            m_currentCatalog));
     std::string text;
     sqlizer->Generate(text);
     if (sqlizer->IsSysEnvTableQuery())
@@ -156,7 +157,7 @@ void DruneDataEngine::KeepTranslation(const SQLEngine::AEStatement& in_statement
         return;
     }
     DruneConnectionColumnCache::Clock::time_point oldestRead = m_translationTicket.m_startedAt;
-    if (!m_metadataCache->IsMadeOfConnectionColumns(oldestRead))
+    if (!GetMetadataCache().IsMadeOfConnectionColumns(oldestRead))
     {
         return;
     }

@@ -33,6 +33,7 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_context(in_context),
       m_client(in_client),
       m_log(in_log),
+      m_settings(in_settings),
       m_consumeIndex(0),
       m_fillIndex(0),
       m_isOnReaderThread(false),
@@ -40,10 +41,6 @@ DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDrun
       m_readerRowSetsBeforeThread(0)
 {
     LogEntrance(*m_log, "FOFetchThread");
-    for (std::unique_ptr<DruneRowSetBuffer>& buffer : m_buffers)
-    {
-        buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &in_settings, true));
-    }
     // The first buffer is filled as soon as the thread starts.
     m_fetchPermit.Up();
 }
@@ -77,7 +74,7 @@ void DruneFetchThread::DoExecute()
         {
             return;
         }
-        if (!FillNextBuffer())
+        if (!FillNextBuffer(false))
         {
             Stop();
         }
@@ -93,18 +90,41 @@ bool DruneFetchThread::IsFetching() const
     return m_isOnReaderThread ? !m_isReaderAttemptsEnded : IsRunning();
 }
 
-bool DruneFetchThread::FillNextBuffer()
+DruneRowSetBuffer& DruneFetchThread::BufferToFill(bool in_isOtherLeft)
 {
-    DruneRowSetBuffer& buffer = *m_buffers[m_fillIndex];
-    if (m_context.m_cancelFlag->load())
+    std::unique_ptr<DruneRowSetBuffer>& slot = m_buffers[m_fillIndex];
+    if (!slot)
     {
-        // The result set reports the cancellation; no server call is made.
-        buffer.m_hasRows = false;
-        return false;
+        std::unique_ptr<DruneRowSetBuffer>& other = m_buffers[Other(m_fillIndex)];
+        if (in_isOtherLeft && other)
+        {
+            // Refilled as the thread refills a buffer the reader has left:
+            // a result of one row set, and the empty one after it, make one
+            // buffer.
+            slot = std::move(other);
+        }
+        else
+        {
+            slot.reset(DruneRowSetBuffer::CreateRowSetBuffer(m_log, &m_settings, true));
+        }
     }
+    return *slot;
+}
+
+bool DruneFetchThread::FillNextBuffer(bool in_isOtherLeft)
+{
+    DruneRowSetBuffer* buffer = nullptr;
     try
     {
-        m_client->FetchNext(buffer, m_context);
+        buffer = &BufferToFill(in_isOtherLeft);
+        if (m_context.m_cancelFlag->load())
+        {
+            // The result set reports the cancellation; no server call is
+            // made.
+            buffer->m_hasRows = false;
+            return false;
+        }
+        m_client->FetchNext(*buffer, m_context);
     }
     catch (...)
     {
@@ -112,7 +132,7 @@ bool DruneFetchThread::FillNextBuffer()
         KeepFetchFailure();
         return false;
     }
-    if (!buffer.m_hasRows)
+    if (!buffer->m_hasRows)
     {
         return false;
     }
@@ -229,7 +249,8 @@ bool DruneFetchThread::TakeReadyAttempt()
         // The attempt the thread would make now that it has its permit.
         if (!m_isReaderAttemptsEnded && m_fetchPermit.Down(0))
         {
-            m_isReaderAttemptsEnded = !FillNextBuffer();
+            // The reader asks for a buffer only once it has left its own.
+            m_isReaderAttemptsEnded = !FillNextBuffer(true);
             m_bufferReady.Up();
             if (!m_isReaderAttemptsEnded && (0 != m_readerRowSetsBeforeThread) && (0 == --m_readerRowSetsBeforeThread))
             {

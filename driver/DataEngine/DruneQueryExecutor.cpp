@@ -79,10 +79,10 @@ private:
 
 } // namespace
 
-DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, DruneStatement& in_statement,
+DruneQueryExecutor::DruneQueryExecutor(std::string in_statementText, DruneStatement& in_statement,
                                        DruneSettings& in_settings,
                                        DruneCurrentDatabaseManager& in_currentDatabaseManager)
-    : m_statementText(in_statementText),
+    : m_statementText(std::move(in_statementText)),
       m_statement(in_statement),
       m_isCancelled(false),
       m_results(new DSI::DSIResults()),
@@ -92,7 +92,7 @@ DruneQueryExecutor::DruneQueryExecutor(const std::string& in_statementText, Drun
       m_client(in_statement.GetClient()),
       m_numParams(0),
       m_isNativeQuery(true),
-      m_hasRowCountResult(DruneHiveResultSetUtilities::HasRowCountResult(in_statementText, in_settings)),
+      m_hasRowCountResult(DruneHiveResultSetUtilities::HasRowCountResult(m_statementText, in_settings)),
       m_resultSet(nullptr)
 {
     m_statement.GetLog()->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOQueryExecutor");
@@ -334,7 +334,10 @@ void DruneQueryExecutor::RunOnServer(DruneQueryExecutionContext& io_context)
 
 void DruneQueryExecutor::AddResultSet()
 {
-    DruneResultSet* const resultSet = new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings);
+    // The context runs the executor's own text, whose row-count answer the
+    // executor has: a kept translation was kept for having a result set.
+    DruneResultSet* const resultSet =
+        new DruneResultSet(*m_queryExecutionContext, m_statement, m_settings, m_hasRowCountResult);
     m_results->AddResult(resultSet);
     m_resultSet = resultSet;
 }

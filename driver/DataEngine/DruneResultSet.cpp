@@ -17,8 +17,14 @@ const char CLASS_NAME[] = "FOResultSet";
 
 DruneResultSet::DruneResultSet(DruneQueryExecutionContext& in_context, DruneStatement& in_statement,
                                DruneSettings& in_settings)
-    : DruneResultSetBase(in_statement, in_settings, &in_context),
-      m_isRowCountResult(DruneHiveResultSetUtilities::HasRowCountResult(in_context.GetStatement(), in_settings))
+    : DruneResultSet(in_context, in_statement, in_settings,
+                     DruneHiveResultSetUtilities::HasRowCountResult(in_context.GetStatement(), in_settings))
+{
+}
+
+DruneResultSet::DruneResultSet(DruneQueryExecutionContext& in_context, DruneStatement& in_statement,
+                               DruneSettings& in_settings, bool in_isRowCountResult)
+    : DruneResultSetBase(in_statement, in_settings, &in_context), m_isRowCountResult(in_isRowCountResult)
 {
     m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "FOResultSet");
 }

@@ -86,8 +86,7 @@ protected:
         settings.m_useLegacyCatalogAndTempSchemaRemovalLogic = in_settings.legacy;
         settings.m_fixUnquotedDefaultSchemaName = in_settings.fixDefaultSchema;
         m_executor.Attach(nullptr);
-        m_engine.Attach(
-            new ArmedEngine(m_statement, settings, *m_connection.GetCurrentDatabaseManager()));
+        m_engine.Attach(new ArmedEngine(m_statement, settings, *m_connection.GetCurrentDatabaseManager()));
         return *m_engine;
     }
 
@@ -101,8 +100,8 @@ protected:
     {
         try
         {
-            m_executor = io_engine.Prepare(tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()),
-                                                         Tavro::Support::ENC_UTF_8));
+            m_executor = io_engine.Prepare(
+                tavro_wstring(in_text.data(), static_cast<int32_t>(in_text.size()), Tavro::Support::ENC_UTF_8));
         }
         catch (const ErrorException& e)
         {
@@ -149,16 +148,15 @@ std::vector<PrepareCase> PrepareCases()
     const std::string tempRefused =
         Error(Tavro::Support::DIAG_INVALID_SCHEMA_NAME, "100|InvalidSparkTempTableOperation|SQL String is: ");
     // 199 bytes, then a two-byte character across the 200th.
-    static const std::string longTemp = "CREATE TABLE #temp.t (a int) COMMENT '" + std::string(161, 'x') +
-                                        "\xC3\xA9" + std::string(500, 'y') + "'";
+    static const std::string longTemp =
+        "CREATE TABLE #temp.t (a int) COMMENT '" + std::string(161, 'x') + "\xC3\xA9" + std::string(500, 'y') + "'";
     return {
-        {"EmptyText", "", native, Error(Tavro::Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
-                                         "100|DruneEmptyStatementString")},
+        {"EmptyText", "", native,
+         Error(Tavro::Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, "100|DruneEmptyStatementString")},
         {"EmptyTextOnTheDefaultRoad", "", Road(),
          Error(Tavro::Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, "100|DruneEmptyStatementString")},
         {"CreateOnTemp", "CREATE TABLE #temp.t (a int)", native, tempRefused + "CREATE TABLE #temp.t (a int)"},
-        {"AlterOnBracketedTemp", " alter table [#TEMP].t add x", Road(),
-         tempRefused + " alter table [#TEMP].t add x"},
+        {"AlterOnBracketedTemp", " alter table [#TEMP].t add x", Road(), tempRefused + " alter table [#TEMP].t add x"},
         {"UseBackquotedTemp", "use `#temp`", native, tempRefused + "use `#temp`"},
         {"UseDoubleQuotedTemp", "USE \"#Temp\";", Road(), tempRefused + "USE \"#Temp\" "},
         {"UseBareTemp", "use #temp", Road(), tempRefused + "use #temp"},
@@ -170,6 +168,9 @@ std::vector<PrepareCase> PrepareCases()
         {"TrailingSemicolonsBecomeBlanks", "  select 1;;  ", native, "select 1    "},
         {"ALoneSemicolonIsKept", ";", native, ";"},
         {"SparkQualifierRemoved", "select * from SPARK.db.t", native, "select * from db.t"},
+        // The name found past near misses of it, in either case.
+        {"SparkQualifierAfterNearMisses", "select s, sPar.x from SParK.db.t", native, "select s, sPar.x from db.t"},
+        {"TempQualifierAfterAHashName", "select * from #t, #TeMp.u", native, "select * from #t, u"},
         {"SparkQualifierInALiteralKept", "select 'SPARK.db.t' from (SPARK.db.t)", native,
          "select 'SPARK.db.t' from  (db.t)"},
         {"LegacyRemovalStripsInsideLiterals", "select ' SPARK.db.t', ' #temp.u' from `spark`.db.t", nativeLegacy,
@@ -227,16 +228,14 @@ TEST_F(PrepareTest, TheLabelTellsTheNativeRoadFromTheOthers)
 // by it for a column of no table, an error after which the next road runs.
 TEST_F(PrepareTest, AttemptsRunInOrderAndTheInsertClauseIsSplitOff)
 {
-    EXPECT_EQ("insert into db.t (a, b) select a, b",
-              Sent("insert into SPARK.db.t (a, b) select a, b", Road()));
+    EXPECT_EQ("insert into db.t (a, b) select a, b", Sent("insert into SPARK.db.t (a, b) select a, b", Road()));
     // The synthetic catalog is gone from the engine's text as from the
     // text sent.
     EXPECT_EQ("INSERT INTO TABLE db.t ( a, b )  ", m_engine->GetInsertClause());
     const std::vector<std::string> lines = EngineLines();
     ASSERT_EQ(8u, lines.size()) << ::testing::PrintToString(lines);
     EXPECT_EQ("LogInfo Incoming SQL: insert into SPARK.db.t (a, b) select a, b", lines[0]);
-    EXPECT_EQ("LogInfo Incoming SQL (synthetic identifiers removed): insert into db.t (a, b) select a, b",
-              lines[1]);
+    EXPECT_EQ("LogInfo Incoming SQL (synthetic identifiers removed): insert into db.t (a, b) select a, b", lines[1]);
     EXPECT_EQ(0u, lines[2].find("LogInfo Exception caught while parsing statement: ")) << lines[2];
     EXPECT_EQ("LogInfo Incoming SQL (quoted default schema): insert into db.t (a, b) select a, b", lines[3]);
     EXPECT_EQ(0u, lines[4].find("LogInfo Exception caught while parsing statement: ")) << lines[4];
@@ -348,10 +347,12 @@ TEST_F(PrepareTest, MoreMarkersThanTheEngineCountsFailThePrepareWithTheEnginesRe
     size_t refusals = 0;
     for (const std::string& line : EngineLines())
     {
-        refusals += (line == "LogInfo Exception caught while parsing statement: [Tavro][SQLEngine] (4000) The statement has 65535 "
-                             "parameter markers, but a different number of parameters was bound.")
-                        ? 1
-                        : 0;
+        refusals +=
+            (line ==
+             "LogInfo Exception caught while parsing statement: [Tavro][SQLEngine] (4000) The statement has 65535 "
+             "parameter markers, but a different number of parameters was bound.")
+                ? 1
+                : 0;
     }
     EXPECT_LE(1u, refusals) << ::testing::PrintToString(EngineLines());
 }

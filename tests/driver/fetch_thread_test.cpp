@@ -256,7 +256,8 @@ struct Sequence
     // The buffers the thread filled, in order.
     const char* filled;
     // The same when the reader's thread makes the attempts (a result held
-    // whole); null where the sequence needs a thread running ahead.
+    // whole), which refill the one buffer the reader has left; null where
+    // the sequence needs a thread running ahead.
     const char* filledOnReaderThread;
     // The thread has ended by itself once the steps are done.
     bool ended;
@@ -273,26 +274,26 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
     using A = Answer;
     const Sequence sequences[] = {
         {"no rows", {A::End}, {"-", "-"}, "A", "A", true, nullptr, "A"},
-        {"one row set", {A::Rows, A::End}, {"1", "-", "-"}, "AB", "AB", true, nullptr, "AB"},
+        {"one row set", {A::Rows, A::End}, {"1", "-", "-"}, "AB", "AA", true, nullptr, "AA"},
         {"three row sets",
          {A::Rows, A::Rows, A::Rows, A::End},
          {"1", "2", "3", "-", "-"},
          "ABAB",
-         "ABAB",
+         "AAAA",
          true,
          nullptr},
         {"recoverable error retried",
          {A::Rows, A::Recoverable, A::Rows, A::End},
          {"1", "!DruneFetchTokenError", "3", "-"},
          "ABAB",
-         "ABAB",
+         "AAAA",
          true,
          RETRY_ACCEPTED},
         {"recoverable error retried twice",
          {A::Recoverable, A::Recoverable, A::Rows, A::End},
          {"!DruneFetchTokenError", "!DruneFetchTokenError", "3", "-"},
          "ABAB",
-         "ABAB",
+         "AAAA",
          true,
          RETRY_ACCEPTED},
         {"retry while the thread is ahead",
@@ -307,10 +308,10 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          {A::Rows, A::Throw, A::Rows},
          {"1", "!DruneGenericRSFetchError", "!DruneGenericRSFetchError"},
          "AB",
-         "AB",
+         "AA",
          true,
          nullptr,
-         "AB"},
+         "AA"},
         {"fetch throws a standard exception",
          {A::ThrowOther},
          {"!lost page", "!lost page"},
@@ -323,7 +324,7 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
          {A::Rows, A::Failure, A::Rows},
          {"1", "!DruneConnFailedWithError", "!DruneConnFailedWithError"},
          "AB",
-         "AB",
+         "AA",
          false,
          nullptr},
         {"cancel while the thread waits for a permit",
@@ -362,6 +363,16 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
             {
                 continue;
             }
+            std::string filled = expectedFills;
+            if (isReaderFirst && !isOneRowSet)
+            {
+                // The reader's two attempts refill one buffer: the thread
+                // starts on the other, and its buffers swap letters.
+                for (size_t fill = 0; fill < filled.size(); ++fill)
+                {
+                    filled[fill] = (fill < 2) ? 'A' : ('A' == filled[fill] ? 'B' : 'A');
+                }
+            }
             const bool isThreadStarted = !isHeldWhole && !(isReaderFirst && isOneRowSet);
             SCOPED_TRACE(std::string(sequence.name) + (isHeldWhole            ? ", on the reader's thread"
                                                        : isReaderFirst        ? ", the first on the reader's thread"
@@ -391,7 +402,6 @@ TEST(FetchThreadTest, HandsOutEachFilledBufferOnceInOrder)
                 }
             }
             EXPECT_EQ(!sequence.ended && isThreadStarted, run.m_thread->IsRunning());
-            const std::string filled = expectedFills;
             run.m_client.WaitForCalls(filled.size());
             run.StopAndJoin();
             EXPECT_EQ(filled, run.m_client.FilledBuffers());
@@ -436,7 +446,9 @@ TEST(FetchThreadTest, AWaitingReaderFetchesTheFirstTwoRowSetsAndTheThreadTheRest
         {
             EXPECT_EQ(call < 2, std::this_thread::get_id() == threads[call]) << "call " << call + 1;
         }
-        EXPECT_EQ("ABABA", run.m_client.FilledBuffers());
+        // The reader's two attempts refill one buffer; the thread makes the
+        // second for the row set it fetches while the reader holds the first.
+        EXPECT_EQ("AABAB", run.m_client.FilledBuffers());
     }
     const std::string failed = "!DruneGenericRSFetchError";
     const std::vector<std::pair<std::vector<Answer>, std::vector<std::string>>> withoutThread = {

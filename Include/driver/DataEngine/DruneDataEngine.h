@@ -82,10 +82,11 @@ public:
                                                          bool in_isMetadataId) override;
     // The base data engine's own result for these arguments, unfolded: the
     // inner result of the case-insensitive one.
-    Support::AutoPtr<DSI::IResult> MakeNewCaseInsensitiveMetadataResult(
-        DSI::DSIMetadataTableID in_tableId, const std::vector<Support::Variant>& in_restrictions,
-        const Support::tavro_wstring& in_escapeChar, const Support::tavro_wstring& in_identifierQuoteChar,
-        bool in_isMetadataId);
+    Support::AutoPtr<DSI::IResult>
+    MakeNewCaseInsensitiveMetadataResult(DSI::DSIMetadataTableID in_tableId,
+                                         const std::vector<Support::Variant>& in_restrictions,
+                                         const Support::tavro_wstring& in_escapeChar,
+                                         const Support::tavro_wstring& in_identifierQuoteChar, bool in_isMetadataId);
     // The server's key rows with the normalised key-table arguments; a
     // server without the key calls gives a warning and an empty result.
     Support::AutoPtr<DSI::IResult> MakeNewMetadataResultForPrimaryandForeignKeys(
@@ -119,7 +120,7 @@ public:
     // The SQL-92 length functions the engine has no built-in for
     // (DruneLengthFunction); empty for any other name.
     Support::SharedPtr<SQLEngine::DSIExtScalarFunction> OpenScalarFunction(const Support::tavro_wstring& in_name,
-                                                                        uint32_t in_argumentCount) override;
+                                                                           uint32_t in_argumentCount) override;
     // A server function, only in the current catalog with an empty schema.
     Support::SharedPtr<SQLEngine::DSIExtProcedure> OpenProcedure(const Support::tavro_wstring& in_catalog,
                                                                  const Support::tavro_wstring& in_schema,
@@ -161,7 +162,8 @@ public:
     bool IsPreparing() const { return m_isPreparing; }
     // The prefix the INSERT split found for the generator; empty otherwise.
     const std::string& GetInsertClause() const { return m_insertClause; }
-    DruneMetadataCache& GetMetadataCache() { return *m_metadataCache; }
+    // Made on first use: a statement that only runs its text reads none.
+    DruneMetadataCache& GetMetadataCache();
     DruneSettings& GetSettings() { return m_settings; }
     // The arguments the last catalog function handed on.
     const std::vector<Support::Variant>& GetMetadataRestrictions() const { return m_metadataRestrictions; }
@@ -178,9 +180,9 @@ private:
 
     // Step by step, in the order Prepare takes them.
     std::string RemoveTrailingSemicolons(const Support::tavro_wstring& in_sqlQuery);
-    void ThrowIfTempSchemaStatement(const std::string& in_text) const;
     // in_mayNameTemp: whether the text holds "#temp" in any case, as the
     // caller has already learnt.
+    void ThrowIfTempSchemaStatement(const std::string& in_text, bool in_mayNameTemp) const;
     void RemoveSyntheticIdentifiers(std::string& io_text, bool in_mayNameTemp) const;
     // The synthetic catalog qualifier (SPARK.) removed, but from SET
     // statements; the text has no leading white space.
@@ -203,10 +205,10 @@ private:
     const std::string* FallbackText() const;
     Support::AutoPtr<DSI::IQueryExecutor> TryEngine(RejectionLog in_rejectionLog);
     bool SplitInsertSelect();
-    Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(const std::string& in_text);
+    Support::AutoPtr<DSI::IQueryExecutor> NativeExecutor(std::string in_text);
     // A text that goes to the server as written, its `#` tables named as
     // the server knows them.
-    std::string WithBackendTableNames(const std::string& in_text);
+    std::string WithBackendTableNames(std::string in_text);
 
     // A replacement in the engine query outside its literals and comments;
     // the wide text is kept when nothing changes.

@@ -47,8 +47,7 @@ class IDruneHiveClient;
 class DruneFetchThread : public Support::Thread
 {
 public:
-    // Creates both buffers and lets the thread fill the first one as soon as
-    // it starts. The context, client, logger and settings stay the caller's
+    // Lets the thread fill the first buffer as soon as it starts. The context, client, logger and settings stay the caller's
     // and must outlive the thread. With a pool the thread runs on one of its
     // workers rather than a thread of its own.
     DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client, Support::ILogger* in_log,
@@ -86,8 +85,13 @@ protected:
     void DoStop() override;
 
 private:
-    // One attempt at the buffer whose turn it is; false ends the loop.
-    bool FillNextBuffer();
+    // One attempt at the buffer whose turn it is; false ends the loop. With
+    // in_isOtherLeft the reader holds no buffer, and the other one may be
+    // refilled rather than a second one made.
+    bool FillNextBuffer(bool in_isOtherLeft);
+
+    // The buffer whose turn it is, made on its first turn.
+    DruneRowSetBuffer& BufferToFill(bool in_isOtherLeft);
 
     // Attempts are still to come: the thread runs, or on the reader's thread
     // the last attempt has not been made.
@@ -112,7 +116,9 @@ private:
     DruneQueryExecutionContext& m_context;
     IDruneHiveClient* m_client;
     Support::ILogger* m_log;
-    // Filled and read in turn; two, made with the thread.
+    const DruneSettings& m_settings;
+    // Filled and read in turn; each made on its first turn. Attempts on the
+    // reader's thread refill the one buffer while the other is not made.
     std::unique_ptr<DruneRowSetBuffer> m_buffers[2];
 
     // The buffer the reader takes next, and the one the thread fills next.

@@ -50,7 +50,7 @@ public:
     // A statement sent as written: no parameters, whatever markers it holds.
     // A result-set statement gets its context and result set here; nothing
     // is sent to the server.
-    DruneQueryExecutor(const std::string& in_statementText, DruneStatement& in_statement, DruneSettings& in_settings,
+    DruneQueryExecutor(std::string in_statementText, DruneStatement& in_statement, DruneSettings& in_settings,
                        DruneCurrentDatabaseManager& in_currentDatabaseManager);
 
     // A statement translated by the SQL engine, written again per parameter

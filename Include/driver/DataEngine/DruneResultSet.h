@@ -14,13 +14,17 @@ public:
     // The context stays the query executor's, which keeps it alive longer
     // than this result.
     DruneResultSet(DruneQueryExecutionContext& in_context, DruneStatement& in_statement, DruneSettings& in_settings);
+    // The same for a caller that has told already whether the context's
+    // statement text yields only a row count.
+    DruneResultSet(DruneQueryExecutionContext& in_context, DruneStatement& in_statement, DruneSettings& in_settings,
+                   bool in_isRowCountResult);
     ~DruneResultSet() override;
 
     DSI::DSIResultType GetResultType() override;
     bool HasRowCount() override;
 
 private:
-    // Fixed at construction from the context's statement text.
+    // Fixed at construction by the context's statement text.
     bool m_isRowCountResult;
 };
 
