@@ -381,6 +381,7 @@ void DruneArrowRowSetBuffer::InitializeArrowSchema()
     }
     const bool timestampAsString = nullptr == m_settings || m_settings->m_isArrowTimestampAsString;
     std::unique_ptr<ArrowIPC::ArrowSchema> schema(new ArrowIPC::ArrowSchema());
+    schema->m_fields.reserve(m_colsMetadata->size());
     for (const hive::TColumnDesc& column : *m_colsMetadata)
     {
         schema->m_fields.push_back({column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
