@@ -371,7 +371,7 @@ void DruneArrowRowSetBuffer::HandleNewRowSetFetched()
 void DruneArrowRowSetBuffer::InitializeArrowSchema()
 {
     LogEntrance(LOG_CLASS, "InitializeArrowSchema");
-    if (m_arrowSchema)
+    if (m_isArrowSchemaBuilt)
     {
         return;
     }
@@ -380,13 +380,15 @@ void DruneArrowRowSetBuffer::InitializeArrowSchema()
         ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
     }
     const bool timestampAsString = nullptr == m_settings || m_settings->m_isArrowTimestampAsString;
-    std::unique_ptr<ArrowIPC::ArrowSchema> schema(new ArrowIPC::ArrowSchema());
-    schema->m_fields.reserve(m_colsMetadata->size());
+    // A column without an Arrow type may have failed an earlier attempt.
+    m_arrowSchema.m_fields.clear();
+    m_arrowSchema.m_fields.reserve(m_colsMetadata->size());
     for (const hive::TColumnDesc& column : *m_colsMetadata)
     {
-        schema->m_fields.push_back({column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
+        m_arrowSchema.m_fields.push_back(
+            {column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
     }
-    m_arrowSchema = std::move(schema);
+    m_isArrowSchemaBuilt = true;
 }
 
 bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
@@ -396,7 +398,7 @@ bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
     {
         return DruneRowSetBuffer::HandleMoveToNextNonEmptySubPage();
     }
-    if (!m_arrowSchema)
+    if (!m_isArrowSchemaBuilt)
     {
         ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
     }
@@ -444,7 +446,7 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageInternal()
                                        *m_lz4Context);
     }
     ThrowOnError(ArrowIPC::ReadArrowRecordBatchMessage(reinterpret_cast<const uint8_t*>(batch.batch.data()),
-                                                       batch.batch.size(), *m_arrowSchema, m_currentRecordBatch));
+                                                       batch.batch.size(), m_arrowSchema, m_currentRecordBatch));
     // The sub-page ends at the announced rows, and a batch that holds fewer
     // would be read past its converted values.
     if (m_currentRecordBatch.m_length < batch.rowCount)
@@ -505,7 +507,7 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageUrlBasedSet()
         const std::string empty;
         const std::string& file = m_resultFile ? *m_resultFile : empty;
         ThrowOnError(m_recordBatchReader->Open(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-        CheckFileSchema(m_recordBatchReader->GetSchema(), *m_arrowSchema);
+        CheckFileSchema(m_recordBatchReader->GetSchema(), m_arrowSchema);
         m_isStarted = true;
     }
     int64_t before = 0;

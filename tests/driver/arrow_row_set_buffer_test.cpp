@@ -397,6 +397,10 @@ TEST_F(ArrowBufferTest, ColumnsWithoutArrowTypeFailWhenTheFirstPageArrives)
 TEST_F(ArrowBufferTest, TheSchemaIsBuiltOncePerBuffer)
 {
     const Result result = Counting(2);
+    // A schema that failed on its second column is built again whole.
+    Result unknown = result;
+    unknown.descriptions[1].typeDesc.types[0].primitiveEntry.type = hive::TTypeId::NULL_TYPE;
+    EXPECT_THROW(InlinePage(unknown, {2}), ErrorException);
     InlinePage(result, {2});
     EXPECT_EQ(1u, SubPages().size());
     // Descriptions that could not make a schema do not matter any more.

@@ -66,7 +66,9 @@ private:
     // list's size when none is left.
     size_t m_currentArrowBatch = 0;
 
-    std::unique_ptr<ArrowIPC::ArrowSchema> m_arrowSchema;
+    // Built by InitializeArrowSchema, which sets the flag once it is whole.
+    ArrowIPC::ArrowSchema m_arrowSchema;
+    bool m_isArrowSchemaBuilt = false;
 
     // The context that decompresses the inline batches: taken for the first
     // from those earlier buffers left idle, or made; left idle in turn.
