@@ -200,51 +200,174 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, si
     io_buffer.swap(output);
 }
 
+// A decompression context kept from one decompression to the next: creating
+// one, and the buffers it makes for its first frame, costs more than
+// decoding a small frame. Each decompression restarts it first. It records
+// the largest block size of the frames it read, which sets the memory it
+// holds.
+class DSLZ4FKeptDecompressionCtx
+{
+public:
+    DSLZ4FKeptDecompressionCtx(Support::ILogger* in_log, const std::string& in_prefix) : m_context(nullptr)
+    {
+        Create(in_log, in_prefix);
+    }
+
+    // Freeing reports the stage a frame was left in, never an error.
+    ~DSLZ4FKeptDecompressionCtx() { LZ4F_freeDecompressionContext(m_context); }
+
+    DSLZ4FKeptDecompressionCtx(const DSLZ4FKeptDecompressionCtx&) = delete;
+    DSLZ4FKeptDecompressionCtx& operator=(const DSLZ4FKeptDecompressionCtx&) = delete;
+
+    LZ4F_dctx* Get() const { return m_context; }
+
+    // Readies the context for a new frame. After a frame that ended, a reset
+    // keeps its buffers. After one left unfinished (an error, or its end
+    // missing) a new context is made: liblz4's reset keeps the unfinished
+    // frame's remaining content size, which fails the next frame without one.
+    void Restart(Support::ILogger* in_log, const std::string& in_prefix)
+    {
+        if (m_isFrameOpen)
+        {
+            LZ4F_freeDecompressionContext(m_context);
+            m_context = nullptr;
+            m_largestBlockSize = LZ4F_default;
+            Create(in_log, in_prefix);
+        }
+        else
+        {
+            LZ4F_resetDecompressionContext(m_context);
+        }
+        m_isFrameOpen = true;
+    }
+
+    // The frame begun since the last Restart has been read to its end.
+    void NoteFrameEnded() { m_isFrameOpen = false; }
+
+    // A frame of in_blockSize blocks is read; LZ4F_default reads as 64 KiB.
+    void NoteBlockSize(LZ4F_blockSizeID_t in_blockSize)
+    {
+        const LZ4F_blockSizeID_t size = LZ4F_default == in_blockSize ? LZ4F_max64KB : in_blockSize;
+        if (size > m_largestBlockSize)
+        {
+            m_largestBlockSize = size;
+        }
+    }
+
+    // A frame is read whose header the decompression decodes on its own.
+    void NoteUnknownBlockSize() { m_largestBlockSize = LZ4F_max4MB; }
+
+    // The largest block size read so far (LZ4F_default: none yet).
+    LZ4F_blockSizeID_t LargestBlockSize() const { return m_largestBlockSize; }
+
+private:
+    void Create(Support::ILogger* in_log, const std::string& in_prefix)
+    {
+        DS_LZ4_ENTRANCE(in_log, "DSLZ4FKeptDecompressionCtx");
+        DSCheckLZ4Error(in_log, LZ4F_createDecompressionContext(&m_context, LZ4F_VERSION),
+                        "LZ4F_createDecompressionContext", in_prefix);
+    }
+
+    LZ4F_dctx* m_context;
+    LZ4F_blockSizeID_t m_largestBlockSize = LZ4F_default;
+    bool m_isFrameOpen = false;
+};
+
+inline void DSLZ4FLogNoInput(Support::ILogger* in_log, const std::string& in_prefix)
+{
+    DS_LZ4_LOG(in_log, LogDebug, Support::LOG_DEBUG, "DSLZ4FDcompress",
+               "%sNo compressed data passed in. Not proceeding with decompression.", in_prefix.c_str());
+}
+
+// The first output block of the decompression of data of unknown size: the
+// content size its first frame announces, when the input could hold that
+// much (an LZ4 block expands at most 255 times); else a guess from the
+// input, at most one block of DS_LZ4_DECOMPRESSED_BLOCK_SIZE.
+inline size_t DSLZ4FFirstBlockSize(unsigned long long in_contentSize, size_t in_inputSize)
+{
+    constexpr size_t LARGEST_EXPANSION = 256;
+    constexpr size_t GUESSED_EXPANSION = 4;
+    constexpr size_t SMALLEST_GUESS = 256;
+    const size_t inputBound = in_inputSize > SIZE_MAX / LARGEST_EXPANSION ? SIZE_MAX : in_inputSize * LARGEST_EXPANSION;
+    if (0 != in_contentSize && in_contentSize <= inputBound)
+    {
+        return static_cast<size_t>(in_contentSize);
+    }
+    const size_t guess = in_inputSize > DS_LZ4_DECOMPRESSED_BLOCK_SIZE / GUESSED_EXPANSION
+                             ? DS_LZ4_DECOMPRESSED_BLOCK_SIZE
+                             : in_inputSize * GUESSED_EXPANSION;
+    return guess < SMALLEST_GUESS ? SMALLEST_GUESS : guess;
+}
+
 // Replaces io_buffer, which holds one LZ4 frame, by its content, whose size
-// is not known in advance: the output goes into 4 MiB blocks joined once at
-// the end. Decoding ends with the first complete frame; bytes after it are
-// not read.
-inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, const std::string& in_prefix)
+// is not known in advance, with io_context, restarted first. The output
+// goes into a first block sized by DSLZ4FFirstBlockSize, which becomes the
+// result when it holds it all, then into blocks of
+// DS_LZ4_DECOMPRESSED_BLOCK_SIZE joined once at the end. Decoding ends with
+// the first complete frame; bytes after it are not read.
+inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, const std::string& in_prefix,
+                            DSLZ4FKeptDecompressionCtx& io_context)
 {
     DS_LZ4_ENTRANCE(in_log, "DSLZ4FDcompress");
     if (io_buffer.empty())
     {
-        DS_LZ4_LOG(in_log, LogDebug, Support::LOG_DEBUG, "DSLZ4FDcompress",
-                   "%sNo compressed data passed in. Not proceeding with decompression.", in_prefix.c_str());
+        DSLZ4FLogNoInput(in_log, in_prefix);
         return;
     }
+    io_context.Restart(in_log, in_prefix);
+    const uint8_t* input = reinterpret_cast<const uint8_t*>(io_buffer.data());
+    size_t inputLeft = io_buffer.size();
+    // The header read here is consumed; one that cannot be read is left
+    // to the decompression, which reports it as it always did.
+    LZ4F_frameInfo_t frame = LZ4F_INIT_FRAMEINFO;
+    size_t headerSize = inputLeft;
+    if (LZ4F_isError(LZ4F_getFrameInfo(io_context.Get(), &frame, input, &headerSize)))
+    {
+        headerSize = 0;
+        frame.contentSize = 0;
+        io_context.NoteUnknownBlockSize();
+    }
+    else
+    {
+        io_context.NoteBlockSize(frame.blockSizeID);
+    }
+    input += headerSize;
+    inputLeft -= headerSize;
+
+    std::string first(DSLZ4FFirstBlockSize(frame.contentSize, io_buffer.size()), '\0');
     // Left uninitialised: every byte joined was written by the decompression.
     struct Block
     {
         std::unique_ptr<uint8_t[]> m_bytes = std::unique_ptr<uint8_t[]>(new uint8_t[DS_LZ4_DECOMPRESSED_BLOCK_SIZE]);
-        size_t m_free = DS_LZ4_DECOMPRESSED_BLOCK_SIZE;
         size_t m_used = 0;
     };
-    DSAutoLZ4FDecompressionCtx context(in_log, in_prefix);
-    std::vector<Block> blocks(1);
-    const uint8_t* input = reinterpret_cast<const uint8_t*>(io_buffer.data());
-    size_t inputLeft = io_buffer.size();
+    std::vector<Block> blocks;
+    uint8_t* block = reinterpret_cast<uint8_t*>(&first[0]);
+    size_t blockSize = first.size();
+    size_t blockFree = blockSize;
+    size_t firstUsed = 0;
     size_t total = 0;
     bool last = false;
     while (!last)
     {
-        Block& block = blocks.back();
         size_t consumed = inputLeft;
-        size_t produced = block.m_free;
-        const size_t result =
-            DSLZ4FDecompressOneBlock(context.Get(), input, consumed,
-                                     block.m_bytes.get() + (DS_LZ4_DECOMPRESSED_BLOCK_SIZE - block.m_free), produced,
-                                     in_log, in_prefix);
-        block.m_free -= produced;
+        size_t produced = blockFree;
+        const size_t result = DSLZ4FDecompressOneBlock(io_context.Get(), input, consumed,
+                                                       block + (blockSize - blockFree), produced, in_log, in_prefix);
+        blockFree -= produced;
         input += consumed;
         inputLeft -= consumed;
+        if (0 == result)
+        {
+            io_context.NoteFrameEnded();
+        }
         // With the input used up, output the frame still holds (the block
         // was full) is flushed into the next block; a call that moves nothing
         // ends a frame that is cut short.
-        last = 0 == result || (0 == inputLeft && 0 < block.m_free) || (0 == consumed && 0 == produced);
+        last = 0 == result || (0 == inputLeft && 0 < blockFree) || (0 == consumed && 0 == produced);
         // A call that fills the block may leave the frame's output pending
         // inside the context: it goes on in a new block.
-        if (!last && result <= block.m_free && 0 < block.m_free)
+        if (!last && result <= blockFree && 0 < blockFree)
         {
             continue;
         }
@@ -254,16 +377,20 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, co
                        "%sThere are %lli bytes of free space remaining in the decompressed data buffer, which is not "
                        "big enough to store the next block of decompressed data of size %lli bytes. A new "
                        "decompressed data buffer will be created.",
-                       in_prefix.c_str(), static_cast<long long>(block.m_free), static_cast<long long>(result));
+                       in_prefix.c_str(), static_cast<long long>(blockFree), static_cast<long long>(result));
         }
-        block.m_used = DS_LZ4_DECOMPRESSED_BLOCK_SIZE - block.m_free;
-        total += block.m_used;
+        const size_t used = blockSize - blockFree;
+        (blocks.empty() ? firstUsed : blocks.back().m_used) = used;
+        total += used;
         DS_LZ4_LOG(in_log, LogTrace, Support::LOG_TRACE, "DSLZ4FDcompress",
                    "%sCurrent total decompressed data size is %lli bytes.", in_prefix.c_str(),
                    static_cast<long long>(total));
         if (!last)
         {
             blocks.emplace_back();
+            block = blocks.back().m_bytes.get();
+            blockSize = DS_LZ4_DECOMPRESSED_BLOCK_SIZE;
+            blockFree = blockSize;
             DS_LZ4_LOG(in_log, LogTrace, Support::LOG_TRACE, "DSLZ4FDcompress",
                        "%sCreated a new decompressed data buffer with %lli bytes free space for storing the next "
                        "block of decompressed data.",
@@ -272,13 +399,29 @@ inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, co
     }
     DS_LZ4_LOG(in_log, LogTrace, Support::LOG_TRACE, "DSLZ4FDcompress", "%sAll compressed data has been decompressed.",
                in_prefix.c_str());
-    std::string joined;
-    joined.reserve(total);
-    for (const Block& block : blocks)
+    first.resize(firstUsed);
+    if (!blocks.empty())
     {
-        joined.append(reinterpret_cast<const char*>(block.m_bytes.get()), block.m_used);
+        first.reserve(total);
+        for (const Block& joined : blocks)
+        {
+            first.append(reinterpret_cast<const char*>(joined.m_bytes.get()), joined.m_used);
+        }
     }
-    io_buffer.swap(joined);
+    io_buffer.swap(first);
+}
+
+// The same with a context of its own, made only when there is input.
+inline void DSLZ4FDcompress(Support::ILogger* in_log, std::string& io_buffer, const std::string& in_prefix)
+{
+    if (io_buffer.empty())
+    {
+        DS_LZ4_ENTRANCE(in_log, "DSLZ4FDcompress");
+        DSLZ4FLogNoInput(in_log, in_prefix);
+        return;
+    }
+    DSLZ4FKeptDecompressionCtx context(in_log, in_prefix);
+    DSLZ4FDcompress(in_log, io_buffer, in_prefix, context);
 }
 
 } // namespace DriverSupport

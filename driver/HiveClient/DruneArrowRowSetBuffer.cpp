@@ -13,7 +13,9 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ namespace hive = apache::hive::service::cli::thrift;
 using ArrowIPC::ArrowArray;
 using ArrowIPC::ArrowStatus;
 using ArrowIPC::ArrowType;
+using DriverSupport::DSLZ4FKeptDecompressionCtx;
 
 namespace {
 
@@ -272,6 +275,60 @@ void CheckFileSchema(const ArrowIPC::ArrowSchema& in_file, const ArrowIPC::Arrow
     }
 }
 
+// Decompression contexts outlive the buffers that used them: a result's
+// buffers are made and dropped with it, and a new context, with the buffers
+// it makes for its first frame, costs more than decoding a one-row batch.
+// A few idle ones wait here, each reset before its next use; one that read
+// blocks over 64 KiB holds megabytes and is freed instead.
+class IdleLZ4Contexts
+{
+public:
+    ~IdleLZ4Contexts()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_isClosed = true;
+        for (std::unique_ptr<DSLZ4FKeptDecompressionCtx>& context : m_idle)
+        {
+            context.reset();
+        }
+        m_idleCount = 0;
+    }
+
+    // An idle context, or null when none waits.
+    std::unique_ptr<DSLZ4FKeptDecompressionCtx> Take()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (0 == m_idleCount)
+        {
+            return nullptr;
+        }
+        return std::move(m_idle[--m_idleCount]);
+    }
+
+    // Keeps io_context when there is room (after the library's teardown
+    // there is none); it is freed otherwise.
+    void Give(std::unique_ptr<DSLZ4FKeptDecompressionCtx>& io_context)
+    {
+        if (!io_context || io_context->LargestBlockSize() > LZ4F_max64KB)
+        {
+            return;
+        }
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_isClosed && m_idleCount < m_idle.size())
+        {
+            m_idle[m_idleCount++] = std::move(io_context);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::array<std::unique_ptr<DSLZ4FKeptDecompressionCtx>, 4> m_idle;
+    size_t m_idleCount = 0;
+    bool m_isClosed = false;
+};
+
+IdleLZ4Contexts s_idleLZ4Contexts;
+
 } // namespace
 
 DruneArrowRowSetBuffer::DruneArrowRowSetBuffer(Support::ILogger* in_log, const DruneSettings* in_settings,
@@ -281,7 +338,10 @@ DruneArrowRowSetBuffer::DruneArrowRowSetBuffer(Support::ILogger* in_log, const D
     LogEntrance(LOG_CLASS, "DruneArrowRowSetBuffer");
 }
 
-DruneArrowRowSetBuffer::~DruneArrowRowSetBuffer() = default;
+DruneArrowRowSetBuffer::~DruneArrowRowSetBuffer()
+{
+    s_idleLZ4Contexts.Give(m_lz4Context);
+}
 
 bool DruneArrowRowSetBuffer::IsArrowPage() const
 {
@@ -311,7 +371,7 @@ void DruneArrowRowSetBuffer::HandleNewRowSetFetched()
 void DruneArrowRowSetBuffer::InitializeArrowSchema()
 {
     LogEntrance(LOG_CLASS, "InitializeArrowSchema");
-    if (m_arrowSchema)
+    if (m_isArrowSchemaBuilt)
     {
         return;
     }
@@ -320,12 +380,15 @@ void DruneArrowRowSetBuffer::InitializeArrowSchema()
         ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
     }
     const bool timestampAsString = nullptr == m_settings || m_settings->m_isArrowTimestampAsString;
-    std::unique_ptr<ArrowIPC::ArrowSchema> schema(new ArrowIPC::ArrowSchema());
+    // A column without an Arrow type may have failed an earlier attempt.
+    m_arrowSchema.m_fields.clear();
+    m_arrowSchema.m_fields.reserve(m_colsMetadata->size());
     for (const hive::TColumnDesc& column : *m_colsMetadata)
     {
-        schema->m_fields.push_back({column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
+        m_arrowSchema.m_fields.push_back(
+            {column.columnName, ArrowTypeOf(HiveTypeOf(column), timestampAsString), true});
     }
-    m_arrowSchema = std::move(schema);
+    m_isArrowSchemaBuilt = true;
 }
 
 bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
@@ -335,7 +398,7 @@ bool DruneArrowRowSetBuffer::HandleMoveToNextNonEmptySubPage()
     {
         return DruneRowSetBuffer::HandleMoveToNextNonEmptySubPage();
     }
-    if (!m_arrowSchema)
+    if (!m_isArrowSchemaBuilt)
     {
         ThrowDruneError("DruneResultSetMetadataNotAvailableForDeserialization");
     }
@@ -370,10 +433,20 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageInternal()
     hive::TSparkArrowBatch& batch = m_fetchResultsResp.results.arrowBatches[m_currentArrowBatch];
     if (m_isLZ4Compressed)
     {
-        DriverSupport::DSLZ4FDcompress(m_log, batch.batch, DRUNE_ARROW_BASE_SET_LZ4_DECOMPRESSION_PREFIX_STR);
+        if (!m_lz4Context)
+        {
+            m_lz4Context = s_idleLZ4Contexts.Take();
+        }
+        if (!m_lz4Context)
+        {
+            m_lz4Context.reset(
+                new DSLZ4FKeptDecompressionCtx(m_log, DRUNE_ARROW_BASE_SET_LZ4_DECOMPRESSION_PREFIX_STR));
+        }
+        DriverSupport::DSLZ4FDcompress(m_log, batch.batch, DRUNE_ARROW_BASE_SET_LZ4_DECOMPRESSION_PREFIX_STR,
+                                       *m_lz4Context);
     }
     ThrowOnError(ArrowIPC::ReadArrowRecordBatchMessage(reinterpret_cast<const uint8_t*>(batch.batch.data()),
-                                                       batch.batch.size(), *m_arrowSchema, m_currentRecordBatch));
+                                                       batch.batch.size(), m_arrowSchema, m_currentRecordBatch));
     // The sub-page ends at the announced rows, and a batch that holds fewer
     // would be read past its converted values.
     if (m_currentRecordBatch.m_length < batch.rowCount)
@@ -434,7 +507,7 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageUrlBasedSet()
         const std::string empty;
         const std::string& file = m_resultFile ? *m_resultFile : empty;
         ThrowOnError(m_recordBatchReader->Open(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-        CheckFileSchema(m_recordBatchReader->GetSchema(), *m_arrowSchema);
+        CheckFileSchema(m_recordBatchReader->GetSchema(), m_arrowSchema);
         m_isStarted = true;
     }
     int64_t before = 0;

@@ -12,6 +12,7 @@
 #include "Support/Exceptions/ErrorException.h"
 
 #include <gtest/gtest.h>
+#include <lz4frame.h>
 
 #include <memory>
 #include <string>
@@ -326,6 +327,48 @@ TEST_F(ArrowBufferTest, Lz4BatchesDecodeTheirFirstFrameOnly)
     EXPECT_EQ("row 3", TextAt(1, 3));
 }
 
+// An LZ4 frame that states its content size, as liblz4 writes on request.
+std::string SizedLz4Frame(const std::string& in_content)
+{
+    LZ4F_preferences_t preferences = LZ4F_INIT_PREFERENCES;
+    preferences.frameInfo.contentSize = in_content.size();
+    std::string frame(LZ4F_compressFrameBound(in_content.size(), &preferences), '\0');
+    frame.resize(LZ4F_compressFrame(&frame[0], frame.size(), in_content.data(), in_content.size(), &preferences));
+    return frame;
+}
+
+// Buffers pass their decompression contexts on: every batch decodes alike,
+// whatever an earlier buffer's batches left unfinished.
+TEST_F(ArrowBufferTest, Lz4BatchesDecodeAfterAnEarlierBufferLeftAFrameUnfinished)
+{
+    const Result result = Counting(6);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        InlinePage(result, {6}, 0, true);
+        std::string& cut = m_buffer->m_fetchResultsResp.results.arrowBatches[0].batch;
+        cut = SizedLz4Frame(ArrowRecordBatchMessage(result.table, result.types, 0, 6, ArrowWriteOptions()));
+        cut.resize(cut.size() / 2);
+        try
+        {
+            SubPages();
+            ADD_FAILURE() << "half a batch was read";
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_EQ("DruneArrowRecordDeserializationError", KeyOf(e));
+        }
+
+        m_buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true));
+        m_buffer->m_isTextReadInPlace = true;
+        InlinePage(result, {2, 3, 1}, 0, true);
+        EXPECT_EQ((std::vector<SubPage>{{0, 2, 0}, {0, 3, 2}, {0, 1, 5}}), SubPages());
+        EXPECT_EQ("row 5", TextAt(1, 0));
+        m_buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true));
+        m_buffer->m_isTextReadInPlace = true;
+    }
+}
+
 TEST_F(ArrowBufferTest, ColumnsWithoutArrowTypeFailWhenTheFirstPageArrives)
 {
     for (const hive::TTypeId::type type : {hive::TTypeId::NULL_TYPE, hive::TTypeId::INTERVAL_YEAR_MONTH_TYPE,
@@ -354,6 +397,10 @@ TEST_F(ArrowBufferTest, ColumnsWithoutArrowTypeFailWhenTheFirstPageArrives)
 TEST_F(ArrowBufferTest, TheSchemaIsBuiltOncePerBuffer)
 {
     const Result result = Counting(2);
+    // A schema that failed on its second column is built again whole.
+    Result unknown = result;
+    unknown.descriptions[1].typeDesc.types[0].primitiveEntry.type = hive::TTypeId::NULL_TYPE;
+    EXPECT_THROW(InlinePage(unknown, {2}), ErrorException);
     InlinePage(result, {2});
     EXPECT_EQ(1u, SubPages().size());
     // Descriptions that could not make a schema do not matter any more.

@@ -10,6 +10,10 @@
 #include <memory>
 
 namespace Tavro {
+namespace DriverSupport {
+class DSLZ4FKeptDecompressionCtx;
+} // namespace DriverSupport
+
 namespace Drune {
 
 // The row-set buffer of every result: Arrow record batches, inline in the
@@ -62,7 +66,13 @@ private:
     // list's size when none is left.
     size_t m_currentArrowBatch = 0;
 
-    std::unique_ptr<ArrowIPC::ArrowSchema> m_arrowSchema;
+    // Built by InitializeArrowSchema, which sets the flag once it is whole.
+    ArrowIPC::ArrowSchema m_arrowSchema;
+    bool m_isArrowSchemaBuilt = false;
+
+    // The context that decompresses the inline batches: taken for the first
+    // from those earlier buffers left idle, or made; left idle in turn.
+    std::unique_ptr<DriverSupport::DSLZ4FKeptDecompressionCtx> m_lz4Context;
 
     // Rows of the result file's batches read so far, skipped ones included.
     int64_t m_fileRowsRead = 0;
