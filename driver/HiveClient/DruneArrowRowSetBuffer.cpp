@@ -280,6 +280,19 @@ void CheckFileSchema(const ArrowIPC::ArrowSchema& in_file, const ArrowIPC::Arrow
 // one is freed with its buffer rather than kept.
 const size_t MAX_KEPT_VALUES = 1024;
 
+// Whether a value list holds cells; a text list may hold packed ones with
+// its vector empty.
+template <class List>
+bool HoldsCells(const List& in_values)
+{
+    return !in_values.empty();
+}
+
+bool HoldsCells(const Thrift::RecycledList<std::string>& in_values)
+{
+    return !in_values.empty() || in_values.IsPacked();
+}
+
 // Empties a member of a kept column as a new one is: no values, no nulls.
 template <class Member>
 bool ResetKeptMember(Member& io_member)
@@ -288,7 +301,11 @@ bool ResetKeptMember(Member& io_member)
     {
         return false;
     }
-    io_member.values.clear();
+    // Most members of a column were never filled: nothing to clear.
+    if (HoldsCells(io_member.values))
+    {
+        io_member.values.clear();
+    }
     io_member.nulls.clear();
     return true;
 }
