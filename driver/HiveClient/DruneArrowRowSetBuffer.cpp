@@ -276,9 +276,11 @@ void CheckFileSchema(const ArrowIPC::ArrowSchema& in_file, const ArrowIPC::Arrow
     }
 }
 
-// A kept column list holds at most this many values per member; a longer
-// one is freed with its buffer rather than kept.
-const size_t MAX_KEPT_VALUES = 1024;
+// Kept lists are those of small results: at most this many columns, and
+// values per member; larger ones are freed with their buffer, so that idle
+// storage stays within kilobytes.
+const size_t MAX_KEPT_COLUMNS = 64;
+const size_t MAX_KEPT_VALUES = 64;
 
 // Whether a value list holds cells; a text list may hold packed ones with
 // its vector empty.
@@ -308,6 +310,17 @@ bool ResetKeptMember(Member& io_member)
     }
     io_member.nulls.clear();
     return true;
+}
+
+// Moves io_list, emptied, into out_kept unless it is too long to keep.
+template <class T>
+void KeepEmptied(std::vector<T>& io_list, std::vector<T>& out_kept) noexcept
+{
+    if (io_list.capacity() <= MAX_KEPT_COLUMNS)
+    {
+        io_list.clear();
+        out_kept.swap(io_list);
+    }
 }
 
 // Leaves a kept column equal to a new one; false when it is too large to
@@ -448,16 +461,13 @@ void DruneArrowRowSetBuffer::GiveArrowStorage() noexcept
     KeptArrowStorage storage;
     storage.m_lz4Context = std::move(m_lz4Context);
     std::vector<hive::TColumn>& columns = m_fetchResultsResp.results.columns;
-    if (std::all_of(columns.begin(), columns.end(), ResetKeptColumn))
+    if (columns.capacity() <= MAX_KEPT_COLUMNS && std::all_of(columns.begin(), columns.end(), ResetKeptColumn))
     {
         storage.m_columns.swap(columns);
     }
-    m_textViews.clear();
-    storage.m_textViews.swap(m_textViews);
-    m_currentRecordBatch.m_columns.clear();
-    storage.m_arrays.swap(m_currentRecordBatch.m_columns);
-    m_arrowSchema.m_fields.clear();
-    storage.m_fields.swap(m_arrowSchema.m_fields);
+    KeepEmptied(m_textViews, storage.m_textViews);
+    KeepEmptied(m_currentRecordBatch.m_columns, storage.m_arrays);
+    KeepEmptied(m_arrowSchema.m_fields, storage.m_fields);
     s_idleArrowStorage.Give(storage);
 }
 

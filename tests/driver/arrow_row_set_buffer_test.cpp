@@ -471,6 +471,12 @@ TEST_F(ArrowBufferTest, EachBufferStartsWithColumnsOfItsOwn)
         bool isTextReadInPlace;
         bool isLz4;
     };
+    // Longer than idle storage keeps.
+    std::vector<std::vector<Cell>> manyRows;
+    for (int r = 0; r < 100; ++r)
+    {
+        manyRows.push_back({Cell::Integer(r), r % 3 == 0 ? Cell::Null() : Cell::Text(std::to_string(r))});
+    }
     const std::vector<Case> cases = {
         {{"INT", "STRING", "BOOLEAN", "DOUBLE", "BINARY"},
          {Member::I32, Member::STRING, Member::BOOL, Member::DOUBLE, Member::BINARY},
@@ -487,6 +493,8 @@ TEST_F(ArrowBufferTest, EachBufferStartsWithColumnsOfItsOwn)
          false,
          false},
         {{"INT"}, {Member::I32}, {{Cell::Integer(9)}}, true, true},
+        {{"BIGINT", "STRING"}, {Member::I64, Member::STRING}, manyRows, false, true},
+        {{"STRING"}, {Member::STRING}, {{Cell::Text("w")}}, false, false},
     };
     const std::vector<Member> allMembers = {Member::BOOL, Member::BYTE,   Member::I16,    Member::I32,
                                             Member::I64,  Member::DOUBLE, Member::STRING, Member::BINARY};
