@@ -13,6 +13,7 @@
 #include "Support/TypedDataWrapper/TDWDate.h"
 #include "Support/TypedDataWrapper/TDWTimestamp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
@@ -275,59 +276,139 @@ void CheckFileSchema(const ArrowIPC::ArrowSchema& in_file, const ArrowIPC::Arrow
     }
 }
 
-// Decompression contexts outlive the buffers that used them: a result's
-// buffers are made and dropped with it, and a new context, with the buffers
-// it makes for its first frame, costs more than decoding a one-row batch.
-// A few idle ones wait here, each reset before its next use; one that read
-// blocks over 64 KiB holds megabytes and is freed instead.
-class IdleLZ4Contexts
+// Kept lists are those of small results: at most this many columns, and
+// values per member; larger ones are freed with their buffer, so that idle
+// storage stays within kilobytes.
+const size_t MAX_KEPT_COLUMNS = 64;
+const size_t MAX_KEPT_VALUES = 64;
+
+// Whether a value list holds cells; a text list may hold packed ones with
+// its vector empty.
+template <class List>
+bool HoldsCells(const List& in_values)
+{
+    return !in_values.empty();
+}
+
+bool HoldsCells(const Thrift::RecycledList<std::string>& in_values)
+{
+    return !in_values.empty() || in_values.IsPacked();
+}
+
+// Empties a member of a kept column as a new one is: no values, no nulls.
+template <class Member>
+bool ResetKeptMember(Member& io_member)
+{
+    if (io_member.values.capacity() > MAX_KEPT_VALUES || io_member.nulls.capacity() > MAX_KEPT_VALUES)
+    {
+        return false;
+    }
+    // Most members of a column were never filled: nothing to clear.
+    if (HoldsCells(io_member.values))
+    {
+        io_member.values.clear();
+    }
+    io_member.nulls.clear();
+    return true;
+}
+
+// Moves io_list, emptied, into out_kept unless it is too long to keep.
+template <class T>
+void KeepEmptied(std::vector<T>& io_list, std::vector<T>& out_kept) noexcept
+{
+    if (io_list.capacity() <= MAX_KEPT_COLUMNS)
+    {
+        io_list.clear();
+        out_kept.swap(io_list);
+    }
+}
+
+// Leaves a kept column equal to a new one; false when it is too large to
+// keep.
+bool ResetKeptColumn(hive::TColumn& io_column)
+{
+    io_column.__isset = hive::_TColumn__isset();
+    return ResetKeptMember(io_column.boolVal) && ResetKeptMember(io_column.byteVal) &&
+           ResetKeptMember(io_column.i16Val) && ResetKeptMember(io_column.i32Val) &&
+           ResetKeptMember(io_column.i64Val) && ResetKeptMember(io_column.doubleVal) &&
+           ResetKeptMember(io_column.stringVal) && ResetKeptMember(io_column.binaryVal);
+}
+
+} // namespace
+
+// What the Arrow pages of a buffer build for themselves and its next buffers
+// may use again: the decompression context, the reply's column list, the
+// text views, the decoded arrays and the schema's fields. A result's buffers
+// are made and dropped with it, and building these again (a new context with
+// the buffers it makes for its first frame, the generated column objects)
+// costs more than decoding a one-row batch. Everything but the context is
+// kept empty, as a new buffer has it.
+struct DruneArrowRowSetBuffer::KeptArrowStorage
+{
+    std::unique_ptr<DSLZ4FKeptDecompressionCtx> m_lz4Context;
+    std::vector<hive::TColumn> m_columns;
+    std::vector<DruneTextColumnView> m_textViews;
+    std::vector<ArrowArray> m_arrays;
+    std::vector<ArrowIPC::ArrowField> m_fields;
+};
+
+namespace {
+
+// A few idle storages wait here, each left empty (its context reset before
+// its next use) when it is given back; a context that read blocks over 64
+// KiB holds megabytes and is freed instead, as are long column lists.
+class IdleArrowStorage
 {
 public:
-    ~IdleLZ4Contexts()
+    using Storage = DruneArrowRowSetBuffer::KeptArrowStorage;
+
+    ~IdleArrowStorage()
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         m_isClosed = true;
-        for (std::unique_ptr<DSLZ4FKeptDecompressionCtx>& context : m_idle)
+        for (Storage& storage : m_idle)
         {
-            context.reset();
+            storage = Storage();
         }
         m_idleCount = 0;
     }
 
-    // An idle context, or null when none waits.
-    std::unique_ptr<DSLZ4FKeptDecompressionCtx> Take()
+    // Swaps an idle storage into the empty io_storage; false when none
+    // waits.
+    bool Take(Storage& io_storage)
     {
         const std::lock_guard<std::mutex> lock(m_lock);
         if (0 == m_idleCount)
         {
-            return nullptr;
+            return false;
         }
-        return std::move(m_idle[--m_idleCount]);
+        io_storage = std::move(m_idle[--m_idleCount]);
+        return true;
     }
 
-    // Keeps io_context when there is room (after the library's teardown
-    // there is none); it is freed otherwise.
-    void Give(std::unique_ptr<DSLZ4FKeptDecompressionCtx>& io_context)
+    // Keeps io_storage, already emptied, when there is room (after the
+    // library's teardown there is none); it is freed otherwise.
+    void Give(Storage& io_storage)
     {
-        if (!io_context || io_context->LargestBlockSize() > LZ4F_max64KB)
+        if (io_storage.m_lz4Context && io_storage.m_lz4Context->LargestBlockSize() > LZ4F_max64KB)
         {
-            return;
+            io_storage.m_lz4Context.reset();
         }
         const std::lock_guard<std::mutex> lock(m_lock);
         if (!m_isClosed && m_idleCount < m_idle.size())
         {
-            m_idle[m_idleCount++] = std::move(io_context);
+            m_idle[m_idleCount++] = std::move(io_storage);
         }
     }
 
 private:
     std::mutex m_lock;
-    std::array<std::unique_ptr<DSLZ4FKeptDecompressionCtx>, 4> m_idle;
+    std::array<Storage, 4> m_idle;
     size_t m_idleCount = 0;
     bool m_isClosed = false;
 };
 
-IdleLZ4Contexts s_idleLZ4Contexts;
+IdleArrowStorage s_idleArrowStorage;
 
 } // namespace
 
@@ -340,7 +421,54 @@ DruneArrowRowSetBuffer::DruneArrowRowSetBuffer(Support::ILogger* in_log, const D
 
 DruneArrowRowSetBuffer::~DruneArrowRowSetBuffer()
 {
-    s_idleLZ4Contexts.Give(m_lz4Context);
+    if (m_isArrowStorageUsed)
+    {
+        GiveArrowStorage();
+    }
+}
+
+void DruneArrowRowSetBuffer::TakeArrowStorage()
+{
+    m_isArrowStorageUsed = true;
+    KeptArrowStorage storage;
+    if (!s_idleArrowStorage.Take(storage))
+    {
+        return;
+    }
+    m_lz4Context = std::move(storage.m_lz4Context);
+    // Only into what is still as a new buffer has it: the reply's own
+    // columns, or text views of a plain page, stay.
+    std::vector<hive::TColumn>& columns = m_fetchResultsResp.results.columns;
+    if (columns.empty() && nullptr != m_colsMetadata)
+    {
+        columns.swap(storage.m_columns);
+        // As long as the result's columns, as a new list is grown to be.
+        if (columns.size() > m_colsMetadata->size())
+        {
+            columns.resize(m_colsMetadata->size());
+        }
+    }
+    if (m_textViews.empty())
+    {
+        m_textViews.swap(storage.m_textViews);
+    }
+    m_currentRecordBatch.m_columns.swap(storage.m_arrays);
+    m_arrowSchema.m_fields.swap(storage.m_fields);
+}
+
+void DruneArrowRowSetBuffer::GiveArrowStorage() noexcept
+{
+    KeptArrowStorage storage;
+    storage.m_lz4Context = std::move(m_lz4Context);
+    std::vector<hive::TColumn>& columns = m_fetchResultsResp.results.columns;
+    if (columns.capacity() <= MAX_KEPT_COLUMNS && std::all_of(columns.begin(), columns.end(), ResetKeptColumn))
+    {
+        storage.m_columns.swap(columns);
+    }
+    KeepEmptied(m_textViews, storage.m_textViews);
+    KeepEmptied(m_currentRecordBatch.m_columns, storage.m_arrays);
+    KeepEmptied(m_arrowSchema.m_fields, storage.m_fields);
+    s_idleArrowStorage.Give(storage);
 }
 
 bool DruneArrowRowSetBuffer::IsArrowPage() const
@@ -360,6 +488,10 @@ void DruneArrowRowSetBuffer::HandleNewRowSetFetched()
     m_isStarted = false;
     m_isValidityBitmap = true;
     m_fileRowsRead = 0;
+    if (!m_isArrowStorageUsed)
+    {
+        TakeArrowStorage();
+    }
     InitializeArrowSchema();
     std::vector<hive::TColumn>& columns = m_fetchResultsResp.results.columns;
     if (columns.size() < m_colsMetadata->size())
@@ -433,10 +565,6 @@ bool DruneArrowRowSetBuffer::MoveToNextNonEmptySubPageInternal()
     hive::TSparkArrowBatch& batch = m_fetchResultsResp.results.arrowBatches[m_currentArrowBatch];
     if (m_isLZ4Compressed)
     {
-        if (!m_lz4Context)
-        {
-            m_lz4Context = s_idleLZ4Contexts.Take();
-        }
         if (!m_lz4Context)
         {
             m_lz4Context.reset(

@@ -410,6 +410,136 @@ TEST_F(ArrowBufferTest, TheSchemaIsBuiltOncePerBuffer)
     EXPECT_EQ((std::vector<SubPage>{{0, 2, 0}}), SubPages());
 }
 
+// Which member of a column holds the values of each declared type.
+enum class Member
+{
+    BOOL,
+    BYTE,
+    I16,
+    I32,
+    I64,
+    DOUBLE,
+    STRING,
+    BINARY
+};
+
+struct MemberState
+{
+    bool isSet;
+    std::size_t values;
+    std::string nulls;
+};
+
+MemberState StateOf(const hive::TColumn& in_column, Member in_member)
+{
+    const auto state = [](bool in_isSet, const auto& in_values) {
+        return MemberState{in_isSet, in_values.values.size(), in_values.nulls};
+    };
+    switch (in_member)
+    {
+    case Member::BOOL:
+        return state(in_column.__isset.boolVal, in_column.boolVal);
+    case Member::BYTE:
+        return state(in_column.__isset.byteVal, in_column.byteVal);
+    case Member::I16:
+        return state(in_column.__isset.i16Val, in_column.i16Val);
+    case Member::I32:
+        return state(in_column.__isset.i32Val, in_column.i32Val);
+    case Member::I64:
+        return state(in_column.__isset.i64Val, in_column.i64Val);
+    case Member::DOUBLE:
+        return state(in_column.__isset.doubleVal, in_column.doubleVal);
+    case Member::STRING:
+        return state(in_column.__isset.stringVal, in_column.stringVal);
+    case Member::BINARY:
+        return state(in_column.__isset.binaryVal, in_column.binaryVal);
+    }
+    return MemberState{};
+}
+
+// Buffers made one after the other, as the results of a statement run again
+// and again are: each buffer's columns are those of a new buffer, whatever
+// the buffers before it held (other types, more columns, nulls, copied
+// text, more rows).
+TEST_F(ArrowBufferTest, EachBufferStartsWithColumnsOfItsOwn)
+{
+    struct Case
+    {
+        std::vector<std::string> types;
+        std::vector<Member> members;
+        std::vector<std::vector<Cell>> rows;
+        bool isTextReadInPlace;
+        bool isLz4;
+    };
+    // Longer than idle storage keeps.
+    std::vector<std::vector<Cell>> manyRows;
+    for (int r = 0; r < 100; ++r)
+    {
+        manyRows.push_back({Cell::Integer(r), r % 3 == 0 ? Cell::Null() : Cell::Text(std::to_string(r))});
+    }
+    const std::vector<Case> cases = {
+        {{"INT", "STRING", "BOOLEAN", "DOUBLE", "BINARY"},
+         {Member::I32, Member::STRING, Member::BOOL, Member::DOUBLE, Member::BINARY},
+         {{Cell::Null(), Cell::Text("a"), Cell::Integer(1), Cell::Real(0.5), Cell::Null()},
+          {Cell::Integer(2), Cell::Null(), Cell::Null(), Cell::Real(1.5), Cell::Text("b")},
+          {Cell::Integer(3), Cell::Text("c"), Cell::Integer(0), Cell::Null(), Cell::Text("d")}},
+         false,
+         true},
+        {{"BIGINT"}, {Member::I64}, {{Cell::Integer(7)}}, true, true},
+        {{"STRING", "TINYINT"}, {Member::STRING, Member::BYTE}, {{Cell::Text("x"), Cell::Integer(1)}}, true, false},
+        {{"SMALLINT", "STRING", "INT"},
+         {Member::I16, Member::STRING, Member::I32},
+         {{Cell::Integer(1), Cell::Text("y"), Cell::Integer(5)}, {Cell::Integer(2), Cell::Text("z"), Cell::Integer(6)}},
+         false,
+         false},
+        {{"INT"}, {Member::I32}, {{Cell::Integer(9)}}, true, true},
+        {{"BIGINT", "STRING"}, {Member::I64, Member::STRING}, manyRows, false, true},
+        {{"STRING"}, {Member::STRING}, {{Cell::Text("w")}}, false, false},
+    };
+    const std::vector<Member> allMembers = {Member::BOOL, Member::BYTE,   Member::I16,    Member::I32,
+                                            Member::I64,  Member::DOUBLE, Member::STRING, Member::BINARY};
+    for (int round = 0; round < 2; ++round)
+    {
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", case " << k);
+            const Case& test = cases[k];
+            m_buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(nullptr, &m_settings, true));
+            m_buffer->m_isTextReadInPlace = test.isTextReadInPlace;
+            const Result result = OfTypes(test.types, test.rows);
+            InlinePage(result, {test.rows.size()}, 0, test.isLz4);
+            ASSERT_TRUE(m_buffer->MoveToNextNonEmptySubPage());
+            ASSERT_EQ(test.types.size(), m_buffer->m_fetchResultsResp.results.columns.size());
+            for (std::size_t c = 0; c < test.types.size(); ++c)
+            {
+                SCOPED_TRACE(test.types[c]);
+                const bool isText = Member::STRING == test.members[c] || Member::BINARY == test.members[c];
+                bool hasNull = false;
+                for (const std::vector<Cell>& row : test.rows)
+                {
+                    hasNull = hasNull || row[c].IsNull();
+                }
+                for (Member member : allMembers)
+                {
+                    const MemberState state = StateOf(Column(c), member);
+                    if (member != test.members[c])
+                    {
+                        EXPECT_FALSE(state.isSet);
+                        EXPECT_EQ(0u, state.values);
+                        EXPECT_EQ("", state.nulls);
+                        continue;
+                    }
+                    EXPECT_TRUE(state.isSet);
+                    EXPECT_EQ(isText && test.isTextReadInPlace ? 0u : test.rows.size(), state.values);
+                    EXPECT_EQ(hasNull, !state.nulls.empty());
+                }
+                EXPECT_EQ(isText && test.isTextReadInPlace, m_buffer->m_textViews.at(c).IsSet());
+            }
+            EXPECT_FALSE(m_buffer->MoveToNextNonEmptySubPage());
+        }
+    }
+}
+
 TEST_F(ArrowBufferTest, MissingMetadataAndPlainPages)
 {
     hive::TRowSet set;

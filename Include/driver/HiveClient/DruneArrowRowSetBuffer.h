@@ -31,6 +31,8 @@ public:
 
     ~DruneArrowRowSetBuffer() override;
 
+    struct KeptArrowStorage;
+
 protected:
     bool HandleMoveToNextNonEmptySubPage() override;
     void HandleNewRowSetFetched() override;
@@ -39,6 +41,12 @@ private:
     // The schema that decodes inline batches, from the column descriptions;
     // built once per buffer, since every page of a result shares them.
     void InitializeArrowSchema();
+
+    // At the first Arrow page: what an earlier buffer left idle, if any.
+    void TakeArrowStorage();
+    // Empties what the Arrow pages built and leaves it idle for later
+    // buffers.
+    void GiveArrowStorage() noexcept;
 
     bool MoveToNextNonEmptySubPageInternal();
     bool MoveToNextNonEmptySubPageArrowBasedSet();
@@ -70,9 +78,12 @@ private:
     ArrowIPC::ArrowSchema m_arrowSchema;
     bool m_isArrowSchemaBuilt = false;
 
-    // The context that decompresses the inline batches: taken for the first
-    // from those earlier buffers left idle, or made; left idle in turn.
+    // The context that decompresses the inline batches: taken with what
+    // earlier buffers left idle, or made; left idle in turn.
     std::unique_ptr<DriverSupport::DSLZ4FKeptDecompressionCtx> m_lz4Context;
+
+    // An Arrow page was seen: idle storage was taken, and is given back.
+    bool m_isArrowStorageUsed = false;
 
     // Rows of the result file's batches read so far, skipped ones included.
     int64_t m_fileRowsRead = 0;
