@@ -42,6 +42,8 @@ public:
 
     /// Tells every statement how the last transaction ended, once.
     void CompleteStatementTransactions();
+    /// The same, unless a transaction is in progress, under one lock.
+    void CompleteStatementTransactionsOutsideTransaction();
 
     bool GetAutoCommitEnabled();
     void SetAutoCommitEnabled(bool in_isEnabled);

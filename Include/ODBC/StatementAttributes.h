@@ -10,6 +10,7 @@
 #include "ODBC/Attributes.h"
 #include "Support/AttributeData.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tavro {
@@ -44,6 +45,10 @@ public:
     /// every execute and fetch.
     const Support::AttributeData* GetAttribute(int32_t in_attribute);
 
+    /// The cursor type and the bookmark use a cursor opens with, read
+    /// together on every execute.
+    void GetCursorSettings(uint64_t& out_cursorType, uint64_t& out_useBookmarks);
+
     /// The lookup behind GetAttribute, without the lock.
     const Support::AttributeData* GetAttributeData(int32_t in_attribute);
 
@@ -68,6 +73,7 @@ public:
     void SetDSIStmtPropDefaults(ConnectionAttributes& in_connectionAttributes);
 
 private:
+    const Support::AttributeData& HeldAttributeData(int32_t in_attribute) const;
     void CheckSettable(int32_t in_attribute, void* in_value);
     Support::AttributeType KindForSetting(int32_t in_attribute);
     /// False when the value was dropped with a warning (no notification).
@@ -78,6 +84,7 @@ private:
     Statement& m_statement;
     ConnectionAttributes* m_connectionAttributes;
     Support::AutoValueMap<int32_t, Support::AttributeData> m_savedSettings;
+    std::atomic<bool> m_hasSavedSettings{false};
 };
 
 } // namespace ODBC

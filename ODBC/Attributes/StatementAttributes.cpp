@@ -252,16 +252,29 @@ const AttributeData* StatementAttributes::GetAttribute(int32_t in_attribute)
     return GetAttributeData(in_attribute);
 }
 
+void StatementAttributes::GetCursorSettings(uint64_t& out_cursorType, uint64_t& out_useBookmarks)
+{
+    // Both are held here: one lock, and no lookup of where they live.
+    CriticalSectionLock lock(m_criticalSection);
+    out_cursorType = HeldAttributeData(SQL_ATTR_CURSOR_TYPE).GetUIntNativeValue();
+    out_useBookmarks = HeldAttributeData(SQL_ATTR_USE_BOOKMARKS).GetUIntNativeValue();
+}
+
+const AttributeData& StatementAttributes::HeldAttributeData(int32_t in_attribute) const
+{
+    const auto found = m_values.find(in_attribute);
+    if (m_values.end() == found)
+    {
+        TAVROTHROW(NoDataException(tavro_wstring(L"AttrValNotFound")));
+    }
+    return *found->second;
+}
+
 const AttributeData* StatementAttributes::GetAttributeData(int32_t in_attribute)
 {
     if (StmtInfo().IsNonDSIAttribute(in_attribute))
     {
-        const auto found = m_values.find(in_attribute);
-        if (m_values.end() == found)
-        {
-            TAVROTHROW(NoDataException(tavro_wstring(L"AttrValNotFound")));
-        }
-        return found->second;
+        return &HeldAttributeData(in_attribute);
     }
     DSI::IStatement* dsiStatement = m_statement.GetDSIStatement();
     DSI::DSIStmtPropertyKey key;
@@ -407,6 +420,7 @@ void StatementAttributes::StoreInDataStore(int32_t in_attribute, AutoPtr<Attribu
     if (nullptr != current)
     {
         m_savedSettings.TakeOwnership(in_attribute, current->Clone().Detach());
+        m_hasSavedSettings.store(true, std::memory_order_release);
     }
     AttributeErrors::PostValueChanged(m_warningListener);
     dsiStatement->SetProperty(key, std::move(replacement));
@@ -423,6 +437,13 @@ void StatementAttributes::AttributeChanged(int32_t in_attribute, void* in_value,
 
 void StatementAttributes::RevertToSavedSettings()
 {
+    // Nearly every statement has nothing saved. A value another thread saves
+    // meanwhile (through a connection attribute) is set after its flag, so
+    // skipping the lock here only orders that change after this revert.
+    if (!m_hasSavedSettings.load(std::memory_order_acquire))
+    {
+        return;
+    }
     CriticalSectionLock lock(m_criticalSection);
     DSI::IStatement* dsiStatement = m_statement.GetDSIStatement();
     while (!m_savedSettings.empty())
@@ -436,6 +457,7 @@ void StatementAttributes::RevertToSavedSettings()
         }
         dsiStatement->SetProperty(key, std::move(saved));
     }
+    m_hasSavedSettings.store(false, std::memory_order_release);
 }
 
 Descriptor* StatementAttributes::HeaderDescriptor(int32_t in_attribute, int16_t& out_field, bool& out_isInteger)

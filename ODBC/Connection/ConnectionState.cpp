@@ -425,10 +425,7 @@ int16_t ConnectionState::ExecuteInTransaction(Connection& in_connection, Stateme
     {
         return result;
     }
-    if (!in_connection.IsTransactionInProgress())
-    {
-        in_connection.CompleteStatementTransactions();
-    }
+    in_connection.GetTransactionManager().CompleteStatementTransactionsOutsideTransaction();
     return result;
 }
 

@@ -154,6 +154,17 @@ void ConnectionTransactionManager::CompleteStatementTransactions()
     m_pendingStatementCompletion = false;
 }
 
+void ConnectionTransactionManager::CompleteStatementTransactionsOutsideTransaction()
+{
+    CriticalSectionLock lock(m_criticalSection);
+    if (m_transactionInProgress || !m_pendingStatementCompletion)
+    {
+        return;
+    }
+    m_connection.EndStatementTransactions(m_completionType, m_completionFlag);
+    m_pendingStatementCompletion = false;
+}
+
 bool ConnectionTransactionManager::GetAutoCommitEnabled()
 {
     CriticalSectionLock lock(m_criticalSection);

@@ -9,6 +9,7 @@
 #include "ODBC/ImplRowDescriptor.h"
 #include "ODBC/ODBCInternalException.h"
 #include "ODBC/Statement.h"
+#include "ODBC/StatementAttributes.h"
 #include "Support/AttributeData.h"
 #include "Support/Exceptions/TavroThrow.h"
 #include "Support/Tavro.h"
@@ -80,16 +81,18 @@ void QueryManager::InitializeCursor()
     {
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"NoMoreDataToFetch")));
     }
-    if (SQL_CURSOR_FORWARD_ONLY != m_statement->GetStatementAttribute(SQL_ATTR_CURSOR_TYPE))
+    uint64_t cursorType = 0;
+    uint64_t useBookmarks = 0;
+    m_statement->GetAttributes()->GetCursorSettings(cursorType, useBookmarks);
+    if (SQL_CURSOR_FORWARD_ONLY != cursorType)
     {
         TAVROTHROW(ODBCInternalException(tavro_wstring(L"InvalidCursorType")));
     }
     const int16_t getDataMode =
         DSI::DSIDriverSingleton::GetDSIDriver()->GetProperty(DSI::DSI_DRIVER_GETDATA_ANY_ORDER)->GetInt16Value();
-    const bool useBookmarks = (SQL_UB_VARIABLE == m_statement->GetStatementAttribute(SQL_ATTR_USE_BOOKMARKS));
     TAVRO_ASSERT(m_cursor.IsNull());
-    m_cursor.Attach(new ForwardOnlyCursor(*m_statement, result, &m_statement->GetDiagManager(), useBookmarks,
-                                          1 != getDataMode));
+    m_cursor.Attach(new ForwardOnlyCursor(*m_statement, result, &m_statement->GetDiagManager(),
+                                          SQL_UB_VARIABLE == useBookmarks, 1 != getDataMode));
 }
 
 bool QueryManager::IsLastFetchFloatingPointFree() const

@@ -192,6 +192,28 @@ TEST_F(StatementAttributesTest, ASubstitutedQueryTimeoutIsPutBackWhenTheCursorCl
     EXPECT_EQ(5u, Read(statement, SQL_ATTR_QUERY_TIMEOUT));
 }
 
+TEST_F(StatementAttributesTest, EachCursorCloseReturnsTheSubstitutionsMadeSinceThePreviousOne)
+{
+    Statement& statement = ConnectionTestBed::AllocStatement(m_connection);
+    statement.GetDSIStatement()->SetProperty(Tavro::DSI::DSI_STMT_QUERY_TIMEOUT_MAX_LIMIT,
+                                             AttributeData::MakeNewUIntNativeAttributeData(10));
+    // Nothing substituted: closing leaves the value alone.
+    statement.GetAttributes()->SetAttribute(SQL_ATTR_QUERY_TIMEOUT, AsValue(7), 0);
+    FerrowTest::OpenCursor(statement);
+    EXPECT_EQ(SQL_SUCCESS, statement.SQLCloseCursor());
+    EXPECT_EQ(7u, Read(statement, SQL_ATTR_QUERY_TIMEOUT));
+
+    for (const uint64_t kept : {7u, 3u})
+    {
+        statement.GetAttributes()->SetAttribute(SQL_ATTR_QUERY_TIMEOUT, AsValue(kept), 0);
+        statement.GetAttributes()->SetAttribute(SQL_ATTR_QUERY_TIMEOUT, AsValue(90), 0);
+        EXPECT_EQ(10u, Read(statement, SQL_ATTR_QUERY_TIMEOUT));
+        FerrowTest::OpenCursor(statement);
+        EXPECT_EQ(SQL_SUCCESS, statement.SQLCloseCursor());
+        EXPECT_EQ(kept, Read(statement, SQL_ATTR_QUERY_TIMEOUT)) << "after substituting over " << kept;
+    }
+}
+
 class CountingListener : public IAttributeChangedListener
 {
 public:
