@@ -523,10 +523,16 @@ DruneTemporaryTableManager* DruneConnection::GetTemporaryTableManager()
 
 DruneConnectionColumnCache& DruneConnection::GetColumnCache()
 {
+    DruneConnectionColumnCache* const made = m_madeColumnCache.load(std::memory_order_acquire);
+    if (nullptr != made)
+    {
+        return *made;
+    }
     CriticalSectionLock lock(m_columnCacheLock);
     if (m_columnCache.IsNull())
     {
         m_columnCache.Attach(new DruneConnectionColumnCache(m_settings.m_metadataCacheLifetime));
+        m_madeColumnCache.store(m_columnCache.Get(), std::memory_order_release);
     }
     return *m_columnCache;
 }
@@ -561,6 +567,7 @@ void DruneConnection::Disconnect()
     {
         // A reconnect on this handle may reach another server.
         CriticalSectionLock lock(m_columnCacheLock);
+        m_madeColumnCache.store(nullptr, std::memory_order_release);
         m_columnCache.Attach(nullptr);
     }
     m_hdfsFileManager.Attach(nullptr);

@@ -235,11 +235,17 @@ DruneResultFileDownloadManager* DruneDriver::GetResultDownloadManager(Support::I
 
 Support::ReusedThreadPool* DruneDriver::GetFetchThreadPool()
 {
+    Support::ReusedThreadPool* const made = m_madeFetchThreadPool.load(std::memory_order_acquire);
+    if (nullptr != made)
+    {
+        return made;
+    }
     CriticalSectionLock lock(m_fetchThreadPoolLock);
     if (m_fetchThreadPool.IsNull())
     {
         m_fetchThreadPool.Attach(new Support::ReusedThreadPool());
         WatchAtExit(m_fetchThreadPool.Get());
+        m_madeFetchThreadPool.store(m_fetchThreadPool.Get(), std::memory_order_release);
     }
     return m_fetchThreadPool.Get();
 }

@@ -74,7 +74,6 @@ bool DruneSettings::IsServerSupportsFetchFirst() const
 
 bool DruneSettings::IsServerReportsCorrectStartRowOffset() const
 {
-    CriticalSectionLock lock(*m_fetchCapabilityCriticalSection);
     return m_serverReportsCorrectStartRowOffset;
 }
 

@@ -305,8 +305,17 @@ void DruneUniqueColumnNameManager::ApplySettingsFromSSPValue(const std::string& 
 
 DruneAutoExecutionEndNotify::DruneAutoExecutionEndNotify(DruneHS2AutoQueryExecutionContext& in_context,
                                                          std::vector<DruneSSPropertyManager*>& in_managers)
-    : m_context(in_context), m_managers(in_managers), m_records(in_managers.size())
+    : m_context(in_context), m_managers(in_managers)
 {
+    if (in_managers.size() > INLINE_RECORD_COUNT)
+    {
+        m_moreRecords.resize(in_managers.size() - INLINE_RECORD_COUNT);
+    }
+}
+
+DruneSSPExecutionRecord& DruneAutoExecutionEndNotify::RecordAt(size_t in_index)
+{
+    return in_index < INLINE_RECORD_COUNT ? m_inlineRecords[in_index] : m_moreRecords[in_index - INLINE_RECORD_COUNT];
 }
 
 void DruneAutoExecutionEndNotify::Begin(DruneTCLIServiceClient& in_client)
@@ -320,7 +329,7 @@ void DruneAutoExecutionEndNotify::Begin(DruneTCLIServiceClient& in_client)
 DruneSSPExecutionRecord& DruneAutoExecutionEndNotify::RecordOf(const DruneSSPropertyManager& in_manager)
 {
     const auto at = std::find(m_managers.begin(), m_managers.end(), &in_manager);
-    return m_records[static_cast<size_t>(at - m_managers.begin())];
+    return RecordAt(static_cast<size_t>(at - m_managers.begin()));
 }
 
 DruneAutoExecutionEndNotify::~DruneAutoExecutionEndNotify()
@@ -329,7 +338,7 @@ DruneAutoExecutionEndNotify::~DruneAutoExecutionEndNotify()
     // taken; a manager that recorded nothing does nothing.
     for (size_t i = 0; i < m_managers.size(); ++i)
     {
-        m_managers[i]->NotifyExecEnd(m_context, m_records[i]);
+        m_managers[i]->NotifyExecEnd(m_context, RecordAt(i));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace FerrowTest;
 using Tavro::Drune::DruneTCLIServiceClient;
@@ -112,6 +113,41 @@ TEST_F(PropertyManagersThreadsTest, ARefusedAssignmentChangesNothingAndLetsReade
     std::thread reader([&] { seen = m_unique.IsUniqueColumnNameEnabled(*setter); });
     reader.join();
     EXPECT_TRUE(seen);
+}
+
+// A connection with more managers than the bracket of an execution keeps in
+// place: the records past those still bracket their managers.
+class ManyPropertyManagersTest : public PropertyManagersThreadsTest
+{
+protected:
+    ManyPropertyManagersTest()
+    {
+        m_managers = {&m_first, &m_second, &m_unique};
+        m_sessions.reset(
+            new Tavro::Drune::DruneSessionManager(m_log, m_settings, *m_pool, CurrentDatabase(), nullptr, m_managers));
+    }
+
+    Tavro::Drune::DruneUniqueColumnNameManager m_first{m_log, m_settings,
+                                                       Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
+    Tavro::Drune::DruneUniqueColumnNameManager m_second{m_log, m_settings,
+                                                        Tavro::Support::SharedPtr<Tavro::Support::IMessageSource>()};
+};
+
+TEST_F(ManyPropertyManagersTest, EveryManagerTakesTheAssignmentAndLetsReadersOn)
+{
+    auto setter = NewClient();
+    Run(*setter, SET_TRUE);
+    Run(*setter, SET_FALSE);
+    std::vector<int> seen;
+    // Would wait for ever if an execution kept a manager's exec lock.
+    std::thread reader([&] {
+        for (Tavro::Drune::DruneUniqueColumnNameManager* manager : {&m_first, &m_second, &m_unique})
+        {
+            seen.push_back(manager->IsUniqueColumnNameEnabled(*setter) ? 1 : 0);
+        }
+    });
+    reader.join();
+    EXPECT_EQ((std::vector<int>{0, 0, 0}), seen);
 }
 
 } // namespace

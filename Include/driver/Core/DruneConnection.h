@@ -11,6 +11,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -240,6 +241,10 @@ private:
     Support::AutoPtr<DruneConnEstablishThread> m_connEstablishThread;
     Support::CriticalSection m_tempTableLock;
     Support::AutoPtr<DruneConnectionColumnCache> m_columnCache;
+    // m_columnCache while it is made: it lives until the disconnect, after
+    // the connection's statements, so each statement reads it without the
+    // lock.
+    std::atomic<DruneConnectionColumnCache*> m_madeColumnCache{nullptr};
     Support::CriticalSection m_columnCacheLock;
     // Guards the measuring of the system environment table's values.
     Support::CriticalSection m_sysEnvMeasureLock;

@@ -8,6 +8,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/tavro_wstring.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tavro {
@@ -75,6 +76,9 @@ private:
     Support::AutoPtr<DriverSupport::DSHeartbeatManager> m_heartbeatManager;
     Support::AutoPtr<DriverSupport::DSHeartbeatManager> m_ociTokenRefreshManager;
     Support::AutoPtr<Support::ReusedThreadPool> m_fetchThreadPool;
+    // m_fetchThreadPool once made: it is kept for the driver's life, so
+    // every later statement reads it without the lock.
+    std::atomic<Support::ReusedThreadPool*> m_madeFetchThreadPool{nullptr};
     Support::CriticalSection m_fetchThreadPoolLock;
     Support::CriticalSection m_downloadManagerLock;
     Support::CriticalSection m_factoryLock;

@@ -120,7 +120,8 @@ public:
     void SetServerNotSupportsFetchFirst(Support::ILogger& in_log);
     void SetServerReportsIncorrectStartRowOffset(Support::ILogger& in_log);
 
-    // The flags as concurrent result sets must read them: under the lock.
+    // The flags as concurrent result sets must read them: under the lock, or
+    // atomic.
     bool IsServerSupportsFetchPrior() const;
     bool IsServerSupportsFetchFirst() const;
     bool IsServerReportsCorrectStartRowOffset() const;
@@ -293,11 +294,14 @@ public:
     bool m_isEnableAsyncQueryCancellation = true;
     bool m_isEnableQueryCancellationTest = false;
     bool m_throwOnPKFKRestriction = false;
-    // The connection's; guards the three flags below.
+    // The connection's; guards the three flags below, but for the reads of
+    // the last one.
     Support::CriticalSection* m_fetchCapabilityCriticalSection;
     bool m_supportsFetchFirst = true;
     bool m_supportsFetchPrior = true;
-    bool m_serverReportsCorrectStartRowOffset = true;
+    // Read at every fetch of every statement: atomic, so its reads take no
+    // lock; it is only ever turned off.
+    Support::AtomicFlag m_serverReportsCorrectStartRowOffset{true};
 };
 
 } // namespace Drune

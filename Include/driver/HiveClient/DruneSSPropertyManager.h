@@ -19,6 +19,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/SharedObject.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -172,9 +173,17 @@ public:
     DruneSSPExecutionRecord& RecordOf(const DruneSSPropertyManager& in_manager);
 
 private:
+    // The record of the manager at in_index in m_managers.
+    DruneSSPExecutionRecord& RecordAt(size_t in_index);
+
+    // A connection has two managers: their records live in the bracket,
+    // which every execution builds, and only more of them take the heap.
+    static constexpr size_t INLINE_RECORD_COUNT = 2;
+
     DruneHS2AutoQueryExecutionContext& m_context;
     std::vector<DruneSSPropertyManager*>& m_managers;
-    std::vector<DruneSSPExecutionRecord> m_records;
+    std::array<DruneSSPExecutionRecord, INLINE_RECORD_COUNT> m_inlineRecords;
+    std::vector<DruneSSPExecutionRecord> m_moreRecords;
     // How many managers were told of the begin.
     size_t m_begun = 0;
 };
