@@ -374,12 +374,12 @@ uint32_t TEBoundedBinaryProtocol::readMessageBegin(std::string& out_name, TMessa
 uint32_t TEBoundedBinaryProtocol::ReadStringSlowly(std::string& out_text)
 {
     Route();
-    // Most strings lie whole in the buffer of the transport read from.
-    // The read-ahead is asked directly: no virtual call when it holds them.
-    const bool isReadAhead = !m_readAhead.IsEmpty();
+    // A string the read-ahead holds whole was taken inline; one the
+    // transport below it holds whole, with the read-ahead empty, is taken
+    // from there.
     uint32_t available = 4;
-    if (const uint8_t* bytes =
-            isReadAhead ? m_readAhead.borrow(nullptr, &available) : trans_->borrow(nullptr, &available))
+    const uint8_t* bytes = m_readAhead.IsEmpty() ? trans_->borrow(nullptr, &available) : nullptr;
+    if (nullptr != bytes)
     {
         const int32_t length =
             static_cast<int32_t>((static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
@@ -387,14 +387,7 @@ uint32_t TEBoundedBinaryProtocol::ReadStringSlowly(std::string& out_text)
         if ((length >= 0) && (static_cast<uint64_t>(length) + 4u <= available))
         {
             out_text.assign(reinterpret_cast<const char*>(bytes) + 4, static_cast<size_t>(length));
-            if (isReadAhead)
-            {
-                m_readAhead.consume(4u + static_cast<uint32_t>(length));
-            }
-            else
-            {
-                trans_->consume(4u + static_cast<uint32_t>(length));
-            }
+            trans_->consume(4u + static_cast<uint32_t>(length));
             return 4u + static_cast<uint32_t>(length);
         }
     }
