@@ -7,6 +7,9 @@
 
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
+#include "driver/DataEngine/DruneFetchThread.h"
+
+#include <optional>
 
 namespace Tavro {
 namespace Support {
@@ -16,7 +19,6 @@ class IWarningListener;
 
 namespace Drune {
 
-class DruneFetchThread;
 class DruneQueryExecutionContext;
 class DruneSettings;
 class DruneStatement;
@@ -63,7 +65,7 @@ public:
 
     // A move started the fetch thread: the rows of this result are being
     // or were read, whether or not a fetch succeeded.
-    bool HasStartedReading() const { return !m_fetchThread.IsNull(); }
+    bool HasStartedReading() const { return m_fetchThread.has_value(); }
 
 protected:
     // Releases the current buffer; the fetch thread runs on until the
@@ -114,7 +116,8 @@ private:
     // Logs the entrance of an operation at the trace level.
     void LogEntrance(const char* in_function) const;
 
-    Support::AutoPtr<DruneFetchThread> m_fetchThread;
+    // Made in place by the first move of a read.
+    std::optional<DruneFetchThread> m_fetchThread;
     bool m_isNullCellInfosRequired;
 
     // DoCloseCursor released the buffer of a started read: the rows cannot
