@@ -819,10 +819,10 @@ TEST_F(DataRetrievers, BuildersAcceptAndRefuseTheSamePairs)
 TEST(SourceCTypes, EachServerTypeTravelsInItsCType)
 {
     const std::map<hs2::TTypeId::type, DruneCType> fixed = {
-        {hs2::TTypeId::BOOLEAN_TYPE, DRUNE_C_BOOL},     {hs2::TTypeId::TINYINT_TYPE, DRUNE_C_INT8},
-        {hs2::TTypeId::SMALLINT_TYPE, DRUNE_C_INT16},   {hs2::TTypeId::INT_TYPE, DRUNE_C_INT32},
-        {hs2::TTypeId::BIGINT_TYPE, DRUNE_C_INT64},     {hs2::TTypeId::FLOAT_TYPE, DRUNE_C_DOUBLE64},
-        {hs2::TTypeId::DOUBLE_TYPE, DRUNE_C_DOUBLE64},  {hs2::TTypeId::BINARY_TYPE, DRUNE_C_BINARY}};
+        {hs2::TTypeId::BOOLEAN_TYPE, DRUNE_C_BOOL},    {hs2::TTypeId::TINYINT_TYPE, DRUNE_C_INT8},
+        {hs2::TTypeId::SMALLINT_TYPE, DRUNE_C_INT16},  {hs2::TTypeId::INT_TYPE, DRUNE_C_INT32},
+        {hs2::TTypeId::BIGINT_TYPE, DRUNE_C_INT64},    {hs2::TTypeId::FLOAT_TYPE, DRUNE_C_DOUBLE64},
+        {hs2::TTypeId::DOUBLE_TYPE, DRUNE_C_DOUBLE64}, {hs2::TTypeId::BINARY_TYPE, DRUNE_C_BINARY}};
     std::set<int> ids = {-1, 9999};
     for (const auto& named : hs2::_TTypeId_VALUES_TO_NAMES)
     {
