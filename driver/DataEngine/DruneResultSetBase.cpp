@@ -88,12 +88,9 @@ void DruneResultSetBase::StopFetchThread()
     }
 }
 
-void DruneResultSetBase::LogEntrance(const char* in_function) const
+void DruneResultSetBase::LogEntranceAtTrace(const char* in_function) const
 {
-    if (m_log->GetLogLevel() > Support::LOG_DEBUG)
-    {
-        m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
-    }
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
 }
 
 bool DruneResultSetBase::RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,

@@ -7,13 +7,13 @@
 
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
+#include "Support/ILogger.h"
 #include "driver/DataEngine/DruneFetchThread.h"
 
 #include <optional>
 
 namespace Tavro {
 namespace Support {
-class ILogger;
 class IWarningListener;
 } // namespace Support
 
@@ -113,8 +113,16 @@ private:
     // A row is current: split it when the client needs that. True.
     bool OnRowMade();
 
-    // Logs the entrance of an operation at the trace level.
-    void LogEntrance(const char* in_function) const;
+    // Logs the entrance of an operation at the trace level. Asked several
+    // times of every result: below that level, one test in place of a call.
+    void LogEntrance(const char* in_function) const
+    {
+        if (m_log->GetLogLevel() > Support::LOG_DEBUG)
+        {
+            LogEntranceAtTrace(in_function);
+        }
+    }
+    void LogEntranceAtTrace(const char* in_function) const;
 
     // Made in place by the first move of a read.
     std::optional<DruneFetchThread> m_fetchThread;
