@@ -3,6 +3,7 @@
 // throws nothing over malformed input.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,23 @@ class ArrowStatus
 {
 public:
     ArrowStatus() = default;
+
+    ArrowStatus(ArrowStatus&&) noexcept = default;
+    ArrowStatus& operator=(ArrowStatus&&) noexcept = default;
+
+    ArrowStatus(const ArrowStatus& in_other)
+        : m_failure(nullptr == in_other.m_failure ? nullptr : std::make_unique<Failure>(*in_other.m_failure))
+    {
+    }
+
+    ArrowStatus& operator=(const ArrowStatus& in_other)
+    {
+        if (this != &in_other)
+        {
+            m_failure = nullptr == in_other.m_failure ? nullptr : std::make_unique<Failure>(*in_other.m_failure);
+        }
+        return *this;
+    }
 
     static ArrowStatus OK()
     {
@@ -33,27 +51,41 @@ public:
 
     bool IsOK() const
     {
-        return m_code.empty();
+        return nullptr == m_failure;
     }
 
     // "" on success, otherwise "Invalid" or "NotImplemented".
     const std::string& GetCode() const
     {
-        return m_code;
+        return nullptr == m_failure ? NoText() : m_failure->m_code;
     }
 
     const std::string& GetMessage() const
     {
-        return m_message;
+        return nullptr == m_failure ? NoText() : m_failure->m_message;
     }
 
 private:
-    ArrowStatus(std::string in_code, std::string in_message) : m_code(std::move(in_code)), m_message(std::move(in_message))
+    struct Failure
+    {
+        std::string m_code;
+        std::string m_message;
+    };
+
+    ArrowStatus(std::string in_code, std::string in_message)
+        : m_failure(std::make_unique<Failure>(Failure{std::move(in_code), std::move(in_message)}))
     {
     }
 
-    std::string m_code;
-    std::string m_message;
+    static const std::string& NoText()
+    {
+        static const std::string s_empty;
+        return s_empty;
+    }
+
+    // Every step of a read makes a status, nearly always a success: it holds
+    // nothing, and only a failure owns its texts.
+    std::unique_ptr<Failure> m_failure;
 };
 
 } // namespace ArrowIPC

@@ -7,6 +7,8 @@
 
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/Semaphore.h"
+#include "Support/Thread.h"
 
 namespace Tavro {
 namespace Drune {
@@ -26,23 +28,55 @@ void LogEntrance(Support::ILogger& in_log, const char* in_function)
 
 } // namespace
 
+class DruneFetchThread::Worker : public Support::Thread
+{
+public:
+    // The semaphores start at the counts the reader's thread has reached.
+    Worker(DruneFetchThread& in_owner, Support::ReusedThreadPool* in_pool, uint8_t in_permitCount,
+           uint8_t in_endedAttemptCount)
+        : Thread(nullptr, in_pool), m_owner(in_owner)
+    {
+        for (uint8_t i = 0; i < in_permitCount; ++i)
+        {
+            m_fetchPermit.Up();
+        }
+        for (uint8_t i = 0; i < in_endedAttemptCount; ++i)
+        {
+            m_bufferReady.Up();
+        }
+    }
+
+    Support::Semaphore m_fetchPermit;
+    Support::Semaphore m_bufferReady;
+
+protected:
+    void DoExecute() override { m_owner.RunAttempts(*this); }
+
+    // Wakes a thread waiting for a permit, so that it sees it must end.
+    void DoStop() override { m_fetchPermit.Up(); }
+
+private:
+    DruneFetchThread& m_owner;
+};
+
 DruneFetchThread::DruneFetchThread(DruneQueryExecutionContext& in_context, IDruneHiveClient* in_client,
                                    Support::ILogger* in_log, const DruneSettings& in_settings,
                                    Support::ReusedThreadPool* in_pool)
-    : Thread(nullptr, in_pool),
-      m_context(in_context),
+    : m_context(in_context),
       m_client(in_client),
       m_log(in_log),
       m_settings(in_settings),
+      m_pool(in_pool),
       m_consumeIndex(0),
       m_fillIndex(0),
       m_isOnReaderThread(false),
       m_isReaderAttemptsEnded(false),
-      m_readerRowSetsBeforeThread(0)
+      m_readerRowSetsBeforeThread(0),
+      // The first buffer is filled as soon as the thread starts.
+      m_permitCount(1),
+      m_endedAttemptCount(0)
 {
     LogEntrance(*m_log, "FOFetchThread");
-    // The first buffer is filled as soon as the thread starts.
-    m_fetchPermit.Up();
 }
 
 DruneFetchThread::~DruneFetchThread()
@@ -55,7 +89,7 @@ void DruneFetchThread::StartFetching()
     m_isOnReaderThread = m_client->IsResultHeldWhole(m_context);
     if (!m_isOnReaderThread)
     {
-        Start();
+        StartThread();
     }
 }
 
@@ -65,24 +99,108 @@ void DruneFetchThread::StartFetchingForWaitingReader()
     m_readerRowSetsBeforeThread = m_client->IsResultHeldWhole(m_context) ? 0 : 2;
 }
 
-void DruneFetchThread::DoExecute()
+void DruneFetchThread::StartThread()
 {
-    while (IsRunning())
+    if (!m_worker)
     {
-        m_fetchPermit.Down();
-        if (!IsRunning())
+        m_worker.reset(new Worker(*this, m_pool, m_permitCount, m_endedAttemptCount));
+        m_permitCount = 0;
+        m_endedAttemptCount = 0;
+    }
+    m_worker->Start();
+}
+
+void DruneFetchThread::Stop()
+{
+    if (m_worker)
+    {
+        m_worker->Stop();
+    }
+}
+
+void DruneFetchThread::Join()
+{
+    if (m_worker)
+    {
+        m_worker->Join();
+    }
+}
+
+bool DruneFetchThread::IsRunning() const
+{
+    return m_worker && m_worker->IsRunning();
+}
+
+void DruneFetchThread::RunAttempts(Worker& io_worker)
+{
+    while (io_worker.IsRunning())
+    {
+        io_worker.m_fetchPermit.Down();
+        if (!io_worker.IsRunning())
         {
             return;
         }
         if (!FillNextBuffer(false))
         {
-            Stop();
+            io_worker.Stop();
         }
         // Raised after every attempt, the last one included, and after the
         // thread is marked ended: the reader never waits for a thread that
         // has ended.
-        m_bufferReady.Up();
+        io_worker.m_bufferReady.Up();
     }
+}
+
+void DruneFetchThread::GivePermit()
+{
+    if (m_worker)
+    {
+        m_worker->m_fetchPermit.Up();
+    }
+    else
+    {
+        ++m_permitCount;
+    }
+}
+
+bool DruneFetchThread::TakePermitNow()
+{
+    if (m_worker)
+    {
+        return m_worker->m_fetchPermit.Down(0);
+    }
+    if (0 == m_permitCount)
+    {
+        return false;
+    }
+    --m_permitCount;
+    return true;
+}
+
+void DruneFetchThread::TellAttemptEnded()
+{
+    if (m_worker)
+    {
+        m_worker->m_bufferReady.Up();
+    }
+    else
+    {
+        ++m_endedAttemptCount;
+    }
+}
+
+bool DruneFetchThread::TakeEndedAttemptNow()
+{
+    if (m_worker)
+    {
+        return m_worker->m_bufferReady.Down(0);
+    }
+    if (0 == m_endedAttemptCount)
+    {
+        return false;
+    }
+    --m_endedAttemptCount;
+    return true;
 }
 
 bool DruneFetchThread::IsFetching() const
@@ -172,11 +290,6 @@ void DruneFetchThread::KeepFetchFailure()
     }
 }
 
-void DruneFetchThread::DoStop()
-{
-    m_fetchPermit.Up();
-}
-
 bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
 {
     LogEntrance(*m_log, "GetNextBuffer");
@@ -215,7 +328,7 @@ bool DruneFetchThread::GetNextBuffer(DruneRowSetBuffer*& io_buffer)
     if (m_consumeIndex == m_fillIndex)
     {
         // The thread may refill the buffer the reader has just left.
-        m_fetchPermit.Up();
+        GivePermit();
     }
     return true;
 }
@@ -238,7 +351,7 @@ bool DruneFetchThread::AcceptRetry(DruneRowSetBuffer& io_failedBuffer)
     // Nothing of the failed attempt may be what the next one reports.
     io_failedBuffer.ForgetFetchFailure();
     m_pendingBufferFailure = nullptr;
-    m_fetchPermit.Up();
+    GivePermit();
     return true;
 }
 
@@ -247,30 +360,30 @@ bool DruneFetchThread::TakeReadyAttempt()
     if (m_isOnReaderThread)
     {
         // The attempt the thread would make now that it has its permit.
-        if (!m_isReaderAttemptsEnded && m_fetchPermit.Down(0))
+        if (!m_isReaderAttemptsEnded && TakePermitNow())
         {
             // The reader asks for a buffer only once it has left its own.
             m_isReaderAttemptsEnded = !FillNextBuffer(true);
-            m_bufferReady.Up();
+            TellAttemptEnded();
             if (!m_isReaderAttemptsEnded && (0 != m_readerRowSetsBeforeThread) && (0 == --m_readerRowSetsBeforeThread))
             {
                 // The rows go on: the next row set is fetched ahead while the
                 // reader reads this one. The thread waits for the permit
                 // GetNextBuffer gives once this buffer is handed out. Should
                 // it fail to start, the attempts stay the reader's.
-                Start();
+                StartThread();
                 m_isOnReaderThread = false;
             }
         }
-        return m_bufferReady.Down(0);
+        return TakeEndedAttemptNow();
     }
     if (IsRunning())
     {
         // Every attempt of a running thread ends with "buffer ready".
-        m_bufferReady.Down();
+        m_worker->m_bufferReady.Down();
         return true;
     }
-    return m_bufferReady.Down(0);
+    return TakeEndedAttemptNow();
 }
 
 void DruneFetchThread::ThrowOnFetchFailure(DruneRowSetBuffer& in_buffer)

@@ -3,7 +3,6 @@
 #include "driver/Core/DruneConstants.h"
 #include "driver/Core/DruneDriver.h"
 #include "driver/Core/DruneStatement.h"
-#include "driver/DataEngine/DruneFetchThread.h"
 #include "driver/DataEngine/DruneRefusalReport.h"
 #include "driver/HiveClient/DruneQueryExecutionContext.h"
 #include "driver/HiveClient/DruneRowSetBuffer.h"
@@ -81,20 +80,17 @@ DruneResultSetBase::~DruneResultSetBase()
 
 void DruneResultSetBase::StopFetchThread()
 {
-    if (!m_fetchThread.IsNull())
+    if (m_fetchThread)
     {
         m_fetchThread->Stop();
         m_fetchThread->Join();
-        m_fetchThread.Attach(nullptr);
+        m_fetchThread.reset();
     }
 }
 
-void DruneResultSetBase::LogEntrance(const char* in_function) const
+void DruneResultSetBase::LogEntranceAtTrace(const char* in_function) const
 {
-    if (m_log->GetLogLevel() > Support::LOG_DEBUG)
-    {
-        m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
-    }
+    m_log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, in_function);
 }
 
 bool DruneResultSetBase::RetrieveData(uint16_t in_column, Support::SqlData* io_data, int64_t in_offset,
@@ -183,7 +179,7 @@ void DruneResultSetBase::DoCloseCursor()
     {
         m_queryExecutionContext->m_currentRowContext->m_rowSetBuffer = nullptr;
         // Reading on would start from a buffer that is no longer there.
-        m_isBufferReleased = !m_fetchThread.IsNull();
+        m_isBufferReleased = m_fetchThread.has_value();
     }
 }
 
@@ -214,10 +210,10 @@ bool DruneResultSetBase::MoveToNextRow()
     }
     DruneResultSetCurrentRowContext& row = *m_queryExecutionContext->m_currentRowContext;
     DruneRowSetBuffer* const buffer = row.m_rowSetBuffer;
-    if (m_fetchThread.IsNull())
+    if (!m_fetchThread)
     {
-        m_fetchThread.Attach(new DruneFetchThread(*m_queryExecutionContext, m_client, m_log, m_settings,
-                                                  DruneDriver::FindFetchThreadPool()));
+        m_fetchThread.emplace(*m_queryExecutionContext, m_client, m_log, m_settings,
+                              DruneDriver::FindFetchThreadPool());
         // The reader waits for the first row set now: nothing is gained by
         // having another thread fetch it.
         m_fetchThread->StartFetchingForWaitingReader();

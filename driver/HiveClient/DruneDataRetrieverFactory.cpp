@@ -13,8 +13,6 @@
 #include "Support/Exceptions/InternalErrors.h"
 #include "Support/Exceptions/TavroThrow.h"
 
-#include <map>
-
 namespace Tavro {
 namespace Drune {
 
@@ -22,25 +20,6 @@ namespace cli = apache::hive::service::cli::thrift;
 using Support::tavro_wstring;
 
 namespace {
-
-// The C type in which the server sends each primitive TTypeId; every id
-// missing here travels as text.
-const std::map<cli::TTypeId::type, DruneCType> HIVE_TO_C_TYPE_MAP = {
-    {cli::TTypeId::BOOLEAN_TYPE, DRUNE_C_BOOL},
-    {cli::TTypeId::TINYINT_TYPE, DRUNE_C_INT8},
-    {cli::TTypeId::SMALLINT_TYPE, DRUNE_C_INT16},
-    {cli::TTypeId::INT_TYPE, DRUNE_C_INT32},
-    {cli::TTypeId::BIGINT_TYPE, DRUNE_C_INT64},
-    {cli::TTypeId::FLOAT_TYPE, DRUNE_C_DOUBLE64},
-    {cli::TTypeId::DOUBLE_TYPE, DRUNE_C_DOUBLE64},
-    {cli::TTypeId::STRING_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::TIMESTAMP_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::BINARY_TYPE, DRUNE_C_BINARY},
-    {cli::TTypeId::DECIMAL_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::DATE_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::VARCHAR_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::INTERVAL_YEAR_MONTH_TYPE, DRUNE_C_STRING},
-    {cli::TTypeId::INTERVAL_DAY_TIME_TYPE, DRUNE_C_STRING}};
 
 [[noreturn]] void ThrowUnknownType()
 {
@@ -355,8 +334,21 @@ DruneColumnReadPlan PlanColumnRead(DruneHS2TResultType in_form, Support::TDWType
 
 DruneCType DruneSourceCTypeOf(cli::TTypeId::type in_type)
 {
-    const auto found = HIVE_TO_C_TYPE_MAP.find(in_type);
-    return HIVE_TO_C_TYPE_MAP.end() == found ? DRUNE_C_STRING : found->second;
+    // Asked per column of every result: a switch, not a map search.
+    switch (in_type)
+    {
+    case cli::TTypeId::BOOLEAN_TYPE: return DRUNE_C_BOOL;
+    case cli::TTypeId::TINYINT_TYPE: return DRUNE_C_INT8;
+    case cli::TTypeId::SMALLINT_TYPE: return DRUNE_C_INT16;
+    case cli::TTypeId::INT_TYPE: return DRUNE_C_INT32;
+    case cli::TTypeId::BIGINT_TYPE: return DRUNE_C_INT64;
+    case cli::TTypeId::FLOAT_TYPE:
+    case cli::TTypeId::DOUBLE_TYPE: return DRUNE_C_DOUBLE64;
+    case cli::TTypeId::BINARY_TYPE: return DRUNE_C_BINARY;
+    default:
+        // Every other id travels as text.
+        return DRUNE_C_STRING;
+    }
 }
 
 DruneCType DruneColumnSourceCType(const cli::TGetResultSetMetadataResp& in_metadata, size_t in_column,

@@ -32,7 +32,7 @@ int64_t DruneRowSetBuffer::ValueCount(size_t in_column, size_t in_listLength) co
     return static_cast<int64_t>(in_listLength);
 }
 
-void DruneRowSetBuffer::LogEntrance(const char* in_class, const char* in_function) const
+void DruneRowSetBuffer::LogEntrance(const char* in_class, const char* in_function, bool) const
 {
     if (nullptr != m_log && m_log->GetLogLevel() >= Support::LOG_TRACE)
     {

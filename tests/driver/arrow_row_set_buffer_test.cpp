@@ -7,6 +7,7 @@
 #include "driver/Core/DruneSettings.h"
 
 #include "ArrowRowSetWriter.h"
+#include "FakeLogger.h"
 #include "SparkTypes.h"
 
 #include "Support/Exceptions/ErrorException.h"
@@ -20,6 +21,7 @@
 
 using namespace Tavro::Drune;
 using namespace FerrowTestServer;
+using FerrowTest::FakeLogger;
 using Tavro::Support::ErrorException;
 
 namespace {
@@ -565,6 +567,45 @@ TEST_F(ArrowBufferTest, MissingMetadataAndPlainPages)
     EXPECT_EQ(5, m_buffer->m_subPageStartRowIdx);
     EXPECT_EQ(7, m_buffer->m_subPageEndRowIdx);
     EXPECT_FALSE(m_buffer->MoveToNextNonEmptySubPage());
+}
+
+// Reading a page logs the entrance of each step of the buffer at the trace
+// level, and nothing below it.
+TEST_F(ArrowBufferTest, EntrancesAreLoggedAtTheTraceLevelOnly)
+{
+    const Result result = Counting(3);
+    const std::string arrow = "Tavro::FerrowODBC|DruneArrowRowSetBuffer|";
+    const std::string base = "Tavro::FerrowODBC|DruneRowSetBuffer|";
+    const std::vector<std::string> moveSteps = {
+        base + "MoveToNextNonEmptySubPage", arrow + "HandleMoveToNextNonEmptySubPage",
+        arrow + "MoveToNextNonEmptySubPageInternal", arrow + "MoveToNextNonEmptySubPageArrowBasedSet"};
+    std::vector<std::string> traced = {arrow + "DruneArrowRowSetBuffer", base + "SetHS2ResultSetColsMetadata",
+                                       base + "NewRowSetFetched", arrow + "HandleNewRowSetFetched",
+                                       arrow + "InitializeArrowSchema"};
+    // The one sub-page, then the move that finds none left.
+    for (int move = 0; move < 2; ++move)
+    {
+        traced.insert(traced.end(), moveSteps.begin(), moveSteps.end());
+    }
+    for (const Tavro::Support::LogLevel level : {Tavro::Support::LOG_TRACE, Tavro::Support::LOG_DEBUG})
+    {
+        SCOPED_TRACE(testing::Message() << "log level " << level);
+        FakeLogger log(level);
+        m_buffer.reset(DruneRowSetBuffer::CreateRowSetBuffer(&log, &m_settings, true));
+        m_buffer->m_isTextReadInPlace = true;
+        InlinePage(result, {3});
+        EXPECT_EQ((std::vector<SubPage>{{0, 3, 0}}), SubPages());
+        m_buffer.reset();
+        std::vector<std::string> entered;
+        for (const FakeLogger::Record& record : log.Snapshot())
+        {
+            if ("LogFunctionEntrance" == record.operation)
+            {
+                entered.push_back(record.where);
+            }
+        }
+        EXPECT_EQ(Tavro::Support::LOG_TRACE == level ? traced : std::vector<std::string>(), entered);
+    }
 }
 
 } // namespace

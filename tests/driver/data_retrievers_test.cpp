@@ -31,6 +31,7 @@
 #include <thrift/transport/TBufferTransports.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -810,6 +811,29 @@ TEST_F(DataRetrievers, BuildersAcceptAndRefuseTheSamePairs)
                           CreateHS2DataRetriever(r.m_form, r.m_type, r.m_source, *metadata, nullptr, context, 0));
                       return std::string("accepted");
                   }));
+    }
+}
+
+// Every server type id, named or not, maps to the C type its values travel
+// in: the fixed-width ones to their own, every other id to text.
+TEST(SourceCTypes, EachServerTypeTravelsInItsCType)
+{
+    const std::map<hs2::TTypeId::type, DruneCType> fixed = {
+        {hs2::TTypeId::BOOLEAN_TYPE, DRUNE_C_BOOL},    {hs2::TTypeId::TINYINT_TYPE, DRUNE_C_INT8},
+        {hs2::TTypeId::SMALLINT_TYPE, DRUNE_C_INT16},  {hs2::TTypeId::INT_TYPE, DRUNE_C_INT32},
+        {hs2::TTypeId::BIGINT_TYPE, DRUNE_C_INT64},    {hs2::TTypeId::FLOAT_TYPE, DRUNE_C_DOUBLE64},
+        {hs2::TTypeId::DOUBLE_TYPE, DRUNE_C_DOUBLE64}, {hs2::TTypeId::BINARY_TYPE, DRUNE_C_BINARY}};
+    std::set<int> ids = {-1, 9999};
+    for (const auto& named : hs2::_TTypeId_VALUES_TO_NAMES)
+    {
+        ids.insert(named.first);
+    }
+    for (const int id : ids)
+    {
+        const auto type = static_cast<hs2::TTypeId::type>(id);
+        const auto found = fixed.find(type);
+        SCOPED_TRACE(testing::Message() << "type id " << id);
+        EXPECT_EQ(fixed.end() == found ? DRUNE_C_STRING : found->second, DruneSourceCTypeOf(type));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/ReusedThreadPool.h"
+#include "Support/Thread.h"
 #include "execution_context_testing.h"
 #include "fetching_client_testing.h"
 

@@ -191,6 +191,36 @@ TEST_F(ResultSetTest, AQueryResultHasColumnsAndNoRowCountOrTable)
     EXPECT_EQ("DruneIllegalOperation", RaisedKey([&] { result.GetTableName(name); }));
 }
 
+// The operations that log their entrance log it at the trace level, and at
+// no level below it.
+TEST_F(ResultSetTest, EntrancesAreLoggedAtTheTraceLevelOnly)
+{
+    const std::string where = "|FOResultSetBase|";
+    for (const Tavro::Support::LogLevel level : {Tavro::Support::LOG_TRACE, Tavro::Support::LOG_DEBUG})
+    {
+        SCOPED_TRACE(testing::Message() << "log level " << level);
+        DruneResultSet& result = Open();
+        m_log.SetLogLevel(level);
+        m_log.Clear();
+        result.HasRowCount();
+        result.GetRowCount();
+        result.IsOffsetSupported();
+        result.GetSelectColumns();
+        m_log.SetLogLevel(Tavro::Support::LOG_WARNING);
+        std::vector<std::string> entered;
+        for (const FakeLogger::Record& record : m_log.Snapshot())
+        {
+            const size_t at = record.where.find(where);
+            if ("LogFunctionEntrance" == record.operation && std::string::npos != at)
+            {
+                entered.push_back(record.where.substr(at + where.size()));
+            }
+        }
+        const std::vector<std::string> traced = {"HasRowCount", "GetRowCount", "IsOffsetSupported", "GetSelectColumns"};
+        EXPECT_EQ(Tavro::Support::LOG_TRACE == level ? traced : std::vector<std::string>(), entered);
+    }
+}
+
 TEST_F(ResultSetTest, ARowCountTextGivesARowCountResultThatNeverAsksForColumns)
 {
     for (const char* text : {"INSERT INTO t VALUES (1)", ""})

@@ -3,10 +3,6 @@
 // current one.
 #pragma once
 
-#include "Support/AutoPtr.h"
-#include "Support/Semaphore.h"
-#include "Support/Thread.h"
-
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -31,20 +27,23 @@ class IDruneHiveClient;
 // has ended. The thread is at most one buffer ahead of the reader and never
 // writes the buffer the reader holds.
 //
-// Threads: DoExecute runs on the fetch thread (a worker of the driver's
-// fetch pool, or a thread of its own without one); GetNextBuffer, Start,
-// Stop and Join on the statement's thread, one call at a time. The indices and
-// buffers take no lock: the semaphores order every access to them.
+// Threads: the attempts of a started thread run on it (a worker of the
+// driver's fetch pool, or a thread of its own without one); GetNextBuffer,
+// the starts, Stop and Join on the statement's thread, one call at a time.
+// The indices and buffers take no lock: the semaphores order every access to
+// them.
 //
 // A result the execution's reply holds whole is read on the reader's thread
 // instead: GetNextBuffer makes the attempt the thread would have made, with
 // the same hand-over, and no thread is started. A reader already waiting
 // for the first row set makes the first attempts the same way, and the
-// thread starts after them.
+// thread starts after them. Until a thread is made the hand-over is two
+// counts of the reader's thread; the thread, with its semaphores, is made
+// only when it starts, and takes the counts over.
 //
 // The owner calls Stop and Join before destroying the thread; the destructor
 // does neither.
-class DruneFetchThread : public Support::Thread
+class DruneFetchThread
 {
 public:
     // Lets the thread fill the first buffer as soon as it starts. The context, client, logger and settings stay the caller's
@@ -68,7 +67,17 @@ public:
     // Whether a thread was started for the rows.
     bool IsOnOwnThread() const { return !m_isOnReaderThread; }
 
-    ~DruneFetchThread() override;
+    ~DruneFetchThread();
+
+    DruneFetchThread(const DruneFetchThread&) = delete;
+    DruneFetchThread& operator=(const DruneFetchThread&) = delete;
+
+    // As a Support::Thread's: Stop asks a started thread to end, Join waits
+    // for it, IsRunning tells whether it runs. With no thread started they
+    // have nothing to do.
+    void Stop();
+    void Join();
+    bool IsRunning() const;
 
     // Called with the reader's current buffer (null at first): on true it
     // designates the next filled buffer; false means no more rows, or a
@@ -78,13 +87,23 @@ public:
     // retried, are raised again by every later call.
     bool GetNextBuffer(DruneRowSetBuffer*& io_buffer);
 
-protected:
-    void DoExecute() override;
-
-    // Wakes a thread waiting for a permit, so that it sees it must end.
-    void DoStop() override;
-
 private:
+    // The thread and its semaphores, made when it starts.
+    class Worker;
+
+    // The loop of the started thread.
+    void RunAttempts(Worker& io_worker);
+
+    // Makes the thread on its first start, then starts it.
+    void StartThread();
+
+    // The hand-over, on the semaphores once the thread is made, else on the
+    // reader's counts: a permit for one attempt, and an attempt ended.
+    void GivePermit();
+    bool TakePermitNow();
+    void TellAttemptEnded();
+    bool TakeEndedAttemptNow();
+
     // One attempt at the buffer whose turn it is; false ends the loop. With
     // in_isOtherLeft the reader holds no buffer, and the other one may be
     // refilled rather than a second one made.
@@ -117,6 +136,7 @@ private:
     IDruneHiveClient* m_client;
     Support::ILogger* m_log;
     const DruneSettings& m_settings;
+    Support::ReusedThreadPool* m_pool;
     // Filled and read in turn; each made on its first turn. Attempts on the
     // reader's thread refill the one buffer while the other is not made.
     std::unique_ptr<DruneRowSetBuffer> m_buffers[2];
@@ -133,8 +153,10 @@ private:
     // thread is started; 0 when it never is.
     uint8_t m_readerRowSetsBeforeThread;
 
-    Support::Semaphore m_fetchPermit;
-    Support::Semaphore m_bufferReady;
+    // The hand-over while no thread is made: only the reader's thread
+    // counts.
+    uint8_t m_permitCount;
+    uint8_t m_endedAttemptCount;
 
     // Set by the thread before its last "buffer ready" when FetchNext threw.
     std::exception_ptr m_fetchFailure;
@@ -142,6 +164,11 @@ private:
     // Reader's side: the failure of the buffer it took last, while the
     // thread waits for the permit that a retry gives.
     std::exception_ptr m_pendingBufferFailure;
+
+    // Made by the reader's thread before the thread starts, and read by the
+    // thread only after: the start orders the two. Last, so that it goes
+    // first.
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace Drune

@@ -7,16 +7,18 @@
 
 #include "SQLEngine/DSIExtSimpleResultSet.h"
 #include "Support/AutoPtr.h"
+#include "Support/ILogger.h"
+#include "driver/DataEngine/DruneFetchThread.h"
+
+#include <optional>
 
 namespace Tavro {
 namespace Support {
-class ILogger;
 class IWarningListener;
 } // namespace Support
 
 namespace Drune {
 
-class DruneFetchThread;
 class DruneQueryExecutionContext;
 class DruneSettings;
 class DruneStatement;
@@ -63,7 +65,7 @@ public:
 
     // A move started the fetch thread: the rows of this result are being
     // or were read, whether or not a fetch succeeded.
-    bool HasStartedReading() const { return !m_fetchThread.IsNull(); }
+    bool HasStartedReading() const { return m_fetchThread.has_value(); }
 
 protected:
     // Releases the current buffer; the fetch thread runs on until the
@@ -111,10 +113,19 @@ private:
     // A row is current: split it when the client needs that. True.
     bool OnRowMade();
 
-    // Logs the entrance of an operation at the trace level.
-    void LogEntrance(const char* in_function) const;
+    // Logs the entrance of an operation at the trace level. Asked several
+    // times of every result: below that level, one test in place of a call.
+    void LogEntrance(const char* in_function) const
+    {
+        if (m_log->GetLogLevel() > Support::LOG_DEBUG)
+        {
+            LogEntranceAtTrace(in_function);
+        }
+    }
+    void LogEntranceAtTrace(const char* in_function) const;
 
-    Support::AutoPtr<DruneFetchThread> m_fetchThread;
+    // Made in place by the first move of a read.
+    std::optional<DruneFetchThread> m_fetchThread;
     bool m_isNullCellInfosRequired;
 
     // DoCloseCursor released the buffer of a started read: the rows cannot

@@ -54,8 +54,8 @@ struct DruneColumnReadPlan
 // date, time-stamp or interval column not sent as text).
 DruneColumnReadPlan PlanColumnRead(DruneHS2TResultType in_form, Support::TDWType in_sqlType, int32_t in_source);
 
-// The C type in which the server sends a TTypeId: HIVE_TO_C_TYPE_MAP, string
-// for an id it lacks.
+// The C type in which the server sends a primitive TTypeId: string for every
+// id other than the boolean, integer, floating and binary ones.
 DruneCType DruneSourceCTypeOf(apache::hive::service::cli::thrift::TTypeId::type in_type);
 
 // A column's source C type: string for the system environment query, else

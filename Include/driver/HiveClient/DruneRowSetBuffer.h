@@ -2,6 +2,9 @@
 
 #include "driver/HiveClient/IDruneTResultColPreparer.h"
 
+#include "Support/ILogger.h"
+#include "Tools/trace.h"
+
 #include <thrift-generated/TCLIService_types.h>
 
 #include <cstdint>
@@ -13,10 +16,6 @@
 #include <vector>
 
 namespace Tavro {
-namespace Support {
-class ILogger;
-} // namespace Support
-
 namespace Drune {
 
 class DruneSettings;
@@ -163,8 +162,20 @@ protected:
     virtual bool HandleMoveToNextNonEmptySubPage();
     virtual void HandleNewRowSetFetched();
 
-    // Logs the entrance of an operation under the class's name.
-    void LogEntrance(const char* in_class, const char* in_function) const;
+    // Logs the entrance of an operation under the class's name. Made several
+    // times for every page: with the log below trace and the trace off, two
+    // tests in place of a call.
+    void LogEntrance(const char* in_class, const char* in_function) const
+    {
+        if ((nullptr != m_log && m_log->GetLogLevel() >= Support::LOG_TRACE) || tavro_trace_on())
+        {
+            LogEntrance(in_class, in_function, true);
+        }
+    }
+
+    // The entrance into the log and the trace, each when it takes it; of the
+    // same name, so that the trace line names the function it always named.
+    void LogEntrance(const char* in_class, const char* in_function, bool in_isWanted) const;
 
 private:
     // Views of the text columns of a plain page that came packed.
