@@ -91,7 +91,7 @@ void ThroughTheFetchThread(benchmark::State& io_state, std::chrono::microseconds
 {
     Fixture fixture(in_fetchCost);
     DruneFetchThread thread(fixture.context, &fixture.client, &fixture.log, fixture.settings);
-    thread.Start();
+    thread.StartFetching();
     DruneRowSetBuffer* buffer = nullptr;
     for (auto _ : io_state)
     {
