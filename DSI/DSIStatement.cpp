@@ -47,7 +47,17 @@ void DSIStatement::SetDefaultPropertyValuesAndLimitations()
     // The map holds what it has taken so far if a copy fails.
     for (const auto& entry : DSIStmtProperties::GetDefaultStatementProperties())
     {
-        m_stmtProperties.TakeOwnership(entry.first, entry.second->Clone().Detach());
+        StoreProperty(entry.first, entry.second->Clone().Detach());
+    }
+}
+
+void DSIStatement::StoreProperty(DSIStmtPropertyKey in_key, AttributeData* in_value)
+{
+    // A failed insertion frees the value and leaves the key as it was.
+    m_stmtProperties.TakeOwnership(in_key, in_value);
+    if ((0 <= in_key) && (static_cast<size_t>(in_key) < DIRECT_KEYS))
+    {
+        m_directProperties[static_cast<size_t>(in_key)] = in_value;
     }
 }
 
@@ -142,6 +152,11 @@ IConnection* DSIStatement::GetParentConnection()
 
 AttributeData* DSIStatement::GetProperty(DSIStmtPropertyKey in_key)
 {
+    if ((0 <= in_key) && (static_cast<size_t>(in_key) < DIRECT_KEYS) &&
+        (nullptr != m_directProperties[static_cast<size_t>(in_key)]))
+    {
+        return m_directProperties[static_cast<size_t>(in_key)];
+    }
     const auto found = m_stmtProperties.find(in_key);
     if (m_stmtProperties.end() == found)
     {
@@ -185,7 +200,7 @@ void DSIStatement::NotifyCursorNameChange(const tavro_wstring&) {}
 void DSIStatement::SetProperty(DSIStmtPropertyKey in_key, AutoPtr<AttributeData> in_value)
 {
     TAVRO_ASSERT(!in_value.IsNull());
-    m_stmtProperties.TakeOwnership(in_key, in_value.Detach());
+    StoreProperty(in_key, in_value.Detach());
 }
 
 void DSIStatement::OnCancel() {}

@@ -4,9 +4,11 @@
 // interface; the kinds of manager supply the results.
 #pragma once
 
+#include "ODBC/ForwardOnlyCursor.h"
 #include "Support/AutoPtr.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Tavro {
 namespace DSI {
@@ -16,7 +18,6 @@ class IResult;
 
 namespace ODBC {
 
-class Cursor;
 class QueryExecutor;
 class Statement;
 
@@ -79,7 +80,7 @@ public:
     /// cursor goes.
     void CloseCursor();
 
-    bool HasCursor() const { return !m_cursor.IsNull(); }
+    bool HasCursor() const { return m_cursor.has_value(); }
 
     /// Whether the cursor's last fetch was floating-point free (see
     /// Cursor::IsLastFetchFloatingPointFree); false without a cursor.
@@ -92,7 +93,8 @@ protected:
     virtual void DoCancelOperation(bool in_fromCancel) = 0;
 
 private:
-    Support::AutoPtr<Cursor> m_cursor;
+    // Held in place: every statement with a result set opens one.
+    std::optional<ForwardOnlyCursor> m_cursor;
     Statement* m_statement;
     uint64_t m_rowsetSize;
 };

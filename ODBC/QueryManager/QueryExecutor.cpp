@@ -59,7 +59,10 @@ QueryExecutor::~QueryExecutor()
     // The results may hold on to the execution's parameter sets, and both
     // to the data store's executor.
     m_results.Attach(nullptr);
-    ReplaceExecution(AutoPtr<Execution>());
+    // A cancel reaches the executor only through the statement's query
+    // manager, which the statement let go under the cancel lock before
+    // dropping it: no other thread can read the execution any more.
+    m_execution.Attach(nullptr);
 }
 
 void QueryExecutor::ResetAndCheckExecuteErrors()
@@ -72,7 +75,12 @@ void QueryExecutor::ResetAndCheckExecuteErrors()
     {
         m_dsiQueryExecutor->ClearCancel();
     }
-    ReplaceExecution(AutoPtr<Execution>());
+    // Only this thread makes an execution; a cancel may only end one. With
+    // none made there is nothing to drop, and no lock to take for it.
+    if (!m_execution.IsNull())
+    {
+        ReplaceExecution(AutoPtr<Execution>());
+    }
     GetExecution();
 }
 

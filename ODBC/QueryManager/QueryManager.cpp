@@ -52,7 +52,7 @@ void QueryManager::CancelOperation(bool in_fromCancel)
 int16_t QueryManager::FetchRowset(int16_t in_orientation, int64_t in_offset, uint64_t in_rowsetSize,
                                   uint16_t* out_rowStatuses, uint64_t* out_rowsFetched)
 {
-    if (m_cursor.IsNull())
+    if (!m_cursor.has_value())
     {
         InitializeCursor();
     }
@@ -90,39 +90,39 @@ void QueryManager::InitializeCursor()
     }
     const int16_t getDataMode =
         DSI::DSIDriverSingleton::GetDSIDriver()->GetProperty(DSI::DSI_DRIVER_GETDATA_ANY_ORDER)->GetInt16Value();
-    TAVRO_ASSERT(m_cursor.IsNull());
-    m_cursor.Attach(new ForwardOnlyCursor(*m_statement, result, &m_statement->GetDiagManager(),
-                                          SQL_UB_VARIABLE == useBookmarks, 1 != getDataMode));
+    TAVRO_ASSERT(!m_cursor.has_value());
+    m_cursor.emplace(*m_statement, result, &m_statement->GetDiagManager(), SQL_UB_VARIABLE == useBookmarks,
+                     1 != getDataMode);
 }
 
 bool QueryManager::IsLastFetchFloatingPointFree() const
 {
-    return !m_cursor.IsNull() && m_cursor->IsLastFetchFloatingPointFree();
+    return m_cursor.has_value() && m_cursor->IsLastFetchFloatingPointFree();
 }
 
 uint64_t QueryManager::GetCursorRow()
 {
-    TAVRO_ASSERT(!m_cursor.IsNull());
+    TAVRO_ASSERT(m_cursor.has_value());
     return m_cursor->GetCurrentRow();
 }
 
 void QueryManager::GetData(uint16_t in_column, int16_t in_targetType, void* out_target, int64_t in_bufferLength,
                            int64_t* out_lengthOrIndicator)
 {
-    TAVRO_ASSERT(!m_cursor.IsNull());
+    TAVRO_ASSERT(m_cursor.has_value());
     m_cursor->GetData(m_statement->GetARD(), in_column, in_targetType, out_target, in_bufferLength,
                       out_lengthOrIndicator);
 }
 
 bool QueryManager::IsCursorOnValidRow() const
 {
-    return !m_cursor.IsNull() && (Cursor::IN_RESULT_SET == m_cursor->GetLocation());
+    return m_cursor.has_value() && (Cursor::IN_RESULT_SET == m_cursor->GetLocation());
 }
 
 void QueryManager::CloseCursor()
 {
     m_statement->GetIRD()->Reset();
-    m_cursor.Attach(nullptr);
+    m_cursor.reset();
 }
 
 } // namespace ODBC

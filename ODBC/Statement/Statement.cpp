@@ -827,6 +827,12 @@ void Statement::TransitionState(StatementState* in_nextState)
 
 void Statement::CheckAndThrowCanceledOperation()
 {
+    // A cancel marks itself only inside a section: with no mark and no
+    // section open, none is under way, and the word is read without the lock.
+    if (0 == (SharedWord().load() & (CANCEL_MARKS & ~MARK_RUNNING)))
+    {
+        return;
+    }
     CriticalSectionLock lock(m_cancelCriticalSection);
     const uint64_t both = MARK_RUNNING | MARK_CANCELED;
     if (both == (SharedWord().load() & both))

@@ -176,4 +176,38 @@ TEST(DSIStatement, SetPropertyReplacesTheStoredValue)
     EXPECT_EQ(6u, statement.GetProperty(DSI_STMT_MAX_ROWS)->GetUIntNativeValue());
 }
 
+// Every key, the few read at each statement as the rest, reads the value set
+// last, and the map holds that same value.
+TEST(DSIStatement, EachKeyReadsTheValueItWasLastGiven)
+{
+    const DSIStmtPropertyKey keys[] = {DSI_STMT_ALL,
+                                       DSI_STMT_MAX_LENGTH,
+                                       DSI_STMT_MAX_ROWS,
+                                       DSI_STMT_QUERY_TIMEOUT,
+                                       DSI_STMT_ADVANCED_CURSOR_TYPES,
+                                       DSI_STMT_RETRIEVE_DATA,
+                                       DSI_STMT_ROWSET_SIZE,
+                                       DSI_STMT_MAX_LENGTH_MAX_LIMIT,
+                                       DSI_STMT_ROWSET_SIZE_MIN_LIMIT,
+                                       DSI_STMT_NOSCAN};
+    for (const bool withDefaults : {true, false})
+    {
+        LoggingConnection connection;
+        TestStatement statement(&connection, withDefaults);
+        for (const DSIStmtPropertyKey key : keys)
+        {
+            statement.SetProperty(key, Native(1000 + static_cast<uint64_t>(key)));
+            statement.SetProperty(key, Native(2000 + static_cast<uint64_t>(key)));
+        }
+        DSIStmtPropertyMap copy;
+        statement.ClonePropertyMap(copy);
+        for (const DSIStmtPropertyKey key : keys)
+        {
+            SCOPED_TRACE(testing::Message() << "key " << key << (withDefaults ? " with defaults" : ""));
+            EXPECT_EQ(2000 + static_cast<uint64_t>(key), statement.GetProperty(key)->GetUIntNativeValue());
+            EXPECT_EQ(2000 + static_cast<uint64_t>(key), copy.find(key)->second->GetUIntNativeValue());
+        }
+    }
+}
+
 } // namespace
