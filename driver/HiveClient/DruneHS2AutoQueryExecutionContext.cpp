@@ -104,6 +104,39 @@ DruneHS2AutoQueryExecutionContext::DruneHS2AutoQueryExecutionContext(
     m_fetchReq.__set_fetchType(0);
 }
 
+void DruneHS2AutoQueryExecutionContext::TakePendingRequestHandles()
+{
+    FetchRequest();
+    MetadataRequest();
+}
+
+cli::TFetchResultsReq& DruneHS2AutoQueryExecutionContext::FetchRequest()
+{
+    if (m_isFetchHandlePending)
+    {
+        m_fetchReq.operationHandle = m_executeResp.operationHandle;
+        m_isFetchHandlePending = false;
+    }
+    return m_fetchReq;
+}
+
+cli::TGetResultSetMetadataReq& DruneHS2AutoQueryExecutionContext::MetadataRequest()
+{
+    if (m_isMetadataHandlePending)
+    {
+        m_resultSetMetadataReq.operationHandle = m_executeResp.operationHandle;
+        m_isMetadataHandlePending = false;
+    }
+    return m_resultSetMetadataReq;
+}
+
+bool DruneHS2AutoQueryExecutionContext::RequestsCarryExecutionHandle() const
+{
+    const cli::TOperationHandle& handle = m_executeResp.operationHandle;
+    return (m_isFetchHandlePending || m_fetchReq.operationHandle == handle) &&
+           (m_isMetadataHandlePending || m_resultSetMetadataReq.operationHandle == handle);
+}
+
 DruneHS2AutoQueryExecutionContext::~DruneHS2AutoQueryExecutionContext()
 {
     // The operation closes below: never before a cancel sent for it has

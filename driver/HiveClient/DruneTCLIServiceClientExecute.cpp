@@ -251,9 +251,7 @@ void DruneTCLIServiceClient::ExecuteWithConnRetry(DruneHS2AutoQueryExecutionCont
         }
         DruneTCLIServiceUtils::ThrowOnNotSuccess(io_context.m_executeResp.status, EXECUTE_STATEMENT, *m_log,
                                                  *m_settings);
-        const cli::TOperationHandle& handle = io_context.m_executeResp.operationHandle;
-        io_context.m_fetchReq.operationHandle = handle;
-        io_context.m_resultSetMetadataReq.operationHandle = handle;
+        io_context.MarkRequestHandlesPending();
         io_context.m_hasExecuted = true;
         // A new operation, also when the context ran one before: its result
         // is read from its first row.
@@ -325,6 +323,8 @@ void DruneTCLIServiceClient::ExecuteWithAsync(DruneHS2AutoQueryExecutionContext&
             request.__set_canDownloadResult(m_settings->m_isEnableQueryResultDownload);
             request.__set_canDecompressLZ4Result(io_context.m_isLZ4ResultRequested);
         }
+        // The requests keep the handle of the execution that ran before.
+        io_context.TakePendingRequestHandles();
         // Nothing of an earlier attempt stays in the reply; a fresh one is
         // left as it is.
         const cli::TExecuteStatementResp& previous = io_context.m_executeResp;

@@ -42,6 +42,13 @@ using Support::tavro_wstring;
 
 namespace {
 
+// The request as it goes to the server: a context's own fetch request takes
+// the execution's handle only then.
+cli::TFetchResultsReq& ToSend(cli::TFetchResultsReq& io_request, DruneHS2AutoQueryExecutionContext* io_context)
+{
+    return (nullptr != io_context && &io_request == &io_context->m_fetchReq) ? io_context->FetchRequest() : io_request;
+}
+
 const char CLASS_NAME[] = "FOTCLIServiceClient";
 
 bool IsSparkProtocol(cli::TProtocolVersion::type in_version)
@@ -639,8 +646,9 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
                 io_request.__set_startRowOffset(m_resumeStartRowOffset >= 0 ? m_resumeStartRowOffset
                                                                             : io_context->m_driverRowOffset);
             }
-            CallWithinQueryTimeout(io_context, false, "FetchResults",
-                                   [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
+            CallWithinQueryTimeout(io_context, false, "FetchResults", [&] {
+                GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, ToSend(io_request, io_context));
+            });
         }
         if (in_checkStatus)
         {
@@ -671,7 +679,7 @@ void DruneTCLIServiceClient::FetchFromServer(DruneRowSetBuffer& io_buffer, cli::
         io_request.__isset.startRowOffset = false;
         while (io_context->m_hasMoreRows)
         {
-            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request);
+            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, ToSend(io_request, io_context));
             GetRowSetInformation(io_buffer, io_context, io_directResults);
         }
         io_buffer.m_hasRows = false;
@@ -706,8 +714,9 @@ void DruneTCLIServiceClient::SkipEmptyPages(DruneRowSetBuffer& io_buffer, cli::T
     while (0 == io_buffer.m_rowCount && 0 == LinkRowsOf(io_buffer) && io_buffer.m_fetchResultsResp.hasMoreRows &&
            !IsFailure(io_buffer.m_fetchResultsResp.status))
     {
-        CallWithinQueryTimeout(io_context, false, "FetchResults",
-                               [&] { GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, io_request); });
+        CallWithinQueryTimeout(io_context, false, "FetchResults", [&] {
+            GetBackendCxn().FetchResults(io_buffer.m_fetchResultsResp, ToSend(io_request, io_context));
+        });
         GetRowSetInformation(io_buffer, io_context, io_directResults);
     }
 }
@@ -847,7 +856,7 @@ bool DruneTCLIServiceClient::ContinueFetchAfterReconnectOrAPIRetry(DruneRowSetBu
         SetFetchErrorStatus(status, "Unable to continue fetch after reconnect. Fetch retry feature has been disabled.");
         return false;
     }
-    cli::TFetchResultsReq request = io_context.m_fetchReq;
+    cli::TFetchResultsReq request = io_context.FetchRequest();
     if (SetFetchFirstOrFetchPrior(request, io_buffer, io_context.m_driverRowOffset <= 0))
     {
         return false;

@@ -283,14 +283,17 @@ DruneTCLIServiceClient::GetHiveResultSetSchema(DruneHS2AutoQueryExecutionContext
     const bool isAnswered =
         (nullptr == direct && AskColumnsWithFirstPage(io_context, reply))
             ? IsSuccessStatus(reply.status)
-            : GetHiveResultSetSchemaWithProtocolShortCut(io_context.m_resultSetMetadataReq, reply, direct, &io_context);
+            // The request is sent only without direct columns.
+            : GetHiveResultSetSchemaWithProtocolShortCut(nullptr == direct ? io_context.MetadataRequest()
+                                                                           : io_context.m_resultSetMetadataReq,
+                                                         reply, direct, &io_context);
     if (!isAnswered && !io_context.m_hasFetchedRows)
     {
         // The operation was lost on the server: run it again and ask once more.
         ExecuteWithConnRetry(io_context);
         reply = cli::TGetResultSetMetadataResp();
         CallWithinQueryTimeout(&io_context, true, "GetResultSetMetadata",
-                               [&] { GetBackendCxn().GetResultSetMetadata(reply, io_context.m_resultSetMetadataReq); });
+                               [&] { GetBackendCxn().GetResultSetMetadata(reply, io_context.MetadataRequest()); });
     }
     DruneTCLIServiceUtils::ThrowOnNotSuccess(reply.status, "GetResultSetMetadata", *m_log, *m_settings);
     if (reply.__isset.lz4Compressed)
@@ -312,8 +315,7 @@ bool DruneTCLIServiceClient::IsFirstPageAskedWithColumns(const DruneHS2AutoQuery
            !in_context.m_isLimitZeroQuery && !in_context.m_hasFetchedRows && 0 == in_context.m_driverRowOffset &&
            m_resumeStartRowOffset < 0 && !m_settings->m_fetchPerformanceBaselineTest &&
            m_sessionManager.GetProtocolVersion() < cli::TProtocolVersion::SPARK_CLI_SERVICE_PROTOCOL_V1 &&
-           in_context.m_fetchReq.operationHandle == handle &&
-           in_context.m_resultSetMetadataReq.operationHandle == handle;
+           in_context.RequestsCarryExecutionHandle();
 }
 
 bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionContext& io_context,
@@ -324,7 +326,7 @@ bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionC
         return false;
     }
     // The page the first fetch would ask for.
-    io_context.m_fetchReq.__set_startRowOffset(0);
+    io_context.FetchRequest().__set_startRowOffset(0);
     std::exception_ptr pageFailure;
     bool isAsked = false;
     try
@@ -334,9 +336,8 @@ bool DruneTCLIServiceClient::AskColumnsWithFirstPage(DruneHS2AutoQueryExecutionC
         // it.
         CallWithinQueryTimeout(&io_context, true, "GetResultSetMetadata", [&] {
             const Thrift::PackedCells::Scope packed(true);
-            isAsked = GetBackendCxn().GetResultSetMetadataAndFirstPage(out_response, io_context.m_resultSetMetadataReq,
-                                                                       io_context.m_firstPage, io_context.m_fetchReq,
-                                                                       pageFailure);
+            isAsked = GetBackendCxn().GetResultSetMetadataAndFirstPage(
+                out_response, io_context.MetadataRequest(), io_context.m_firstPage, io_context.m_fetchReq, pageFailure);
         });
     }
     catch (TTransportException& e)

@@ -114,6 +114,31 @@ public:
         }
     }
 
+    // The statuses of the next GetResultSetMetadata replies, in order; then
+    // success.
+    std::deque<cli::TStatus> m_metadataStatuses;
+    // The operation each GetResultSetMetadata and FetchResults named.
+    std::vector<std::string> m_metadataOperations;
+    std::vector<std::string> m_fetchOperations;
+
+    void GetResultSetMetadata(cli::TGetResultSetMetadataResp& out_response,
+                              const cli::TGetResultSetMetadataReq& in_request) override
+    {
+        m_metadataOperations.push_back(in_request.operationHandle.operationId.guid);
+        out_response.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+        if (!m_metadataStatuses.empty())
+        {
+            out_response.status = m_metadataStatuses.front();
+            m_metadataStatuses.pop_front();
+        }
+    }
+
+    void FetchResults(cli::TFetchResultsResp& out_response, const cli::TFetchResultsReq& in_request) override
+    {
+        m_fetchOperations.push_back(in_request.operationHandle.operationId.guid);
+        out_response.status.statusCode = cli::TStatusCode::SUCCESS_STATUS;
+    }
+
     void CloseOperation(cli::TCloseOperationResp& out_response, const cli::TCloseOperationReq& in_request) override
     {
         m_closedOperations.push_back(in_request.operationHandle.operationId.guid);

@@ -376,7 +376,7 @@ TEST_P(StatementExecutionTest, RunsAsTheCaseSays)
         EXPECT_EQ(1, context->m_resultSetSchema->m_columns->GetColumnCount());
         EXPECT_EQ(1u, context->m_currentRowContext->m_columnCount);
         EXPECT_EQ(context->m_executeResp.operationHandle.operationId.guid,
-                  context->m_fetchReq.operationHandle.operationId.guid);
+                  context->FetchRequest().operationHandle.operationId.guid);
     }
     // The bracket closes on every path.
     EXPECT_EQ(1, m_counter.m_ends - (m_counter.m_begins - 1));

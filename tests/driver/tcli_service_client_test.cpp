@@ -196,6 +196,46 @@ TEST_F(TCLIServiceClientTest, ARefusedStatementIsClosedAtOnceAndNotAgain)
     EXPECT_EQ(1u, cxn.m_closedOperations.size());
 }
 
+// The columns and fetch requests name the operation of the last successful
+// execution, also when the statement ran again between two of them; a run
+// again that fails leaves them naming the operation they named before.
+TEST_F(TCLIServiceClientTest, TheRequestsNameTheOperationOfTheLastSuccessfulExecution)
+{
+    for (const bool runAgainFails : {false, true})
+    {
+        SCOPED_TRACE(runAgainFails);
+        auto client = NewClient();
+        ScriptedCxn& cxn = HeldCxn(*client);
+        cxn.m_statements.clear();
+        cxn.m_metadataOperations.clear();
+        // The server lost the first operation: the columns are asked again
+        // after the statement runs again.
+        cxn.m_metadataStatuses.push_back(FailedStatus("Invalid OperationHandle: OperationHandle [op1]"));
+        cxn.m_shapeExecuteReply = [&cxn, runAgainFails](cli::TExecuteStatementResp& io_reply) {
+            if (runAgainFails && 2 == cxn.m_statements.size())
+            {
+                io_reply.status = FailedStatus("Table or view not found", "42S02");
+            }
+        };
+        auto context = Context(*client, "SELECT 1", false);
+        const std::string raised = CatchKeyAndState([&] { client->Execute(*context); }).m_key;
+        EXPECT_EQ(2u, cxn.m_statements.size());
+        if (runAgainFails)
+        {
+            EXPECT_EQ("DruneTCLIServiceClientStatusError", raised);
+            EXPECT_EQ((std::vector<std::string>{"op1"}), cxn.m_metadataOperations);
+            EXPECT_EQ("op1", context->MetadataRequest().operationHandle.operationId.guid);
+            EXPECT_EQ("op1", context->FetchRequest().operationHandle.operationId.guid);
+        }
+        else
+        {
+            EXPECT_EQ("", raised);
+            EXPECT_EQ((std::vector<std::string>{"op1", "op2"}), cxn.m_metadataOperations);
+            EXPECT_EQ("op2", context->FetchRequest().operationHandle.operationId.guid);
+        }
+    }
+}
+
 TEST_F(TCLIServiceClientTest, TheSessionsProtocolDecidesTheRowLayout)
 {
     for (const int32_t protocol : {4, 5, 42241, 42246})

@@ -72,9 +72,30 @@ public:
     // The handle of m_executeResp for a cancelling thread, which never reads
     // m_executeResp itself: the executing thread writes it meanwhile.
     DrunePublishedOperationHandle m_publishedHandle;
+    // Sent through MetadataRequest(), which gives it its handle.
     apache::hive::service::cli::thrift::TGetResultSetMetadataReq m_resultSetMetadataReq;
     Support::AutoPtr<apache::hive::service::cli::thrift::TGetResultSetMetadataResp> m_resultSetMetadataResp;
+    // Sent through FetchRequest(), which gives it its handle.
     apache::hive::service::cli::thrift::TFetchResultsReq m_fetchReq;
+
+    // The fetch and column requests carry the handle of the last successful
+    // execution, copied in only when a request is sent: most statements send
+    // neither (the reply brings the columns and the rows), and every copy of
+    // a handle allocates its two identifiers. Set after an execution: the
+    // handle of m_executeResp is the requests' own until it is copied.
+    void MarkRequestHandlesPending() noexcept
+    {
+        m_isFetchHandlePending = true;
+        m_isMetadataHandlePending = true;
+    }
+    // Before m_executeResp takes another execution: the requests keep the
+    // handle they had, as if it had been copied at once.
+    void TakePendingRequestHandles();
+    // The requests to send, with their handle.
+    apache::hive::service::cli::thrift::TFetchResultsReq& FetchRequest();
+    apache::hive::service::cli::thrift::TGetResultSetMetadataReq& MetadataRequest();
+    // Both requests carry the handle of m_executeResp.
+    bool RequestsCarryExecutionHandle() const;
 
     // The parts of the direct results present and not yet consumed.
     bool m_hasDirectResultSet = false;
@@ -130,6 +151,10 @@ public:
     // Closes the operation at the end within the statement's bounds; null:
     // the handle closes it over the holder's connection.
     IDruneOperationCloser* m_closer = nullptr;
+
+private:
+    bool m_isFetchHandlePending = false;
+    bool m_isMetadataHandlePending = false;
 };
 
 // The reply of a key call, held in a base of its context so that it is
