@@ -152,8 +152,13 @@ void DruneConnectionColumnCache::DropExpiredTranslations(Clock::time_point in_no
 DruneConnectionColumnCache::Translations::iterator
 DruneConnectionColumnCache::EraseTranslation(Translations::iterator in_kept)
 {
-    m_translationBytes -= in_kept->first.size() + in_kept->second.m_serverText.size();
+    m_translationBytes -= BytesOf(in_kept->first, in_kept->second);
     return m_translations.erase(in_kept);
+}
+
+size_t DruneConnectionColumnCache::BytesOf(const std::string& in_key, const Translation& in_translation)
+{
+    return in_key.size() + in_translation.m_serverText.size() + in_translation.m_writtenText.size();
 }
 
 bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
@@ -204,6 +209,8 @@ bool DruneConnectionColumnCache::TakeTranslation(const std::string& in_key, bool
         return false;
     }
     out_taken.m_serverText = translation.m_serverText;
+    out_taken.m_writtenText = translation.m_writtenText;
+    out_taken.m_isWrittenTextFallback = translation.m_isWrittenTextFallback;
     out_taken.m_serial = translation.m_serial;
     if (!translation.m_spare.IsNull())
     {
@@ -233,9 +240,10 @@ void DruneConnectionColumnCache::GiveBack(const std::string& in_key, uint64_t in
 
 void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool in_isUniqueNames,
                                                  const std::string& in_serverText, DSI::DSIResultSetColumns& in_columns,
-                                                 Clock::time_point in_oldestRead, const ReadTicket& in_ticket)
+                                                 Clock::time_point in_oldestRead, const ReadTicket& in_ticket,
+                                                 const std::string& in_writtenText, bool in_isWrittenTextFallback)
 {
-    const size_t bytes = in_key.size() + in_serverText.size();
+    const size_t bytes = in_key.size() + in_serverText.size() + in_writtenText.size();
     if (!IsEnabled() || (bytes > MAX_TRANSLATION_BYTES))
     {
         return;
@@ -244,6 +252,8 @@ void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool
     translation.m_readAt = in_oldestRead;
     translation.m_isUniqueNames = in_isUniqueNames;
     translation.m_serverText = in_serverText;
+    translation.m_writtenText = in_writtenText;
+    translation.m_isWrittenTextFallback = in_isWrittenTextFallback;
     translation.m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
     CopyColumns(in_columns, *translation.m_columns);
     std::lock_guard<std::mutex> lock(m_lock);

@@ -331,6 +331,17 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // The engine query, and the key of its translation, are made of the
     // text before its clean-up.
     m_translationKey = m_settings.m_useNativeQuery ? std::string() : TranslationKey(text);
+    // A kept translation needs no engine query, nor the clean-up: it holds
+    // the cleaned text its statement of the same text passed the checks
+    // with.
+    if (!m_translationKey.empty())
+    {
+        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor(label);
+        if (!kept.IsNull())
+        {
+            return kept;
+        }
+    }
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text, mayNameTemp);
     RemoveSyntheticIdentifiers(text, mayNameTemp);
@@ -338,20 +349,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     {
         return NativeExecutor(WithBackendTableNames(std::move(text)));
     }
-    m_nativeQuery = text;
-    if (m_log->GetLogLevel() >= Support::LOG_INFO)
-    {
-        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
-                       Support::RedactStatementForLog(m_nativeQuery).c_str());
-    }
-    // A kept translation needs no engine query.
+    m_nativeQuery = std::move(text);
+    LogWrittenText(label);
     if (!m_translationKey.empty())
     {
-        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor();
-        if (!kept.IsNull())
-        {
-            return kept;
-        }
         m_translationTicket = m_connectionColumns.BeginRead();
     }
     RemoveSparkCatalogFromEngineQuery();
@@ -392,15 +393,29 @@ std::string DruneDataEngine::TranslationKey(const std::string& in_text) const
     {
         return std::string();
     }
-    // A separator no text, catalog or schema name holds.
-    const char separator = '\0';
-    std::string key;
-    key.reserve(in_text.size() + m_currentCatalog.size() + m_currentDatabase.size() + 2);
-    key.append(in_text).append(1, separator).append(m_currentCatalog).append(1, separator).append(m_currentDatabase);
+    // The parts stand apart by a NUL, which no text, catalog or schema name
+    // holds: the key is made at its size, NULs throughout, and the parts
+    // copied into it.
+    std::string key(in_text.size() + m_currentCatalog.size() + m_currentDatabase.size() + 2, '\0');
+    char* at = &key[0];
+    for (const std::string* part : {&in_text, &m_currentCatalog, &m_currentDatabase})
+    {
+        std::memcpy(at, part->data(), part->size());
+        at += part->size() + 1;
+    }
     return key;
 }
 
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
+void DruneDataEngine::LogWrittenText(const char* in_label) const
+{
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", in_label,
+                       Support::RedactStatementForLog(m_nativeQuery).c_str());
+    }
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const char* in_label)
 {
     const bool isUniqueNames = DruneQueryExecutor::IsUniqueColumnNameRule(m_statement, m_settings);
     DruneConnectionColumnCache::TakenTranslation taken;
@@ -408,6 +423,8 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
     {
         return AutoPtr<DSI::IQueryExecutor>();
     }
+    m_nativeQuery = std::move(taken.m_writtenText);
+    LogWrittenText(in_label);
     // The generator's line, as if it had written the text again.
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
     {
@@ -415,9 +432,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
                        Support::RedactStatementForLog(taken.m_serverText).c_str());
     }
+    const std::string* const fallback = taken.m_isWrittenTextFallback ? &m_nativeQuery : nullptr;
     return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns,
                                                                std::move(m_translationKey), m_statement, m_settings,
-                                                               m_currentDatabaseManager, FallbackText()));
+                                                               m_currentDatabaseManager, fallback));
 }
 
 std::string DruneDataEngine::WithBackendTableNames(std::string in_text)

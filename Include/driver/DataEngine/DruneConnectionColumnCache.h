@@ -93,6 +93,11 @@ public:
     struct TakenTranslation
     {
         std::string m_serverText;
+        // The text as written it was made from, after its clean-up, and
+        // whether the server may be sent that text when it refuses the
+        // translation.
+        std::string m_writtenText;
+        bool m_isWrittenTextFallback = false;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         uint64_t m_serial = 0;
     };
@@ -108,10 +113,12 @@ public:
 
     // Keeps a translation made from columns read no earlier than
     // in_oldestRead, unless a Forget came after in_ticket was taken or the
-    // kept translations are at their bound.
+    // kept translations are at their bound. The text as written and its
+    // fallback answer are handed back as they were given (TakenTranslation).
     void KeepTranslation(const std::string& in_key, bool in_isUniqueNames, const std::string& in_serverText,
                          DSI::DSIResultSetColumns& in_columns, Clock::time_point in_oldestRead,
-                         const ReadTicket& in_ticket);
+                         const ReadTicket& in_ticket, const std::string& in_writtenText = std::string(),
+                         bool in_isWrittenTextFallback = false);
 
     // Drops every entry and translation, and every read still under way.
     void Forget();
@@ -136,6 +143,8 @@ private:
         bool m_isUniqueNames = false;
         uint64_t m_serial = 0;
         std::string m_serverText;
+        std::string m_writtenText;
+        bool m_isWrittenTextFallback = false;
         // Copied for each statement that finds no spare.
         std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_spare;
@@ -155,6 +164,7 @@ private:
     std::map<std::string, Entry> m_entries;
     Translations m_translations;
     // The bytes of the kept translations' keys and texts.
+    static size_t BytesOf(const std::string& in_key, const Translation& in_translation);
     size_t m_translationBytes = 0;
     uint64_t m_lastSerial = 0;
 };
