@@ -32,7 +32,6 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/SESqlEngineException.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -252,7 +251,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
     }
     {
         // Under the lock: a cancel from another thread walks this list.
-        Support::CriticalSectionLock lock(m_contextsLock);
+        const std::lock_guard<std::mutex> lock(m_contextsLock);
         m_paramSetContexts.DeleteClear();
     }
     std::vector<DSI::IParameterSource*> sources;
@@ -274,7 +273,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
             context->m_skipLimitZeroQuery = true;
             DruneQueryExecutionContext& running = *context;
             {
-                Support::CriticalSectionLock lock(m_contextsLock);
+                const std::lock_guard<std::mutex> lock(m_contextsLock);
                 m_paramSetContexts.TakeOwnership(context.Detach());
             }
             RunOnServer(running);

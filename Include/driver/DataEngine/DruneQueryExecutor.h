@@ -9,10 +9,10 @@
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
 #include "Support/AutoPtr.h"
-#include "Support/CriticalSection.h"
 #include "Support/SharedObject.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace Tavro {
@@ -215,8 +215,9 @@ private:
     Support::IWarningListener* m_warningListener = nullptr;
 
     // Guards m_paramSetContexts, m_queryExecutionContext and m_results
-    // between Execute and CancelExecute.
-    Support::CriticalSection m_contextsLock;
+    // between Execute and CancelExecute. Never taken twice by one thread: a
+    // plain mutex, which costs nothing to make, as every statement does.
+    std::mutex m_contextsLock;
 };
 
 } // namespace Drune
