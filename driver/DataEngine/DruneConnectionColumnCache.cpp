@@ -158,7 +158,7 @@ DruneConnectionColumnCache::EraseTranslation(Translations::iterator in_kept)
 
 size_t DruneConnectionColumnCache::BytesOf(const std::string& in_key, const Translation& in_translation)
 {
-    return in_key.size() + in_translation.m_serverText.size() + in_translation.m_writtenText.size();
+    return in_key.size() + in_translation.m_texts->m_serverText.size() + in_translation.m_texts->m_writtenText.size();
 }
 
 bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
@@ -208,9 +208,7 @@ bool DruneConnectionColumnCache::TakeTranslation(const std::string& in_key, bool
         EraseTranslation(found);
         return false;
     }
-    out_taken.m_serverText = translation.m_serverText;
-    out_taken.m_writtenText = translation.m_writtenText;
-    out_taken.m_isWrittenTextFallback = translation.m_isWrittenTextFallback;
+    out_taken.m_texts = translation.m_texts;
     out_taken.m_serial = translation.m_serial;
     if (!translation.m_spare.IsNull())
     {
@@ -251,9 +249,8 @@ void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool
     Translation translation;
     translation.m_readAt = in_oldestRead;
     translation.m_isUniqueNames = in_isUniqueNames;
-    translation.m_serverText = in_serverText;
-    translation.m_writtenText = in_writtenText;
-    translation.m_isWrittenTextFallback = in_isWrittenTextFallback;
+    translation.m_texts = std::make_shared<const TranslationTexts>(
+        TranslationTexts{in_serverText, in_writtenText, in_isWrittenTextFallback});
     translation.m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
     CopyColumns(in_columns, *translation.m_columns);
     std::lock_guard<std::mutex> lock(m_lock);

@@ -350,7 +350,7 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
         return NativeExecutor(WithBackendTableNames(std::move(text)));
     }
     m_nativeQuery = std::move(text);
-    LogWrittenText(label);
+    LogWrittenText(label, m_nativeQuery);
     if (!m_translationKey.empty())
     {
         m_translationTicket = m_connectionColumns.BeginRead();
@@ -406,12 +406,12 @@ std::string DruneDataEngine::TranslationKey(const std::string& in_text) const
     return key;
 }
 
-void DruneDataEngine::LogWrittenText(const char* in_label) const
+void DruneDataEngine::LogWrittenText(const char* in_label, const std::string& in_text) const
 {
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
     {
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", in_label,
-                       Support::RedactStatementForLog(m_nativeQuery).c_str());
+                       Support::RedactStatementForLog(in_text).c_str());
     }
 }
 
@@ -423,19 +423,18 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const char
     {
         return AutoPtr<DSI::IQueryExecutor>();
     }
-    m_nativeQuery = std::move(taken.m_writtenText);
-    LogWrittenText(in_label);
+    const DruneConnectionColumnCache::TranslationTexts& texts = *taken.m_texts;
+    LogWrittenText(in_label, texts.m_writtenText);
     // The generator's line, as if it had written the text again.
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
     {
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Translation kept from an earlier statement");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
-                       Support::RedactStatementForLog(taken.m_serverText).c_str());
+                       Support::RedactStatementForLog(texts.m_serverText).c_str());
     }
-    const std::string* const fallback = taken.m_isWrittenTextFallback ? &m_nativeQuery : nullptr;
     return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns,
                                                                std::move(m_translationKey), m_statement, m_settings,
-                                                               m_currentDatabaseManager, fallback));
+                                                               m_currentDatabaseManager));
 }
 
 std::string DruneDataEngine::WithBackendTableNames(std::string in_text)

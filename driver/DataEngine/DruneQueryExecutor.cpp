@@ -390,7 +390,7 @@ const std::string& DruneQueryExecutor::GetStatementString() const
     {
         log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetStatementString");
     }
-    return m_statementText;
+    return (nullptr == m_keptTexts) ? m_statementText : m_keptTexts->m_serverText;
 }
 
 } // namespace Drune

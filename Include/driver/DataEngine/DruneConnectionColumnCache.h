@@ -86,18 +86,24 @@ public:
     void Keep(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
               const DruneTableMetadata& in_metadata, const ReadTicket& in_ticket);
 
-    // What a statement takes of a kept translation: its server text, and
-    // prepared result columns of its own, which it gives back when it is
-    // done (GiveBack), so that the next statement of the text need not copy
-    // them again.
-    struct TakenTranslation
+    // The texts of a kept translation: the server's, and the text as
+    // written it was made from, after its clean-up, with whether the server
+    // may be sent that text when it refuses the translation. Never changed
+    // once kept: the statements that take them share them, copying nothing.
+    struct TranslationTexts
     {
         std::string m_serverText;
-        // The text as written it was made from, after its clean-up, and
-        // whether the server may be sent that text when it refuses the
-        // translation.
         std::string m_writtenText;
         bool m_isWrittenTextFallback = false;
+    };
+
+    // What a statement takes of a kept translation: its texts, and prepared
+    // result columns of its own, which it gives back when it is done
+    // (GiveBack), so that the next statement of the text need not copy them
+    // again.
+    struct TakenTranslation
+    {
+        std::shared_ptr<const TranslationTexts> m_texts;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         uint64_t m_serial = 0;
     };
@@ -142,9 +148,7 @@ private:
         Clock::time_point m_readAt;
         bool m_isUniqueNames = false;
         uint64_t m_serial = 0;
-        std::string m_serverText;
-        std::string m_writtenText;
-        bool m_isWrittenTextFallback = false;
+        std::shared_ptr<const TranslationTexts> m_texts;
         // Copied for each statement that finds no spare.
         std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_spare;

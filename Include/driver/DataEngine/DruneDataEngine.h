@@ -198,7 +198,7 @@ private:
     // as written it kept; null when none is kept.
     Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor(const char* in_label);
     // The text as written after its clean-up, in the log at the info level.
-    void LogWrittenText(const char* in_label) const;
+    void LogWrittenText(const char* in_label, const std::string& in_text) const;
     // Gives the connection the translation in_executor carries, when it is
     // one a later statement can use as it stands.
     void KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor);
