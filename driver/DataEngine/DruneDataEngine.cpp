@@ -143,25 +143,31 @@ const char* FindEither(const char* in_from, const char* in_end, char in_byte, ch
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
     // The names are ASCII, so folding the text's ASCII letters is enough.
-    // The text is scanned for the name's first letter in either case, and
-    // compared only where it stands.
+    // The text is scanned for one byte of the name in either case, and
+    // compared only where it stands: the name's first byte when it is no
+    // letter (the # of #temp), else its last, rarer in SQL text than a first
+    // letter such as the s of spark.
+    const auto isLower = [](char in_byte) { return ('a' <= in_byte) && (in_byte <= 'z'); };
     const auto lower = [](char in_byte) {
         return (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
     };
     const size_t length = in_lowerName.size();
-    if (in_text.size() < length)
+    if ((0 == length) || (in_text.size() < length))
     {
         return false;
     }
-    const char first = in_lowerName[0];
-    const char firstUpper = (('a' <= first) && (first <= 'z')) ? char(first - 'a' + 'A') : first;
-    const char* const end = in_text.data() + in_text.size();
-    // The last place the name may start, plus one.
-    const char* const stop = end - length + 1;
-    for (const char* start = FindEither(in_text.data(), stop, first, firstUpper); nullptr != start;
-         start = FindEither(start + 1, stop, first, firstUpper))
+    const size_t anchor = isLower(in_lowerName[0]) ? length - 1 : 0;
+    const char byte = in_lowerName[anchor];
+    const char byteUpper = isLower(byte) ? char(byte - 'a' + 'A') : byte;
+    // The places the anchor may stand in: from the first at which the name
+    // starts in the text to one past the last at which it ends there.
+    const char* const from = in_text.data() + anchor;
+    const char* const stop = in_text.data() + in_text.size() - (length - 1 - anchor);
+    for (const char* found = FindEither(from, stop, byte, byteUpper); nullptr != found;
+         found = FindEither(found + 1, stop, byte, byteUpper))
     {
-        size_t matched = 1;
+        const char* const start = found - anchor;
+        size_t matched = 0;
         while ((matched < length) && (in_lowerName[matched] == lower(start[matched])))
         {
             ++matched;
