@@ -152,8 +152,13 @@ void DruneConnectionColumnCache::DropExpiredTranslations(Clock::time_point in_no
 DruneConnectionColumnCache::Translations::iterator
 DruneConnectionColumnCache::EraseTranslation(Translations::iterator in_kept)
 {
-    m_translationBytes -= in_kept->first.size() + in_kept->second.m_serverText.size();
+    m_translationBytes -= BytesOf(in_kept->first, in_kept->second);
     return m_translations.erase(in_kept);
+}
+
+size_t DruneConnectionColumnCache::BytesOf(const std::string& in_key, const Translation& in_translation)
+{
+    return in_key.size() + in_translation.m_texts->m_serverText.size() + in_translation.m_texts->m_writtenText.size();
 }
 
 bool DruneConnectionColumnCache::CopyInto(const std::string& in_catalog, const std::string& in_schema,
@@ -203,7 +208,7 @@ bool DruneConnectionColumnCache::TakeTranslation(const std::string& in_key, bool
         EraseTranslation(found);
         return false;
     }
-    out_taken.m_serverText = translation.m_serverText;
+    out_taken.m_texts = translation.m_texts;
     out_taken.m_serial = translation.m_serial;
     if (!translation.m_spare.IsNull())
     {
@@ -233,9 +238,10 @@ void DruneConnectionColumnCache::GiveBack(const std::string& in_key, uint64_t in
 
 void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool in_isUniqueNames,
                                                  const std::string& in_serverText, DSI::DSIResultSetColumns& in_columns,
-                                                 Clock::time_point in_oldestRead, const ReadTicket& in_ticket)
+                                                 Clock::time_point in_oldestRead, const ReadTicket& in_ticket,
+                                                 const std::string& in_writtenText, bool in_isWrittenTextFallback)
 {
-    const size_t bytes = in_key.size() + in_serverText.size();
+    const size_t bytes = in_key.size() + in_serverText.size() + in_writtenText.size();
     if (!IsEnabled() || (bytes > MAX_TRANSLATION_BYTES))
     {
         return;
@@ -243,7 +249,8 @@ void DruneConnectionColumnCache::KeepTranslation(const std::string& in_key, bool
     Translation translation;
     translation.m_readAt = in_oldestRead;
     translation.m_isUniqueNames = in_isUniqueNames;
-    translation.m_serverText = in_serverText;
+    translation.m_texts = std::make_shared<const TranslationTexts>(
+        TranslationTexts{in_serverText, in_writtenText, in_isWrittenTextFallback});
     translation.m_columns = std::make_unique<DSI::DSIResultSetColumns>(true);
     CopyColumns(in_columns, *translation.m_columns);
     std::lock_guard<std::mutex> lock(m_lock);

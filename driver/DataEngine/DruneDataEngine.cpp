@@ -143,25 +143,31 @@ const char* FindEither(const char* in_from, const char* in_end, char in_byte, ch
 bool HoldsNameIgnoringCase(const std::string& in_text, const std::string& in_lowerName)
 {
     // The names are ASCII, so folding the text's ASCII letters is enough.
-    // The text is scanned for the name's first letter in either case, and
-    // compared only where it stands.
+    // The text is scanned for one byte of the name in either case, and
+    // compared only where it stands: the name's first byte when it is no
+    // letter (the # of #temp), else its last, rarer in SQL text than a first
+    // letter such as the s of spark.
+    const auto isLower = [](char in_byte) { return ('a' <= in_byte) && (in_byte <= 'z'); };
     const auto lower = [](char in_byte) {
         return (('A' <= in_byte) && (in_byte <= 'Z')) ? char(in_byte - 'A' + 'a') : in_byte;
     };
     const size_t length = in_lowerName.size();
-    if (in_text.size() < length)
+    if ((0 == length) || (in_text.size() < length))
     {
         return false;
     }
-    const char first = in_lowerName[0];
-    const char firstUpper = (('a' <= first) && (first <= 'z')) ? char(first - 'a' + 'A') : first;
-    const char* const end = in_text.data() + in_text.size();
-    // The last place the name may start, plus one.
-    const char* const stop = end - length + 1;
-    for (const char* start = FindEither(in_text.data(), stop, first, firstUpper); nullptr != start;
-         start = FindEither(start + 1, stop, first, firstUpper))
+    const size_t anchor = isLower(in_lowerName[0]) ? length - 1 : 0;
+    const char byte = in_lowerName[anchor];
+    const char byteUpper = isLower(byte) ? char(byte - 'a' + 'A') : byte;
+    // The places the anchor may stand in: from the first at which the name
+    // starts in the text to one past the last at which it ends there.
+    const char* const from = in_text.data() + anchor;
+    const char* const stop = in_text.data() + in_text.size() - (length - 1 - anchor);
+    for (const char* found = FindEither(from, stop, byte, byteUpper); nullptr != found;
+         found = FindEither(found + 1, stop, byte, byteUpper))
     {
-        size_t matched = 1;
+        const char* const start = found - anchor;
+        size_t matched = 0;
         while ((matched < length) && (in_lowerName[matched] == lower(start[matched])))
         {
             ++matched;
@@ -331,6 +337,17 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     // The engine query, and the key of its translation, are made of the
     // text before its clean-up.
     m_translationKey = m_settings.m_useNativeQuery ? std::string() : TranslationKey(text);
+    // A kept translation needs no engine query, nor the clean-up: it holds
+    // the cleaned text its statement of the same text passed the checks
+    // with.
+    if (!m_translationKey.empty())
+    {
+        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor(label);
+        if (!kept.IsNull())
+        {
+            return kept;
+        }
+    }
     const bool mayNameTemp = HoldsNameIgnoringCase(text, TEMP_LOWER_NAME);
     ThrowIfTempSchemaStatement(text, mayNameTemp);
     RemoveSyntheticIdentifiers(text, mayNameTemp);
@@ -338,20 +355,10 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::Prepare(const tavro_wstring& in_sq
     {
         return NativeExecutor(WithBackendTableNames(std::move(text)));
     }
-    m_nativeQuery = text;
-    if (m_log->GetLogLevel() >= Support::LOG_INFO)
-    {
-        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", label,
-                       Support::RedactStatementForLog(m_nativeQuery).c_str());
-    }
-    // A kept translation needs no engine query.
+    m_nativeQuery = std::move(text);
+    LogWrittenText(label, m_nativeQuery);
     if (!m_translationKey.empty())
     {
-        AutoPtr<DSI::IQueryExecutor> kept = KeptTranslationExecutor();
-        if (!kept.IsNull())
-        {
-            return kept;
-        }
         m_translationTicket = m_connectionColumns.BeginRead();
     }
     RemoveSparkCatalogFromEngineQuery();
@@ -392,15 +399,29 @@ std::string DruneDataEngine::TranslationKey(const std::string& in_text) const
     {
         return std::string();
     }
-    // A separator no text, catalog or schema name holds.
-    const char separator = '\0';
-    std::string key;
-    key.reserve(in_text.size() + m_currentCatalog.size() + m_currentDatabase.size() + 2);
-    key.append(in_text).append(1, separator).append(m_currentCatalog).append(1, separator).append(m_currentDatabase);
+    // The parts stand apart by a NUL, which no text, catalog or schema name
+    // holds: the key is made at its size, NULs throughout, and the parts
+    // copied into it.
+    std::string key(in_text.size() + m_currentCatalog.size() + m_currentDatabase.size() + 2, '\0');
+    char* at = &key[0];
+    for (const std::string* part : {&in_text, &m_currentCatalog, &m_currentDatabase})
+    {
+        std::memcpy(at, part->data(), part->size());
+        at += part->size() + 1;
+    }
     return key;
 }
 
-AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
+void DruneDataEngine::LogWrittenText(const char* in_label, const std::string& in_text) const
+{
+    if (m_log->GetLogLevel() >= Support::LOG_INFO)
+    {
+        m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "%s (synthetic identifiers removed): %s", in_label,
+                       Support::RedactStatementForLog(in_text).c_str());
+    }
+}
+
+AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor(const char* in_label)
 {
     const bool isUniqueNames = DruneQueryExecutor::IsUniqueColumnNameRule(m_statement, m_settings);
     DruneConnectionColumnCache::TakenTranslation taken;
@@ -408,16 +429,18 @@ AutoPtr<DSI::IQueryExecutor> DruneDataEngine::KeptTranslationExecutor()
     {
         return AutoPtr<DSI::IQueryExecutor>();
     }
+    const DruneConnectionColumnCache::TranslationTexts& texts = *taken.m_texts;
+    LogWrittenText(in_label, texts.m_writtenText);
     // The generator's line, as if it had written the text again.
     if (m_log->GetLogLevel() >= Support::LOG_INFO)
     {
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Translation kept from an earlier statement");
         m_log->LogInfo(DRUNE_LOG_NAMESPACE, CLASS_NAME, "Prepare", "Transformed HiveQL: %s",
-                       Support::RedactStatementForLog(taken.m_serverText).c_str());
+                       Support::RedactStatementForLog(texts.m_serverText).c_str());
     }
     return AutoPtr<DSI::IQueryExecutor>(new DruneQueryExecutor(std::move(taken), m_connectionColumns,
                                                                std::move(m_translationKey), m_statement, m_settings,
-                                                               m_currentDatabaseManager, FallbackText()));
+                                                               m_currentDatabaseManager));
 }
 
 std::string DruneDataEngine::WithBackendTableNames(std::string in_text)

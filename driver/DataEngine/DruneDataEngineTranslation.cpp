@@ -163,7 +163,7 @@ void DruneDataEngine::KeepTranslation(const SQLEngine::AEStatement& in_statement
     }
     m_connectionColumns.KeepTranslation(m_translationKey, in_executor.IsUniqueColumnNames(),
                                         in_executor.GetStatementString(), *in_executor.GetPreparedColumns(), oldestRead,
-                                        m_translationTicket);
+                                        m_translationTicket, m_nativeQuery, nullptr != FallbackText());
 }
 
 void DruneDataEngine::LogAETreeXML(SQLEngine::AEStatement* in_statement)

@@ -19,7 +19,6 @@
 #include "DSI/IParameterSetStatusSet.h"
 #include "SQLEngine/AETree/Statement/AEStatements.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/Exceptions/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/ILogger.h"
@@ -152,7 +151,7 @@ void DruneQueryExecutor::CancelExecute()
     }
     // Held across the cancel calls: Execute must not delete a context the
     // cancel is sent for.
-    Support::CriticalSectionLock lock(m_contextsLock);
+    const std::lock_guard<std::mutex> lock(m_contextsLock);
     if (!m_paramSetContexts.empty())
     {
         for (DruneQueryExecutionContext* context : m_paramSetContexts)
@@ -351,7 +350,7 @@ void DruneQueryExecutor::DropResultSet()
 void DruneQueryExecutor::ReplaceResults(Support::AutoPtr<DSI::DSIResults> in_results)
 {
     {
-        Support::CriticalSectionLock lock(m_contextsLock);
+        const std::lock_guard<std::mutex> lock(m_contextsLock);
         std::swap(m_results, in_results);
     }
 }
@@ -391,7 +390,7 @@ const std::string& DruneQueryExecutor::GetStatementString() const
     {
         log->LogFunctionEntrance(DRUNE_LOG_NAMESPACE, CLASS_NAME, "GetStatementString");
     }
-    return m_statementText;
+    return (nullptr == m_keptTexts) ? m_statementText : m_keptTexts->m_serverText;
 }
 
 } // namespace Drune

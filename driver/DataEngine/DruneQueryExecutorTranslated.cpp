@@ -32,7 +32,6 @@
 #include "SQLEngine/AETree/Value/AEParameter.h"
 #include "SQLEngine/DSIExtDataEngineContext.h"
 #include "SQLEngine/SESqlEngineException.h"
-#include "Support/CriticalSectionLock.h"
 #include "Support/NumberCast.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/TypedDataWrapper/SqlTypeMetadataFactory.h"
@@ -172,16 +171,14 @@ DruneQueryExecutor::DruneQueryExecutor(Support::AutoPtr<SQLEngine::AEStatements>
 DruneQueryExecutor::DruneQueryExecutor(DruneConnectionColumnCache::TakenTranslation in_taken,
                                        DruneConnectionColumnCache& io_keptBy, std::string in_key,
                                        DruneStatement& in_statement, DruneSettings& in_settings,
-                                       DruneCurrentDatabaseManager& in_currentDatabaseManager,
-                                       const std::string* in_untranslatedQuery)
-    : m_statementText(std::move(in_taken.m_serverText)),
-      m_statement(in_statement),
+                                       DruneCurrentDatabaseManager& in_currentDatabaseManager)
+    : m_statement(in_statement),
       m_isCancelled(false),
       m_results(new DSI::DSIResults()),
       m_settings(in_settings),
       m_currentDatabaseManager(in_currentDatabaseManager),
       m_resultColumns(std::move(in_taken.m_columns)),
-      m_untranslatedQuery(in_untranslatedQuery),
+      m_untranslatedQuery(nullptr),
       m_client(in_statement.GetClient()),
       m_numParams(0),
       m_isNativeQuery(false),
@@ -189,16 +186,21 @@ DruneQueryExecutor::DruneQueryExecutor(DruneConnectionColumnCache::TakenTranslat
       m_keptBy(&io_keptBy),
       m_keptKey(std::move(in_key)),
       m_keptSerial(in_taken.m_serial),
+      m_keptTexts(std::move(in_taken.m_texts)),
       m_resultSet(nullptr)
 {
-    if (m_resultColumns.IsNull())
+    if (m_resultColumns.IsNull() || (nullptr == m_keptTexts))
     {
         SETHROW_INVALID_ARG();
     }
     LogEntrance("FOQueryExecutor");
+    if (m_keptTexts->m_isWrittenTextFallback)
+    {
+        m_untranslatedQuery = &m_keptTexts->m_writtenText;
+    }
     m_resultSetSchema.m_preparedColumns = m_resultColumns.Get();
     m_queryExecutionContext.Attach(m_client->CreateQueryExecutionContext(
-        m_statementText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
+        m_keptTexts->m_serverText, m_isCancelled, false, &m_statement, &m_resultSetSchema, m_untranslatedQuery));
     AddResultSet();
 }
 
@@ -252,7 +254,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
     }
     {
         // Under the lock: a cancel from another thread walks this list.
-        Support::CriticalSectionLock lock(m_contextsLock);
+        const std::lock_guard<std::mutex> lock(m_contextsLock);
         m_paramSetContexts.DeleteClear();
     }
     std::vector<DSI::IParameterSource*> sources;
@@ -274,7 +276,7 @@ void DruneQueryExecutor::ExecuteParameterSets(DSI::IParameterSetIter& in_inputSe
             context->m_skipLimitZeroQuery = true;
             DruneQueryExecutionContext& running = *context;
             {
-                Support::CriticalSectionLock lock(m_contextsLock);
+                const std::lock_guard<std::mutex> lock(m_contextsLock);
                 m_paramSetContexts.TakeOwnership(context.Detach());
             }
             RunOnServer(running);

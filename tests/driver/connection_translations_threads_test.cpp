@@ -78,7 +78,7 @@ TEST(ConnectionTranslationsThreadsTest, EachStatementGetsTheColumnsOfItsOwnTrans
                 }
                 ++taken;
                 // The text and the columns came together.
-                if (translation.m_serverText != "SELECT " + NameOf(*translation.m_columns))
+                if (translation.m_texts->m_serverText != "SELECT " + NameOf(*translation.m_columns))
                 {
                     ++mismatches;
                 }

@@ -171,6 +171,11 @@ std::vector<PrepareCase> PrepareCases()
         // The name found past near misses of it, in either case.
         {"SparkQualifierAfterNearMisses", "select s, sPar.x from SParK.db.t", native, "select s, sPar.x from db.t"},
         {"TempQualifierAfterAHashName", "select * from #t, #TeMp.u", native, "select * from #t, u"},
+        // Past near misses of the name's last letter, and near the end of
+        // the text.
+        {"SparkQualifierAfterNearMissesOfItsEnd", "select k, ark, spk from sPaRk.db.t", native,
+         "select k, ark, spk from db.t"},
+        {"SparkQualifierNearTheEnd", "select 1 from spark.t", native, "select 1 from t"},
         {"SparkQualifierInALiteralKept", "select 'SPARK.db.t' from (SPARK.db.t)", native,
          "select 'SPARK.db.t' from  (db.t)"},
         {"LegacyRemovalStripsInsideLiterals", "select ' SPARK.db.t', ' #temp.u' from `spark`.db.t", nativeLegacy,

@@ -227,6 +227,7 @@ public:
                                 const std::string* in_untranslated) override
     {
         m_texts.push_back(in_query);
+        m_fallbacks.push_back((nullptr == in_untranslated) ? std::string("(none)") : *in_untranslated);
         return ScriptedClient::CreateQueryExecutionContext(in_query, in_cancelFlag, in_isExecuteOnly, in_statement,
                                                            in_schema, in_untranslated);
     }
@@ -251,8 +252,10 @@ public:
         }
     }
 
-    // The text of every context made, in order.
+    // The text of every context made, in order, and the text as written
+    // it may fall back to.
     std::vector<std::string> m_texts;
+    std::vector<std::string> m_fallbacks;
 };
 
 class TranslatedRoadTest : public ScriptedStatementTestT<TableClient, ClientScript>
@@ -425,6 +428,57 @@ TEST_F(TranslatedRoadTest, TheTreeIsLoggedAsXmlOnlyAtTheTraceLevel)
     // Another text: the first one's translation is kept, and has no tree.
     Prepared("select 2");
     EXPECT_EQ(1u, XmlLines());
+}
+
+struct KeptTextCase
+{
+    const char* text;
+    const char* fallback; // the text as written the context may send
+};
+
+// A text prepared again takes the translation its first prepare kept, and
+// with it the cleaned text as written: the same fallback, the same log line.
+TEST_F(TranslatedRoadTest, AKeptTranslationFallsBackToTheTextAsTheFirstPrepareCleanedIt)
+{
+    const KeptTextCase cases[] = {
+        {"  SELECT a FROM SPARK.default.t;", "SELECT a FROM default.t "},
+        {"SELECT a, b FROM t", "SELECT a, b FROM t"},
+        // The server cannot read an escape: its refusal of the generated
+        // text stands.
+        {"SELECT {fn UCASE(a)} FROM t", "(none)"},
+    };
+    TableClient& client = dynamic_cast<TableClient&>(*m_statement.GetClient());
+    for (const KeptTextCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> texts, fallbacks, logged;
+        for (int run = 0; run < 2; ++run)
+        {
+            client.m_texts.clear();
+            client.m_fallbacks.clear();
+            const size_t before = m_log.Snapshot().size();
+            PreparedExecutor(c.text);
+            ASSERT_EQ(1u, client.m_texts.size()) << Rejections();
+            texts.push_back(client.m_texts[0]);
+            fallbacks.push_back(client.m_fallbacks[0]);
+            bool isKept = false;
+            const std::vector<FakeLogger::Record> records = m_log.Snapshot();
+            for (size_t i = before; i < records.size(); ++i)
+            {
+                const FakeLogger::Record& record = records[i];
+                isKept = isKept || ("Translation kept from an earlier statement" == record.text);
+                if (0 == record.text.find("Incoming SQL (synthetic identifiers removed): "))
+                {
+                    logged.push_back(record.text);
+                }
+            }
+            EXPECT_EQ(1 == run, isKept);
+        }
+        EXPECT_EQ(texts[0], texts[1]);
+        EXPECT_EQ((std::vector<std::string>{c.fallback, c.fallback}), fallbacks);
+        ASSERT_EQ(2u, logged.size());
+        EXPECT_EQ(logged[0], logged[1]);
+    }
 }
 
 TEST_F(TranslatedRoadTest, ParametersAreRegisteredWithTheirSettersInOrder)

@@ -557,7 +557,7 @@ TEST_F(MetadataCacheTest, TranslationsLastAsLongAsTheColumnsTheyWereMadeOf)
         EXPECT_FALSE(connection.TakeTranslation("another key", true, none));
         if (c.isFound)
         {
-            EXPECT_EQ("SELECT `a`, `b` FROM `db`.`t`", taken.m_serverText);
+            EXPECT_EQ("SELECT `a`, `b` FROM `db`.`t`", taken.m_texts->m_serverText);
             EXPECT_EQ((std::vector<std::string>{"a", "b"}), ColumnNames(*taken.m_columns));
         }
     }
@@ -576,7 +576,7 @@ TEST_F(MetadataCacheTest, TheTranslationsOfAConnectionAreBounded)
     }
     const auto serverText = [&connection](const std::string& in_key) {
         Drune::DruneConnectionColumnCache::TakenTranslation taken;
-        return connection.TakeTranslation(in_key, false, taken) ? taken.m_serverText : std::string("none");
+        return connection.TakeTranslation(in_key, false, taken) ? taken.m_texts->m_serverText : std::string("none");
     };
     EXPECT_EQ("SELECT " + std::to_string(bound - 1), serverText("key " + std::to_string(bound - 1)));
     EXPECT_EQ("none", serverText("key " + std::to_string(bound)));

@@ -86,13 +86,24 @@ public:
     void Keep(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
               const DruneTableMetadata& in_metadata, const ReadTicket& in_ticket);
 
-    // What a statement takes of a kept translation: its server text, and
-    // prepared result columns of its own, which it gives back when it is
-    // done (GiveBack), so that the next statement of the text need not copy
-    // them again.
-    struct TakenTranslation
+    // The texts of a kept translation: the server's, and the text as
+    // written it was made from, after its clean-up, with whether the server
+    // may be sent that text when it refuses the translation. Never changed
+    // once kept: the statements that take them share them, copying nothing.
+    struct TranslationTexts
     {
         std::string m_serverText;
+        std::string m_writtenText;
+        bool m_isWrittenTextFallback = false;
+    };
+
+    // What a statement takes of a kept translation: its texts, and prepared
+    // result columns of its own, which it gives back when it is done
+    // (GiveBack), so that the next statement of the text need not copy them
+    // again.
+    struct TakenTranslation
+    {
+        std::shared_ptr<const TranslationTexts> m_texts;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_columns;
         uint64_t m_serial = 0;
     };
@@ -108,10 +119,12 @@ public:
 
     // Keeps a translation made from columns read no earlier than
     // in_oldestRead, unless a Forget came after in_ticket was taken or the
-    // kept translations are at their bound.
+    // kept translations are at their bound. The text as written and its
+    // fallback answer are handed back as they were given (TakenTranslation).
     void KeepTranslation(const std::string& in_key, bool in_isUniqueNames, const std::string& in_serverText,
                          DSI::DSIResultSetColumns& in_columns, Clock::time_point in_oldestRead,
-                         const ReadTicket& in_ticket);
+                         const ReadTicket& in_ticket, const std::string& in_writtenText = std::string(),
+                         bool in_isWrittenTextFallback = false);
 
     // Drops every entry and translation, and every read still under way.
     void Forget();
@@ -135,7 +148,7 @@ private:
         Clock::time_point m_readAt;
         bool m_isUniqueNames = false;
         uint64_t m_serial = 0;
-        std::string m_serverText;
+        std::shared_ptr<const TranslationTexts> m_texts;
         // Copied for each statement that finds no spare.
         std::unique_ptr<DSI::DSIResultSetColumns> m_columns;
         Support::AutoPtr<DSI::DSIResultSetColumns> m_spare;
@@ -155,6 +168,7 @@ private:
     std::map<std::string, Entry> m_entries;
     Translations m_translations;
     // The bytes of the kept translations' keys and texts.
+    static size_t BytesOf(const std::string& in_key, const Translation& in_translation);
     size_t m_translationBytes = 0;
     uint64_t m_lastSerial = 0;
 };

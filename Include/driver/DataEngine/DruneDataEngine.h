@@ -194,9 +194,11 @@ private:
     // kept (no column cache, or ODBC temporary tables it may name).
     std::string TranslationKey(const std::string& in_text) const;
     // An executor over the translation an earlier statement of the
-    // connection made under m_translationKey, which it takes; null when none
-    // is kept.
-    Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor();
+    // connection made under m_translationKey, which it takes, with the text
+    // as written it kept; null when none is kept.
+    Support::AutoPtr<DSI::IQueryExecutor> KeptTranslationExecutor(const char* in_label);
+    // The text as written after its clean-up, in the log at the info level.
+    void LogWrittenText(const char* in_label, const std::string& in_text) const;
     // Gives the connection the translation in_executor carries, when it is
     // one a later statement can use as it stands.
     void KeepTranslation(const SQLEngine::AEStatement& in_statement, DruneQueryExecutor& in_executor);

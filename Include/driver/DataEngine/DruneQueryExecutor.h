@@ -9,10 +9,10 @@
 #include "DSI/DSIResults.h"
 #include "DSI/IQueryExecutor.h"
 #include "Support/AutoPtr.h"
-#include "Support/CriticalSection.h"
 #include "Support/SharedObject.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 namespace Tavro {
@@ -63,13 +63,13 @@ public:
                        const std::string* in_untranslatedQuery);
 
     // A query without parameters translated by an earlier statement: its
-    // server text and the result columns it described before it ran, taken
-    // from the connection's cache under in_key and given back to it at the
-    // end. It behaves as the translated executor that made them, without
-    // the engine's tree and context.
+    // texts and the result columns it described before it ran, taken from
+    // the connection's cache under in_key and given back to it at the end.
+    // It behaves as the translated executor that made them, without the
+    // engine's tree and context.
     DruneQueryExecutor(DruneConnectionColumnCache::TakenTranslation in_taken, DruneConnectionColumnCache& io_keptBy,
                        std::string in_key, DruneStatement& in_statement, DruneSettings& in_settings,
-                       DruneCurrentDatabaseManager& in_currentDatabaseManager, const std::string* in_untranslatedQuery);
+                       DruneCurrentDatabaseManager& in_currentDatabaseManager);
 
     ~DruneQueryExecutor() override;
 
@@ -199,6 +199,10 @@ private:
     DruneConnectionColumnCache* m_keptBy = nullptr;
     std::string m_keptKey;
     uint64_t m_keptSerial = 0;
+    // A kept translation's texts, shared with the cache: its server text
+    // stands for m_statementText, and its text as written is the one
+    // m_untranslatedQuery names.
+    std::shared_ptr<const DruneConnectionColumnCache::TranslationTexts> m_keptTexts;
 
     // The result set over m_queryExecutionContext in m_results; null for a
     // row-count statement.
@@ -215,8 +219,9 @@ private:
     Support::IWarningListener* m_warningListener = nullptr;
 
     // Guards m_paramSetContexts, m_queryExecutionContext and m_results
-    // between Execute and CancelExecute.
-    Support::CriticalSection m_contextsLock;
+    // between Execute and CancelExecute. Never taken twice by one thread: a
+    // plain mutex, which costs nothing to make, as every statement does.
+    std::mutex m_contextsLock;
 };
 
 } // namespace Drune
