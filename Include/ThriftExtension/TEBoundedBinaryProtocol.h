@@ -498,7 +498,7 @@ private:
 
 // The driver's protocol over a connection's transport: the bounded binary
 // protocol over a read-ahead buffer on in_transport.
-std::shared_ptr<TProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport);
+std::shared_ptr<TEBoundedBinaryProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport);
 
 } // namespace protocol
 } // namespace thrift

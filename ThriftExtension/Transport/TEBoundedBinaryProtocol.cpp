@@ -476,7 +476,7 @@ uint32_t TEBoundedBinaryProtocol::readMapBegin(TType& out_keyType, TType& out_va
     return 6;
 }
 
-std::shared_ptr<TProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport)
+std::shared_ptr<TEBoundedBinaryProtocol> TECreateReplyProtocol(std::shared_ptr<transport::TTransport> in_transport)
 {
     return std::make_shared<TEBoundedBinaryProtocol>(
         std::make_shared<transport::TEReadAheadTransport>(std::move(in_transport)));

@@ -90,8 +90,9 @@ std::shared_ptr<TSocket> CreateTSocket(DruneHiveCxnFactory& in_factory, DruneSet
     return socket;
 }
 
-std::shared_ptr<TProtocol> CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factory, DruneSettings& in_settings,
-                                                  Support::ILogger& in_log, TSocket*& out_socket)
+std::shared_ptr<apache::thrift::protocol::TEBoundedBinaryProtocol>
+CreateNonHttpTProtocol(DruneHiveCxnFactory& in_factory, DruneSettings& in_settings, Support::ILogger& in_log,
+                       TSocket*& out_socket)
 {
     std::shared_ptr<TSocket> socket = CreateTSocket(in_factory, in_settings, in_log);
     out_socket = socket.get();
@@ -274,8 +275,9 @@ DruneHiveCxnFactory::CreateNonThreadSafeHS2HttpCxn(TSocket*& out_socket,
 
 cli::TCLIServiceIf* DruneHiveCxnFactory::CreateNonThreadSafeHS2NonHttpCxn(TSocket*& out_socket)
 {
-    std::shared_ptr<TProtocol> protocol = CreateNonHttpTProtocol(*this, m_settings, m_log, out_socket);
-    AutoPtr<cli::TCLIServiceClient> client(new cli::TCLIServiceClient(protocol));
+    std::shared_ptr<apache::thrift::protocol::TEBoundedBinaryProtocol> protocol =
+        CreateNonHttpTProtocol(*this, m_settings, m_log, out_socket);
+    AutoPtr<DruneStreamClient> client(new DruneStreamClient(protocol));
     // TCP, then the TLS handshake or the proxy tunnel as built, then the
     // SASL handshake when SASL is used.
     protocol->getTransport()->open();

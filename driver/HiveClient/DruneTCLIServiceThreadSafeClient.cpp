@@ -186,7 +186,7 @@ DruneTCLIServiceThreadSafeClient::DruneTCLIServiceThreadSafeClient(cli::TCLIServ
 {
     ClientLog::Entrance(*m_log, DRUNE_LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
     m_socket = in_socket;
-    m_generated = dynamic_cast<cli::TCLIServiceClient*>(in_client);
+    m_generated = dynamic_cast<DruneStreamClient*>(in_client);
     m_openable = dynamic_cast<DruneTCLIServiceIf*>(in_client);
     if (nullptr != m_generated)
     {

@@ -5,6 +5,7 @@
 #include "ThriftExtension/TEBoundedBinaryProtocol.h"
 #include "ThriftExtension/TETSocket.h"
 
+#include <thrift-generated/TCLIService.h>
 #include <thrift-generated/TCLIService_types.h>
 #include <thrift/TApplicationException.h>
 #include <thrift/transport/TBufferTransports.h>
@@ -713,6 +714,151 @@ TEST(BoundedProtocol, RepliesReadAheadWholeDecodeAsWholes)
         EXPECT_EQ(static_cast<int32_t>(i), sequence) << "reply " << i;
         EXPECT_EQ(replies[i], decoded) << "reply " << i;
     }
+    socket->close();
+    close(ends[1]);
+}
+
+namespace {
+
+// Serves one canned reply and keeps what is written.
+class CannedReplyTransport : public apache::thrift::transport::TVirtualTransport<CannedReplyTransport>
+{
+public:
+    explicit CannedReplyTransport(std::string in_reply)
+        : TVirtualTransport<CannedReplyTransport>(apache::thrift::transport::TEGetTransportConfiguration()),
+          m_reply(std::move(in_reply))
+    {
+    }
+
+    bool isOpen() const override { return true; }
+    uint32_t read(uint8_t* out_bytes, uint32_t in_length)
+    {
+        const uint32_t length = std::min(in_length, static_cast<uint32_t>(m_reply.size() - m_read));
+        std::memcpy(out_bytes, m_reply.data() + m_read, length);
+        m_read += length;
+        return length;
+    }
+    void write(const uint8_t* in_bytes, uint32_t in_length)
+    {
+        m_written.append(reinterpret_cast<const char*>(in_bytes), in_length);
+    }
+
+    std::string m_reply;
+    size_t m_read = 0;
+    std::string m_written;
+};
+
+// A statement's reply with its direct results: the columns (one with type
+// qualifiers), a page of string and i32 values, the operation closed.
+std::string StatementReply(hs2::TExecuteStatementResp& out_reply)
+{
+    hs2::TExecuteStatementResp& reply = out_reply;
+    reply.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    reply.status.__set_infoMessages({"one", ""});
+    reply.operationHandle.operationId.guid = std::string(16, '\x03');
+    reply.operationHandle.operationId.secret = std::string(16, '\x04');
+    reply.operationHandle.operationType = hs2::TOperationType::EXECUTE_STATEMENT;
+    reply.operationHandle.hasResultSet = true;
+    hs2::TSparkDirectResults& direct = reply.directResults;
+    direct.operationStatus.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    direct.operationStatus.__set_operationState(hs2::TOperationState::FINISHED_STATE);
+    direct.__isset.operationStatus = true;
+    hs2::TColumnDesc label;
+    label.columnName = "label";
+    label.position = 2;
+    hs2::TTypeEntry varchar;
+    varchar.primitiveEntry.type = hs2::TTypeId::VARCHAR_TYPE;
+    hs2::TTypeQualifierValue length;
+    length.__set_i32Value(40);
+    varchar.primitiveEntry.typeQualifiers.qualifiers["characterMaximumLength"] = length;
+    varchar.primitiveEntry.__isset.typeQualifiers = true;
+    varchar.__isset.primitiveEntry = true;
+    label.typeDesc.types = {varchar};
+    hs2::TColumnDesc n;
+    n.columnName = "n";
+    n.position = 1;
+    n.typeDesc.types.resize(1);
+    n.typeDesc.types[0].__set_primitiveEntry(hs2::TPrimitiveTypeEntry());
+    n.typeDesc.types[0].primitiveEntry.type = hs2::TTypeId::INT_TYPE;
+    direct.resultSetMetadata.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    direct.resultSetMetadata.__set_schema(hs2::TTableSchema());
+    direct.resultSetMetadata.schema.columns = {n, label};
+    direct.__isset.resultSetMetadata = true;
+    hs2::TColumn numbers;
+    numbers.__set_i32Val(hs2::TI32Column());
+    numbers.i32Val.values = {1, -7};
+    numbers.i32Val.nulls = std::string(1, '\x02');
+    hs2::TColumn labels;
+    labels.__set_stringVal(hs2::TStringColumn());
+    labels.stringVal.values.push_back("one");
+    labels.stringVal.values.push_back(std::string("a\0b", 3));
+    direct.resultSet.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    direct.resultSet.__set_hasMoreRows(false);
+    direct.resultSet.__set_results(hs2::TRowSet());
+    direct.resultSet.results.__set_columns({numbers, labels});
+    direct.__isset.resultSet = true;
+    direct.closeOperation.status.statusCode = hs2::TStatusCode::SUCCESS_STATUS;
+    direct.__isset.closeOperation = true;
+    reply.__isset.directResults = true;
+
+    hs2::TCLIService_ExecuteStatement_result result;
+    result.success = reply;
+    result.__isset.success = true;
+    auto buffer = std::make_shared<TMemoryBuffer>();
+    apache::thrift::protocol::TBinaryProtocol protocol(buffer);
+    protocol.writeMessageBegin("ExecuteStatement", apache::thrift::protocol::T_REPLY, 0);
+    result.write(&protocol);
+    protocol.writeMessageEnd();
+    return buffer->getBufferAsString();
+}
+
+} // namespace
+
+// The driver's client, made on the bounded protocol itself, writes a call as
+// the generated client over Thrift's protocol does and reads its reply to
+// the same records.
+TEST(BoundedProtocol, TheClientOnTheProtocolCallsAndReadsAsThriftsClient)
+{
+    hs2::TExecuteStatementResp sent;
+    const std::string reply = StatementReply(sent);
+    hs2::TExecuteStatementReq request;
+    request.sessionHandle.sessionId.guid = std::string(16, '\x01');
+    request.sessionHandle.sessionId.secret = std::string(16, '\x02');
+    request.statement = "SELECT n, label FROM numbers";
+    request.confOverlay = {{"spark.a", "1"}};
+    request.__set_runAsync(false);
+    request.__set_getDirectResults(hs2::TSparkGetDirectResults());
+    request.getDirectResults.maxRows = 10000;
+
+    auto thriftsWire = std::make_shared<CannedReplyTransport>(reply);
+    hs2::TCLIServiceClient thrifts(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(thriftsWire));
+    hs2::TExecuteStatementResp expected;
+    thrifts.ExecuteStatement(expected, request);
+    ASSERT_EQ(sent, expected);
+
+    // Over a socket, whose reply the read-ahead holds whole: the reads take
+    // their inline paths.
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, ends));
+    auto socket = std::make_shared<apache::thrift::transport::TSocket>(ends[0]);
+    socket->setRecvTimeout(10000);
+    hs2::TCLIServiceClientT<apache::thrift::protocol::TEBoundedBinaryProtocol> client(
+        TECreateReplyProtocol(std::make_shared<apache::thrift::transport::TBufferedTransport>(socket, 512, 512)));
+    ASSERT_EQ(static_cast<ssize_t>(reply.size()), send(ends[1], reply.data(), reply.size(), 0));
+    hs2::TExecuteStatementResp received;
+    try
+    {
+        client.ExecuteStatement(received, request);
+    }
+    catch (const std::exception& e)
+    {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(expected, received);
+    std::string written(thriftsWire->m_written.size() + 1, '\0');
+    const ssize_t length = recv(ends[1], &written[0], written.size(), MSG_DONTWAIT);
+    written.resize(static_cast<size_t>(std::max<ssize_t>(0, length)));
+    EXPECT_EQ(thriftsWire->m_written, written);
     socket->close();
     close(ends[1]);
 }

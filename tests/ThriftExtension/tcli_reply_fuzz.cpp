@@ -35,7 +35,10 @@ using apache::thrift::transport::TMemoryBuffer;
 
 namespace {
 
-using Receiver = std::function<void(hs2::TCLIServiceClient&)>;
+// The driver's client of a binary connection: the generated reads made on
+// the bounded protocol itself.
+using ReplyClient = hs2::TCLIServiceClientT<apache::thrift::protocol::TEBoundedBinaryProtocol>;
+using Receiver = std::function<void(ReplyClient&)>;
 
 template <class Reply>
 void Touch(const Reply& in_reply)
@@ -45,8 +48,8 @@ void Touch(const Reply& in_reply)
     in_reply.write(&protocol);
 }
 
-template <class Reply, void (hs2::TCLIServiceClient::*Receive)(Reply&)>
-void ReceiveAndTouch(hs2::TCLIServiceClient& io_client)
+template <class Reply, void (ReplyClient::*Receive)(Reply&)>
+void ReceiveAndTouch(ReplyClient& io_client)
 {
     Reply reply;
     (io_client.*Receive)(reply);
@@ -79,7 +82,7 @@ enum Call : uint8_t
 
 const Receiver& ReceiverOf(uint8_t in_selector)
 {
-    using C = hs2::TCLIServiceClient;
+    using C = ReplyClient;
     static const Receiver receivers[CALL_COUNT] = {
         ReceiveAndTouch<hs2::TOpenSessionResp, &C::recv_OpenSession>,
         ReceiveAndTouch<hs2::TCloseSessionResp, &C::recv_CloseSession>,
@@ -114,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto wire = std::make_shared<TMemoryBuffer>(const_cast<uint8_t*>(data + 1), static_cast<uint32_t>(size - 1),
                                                 TMemoryBuffer::OBSERVE,
                                                 apache::thrift::transport::TEGetTransportConfiguration());
-    hs2::TCLIServiceClient client(apache::thrift::protocol::TECreateReplyProtocol(wire));
+    ReplyClient client(apache::thrift::protocol::TECreateReplyProtocol(wire));
     try
     {
         ReceiverOf(data[0])(client);

@@ -169,7 +169,8 @@ protected:
         auto transport = std::make_shared<apache::thrift::transport::TBufferedTransport>(m_socket);
         m_server.AcceptLater();
         transport->open();
-        auto* const generated = new cli::TCLIServiceClient(apache::thrift::protocol::TECreateReplyProtocol(transport));
+        auto* const generated =
+            new Tavro::Drune::DruneStreamClient(apache::thrift::protocol::TECreateReplyProtocol(transport));
         m_client = std::make_unique<DruneTCLIServiceThreadSafeClient>(generated, m_settings, &m_log, m_socket.get());
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/CriticalSection.h"
+#include "ThriftExtension/TEBoundedBinaryProtocol.h"
 #include "driver/HiveClient/DruneTCLIServiceIf.h"
 
 #include <thrift/transport/TTransportException.h>
@@ -10,9 +11,6 @@
 
 namespace apache {
 namespace thrift {
-namespace protocol {
-class TEBoundedBinaryProtocol;
-}
 namespace transport {
 class TETSocket;
 }
@@ -23,6 +21,12 @@ namespace Tavro {
 namespace Drune {
 
 class DruneSettings;
+
+// The generated client of a binary, SASL or TLS connection, made on the
+// driver's own protocol: the generated reads of a reply call the protocol's
+// inline reads, with no virtual call per field.
+using DruneStreamClient =
+    apache::hive::service::cli::thrift::TCLIServiceClientT<apache::thrift::protocol::TEBoundedBinaryProtocol>;
 
 // The outermost wrapper of every HiveServer2 connection: each call runs under
 // one recursive mutex for the whole exchange, so statement, fetch, heartbeat
@@ -106,7 +110,7 @@ private:
     // The generated client of a binary, SASL or TLS connection, whose stream
     // a late reply can be read from; null over HTTP, whose exchanges are
     // not resumed.
-    apache::hive::service::cli::thrift::TCLIServiceClient* m_generated = nullptr;
+    DruneStreamClient* m_generated = nullptr;
     // The protocol and socket of m_generated's stream, which can carry two
     // calls before their replies; null otherwise.
     apache::thrift::protocol::TEBoundedBinaryProtocol* m_streamProtocol = nullptr;

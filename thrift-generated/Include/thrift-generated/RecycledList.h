@@ -248,12 +248,16 @@ public:
 
     // The generated reader reads each cell through these: into the next
     // element, or packed when this thread asked for it as the list began.
-    uint32_t ReadStringCell(apache::thrift::protocol::TProtocol& io_protocol)
+    // Templates on the protocol: a reader generated for the driver's own
+    // protocol reads each cell through its inline reads, with no virtual call.
+    template <class Protocol>
+    uint32_t ReadStringCell(Protocol& io_protocol)
     {
         return StartsPacked() ? ReadPacked(io_protocol, false) : io_protocol.readString(AppendRecycled());
     }
 
-    uint32_t ReadBinaryCell(apache::thrift::protocol::TProtocol& io_protocol)
+    template <class Protocol>
+    uint32_t ReadBinaryCell(Protocol& io_protocol)
     {
         return StartsPacked() ? ReadPacked(io_protocol, true) : io_protocol.readBinary(AppendRecycled());
     }
@@ -310,7 +314,8 @@ private:
 
     // The cell is read as the protocol reads any string (its checks of
     // length and of the bytes left stand), then appended.
-    uint32_t ReadPacked(apache::thrift::protocol::TProtocol& io_protocol, bool in_isBinary)
+    template <class Protocol>
+    uint32_t ReadPacked(Protocol& io_protocol, bool in_isBinary)
     {
         const uint32_t read = in_isBinary ? io_protocol.readBinary(m_cell) : io_protocol.readString(m_cell);
         if (m_cell.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()) - m_packedBytes.size())
