@@ -26,6 +26,34 @@ void LogEntrance(Support::ILogger& in_log, const char* in_function)
     }
 }
 
+// One step of the hand-over: on the started thread's semaphore, else on the
+// reader's own count while no thread is made.
+void GiveOne(Support::Semaphore* io_semaphore, uint8_t& io_count)
+{
+    if (nullptr != io_semaphore)
+    {
+        io_semaphore->Up();
+    }
+    else
+    {
+        ++io_count;
+    }
+}
+
+bool TakeOneNow(Support::Semaphore* io_semaphore, uint8_t& io_count)
+{
+    if (nullptr != io_semaphore)
+    {
+        return io_semaphore->Down(0);
+    }
+    if (0 == io_count)
+    {
+        return false;
+    }
+    --io_count;
+    return true;
+}
+
 } // namespace
 
 class DruneFetchThread::Worker : public Support::Thread
@@ -153,54 +181,22 @@ void DruneFetchThread::RunAttempts(Worker& io_worker)
 
 void DruneFetchThread::GivePermit()
 {
-    if (m_worker)
-    {
-        m_worker->m_fetchPermit.Up();
-    }
-    else
-    {
-        ++m_permitCount;
-    }
+    GiveOne(m_worker ? &m_worker->m_fetchPermit : nullptr, m_permitCount);
 }
 
 bool DruneFetchThread::TakePermitNow()
 {
-    if (m_worker)
-    {
-        return m_worker->m_fetchPermit.Down(0);
-    }
-    if (0 == m_permitCount)
-    {
-        return false;
-    }
-    --m_permitCount;
-    return true;
+    return TakeOneNow(m_worker ? &m_worker->m_fetchPermit : nullptr, m_permitCount);
 }
 
 void DruneFetchThread::TellAttemptEnded()
 {
-    if (m_worker)
-    {
-        m_worker->m_bufferReady.Up();
-    }
-    else
-    {
-        ++m_endedAttemptCount;
-    }
+    GiveOne(m_worker ? &m_worker->m_bufferReady : nullptr, m_endedAttemptCount);
 }
 
 bool DruneFetchThread::TakeEndedAttemptNow()
 {
-    if (m_worker)
-    {
-        return m_worker->m_bufferReady.Down(0);
-    }
-    if (0 == m_endedAttemptCount)
-    {
-        return false;
-    }
-    --m_endedAttemptCount;
-    return true;
+    return TakeOneNow(m_worker ? &m_worker->m_bufferReady : nullptr, m_endedAttemptCount);
 }
 
 bool DruneFetchThread::IsFetching() const
