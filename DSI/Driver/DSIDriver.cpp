@@ -162,6 +162,10 @@ Support::SharedPtr<Support::IMessageSource> DSIDriver::GetMessageSource()
 
 AttributeData* DSIDriver::GetProperty(DSIDriverPropertyKey in_key)
 {
+    if (IsDirectKey(in_key) && (nullptr != m_directProperties[static_cast<size_t>(in_key)]))
+    {
+        return m_directProperties[static_cast<size_t>(in_key)];
+    }
     const auto found = m_driverProperties.find(in_key);
     if (found == m_driverProperties.end())
     {
@@ -205,7 +209,13 @@ const tavro_wstring& DSIDriver::GetDriverLocation() const
 
 void DSIDriver::SetProperty(DSIDriverPropertyKey in_key, AutoPtr<AttributeData> in_value)
 {
-    m_driverProperties.TakeOwnership(in_key, in_value.Detach());
+    AttributeData* value = in_value.Detach();
+    // A failed insertion frees the value and leaves the key as it was.
+    m_driverProperties.TakeOwnership(in_key, value);
+    if (IsDirectKey(in_key))
+    {
+        m_directProperties[static_cast<size_t>(in_key)] = value;
+    }
 }
 
 tavro_wstring DSIDriver::GetDriverLogPrefix()
@@ -304,6 +314,7 @@ void DSIDriver::SetMemoryManagerPropertyValues()
 
 void DSIDriver::ClearPropertyValues()
 {
+    m_directProperties.fill(nullptr);
     m_driverProperties.DeleteClear();
 }
 

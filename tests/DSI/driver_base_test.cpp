@@ -184,6 +184,32 @@ TEST_F(DriverBaseTest, PropertiesAreReplacedAndMissingOnesRaise)
     }
 }
 
+TEST_F(DriverBaseTest, EveryKeyReadsTheValueLastSetAndKeysBeyondTheDefinedOnesStayInTheMap)
+{
+    AutoPtr<TestDSIDriver> driver = MakeDriver("");
+    const DSIDriverPropertyKey beyond = static_cast<DSIDriverPropertyKey>(DSI_DRIVER_QUERY_TEXT_LOG_LEVEL + 1);
+    const DSIDriverPropertyKey negative = static_cast<DSIDriverPropertyKey>(-1);
+    const DSIDriverPropertyKey keys[] = {DSI_DRIVER_ACTIVE_ENVIRONMENTS, DSI_DRIVER_GETDATA_ANY_ORDER,
+                                         DSI_DRIVER_QUERY_TEXT_LOG_LEVEL, beyond, negative};
+    for (const DSIDriverPropertyKey key : keys)
+    {
+        for (const uint32_t value : {7u, 9u})
+        {
+            driver->SetProperty(key, AttributeData::MakeNewUInt32AttributeData(value));
+            EXPECT_EQ(value, driver->GetProperty(key)->GetUInt32Value()) << key;
+        }
+    }
+
+    // A value cleared from the driver is not read from a stale place.
+    driver->ClearPropertyValues();
+    for (const DSIDriverPropertyKey key : keys)
+    {
+        EXPECT_THROW(driver->GetProperty(key), DSIException) << key;
+        driver->SetProperty(key, AttributeData::MakeNewUInt32AttributeData(3));
+        EXPECT_EQ(3u, driver->GetProperty(key)->GetUInt32Value()) << key;
+    }
+}
+
 TEST_F(DriverBaseTest, DriverLogIsMadeOnceInTheLogDirectory)
 {
     AutoPtr<TestDSIDriver> driver = MakeDriver("LogLevel=4\nLogPath=" + Path("logs") + "\n");
