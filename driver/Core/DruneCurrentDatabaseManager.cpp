@@ -451,15 +451,28 @@ void DruneCurrentDatabaseManager::SetCurrentDatabase(const std::string& in_name)
     m_connection.GetSessionManager()->SetSchemaInInitialNamespace(in_name);
 }
 
-std::string DruneCurrentDatabaseManager::GetCurrentCatalog()
+void DruneCurrentDatabaseManager::CheckCurrentCatalog() const
 {
-    CriticalSectionLock lock(m_currentDatabaseCriticalSection);
     if (m_currentCatalog.empty() && !m_settings.m_isAllowEmptyStringCurrentCatalog)
     {
         TAVROTHROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, ThriftExtension::TE_ERROR,
                                            Support::tavro_wstring("TEEmptyStringCurrentCatalogSetError")));
     }
+}
+
+std::string DruneCurrentDatabaseManager::GetCurrentCatalog()
+{
+    CriticalSectionLock lock(m_currentDatabaseCriticalSection);
+    CheckCurrentCatalog();
     return m_currentCatalog;
+}
+
+void DruneCurrentDatabaseManager::GetCurrentCatalogAndDatabase(std::string& out_catalog, std::string& out_database)
+{
+    CriticalSectionLock lock(m_currentDatabaseCriticalSection);
+    CheckCurrentCatalog();
+    out_catalog = m_currentCatalog;
+    out_database = m_currentDatabase;
 }
 
 std::string DruneCurrentDatabaseManager::GetCurrentDatabase()

@@ -271,8 +271,6 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_settings(in_settings),
       m_currentDatabaseManager(in_currentDatabaseManager),
       m_catalogFunctionHelper(in_settings, *in_statement.GetParentConnection()),
-      m_currentCatalog(in_currentDatabaseManager.GetCurrentCatalog()),
-      m_currentDatabase(in_currentDatabaseManager.GetCurrentDatabase()),
       m_log(in_statement.GetLog()),
       m_connectionColumns(in_statement.GetDruneConnection().GetColumnCache()),
       m_isMetadataId(false),
@@ -280,6 +278,7 @@ DruneDataEngine::DruneDataEngine(DruneStatement& in_statement, DruneSettings& in
       m_isPreparing(false),
       m_isMetadata(false)
 {
+    in_currentDatabaseManager.GetCurrentCatalogAndDatabase(m_currentCatalog, m_currentDatabase);
     LogEntrance("FODataEngine");
 }
 

@@ -175,7 +175,9 @@ void DruneSSPropertyManager::NotifyExecEnd(DruneHS2AutoQueryExecutionContext& in
 
 void DruneSSPropertyManager::RefreshSSProperty(IDruneHiveClient& in_client)
 {
-    if (!IsRefreshNeeded() || !IsSspSupportedByServer())
+    // The server's support is fixed per manager: a manager the server cannot
+    // answer for skips the lock of the refresh mark.
+    if (!IsSspSupportedByServer() || !IsRefreshNeeded())
     {
         return;
     }

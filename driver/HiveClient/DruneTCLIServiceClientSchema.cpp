@@ -121,6 +121,27 @@ DruneHiveResultSetUtilities::ColumnPtr TypeColumn(const cli::TColumnDesc& in_des
     return Utilities::CreateResultSetBasicColumn(in_names, in_name, sqlType, in_settings);
 }
 
+// Whether the first in_described prepared columns carry in_kept, read in
+// place.
+bool ArePreparedNamesKept(DSI::IColumns& in_prepared, size_t in_described,
+                          const std::vector<Support::tavro_wstring>& in_kept)
+{
+    const size_t count = std::min<size_t>(in_prepared.GetColumnCount(), in_described);
+    if (count != in_kept.size())
+    {
+        return false;
+    }
+    Support::tavro_wstring scratch;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (in_prepared.GetColumn(static_cast<uint16_t>(i))->ReadName(scratch) != in_kept[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 DSI::IColumns* DruneTCLIServiceClient::GetResultSetSchema(DruneQueryExecutionContext& io_context)
@@ -161,25 +182,29 @@ void DruneTCLIServiceClient::GetResultSetSchemaInternal(DruneHS2AutoQueryExecuti
         cli::TGetResultSetMetadataResp* reply = GetHiveResultSetSchema(io_context);
         DSI::IColumns* prepared = schema.m_preparedColumns;
         std::vector<cli::TColumnDesc>& descriptions = reply->schema.columns;
+        // A LIMIT 0 probe's names are rectified in its reply: not kept.
+        const bool isKeepable = !io_context.m_isLimitZeroQuery;
+        schema.m_isNamedByPrepared = (nullptr != prepared);
+        // The kept names are compared in place: a statement that takes the
+        // kept columns makes no list of its own.
+        if (isKeepable && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
+            (m_keptColumnSettings == CurrentColumnSettings()) && (m_isKeptNamedByPrepared == (nullptr != prepared)) &&
+            ((nullptr == prepared) ? m_keptNames.empty()
+                                   : ArePreparedNamesKept(*prepared, descriptions.size(), m_keptNames)))
+        {
+            schema.m_ownedColumns = std::move(m_keptColumns);
+            schema.m_describedColumns = schema.m_ownedColumns.Get();
+            schema.m_describingReply = reply;
+            schema.m_describingNames = std::move(m_keptNames);
+            m_keptNames.clear();
+            schema.m_columns = schema.m_ownedColumns.Get();
+            return;
+        }
         // The prepared columns name the columns; the server types them.
         std::vector<Support::tavro_wstring> preparedNames;
         if (nullptr != prepared)
         {
             preparedNames = PreparedNames(*prepared, descriptions.size());
-        }
-        // A LIMIT 0 probe's names are rectified in its reply: not kept.
-        const bool isKeepable = !io_context.m_isLimitZeroQuery;
-        schema.m_isNamedByPrepared = (nullptr != prepared);
-        if (isKeepable && !m_keptColumns.IsNull() && (m_keptDescriptions == descriptions) &&
-            (m_keptColumnSettings == CurrentColumnSettings()) && (m_isKeptNamedByPrepared == (nullptr != prepared)) &&
-            (m_keptNames == preparedNames))
-        {
-            schema.m_ownedColumns = std::move(m_keptColumns);
-            schema.m_describedColumns = schema.m_ownedColumns.Get();
-            schema.m_describingReply = reply;
-            schema.m_describingNames = std::move(preparedNames);
-            schema.m_columns = schema.m_ownedColumns.Get();
-            return;
         }
         AutoPtr<DSI::DSIResultSetColumns> columns(new DSI::DSIResultSetColumns(true));
         const DruneColumnNames& names = ResultSetColumnNames(m_settings->m_isServerSupportsCatalogs);

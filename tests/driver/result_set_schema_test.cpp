@@ -255,6 +255,47 @@ TEST_F(ResultSetSchemaTest, PreparedColumnsNameTheServersColumnsUpToTheirCount)
     EXPECT_TRUE(schema.m_isFromExecution);
 }
 
+// The columns a result leaves behind are taken by the next statement only
+// when its prepared columns carry the same names: a changed name or count
+// types the columns anew, under the new names.
+TEST_F(ResultSetSchemaTest, KeptColumnsAreTakenAgainOnlyUnderTheSameNames)
+{
+    Start(ServerOptions(), Synchronous);
+    struct Round
+    {
+        std::vector<std::string> names;
+        bool isTakenAgain;
+    };
+    const Round rounds[] = {{{"p1", "p2", "p3"}, false}, {{"p1", "p2", "p3"}, true}, {{"p1", "p2", "q3"}, false},
+                            {{"p1", "q3", "p2"}, false}, {{"p1", "p2"}, false},      {{"p1", "p2"}, true}};
+    const Tavro::DSI::IColumns* kept = nullptr;
+    for (const Round& round : rounds)
+    {
+        SCOPED_TRACE(round.names.size());
+        Tavro::DSI::DSIResultSetColumns prepared(true);
+        for (const std::string& name : round.names)
+        {
+            prepared.AddColumn(Tavro::Drune::DruneHiveResultSetUtilities::CreateResultSetBasicColumn(
+                                   "", "", "", name, SQL_VARCHAR, Settings())
+                                   .Detach());
+        }
+        Tavro::Drune::_DruneResultSetSchema schema;
+        schema.m_preparedColumns = &prepared;
+        auto context = Context("SELECT c_int, c_string, c_double FROM all_types", false, nullptr, &schema);
+        m_client->Execute(*context);
+        Tavro::DSI::IColumns* columns = schema.m_columns;
+        ASSERT_NE(nullptr, columns);
+        EXPECT_EQ(round.isTakenAgain, columns == kept);
+        ASSERT_EQ(round.names.size(), columns->GetColumnCount());
+        for (uint16_t i = 0; i < columns->GetColumnCount(); ++i)
+        {
+            EXPECT_EQ(round.names[i], NameOf(*columns->GetColumn(i)));
+        }
+        kept = columns;
+        m_client->KeepResultColumns(*context);
+    }
+}
+
 TEST_F(ResultSetSchemaTest, TheMetadataOfANeverExecutedStatementIsRefused)
 {
     Start(ServerOptions(), Synchronous);

@@ -432,6 +432,24 @@ TEST_F(SessionManagerTest, ANamespaceSchemaIsTakenAndReinitialisationSetsTheSche
     Settings().m_isServerSupportsCatalogs = false;
 }
 
+// Read together, the catalog and database are the ones read apart, and
+// follow a change of the database.
+TEST_F(SessionManagerTest, TheCatalogAndDatabaseReadTogetherAreTheCurrentOnes)
+{
+    NewManager();
+    for (const char* name : {"s1", "default"})
+    {
+        CurrentDatabase().SetCurrentDatabase(name);
+        std::string catalog = "untouched";
+        std::string database = "untouched";
+        CurrentDatabase().GetCurrentCatalogAndDatabase(catalog, database);
+        EXPECT_EQ("SPARK", catalog);
+        EXPECT_EQ(name, database);
+        EXPECT_EQ(CurrentDatabase().GetCurrentCatalog(), catalog);
+        EXPECT_EQ(CurrentDatabase().GetCurrentDatabase(), database);
+    }
+}
+
 TEST_F(SessionManagerTest, ClosingAndReplacingTheSessionKeepToTheCurrentHandle)
 {
     DruneSessionManager& manager = NewManager();

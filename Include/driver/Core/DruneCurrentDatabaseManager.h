@@ -87,10 +87,15 @@ public:
     // Copies taken under the lock. An empty catalog raises unless allowed.
     std::string GetCurrentCatalog();
     std::string GetCurrentDatabase();
+    // Both under one lock, as the two reads above would give them; the
+    // catalog is checked first.
+    void GetCurrentCatalogAndDatabase(std::string& out_catalog, std::string& out_database);
 
 private:
     // The entry record in the log and on the trace channel.
     void LogEntrance(const char* in_function);
+    // Raises on an empty catalog unless allowed; the caller holds the lock.
+    void CheckCurrentCatalog() const;
     // Records what a statement the server has run set.
     void RecordStatement(const std::string& in_name, bool in_isDatabase);
 
