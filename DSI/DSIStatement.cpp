@@ -55,10 +55,7 @@ void DSIStatement::StoreProperty(DSIStmtPropertyKey in_key, AttributeData* in_va
 {
     // A failed insertion frees the value and leaves the key as it was.
     m_stmtProperties.TakeOwnership(in_key, in_value);
-    if ((0 <= in_key) && (static_cast<size_t>(in_key) < DIRECT_KEYS))
-    {
-        m_directProperties[static_cast<size_t>(in_key)] = in_value;
-    }
+    m_directProperties.Store(in_key, in_value);
 }
 
 Support::SharedPtr<Support::IMessageSource> DSIStatement::GetMessageSource()
@@ -152,10 +149,9 @@ IConnection* DSIStatement::GetParentConnection()
 
 AttributeData* DSIStatement::GetProperty(DSIStmtPropertyKey in_key)
 {
-    if ((0 <= in_key) && (static_cast<size_t>(in_key) < DIRECT_KEYS) &&
-        (nullptr != m_directProperties[static_cast<size_t>(in_key)]))
+    if (AttributeData* const direct = m_directProperties.Find(in_key))
     {
-        return m_directProperties[static_cast<size_t>(in_key)];
+        return direct;
     }
     const auto found = m_stmtProperties.find(in_key);
     if (m_stmtProperties.end() == found)

@@ -162,9 +162,9 @@ Support::SharedPtr<Support::IMessageSource> DSIDriver::GetMessageSource()
 
 AttributeData* DSIDriver::GetProperty(DSIDriverPropertyKey in_key)
 {
-    if (IsDirectKey(in_key) && (nullptr != m_directProperties[static_cast<size_t>(in_key)]))
+    if (AttributeData* const direct = m_directProperties.Find(in_key))
     {
-        return m_directProperties[static_cast<size_t>(in_key)];
+        return direct;
     }
     const auto found = m_driverProperties.find(in_key);
     if (found == m_driverProperties.end())
@@ -212,10 +212,7 @@ void DSIDriver::SetProperty(DSIDriverPropertyKey in_key, AutoPtr<AttributeData> 
     AttributeData* value = in_value.Detach();
     // A failed insertion frees the value and leaves the key as it was.
     m_driverProperties.TakeOwnership(in_key, value);
-    if (IsDirectKey(in_key))
-    {
-        m_directProperties[static_cast<size_t>(in_key)] = value;
-    }
+    m_directProperties.Store(in_key, value);
 }
 
 tavro_wstring DSIDriver::GetDriverLogPrefix()
@@ -314,7 +311,7 @@ void DSIDriver::SetMemoryManagerPropertyValues()
 
 void DSIDriver::ClearPropertyValues()
 {
-    m_directProperties.fill(nullptr);
+    m_directProperties.Clear();
     m_driverProperties.DeleteClear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DSI/DirectPropertyIndex.h"
 #include "DSI/IDriver.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -8,9 +9,7 @@
 #include "Support/SharedObject.h"
 #include "Support/tavro_wstring.h"
 
-#include <array>
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace Tavro {
@@ -86,20 +85,12 @@ protected:
     DSIMessageSource& GetDSIMessageSource() { return *m_messageSource; }
 
 private:
-    /// Every key the driver defines is found in one step here as well as in
-    /// the map, which keeps the value: statements read several per execution.
-    static constexpr size_t DIRECT_KEYS = DSI_DRIVER_QUERY_TEXT_LOG_LEVEL + 1;
-
-    static bool IsDirectKey(DSIDriverPropertyKey in_key)
-    {
-        return (0 <= in_key) && (static_cast<size_t>(in_key) < DIRECT_KEYS);
-    }
-
     Support::AutoPtr<Support::ILogger> m_driverLog;
     Support::SharedPtr<DSIMessageSource> m_messageSource;
     uint64_t m_instanceID;
     Support::AutoValueMap<DSIDriverPropertyKey, Support::AttributeData> m_driverProperties;
-    std::array<Support::AttributeData*, DIRECT_KEYS> m_directProperties{};
+    /// Every key the driver defines: statements read several per execution.
+    DirectPropertyIndex<DSIDriverPropertyKey, DSI_DRIVER_QUERY_TEXT_LOG_LEVEL + 1> m_directProperties;
     Support::CriticalSection m_driverLogLock;
     std::atomic<bool> m_isDriverUnloading;
     Support::tavro_wstring m_driverLocation;

@@ -3,10 +3,8 @@
 // accepts, and the nearest acceptable value offered instead of another.
 #pragma once
 
+#include "DSI/DirectPropertyIndex.h"
 #include "DSI/IStatement.h"
-
-#include <array>
-#include <cstddef>
 
 namespace Tavro {
 namespace DSI {
@@ -66,18 +64,15 @@ protected:
     IConnection* m_parentConnection;
 
 private:
-    /// The properties below this key are read by every statement (its
-    /// time-out, its rowset size): each is found in one step here as well as
-    /// in the map, which keeps it.
-    static constexpr size_t DIRECT_KEYS = DSI_STMT_ROWSET_SIZE + 1;
-
     /// The stored value of a limit property, or null when it has none.
     Support::AttributeData* FindLimit(DSIStmtPropertyKey in_limitKey);
 
     /// Stores the value in the map, and beside it when its key is direct.
     void StoreProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value);
 
-    std::array<Support::AttributeData*, DIRECT_KEYS> m_directProperties{};
+    /// The properties up to the rowset size are read by every statement (its
+    /// time-out, its rowset size among them).
+    DirectPropertyIndex<DSIStmtPropertyKey, DSI_STMT_ROWSET_SIZE + 1> m_directProperties;
 };
 
 } // namespace DSI
