@@ -196,6 +196,7 @@ struct Fixture
         FerrowBench::UseProductConfiguration(files);
         std::ofstream(files / "odbcinst.ini", std::ios::app)
             << "[" << REFERENCE_DRIVER_NAME << "]\nDriver=" FERROW_PSQL_ODBC_DRIVER "\n";
+        FerrowBench::DateBack(files / "odbcinst.ini");
     }
 
     static Fixture& Get()

@@ -7,14 +7,27 @@
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 namespace FerrowBench {
+
+/// Dates a configuration file a minute back. The library and unixODBC read
+/// a file again at every start until it is older than a file time's tick, in
+/// case it is still being edited; a user's files are older than that, so a
+/// measured connect must not find one written the instant before.
+inline void DateBack(const std::string& in_path)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    utimensat(AT_FDCWD, in_path.c_str(), times, 0);
+}
 
 /// Writes an odbcinst.ini naming the built library "Ferrow Product" and the
 /// library's own configuration (log off) into in_directory, and points
@@ -25,12 +38,16 @@ namespace FerrowBench {
 inline void UseProductConfiguration(const FerrowTest::TempDirectory& in_directory)
 {
     std::ofstream(in_directory / "odbcinst.ini") << "[Ferrow Product]\nDriver=" FERROW_PRODUCT_DRIVER_LIBRARY "\n";
-    std::ofstream(in_directory / "tavro.ferrowodbc.ini")
-        << "[Driver]\nLogLevel=0\nERRORMESSAGESPATH=" FERROW_ERROR_MESSAGES_DIR "\n";
+    const std::string libraryFile = in_directory / "tavro.ferrowodbc.ini";
+    std::ofstream(libraryFile) << "[Driver]\nLogLevel=0\nERRORMESSAGESPATH=" FERROW_ERROR_MESSAGES_DIR "\n";
     std::ofstream(in_directory / "odbc.ini", std::ios::app);
+    for (const char* name : {"odbcinst.ini", "tavro.ferrowodbc.ini", "odbc.ini"})
+    {
+        DateBack(in_directory / name);
+    }
     setenv("ODBCSYSINI", in_directory.Path().c_str(), 1);
     setenv("ODBCINI", (in_directory / "odbc.ini").c_str(), 1);
-    setenv("TAVROFERROWINI", (in_directory / "tavro.ferrowodbc.ini").c_str(), 1);
+    setenv("TAVROFERROWINI", libraryFile.c_str(), 1);
 }
 
 /// An environment, a connection through "DRIVER={Ferrow Product};" followed
