@@ -13,7 +13,10 @@
 //   GetResultSetMetadata, two FetchResults and CloseOperation. The client
 //   instructions of the same statements, beside the generated client's, are
 //   counted by bench/statement_cost_callgrind.sh (this program under
-//   callgrind). Target: within 2x on both roads.
+//   callgrind). Target: within 2x on both roads. The script counts the
+//   asynchronous roads too, beside the generated client running the
+//   statement asynchronously (runAsync, then its status polls); their target
+//   is the held statement's below.
 // - a batch of 100 such statements after 10,000 ran on the connection beside
 //   the same batch after 100: the cost of a statement must not grow with the
 //   statements before it. Target: within 1.1x.
@@ -55,6 +58,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <deque>
 #include <memory>
 #include <string>
@@ -172,6 +176,36 @@ size_t RowsOf(const cli::TRowSet& in_page)
     return in_page.columns.empty() ? 0 : in_page.columns[0].i32Val.values.size();
 }
 
+bool HasFinished(const cli::TSparkDirectResults& in_direct)
+{
+    return in_direct.__isset.operationStatus &&
+           cli::TOperationState::FINISHED_STATE == in_direct.operationStatus.operationState;
+}
+
+// GetOperationStatus until the operation has finished; std::runtime_error
+// when it ends any other way.
+void WaitUntilFinished(PlainClient& io_plain, const cli::TOperationHandle& in_operation)
+{
+    cli::TGetOperationStatusReq request;
+    request.operationHandle = in_operation;
+    for (;;)
+    {
+        cli::TGetOperationStatusResp status;
+        io_plain.client.GetOperationStatus(status, request);
+        switch (status.operationState)
+        {
+        case cli::TOperationState::FINISHED_STATE:
+            return;
+        case cli::TOperationState::INITIALIZED_STATE:
+        case cli::TOperationState::PENDING_STATE:
+        case cli::TOperationState::RUNNING_STATE:
+            break;
+        default:
+            throw std::runtime_error("the statement did not finish: " + status.errorMessage);
+        }
+    }
+}
+
 // What an application that describes the result and reads it to its end
 // needs of the server, made by the generated client alone: ExecuteStatement
 // asking for direct results; GetResultSetMetadata for the columns'
@@ -180,16 +214,29 @@ size_t RowsOf(const cli::TRowSet& in_page)
 // results says hasMoreRows as it is; one at V10 (Spark 3.5, the test
 // server's default profile) drops the request for them and says
 // hasMoreRows=false on every page, so there only an empty page marks the
-// end: the client makes the same five calls the driver does. The rows read.
-size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_text = ONE_ROW)
+// end: the client makes the same five calls the driver does. Run
+// asynchronously (runAsync), the statement needs GetOperationStatus until
+// it has finished, unless its direct results say it has; what came with an
+// unfinished one is left. The rows read.
+size_t RunOneRowThroughTheGeneratedClient(PlainClient& io_plain, const char* in_text = ONE_ROW,
+                                          bool in_isAsynchronous = false)
 {
     cli::TExecuteStatementReq request;
     request.sessionHandle = io_plain.session;
     request.statement = in_text;
     request.__set_getDirectResults(cli::TSparkGetDirectResults());
     request.getDirectResults.maxRows = 10000;
+    if (in_isAsynchronous)
+    {
+        request.__set_runAsync(true);
+    }
     cli::TExecuteStatementResp reply;
     io_plain.client.ExecuteStatement(reply, request);
+    if (in_isAsynchronous && !HasFinished(reply.directResults))
+    {
+        WaitUntilFinished(io_plain, reply.operationHandle);
+        reply.directResults = cli::TSparkDirectResults();
+    }
     const cli::TSparkDirectResults& direct = reply.directResults;
     if (!direct.__isset.resultSetMetadata)
     {
@@ -522,17 +569,21 @@ bool IsEveryRowReadUnderCallgrind(const std::vector<std::string>& in_serverOptio
         CALLGRIND_DUMP_STATS_AT(LastingName(road.first + in_suffix));
     }
     PlainClient plain(server.Port());
-    for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
+    for (const bool isAsynchronous : {false, true})
     {
-        RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE);
+        for (int s = 0; s < WARM_UP_STATEMENTS; ++s)
+        {
+            RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE, isAsynchronous);
+        }
+        CALLGRIND_ZERO_STATS;
+        for (int s = 0; s < CALLGRIND_STATEMENTS; ++s)
+        {
+            rows += static_cast<int64_t>(RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE, isAsynchronous));
+        }
+        CALLGRIND_DUMP_STATS_AT(
+            LastingName((isAsynchronous ? "generated client asynchronous" : "generated client") + in_suffix));
     }
-    CALLGRIND_ZERO_STATS;
-    for (int s = 0; s < CALLGRIND_STATEMENTS; ++s)
-    {
-        rows += static_cast<int64_t>(RunOneRowThroughTheGeneratedClient(plain, ONE_ROW_ON_TABLE));
-    }
-    CALLGRIND_DUMP_STATS_AT(LastingName("generated client" + in_suffix));
-    const int64_t expected = static_cast<int64_t>(roads.size() + 1) * CALLGRIND_STATEMENTS;
+    const int64_t expected = static_cast<int64_t>(roads.size() + 2) * CALLGRIND_STATEMENTS;
     return expected == rows;
 }
 
