@@ -30,10 +30,11 @@
 // - the server calls of a one-row statement on a table at the default
 //   profile's protocol (V10), after its first run on the table: the default
 //   road (translated, the table's columns kept by the connection) beside
-//   the same text sent as written (UseNativeQuery=1). Target: as many calls,
-//   GetColumns none (ExecuteStatement, GetOperationStatus,
-//   GetResultSetMetadata, two FetchResults and CloseOperation against the
-//   test server; the columns read for every statement added four).
+//   the same text sent as written (UseNativeQuery=1), asynchronous as by
+//   default and synchronous. Target: as many calls, GetColumns none
+//   (ExecuteStatement, GetOperationStatus asynchronous, GetResultSetMetadata,
+//   two FetchResults and CloseOperation against the test server: 6 and 5;
+//   the columns read for every statement added four).
 // - a one-row query the server keeps running 5, 50 and 500 ms (the test
 //   server's --hold-running), asynchronous as by default beside the same
 //   statement run synchronously, whose reply comes as the server finishes,
@@ -287,10 +288,11 @@ void OneRowThroughTheGeneratedClient(benchmark::State& state)
 
 // The server calls of each execution of the one-row statement on the table
 // after its first, averaged; timed too.
-void ServerCallsPerStatement(benchmark::State& state, bool in_isNative)
+void ServerCallsPerStatement(benchmark::State& state, bool in_isNative, bool in_isSynchronous)
 {
     Fixture& fixture = Fixture::Get();
-    FerrowBench::ProductConnection application(in_isNative ? fixture.ProductSettings() : fixture.DefaultRoadSettings());
+    const std::string settings = in_isNative ? fixture.ProductSettings() : fixture.DefaultRoadSettings();
+    FerrowBench::ProductConnection application(settings + (in_isSynchronous ? SYNCHRONOUS : ""));
     // The first run on the table reads its columns.
     RunOneRowStatement(application.statement, ONE_ROW_ON_TABLE);
     size_t calls = 0;
@@ -613,12 +615,17 @@ const int registered = [] {
             benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
         }
     }
-    auto calls = FerrowBench::RegisterWithReference(
-        "ServerCallsPerStatementV10", [](benchmark::State& state) { ServerCallsPerStatement(state, false); },
-        "the text as written", [](benchmark::State& state) { ServerCallsPerStatement(state, true); });
-    for (benchmark::internal::Benchmark* benchmark : {calls.first, calls.second})
+    for (bool isSynchronous : {false, true})
     {
-        benchmark->Iterations(CALL_COUNTED_STATEMENTS)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        const std::string name = std::string("ServerCallsPerStatementV10") + (isSynchronous ? "/synchronous" : "");
+        auto calls = FerrowBench::RegisterWithReference(
+            name, [isSynchronous](benchmark::State& state) { ServerCallsPerStatement(state, false, isSynchronous); },
+            "the text as written",
+            [isSynchronous](benchmark::State& state) { ServerCallsPerStatement(state, true, isSynchronous); });
+        for (benchmark::internal::Benchmark* benchmark : {calls.first, calls.second})
+        {
+            benchmark->Iterations(CALL_COUNTED_STATEMENTS)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        }
     }
     for (const char* profile : {"spark", "spark-extensions"})
     {
