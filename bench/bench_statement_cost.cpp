@@ -35,6 +35,13 @@
 //   (ExecuteStatement, GetOperationStatus asynchronous, GetResultSetMetadata,
 //   two FetchResults and CloseOperation against the test server: 6 and 5;
 //   the columns read for every statement added four).
+// - the server calls of a connect and disconnect, on the default profile
+//   (V10) and the extension profile. Target: no call whose answer an
+//   earlier one of the connect gave: at V10 OpenSession, GetInfo for the
+//   server's name and for its version, the settings read once (`set -v`:
+//   ExecuteStatement, GetResultSetMetadata, two FetchResults,
+//   CloseOperation) and CloseSession, 9; with the extensions OpenSession
+//   gives all of it, 2.
 // - a one-row query the server keeps running 5, 50 and 500 ms (the test
 //   server's --hold-running), asynchronous as by default beside the same
 //   statement run synchronously, whose reply comes as the server finishes,
@@ -75,6 +82,7 @@ using FerrowBench::PlainClient;
 const char ONE_ROW[] = "SELECT 1";
 const char ONE_ROW_ON_TABLE[] = "SELECT n, label FROM numbers WHERE n = 1";
 constexpr int CALL_COUNTED_STATEMENTS = 100;
+constexpr int CALL_COUNTED_CONNECTS = 20;
 const char THOUSAND_ROWS[] = "SELECT n, label FROM numbers";
 constexpr int ROWS = 1000;
 // 1 + 2 + ... + 1000: every row was read.
@@ -321,20 +329,24 @@ void ServerCallsPerStatement(benchmark::State& state, bool in_isNative, bool in_
 
 // A test server that keeps every statement running in_holdMs after its
 // work, on the profile named, one per hold and profile for the run.
-int HoldingServerPort(int64_t in_holdMs, const std::string& in_profile)
+FerrowTestServer::HS2Server& HoldingServer(int64_t in_holdMs, const std::string& in_profile)
 {
-    static std::map<std::pair<int64_t, std::string>, std::pair<std::unique_ptr<FerrowTestServer::HS2Server>, int>>
-        servers;
-    auto& entry = servers[{in_holdMs, in_profile}];
-    if (!entry.first)
+    static std::map<std::pair<int64_t, std::string>, std::unique_ptr<FerrowTestServer::HS2Server>> servers;
+    std::unique_ptr<FerrowTestServer::HS2Server>& server = servers[{in_holdMs, in_profile}];
+    if (!server)
     {
         FerrowTestServer::ServerOptions options;
         options.holdRunningMs = in_holdMs;
         options.profile = FerrowTestServer::ProfileNamed(in_profile);
-        entry.first = std::make_unique<FerrowTestServer::HS2Server>(options);
-        entry.second = entry.first->Start();
+        server = std::make_unique<FerrowTestServer::HS2Server>(options);
+        server->Start();
     }
-    return entry.second;
+    return *server;
+}
+
+int HoldingServerPort(int64_t in_holdMs, const std::string& in_profile)
+{
+    return HoldingServer(in_holdMs, in_profile).Port();
 }
 
 // The one-row query on a server that holds it in_holdMs, asynchronous or
@@ -484,6 +496,38 @@ void ConnectAndDisconnect(benchmark::State& state)
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
 }
 
+// The server calls of a connect and disconnect on the profile named,
+// averaged over the cycles after the first; timed too.
+void ServerCallsPerConnect(benchmark::State& state, const std::string& in_profile)
+{
+    Fixture::Get(); // the driver's configuration
+    const FerrowTestServer::HS2Server& server = HoldingServer(0, in_profile);
+    const std::string text = "DRIVER={Ferrow Product};Host=127.0.0.1;Port=" + std::to_string(server.Port()) +
+                             ";AuthMech=0;ThriftTransport=0";
+    SQLHENV environment = SQL_NULL_HENV;
+    Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
+    SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    auto cycle = [&] {
+        SQLHDBC connection = SQL_NULL_HDBC;
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
+        Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
+                               SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+        SQLDisconnect(connection);
+        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+    };
+    cycle();
+    const size_t before = server.Calls().size();
+    for (auto _ : state)
+    {
+        cycle();
+    }
+    state.counters["server_calls_per_connect"] =
+        static_cast<double>(server.Calls().size() - before) / static_cast<double>(state.iterations());
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+}
+
+// OpenSession and CloseSession on a new socket.
 void SessionThroughTheGeneratedClient(benchmark::State& state)
 {
     const int port = Fixture::Get().port;
@@ -651,6 +695,15 @@ const int registered = [] {
     for (benchmark::internal::Benchmark* benchmark : {loop.first, loop.second})
     {
         benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    }
+    for (const char* profile : {"spark", "spark-extensions"})
+    {
+        const std::string name = std::string("ServerCallsPerConnect/") + profile;
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [profile](benchmark::State& state) { ServerCallsPerConnect(state, profile); })
+            ->Iterations(CALL_COUNTED_CONNECTS)
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     auto connect = FerrowBench::RegisterWithReference("ConnectDisconnectClientCpu", &ConnectAndDisconnect,
                                                       "generated client session", &SessionThroughTheGeneratedClient);
