@@ -14,7 +14,10 @@
 // Targets: a binary cycle at most psqlODBC's instructions; a TLS cycle
 // within 4x of a binary one. Most of a TLS cycle is its key exchange, in the
 // group the system's OpenSSL configuration puts first (the server takes the
-// client's first, as real servers do): P-384 costs many times X25519.
+// client's first, as real servers do): P-384 costs many times X25519. The
+// TLS cycle is measured beside psqlODBC's over TLS (verify-full against the
+// same certificate), its server taking the same first group where
+// PostgreSQL can (an elliptic curve of its kind, not X25519).
 #include "TempDirectory.h"
 #include "bench_odbc_check.h"
 #include "bench_product_connection.h"
@@ -24,6 +27,9 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <openssl/ec.h>
+#include <openssl/objects.h>
+#include <openssl/ssl.h>
 #include <pwd.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -80,15 +86,54 @@ int FreePort()
     return port;
 }
 
+// The group a handshake between a client and a server of the system's TLS
+// configuration is made in (the client's first, whose key share it sends,
+// taken by the server as the test server and real servers take it), found
+// by one handshake in memory with the certificate and key given; by the
+// name PostgreSQL's ssl_ecdh_curve takes, or empty when it is no curve of
+// the kind PostgreSQL 15 serves (X25519, say).
+std::string NegotiatedCurve(const std::string& in_certificate, const std::string& in_key)
+{
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> serverContext(SSL_CTX_new(TLS_server_method()), &SSL_CTX_free);
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> clientContext(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+    if (!serverContext || !clientContext ||
+        1 != SSL_CTX_use_certificate_chain_file(serverContext.get(), in_certificate.c_str()) ||
+        1 != SSL_CTX_use_PrivateKey_file(serverContext.get(), in_key.c_str(), SSL_FILETYPE_PEM))
+    {
+        return "";
+    }
+    std::unique_ptr<SSL, decltype(&SSL_free)> server(SSL_new(serverContext.get()), &SSL_free);
+    std::unique_ptr<SSL, decltype(&SSL_free)> client(SSL_new(clientContext.get()), &SSL_free);
+    BIO* serverEnd = nullptr;
+    BIO* clientEnd = nullptr;
+    if (!server || !client || 1 != BIO_new_bio_pair(&serverEnd, 0, &clientEnd, 0))
+    {
+        return "";
+    }
+    SSL_set_bio(server.get(), serverEnd, serverEnd);
+    SSL_set_bio(client.get(), clientEnd, clientEnd);
+    SSL_set_accept_state(server.get());
+    SSL_set_connect_state(client.get());
+    for (int turn = 0; turn < 8 && !(SSL_is_init_finished(client.get()) && SSL_is_init_finished(server.get())); ++turn)
+    {
+        SSL_do_handshake(client.get());
+        SSL_do_handshake(server.get());
+    }
+    const int group = static_cast<int>(SSL_get_negotiated_group(client.get()));
+    std::unique_ptr<EC_GROUP, decltype(&EC_GROUP_free)> curve(EC_GROUP_new_by_curve_name(group), &EC_GROUP_free);
+    return curve ? OBJ_nid2sn(group) : "";
+}
+
 // A PostgreSQL 15 cluster made with initdb in a scratch directory of its own
 // and served by pg_ctl on a free loopback port, its socket in the same
 // directory; stopped and removed with the object. PostgreSQL refuses to run
 // as root: then its programs run as the postgres user, which owns the
-// directory.
+// directory. Given a certificate and its key, it serves TLS too, taking the
+// client's first group as the test server does.
 class PostgresServer
 {
 public:
-    PostgresServer()
+    PostgresServer(const std::string& in_certificate, const std::string& in_key)
     {
         if (0 == std::string(FERROW_PSQL_ODBC_DRIVER).size())
         {
@@ -112,7 +157,7 @@ public:
         const std::string log = m_directory + "/server.log";
         if (!Run("initdb -D " + Data() + " -A trust -U postgres --no-sync") ||
             !Run("pg_ctl -D " + Data() + " -l " + log + " -w -o \"-p " + std::to_string(m_port) + " -k " + m_directory +
-                 " -c listen_addresses=localhost -c fsync=off\" start"))
+                 " -c listen_addresses=localhost -c fsync=off" + TlsOptions(in_certificate, in_key) + "\" start"))
         {
             m_absence = "PostgreSQL did not start: " + FileText(log);
             return;
@@ -139,6 +184,12 @@ public:
     // Why there is no reference; empty when the server runs.
     const std::string& Absence() const { return m_absence; }
 
+    // Why there is no TLS reference; empty when the server serves TLS.
+    std::string TlsAbsence() const
+    {
+        return !m_absence.empty() ? m_absence : m_isServingTls ? std::string() : "no certificate for PostgreSQL";
+    }
+
     int Port() const { return m_port; }
 
 private:
@@ -161,6 +212,30 @@ private:
         return true;
     }
 
+    // The server's copies of the certificate and its key, which PostgreSQL
+    // wants owned by its user and the key private, and the settings naming
+    // them; none without a certificate.
+    std::string TlsOptions(const std::string& in_certificate, const std::string& in_key)
+    {
+        const std::string certificate = m_directory + "/server.crt";
+        const std::string key = m_directory + "/server.key";
+        if (in_certificate.empty() || !(std::ofstream(certificate) << FileText(in_certificate)) ||
+            !(std::ofstream(key) << FileText(in_key)) || 0 != chmod(key.c_str(), S_IRUSR | S_IWUSR))
+        {
+            return "";
+        }
+        const passwd* owner = m_prefix.empty() ? nullptr : getpwnam("postgres");
+        if (nullptr != owner && (0 != chown(certificate.c_str(), owner->pw_uid, owner->pw_gid) ||
+                                 0 != chown(key.c_str(), owner->pw_uid, owner->pw_gid)))
+        {
+            return "";
+        }
+        m_isServingTls = true;
+        const std::string curve = NegotiatedCurve(in_certificate, in_key);
+        return " -c ssl=on -c ssl_cert_file=" + certificate + " -c ssl_key_file=" + key +
+               (curve.empty() ? "" : " -c ssl_ecdh_curve=" + curve);
+    }
+
     bool Run(const std::string& in_program) const
     {
         const std::string command =
@@ -173,6 +248,7 @@ private:
     std::string m_absence;
     int m_port = 0;
     bool m_started = false;
+    bool m_isServingTls = false;
 };
 
 // The server's certificate (self-signed, for localhost) and the trust file
@@ -180,13 +256,11 @@ private:
 // PostgreSQL; the drivers' configuration.
 struct Fixture
 {
-    Fixture() : files("ferrow-bench-connect-cost-")
+    Fixture()
+        : files("ferrow-bench-connect-cost-"),
+          madeCertificate(MakeCertificate(files)),
+          postgres(madeCertificate ? files / "cert.pem" : "", files / "key.pem")
     {
-        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                                    "-days 2 -subj '/CN=localhost' -addext 'subjectAltName=DNS:localhost,IP:127.0.0.1' "
-                                    "-keyout " +
-                                    (files / "key.pem") + " -out " + (files / "cert.pem") + " >/dev/null 2>&1";
-        madeCertificate = 0 == std::system(command.c_str());
         std::ofstream(files / "trusted.pem") << FileText(SYSTEM_BUNDLE) << FileText(files / "cert.pem");
         binary = std::make_unique<ServerProcess>();
         sasl = std::make_unique<ServerProcess>(std::vector<std::string>{}, Framing::Sasl);
@@ -205,13 +279,22 @@ struct Fixture
         return fixture;
     }
 
+    static bool MakeCertificate(const FerrowTest::TempDirectory& in_files)
+    {
+        const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+                                    "-days 2 -subj '/CN=localhost' -addext 'subjectAltName=DNS:localhost,IP:127.0.0.1' "
+                                    "-keyout " +
+                                    (in_files / "key.pem") + " -out " + (in_files / "cert.pem") + " >/dev/null 2>&1";
+        return 0 == std::system(command.c_str());
+    }
+
     FerrowTest::TempDirectory files;
-    bool madeCertificate = false;
+    bool madeCertificate;
+    PostgresServer postgres;
     std::unique_ptr<ServerProcess> binary;
     std::unique_ptr<ServerProcess> sasl;
     std::unique_ptr<ServerProcess> tls;
     std::unique_ptr<ServerProcess> http;
-    PostgresServer postgres;
 };
 
 std::string ProductText(int in_port, const std::string& in_settings)
@@ -266,6 +349,16 @@ const std::vector<Cycle>& Cycles()
                     ";Database=postgres;UID=postgres;SSLmode=disable;";
          },
          [](Fixture& in_fixture) { return in_fixture.postgres.Absence(); }},
+        // The server's certificate verified against the same file and host
+        // name as the product's TLS cycle.
+        {"psqlODBC-TLS",
+         [](Fixture& in_fixture) {
+             return std::string("DRIVER={") + REFERENCE_DRIVER_NAME +
+                    "};Servername=localhost;Port=" + std::to_string(in_fixture.postgres.Port()) +
+                    ";Database=postgres;UID=postgres;SSLmode=verify-full;pqopt={sslrootcert=" +
+                    (in_fixture.files / "cert.pem") + "};";
+         },
+         [](Fixture& in_fixture) { return in_fixture.postgres.TlsAbsence(); }},
     };
     return cycles;
 }
@@ -372,9 +465,10 @@ void RegisterAll()
     for (const char* transport : {"binary", "SASL", "TLS", "HTTP"})
     {
         const std::string name = transport;
+        const std::string reference = "TLS" == name ? "psqlODBC-TLS" : "psqlODBC";
         const auto both = FerrowBench::RegisterWithReference(
             "Connect/ConnectDisconnect/" + name, [name](benchmark::State& io_state) { Measure(io_state, name); },
-            "psqlODBC", [](benchmark::State& io_state) { Measure(io_state, "psqlODBC"); });
+            reference, [reference](benchmark::State& io_state) { Measure(io_state, reference); });
         for (benchmark::internal::Benchmark* benchmark : {both.first, both.second})
         {
             benchmark->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The instructions of one connect and disconnect through unixODBC over each
-# transport and of psqlODBC's, counted by callgrind over the cycles of
-# bench_connect_cost after the first of each kind:
+# transport and of psqlODBC's, plain and over TLS, counted by callgrind over
+# the cycles of bench_connect_cost after the first of each kind:
 #
 #   bench/connect_cost_callgrind.sh
 set -euo pipefail
