@@ -476,6 +476,19 @@ void FetchLoopThroughSQLite(benchmark::State& state)
 
 // Client CPU: the benchmark's CPU time is this thread's, the server runs on
 // its own threads.
+// SQLAllocHandle, SQLDriverConnect, SQLDisconnect and SQLFreeHandle of one
+// connection in in_environment.
+void ConnectOnce(SQLHENV in_environment, const std::string& in_text)
+{
+    SQLHDBC connection = SQL_NULL_HDBC;
+    Check(SQLAllocHandle(SQL_HANDLE_DBC, in_environment, &connection), SQL_HANDLE_ENV, in_environment, "dbc");
+    Check(
+        SQLDriverConnect(connection, nullptr, Text(in_text.c_str()), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+        SQL_HANDLE_DBC, connection, "SQLDriverConnect");
+    SQLDisconnect(connection);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection);
+}
+
 void ConnectAndDisconnect(benchmark::State& state)
 {
     Fixture& fixture = Fixture::Get();
@@ -485,13 +498,7 @@ void ConnectAndDisconnect(benchmark::State& state)
     const std::string text = "DRIVER={Ferrow Product};" + fixture.ProductSettings();
     for (auto _ : state)
     {
-        SQLHDBC connection = SQL_NULL_HDBC;
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
-        Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        ConnectOnce(environment, text);
     }
     SQLFreeHandle(SQL_HANDLE_ENV, environment);
 }
@@ -507,20 +514,11 @@ void ServerCallsPerConnect(benchmark::State& state, const std::string& in_profil
     SQLHENV environment = SQL_NULL_HENV;
     Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment), SQL_HANDLE_ENV, environment, "env");
     SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    auto cycle = [&] {
-        SQLHDBC connection = SQL_NULL_HDBC;
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment, &connection), SQL_HANDLE_ENV, environment, "dbc");
-        Check(SQLDriverConnect(connection, nullptr, Text(text.c_str()), SQL_NTS, nullptr, 0, nullptr,
-                               SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, connection, "SQLDriverConnect");
-        SQLDisconnect(connection);
-        SQLFreeHandle(SQL_HANDLE_DBC, connection);
-    };
-    cycle();
+    ConnectOnce(environment, text);
     const size_t before = server.Calls().size();
     for (auto _ : state)
     {
-        cycle();
+        ConnectOnce(environment, text);
     }
     state.counters["server_calls_per_connect"] =
         static_cast<double>(server.Calls().size() - before) / static_cast<double>(state.iterations());
