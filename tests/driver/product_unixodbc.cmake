@@ -100,8 +100,9 @@ if(FERROW_UNIXODBC_LIBRARY)
     string(REGEX REPLACE "_$" "" name "${name}")
     add_test(NAME drune_cancel_storm_${name}
              COMMAND drune_product_cancel_storm_threads_tests --gtest_filter=${storm})
-    # unixODBC's own crash (see the test) exits 77 from the SIGABRT handler;
-    # AddressSanitizer reports it and then aborts, so that the handler sees it.
+    # unixODBC's own crash, or a heap it corrupted failing the allocator's
+    # checks (see the test), exits 77 from the crash handler;
+    # AddressSanitizer reports a fault and then aborts, so that the handler sees it.
     set_tests_properties(drune_cancel_storm_${name} PROPERTIES LABELS "threads;cancel_storm" TIMEOUT 180
                          ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1" SKIP_RETURN_CODE 77
                          FAIL_REGULAR_EXPRESSION "Running 0 tests")
