@@ -879,9 +879,12 @@ int16_t Statement::SQLCancel()
         section.Set(MARK_CANCELED);
         ODBC_FUNCTION_ENTRANCE(m_log, LOG_CLASS, "SQLCancel");
         AutoPtr<StatementState> next = m_state->SQLCancel();
-        if (!isFunctionRunning)
+        // A cancel that changes nothing leaves an earlier cancel's mark: the
+        // call the driver manager passed on before that cancel closed the
+        // cursor may still be on its way, and must hear it was cancelled.
+        if (!isFunctionRunning && !next.IsNull())
         {
-            const bool closesCursor = m_state->HasCursor() && !next.IsNull() && !next->HasCursor();
+            const bool closesCursor = m_state->HasCursor() && !next->HasCursor();
             TransitionState(next.Detach());
             m_isCursorClosedByCancel.store(closesCursor);
         }

@@ -6,6 +6,8 @@
 // receives on the native and the default road, and SQLNativeSql.
 #include "unixodbc_testing.h"
 
+#include <dlfcn.h>
+
 #include <TestServer/HS2Server.h>
 
 #include <csignal>
@@ -593,6 +595,53 @@ TEST_F(ProductStatementsTest, AnIdleCancelOnAnOpenCursorClosesItAsTheDriverManag
             << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
         EXPECT_EQ("42", NextCell(m_statement));
         EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement)) << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+    }
+}
+
+// unixODBC moves its own state at SQLCancel after the library has closed its
+// cursor, so a call of another thread it passed on just before finds the
+// cursor gone: that call hears it was cancelled, however many cancels came
+// after the one that closed it; a call after it hears the sequence error.
+// Played here in order: the cancels through unixODBC, then the calls to the
+// library's own handle of the statement, where unixODBC sent them.
+TEST_F(ProductStatementsTest, ACallPassedOnBeforeAnIdleCancelClosedTheCursorHearsItWasCancelled)
+{
+    void* library = dlopen(FERROW_PRODUCT_DRIVER_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, library) << "unixODBC loaded the library from another file";
+    const auto getData = reinterpret_cast<decltype(&::SQLGetData)>(dlsym(library, "SQLGetData"));
+    const auto getDiagRec = reinterpret_cast<decltype(&::SQLGetDiagRec)>(dlsym(library, "SQLGetDiagRec"));
+    ASSERT_NE(nullptr, getData);
+    ASSERT_NE(nullptr, getDiagRec);
+    const auto stateOfTheLibrarysCall = [&](SQLHSTMT in_statement) {
+        char cell[8] = {};
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_ERROR, getData(in_statement, 1, SQL_C_CHAR, cell, sizeof cell, &indicator));
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[512] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, getDiagRec(SQL_HANDLE_STMT, in_statement, 1, state, &native, message, sizeof message,
+                                          &length));
+        return std::string(reinterpret_cast<const char*>(state));
+    };
+    for (const int cancels : {1, 2, 3})
+    {
+        SCOPED_TRACE(cancels);
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 41"), SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_statement));
+        SQLHSTMT inTheLibrary = m_statement;
+        ASSERT_EQ(SQL_SUCCESS,
+                  SQLGetInfo(m_connection, SQL_DRIVER_HSTMT, &inTheLibrary, sizeof inTheLibrary, nullptr));
+        for (int k = 0; k < cancels; ++k)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_statement));
+        }
+        EXPECT_EQ("HY008", stateOfTheLibrarysCall(inTheLibrary));
+        EXPECT_EQ("HY010", stateOfTheLibrarysCall(inTheLibrary));
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_statement, Text("SELECT 42"), SQL_NTS))
+            << DiagnosticOf(SQL_HANDLE_STMT, m_statement).m_message;
+        EXPECT_EQ("42", NextCell(m_statement));
+        EXPECT_EQ(SQL_SUCCESS, SQLCloseCursor(m_statement));
     }
 }
 
