@@ -3,6 +3,8 @@
 #include "DriverSupport/DSConversionUtils.h"
 #include "Support/Semaphore.h"
 
+#include <new>
+
 namespace Tavro {
 namespace DriverSupport {
 
@@ -20,8 +22,12 @@ bool DSHeartbeatClock::WaitForWakeUp(const Support::Semaphore& in_wakeUp, uint32
 
 DSHeartbeatClock& DSHeartbeatClock::GetSystemClock()
 {
-    static DSHeartbeatClock s_systemClock;
-    return s_systemClock;
+    // Never destroyed: a heartbeat loop may still read the time while the
+    // process exits and static destruction runs. It lives in static storage,
+    // not on the heap, so that unloading the library leaves nothing behind.
+    alignas(DSHeartbeatClock) static unsigned char s_storage[sizeof(DSHeartbeatClock)];
+    static DSHeartbeatClock* const s_systemClock = ::new (static_cast<void*>(s_storage)) DSHeartbeatClock();
+    return *s_systemClock;
 }
 
 } // namespace DriverSupport
