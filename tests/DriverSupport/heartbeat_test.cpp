@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <map>
@@ -526,6 +527,25 @@ TEST(DSHeartbeatManagerFactoryTest, ManagersRunOnThePoolAndTheFactoryEndsAfterTh
         WithinHangLimit("the factory's pool to end", [&] { factory.reset(); });
     }
     EXPECT_EQ((Strings{"once@", "once deleted"}.size()), events.Get().size());
+}
+
+// A heartbeat loop on a pool thread may read the system clock while the
+// process exits. An exit handler registered before the clock was first asked
+// for runs after static destruction would have destroyed it: the clock must
+// still answer there.
+TEST(HeartbeatSystemClockDeathTest, TheSystemClockStillAnswersAfterStaticDestruction)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                const uint64_t now = DSHeartbeatClock::GetSystemClock().GetCurrentTimeMs(nullptr);
+                std::_Exit((START < now) ? 0 : 1);
+            });
+            EXPECT_LT(START, DSHeartbeatClock::GetSystemClock().GetCurrentTimeMs(nullptr));
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
