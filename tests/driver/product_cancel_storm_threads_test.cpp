@@ -31,7 +31,8 @@
 // fault (the cancel and the call counting disagree on who owns the
 // statement): it is counted and checked on its own. An error whose record a
 // concurrent SQLCancel cleared (every call on a handle clears its records),
-// and through unixODBC the driver manager's own HY010 after its SQLCancel,
+// and through unixODBC one that SQLCancel freed while it was read (no
+// SQLSTATE left) and the driver manager's own HY010 after its SQLCancel,
 // count as cancelled.
 //
 // FERROW_STORM_SECONDS sets the seconds of each storm (default 10; the pair
@@ -44,6 +45,7 @@
 
 #include <TestServer/HS2Server.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -83,6 +85,14 @@ constexpr int kSkipped = 77;
 bool IsImage(const char* in_path, const char* in_name)
 {
     return (nullptr != in_path) && (nullptr != std::strstr(in_path, in_name));
+}
+
+// Five digits or capital letters.
+bool IsSqlState(const std::string& in_text)
+{
+    return (5 == in_text.size()) && std::all_of(in_text.begin(), in_text.end(), [](char in_c) {
+               return (('0' <= in_c) && (in_c <= '9')) || (('A' <= in_c) && (in_c <= 'Z'));
+           });
 }
 
 // The allocator's entry points, where its own checks of a corrupted heap
@@ -346,6 +356,14 @@ private:
                                  " " + stateText + " " + message;
         if ("HY008" == stateText)
         {
+            return Step::Cancelled;
+        }
+        // Through unixODBC a record that its SQLCancel on another thread
+        // freed while SQLGetDiagRec copied it reads as no SQLSTATE at all
+        // (the allocator's words over it): as cleared as the case below.
+        if (!m_isDirect && (SQL_ERROR == in_code) && !IsSqlState(stateText))
+        {
+            m_tally.recordsClearedByCancel.fetch_add(1);
             return Step::Cancelled;
         }
         // A SQLCancel on another thread clears the statement's records, as
